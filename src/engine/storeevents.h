@@ -1,0 +1,36 @@
+// What the engine tells the outside world. The engine never draws: it reports damage,
+// a full disk, misuse and its busy state through this interface. The program wires it to
+// the error screens (ui/errors); tests wire it to recorders or assertions.
+// Before any report the store has already written its dirty pages (FlushStore).
+#pragma once
+#include <string_view>
+
+namespace cv {
+
+class StoreEvents {
+ public:
+  virtual ~StoreEvents() = default;
+  // The busy mark in the top-right corner, on at entry to a store operation, off at exit.
+  virtual void BusyMark(bool on) = 0;
+  // A structural expectation failed (a key that must exist is missing, ...). Returns when
+  // the user chooses to continue; otherwise does not return (throws Escape).
+  virtual void ErrorInFile() = 0;
+  // A page number 0 was followed or a page could not be read: "The file is damaged".
+  // Does not return.
+  [[noreturn]] virtual void FileDamaged() = 0;
+  // A new page could not be written. Returns when the user asks to compress the file.
+  virtual void DiskFull() = 0;
+  // Shown while the file is compressed after DiskFull.
+  virtual void CompressStarted() {}
+  // Compression freed nothing. Does not return.
+  [[noreturn]] virtual void CompressFailed() = 0;
+  // All pool slots are lent. Does not return.
+  [[noreturn]] virtual void TooManyFiles() = 0;
+  // Misuse by the program itself (an operation on a closed slot, a bad slot number).
+  // Does not return.
+  [[noreturn]] virtual void InternalError(std::string_view what) = 0;
+  // True when a key is waiting (FlushStoreInterruptible stops then); takes nothing.
+  virtual bool KeyWaiting() = 0;
+};
+
+}  // namespace cv

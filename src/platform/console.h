@@ -1,0 +1,34 @@
+// The narrow door to the machine for screen and keyboard. The program draws into a Screen
+// and reads keys from a Console; a backend (terminal or headless script) implements it.
+#pragma once
+#include <cstdint>
+#include <stdexcept>
+
+#include "platform/keycode.h"
+#include "platform/screen.h"
+
+namespace cv {
+
+// Thrown by a headless console when the key script is used up while the program waits for
+// a key. The program then ends as closing the file and pressing Esc would. Recovery points
+// never catch it (it is not an Escape).
+struct ScriptEnded {};
+
+class Console {
+ public:
+  virtual ~Console() = default;
+  // Shows the screen as it is now (the terminal redraws changed cells; headless: nothing).
+  virtual void Refresh(const Screen& screen) = 0;
+  // Waits for a key (showing the screen first) and returns its code.
+  virtual KeyCode ReadKey(const Screen& screen) = 0;
+  // True when a key is waiting; takes nothing.
+  virtual bool KeyPressed() = 0;
+  // The error sound.
+  virtual void Beep() = 0;
+  // Waits about `ms` milliseconds (animations); headless consoles return at once.
+  virtual void Pause(int ms) = 0;
+  // The PC shift-state byte (bit 2 Ctrl, bit 3 Alt, bits 0/1 Shift), where known.
+  virtual uint8_t ShiftState() { return 0; }
+};
+
+}  // namespace cv

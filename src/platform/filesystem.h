@@ -1,0 +1,68 @@
+// The file-system door: the block file layer and everything above reach files only through
+// this interface. PosixFileSystem is the real one; tests use MemoryFileSystem and the
+// fault-injecting FaultFileSystem (a write failing at the N-th block, a full disk after N
+// blocks, a power cut that drops what was not synced).
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace cv {
+
+// Outcome of one file-system call.
+enum class IoStatus : uint8_t {
+  Ok = 0,
+  NotFound,      // the file does not exist
+  PathNotFound,  // a directory of the path does not exist
+  NoSpace,       // disk full
+  ReadOnly,      // read-only file, directory or file system; permission denied
+  IoError,       // device failure
+  Invalid,       // the name cannot be used here
+};
+
+class FileHandle {
+ public:
+  virtual ~FileHandle() = default;
+  // Reads up to n bytes at offset; `got` receives the count read (short at end of file).
+  virtual IoStatus ReadAt(uint64_t offset, void* buf, size_t n, size_t& got) = 0;
+  // Writes n bytes at offset (all or a failure).
+  virtual IoStatus WriteAt(uint64_t offset, const void* buf, size_t n) = 0;
+  virtual IoStatus Size(uint64_t& size) = 0;
+  virtual IoStatus Truncate(uint64_t size) = 0;
+  // Makes everything written so far durable.
+  virtual IoStatus Sync() = 0;
+};
+
+enum class OpenMode : uint8_t {
+  ReadWrite,   // existing file, read and write (falls back to nothing: ReadOnly status)
+  ReadOnly,    // existing file, read only
+  Create,      // create, or empty an existing file; read and write
+};
+
+enum class EntryKind : uint8_t { None, File, Directory, Other };
+
+struct DirEntry {
+  std::string name;
+  EntryKind kind = EntryKind::File;
+};
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+  virtual IoStatus Open(const std::string& path, OpenMode mode,
+                        std::unique_ptr<FileHandle>& out) = 0;
+  virtual EntryKind Kind(const std::string& path) = 0;
+  virtual IoStatus Remove(const std::string& path) = 0;
+  virtual IoStatus Rename(const std::string& from, const std::string& to) = 0;
+  // Lists a directory (without "." and "..").
+  virtual IoStatus List(const std::string& dir, std::vector<DirEntry>& out) = 0;
+  // The current directory (absolute) and changing it.
+  virtual std::string CurrentDir() = 0;
+  virtual IoStatus ChangeDir(const std::string& path) = 0;
+  // Makes a directory entry change (create, remove, rename) in `dir` durable.
+  virtual IoStatus SyncDir(const std::string& dir) { (void)dir; return IoStatus::Ok; }
+};
+
+}  // namespace cv
