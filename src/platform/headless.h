@@ -1,0 +1,41 @@
+// The headless console: keys come from a parsed key script, the screen is never drawn to a
+// terminal. "<screen>" and "<attrs>" items write the current screen to the output when the
+// program next waits for a key. When the script is used up while the program waits for a
+// key, the screen is written once more and ScriptEnded is thrown. Beeps are counted.
+// The output stream must outlive the console.
+#pragma once
+#include <cstddef>
+#include <ostream>
+#include <vector>
+
+#include "platform/console.h"
+#include "platform/keyscript.h"
+
+namespace cv {
+
+class HeadlessConsole : public Console {
+ public:
+  HeadlessConsole(std::vector<ScriptItem> items, std::ostream& screenOut);
+
+  void Refresh(const Screen&) override {}
+  KeyCode ReadKey(const Screen& screen) override;
+  bool KeyPressed() override { return keysLeft_ > 0; }
+  void Beep() override { ++beeps_; }
+  void Pause(int) override {}
+
+  int beeps() const { return beeps_; }
+  // Keys of the script not yet read.
+  size_t keysLeft() const { return keysLeft_; }
+  // True once the script was used up and ScriptEnded thrown.
+  bool ended() const { return ended_; }
+
+ private:
+  std::vector<ScriptItem> items_;
+  size_t next_ = 0;
+  size_t keysLeft_ = 0;
+  std::ostream& out_;
+  int beeps_ = 0;
+  bool ended_ = false;
+};
+
+}  // namespace cv
