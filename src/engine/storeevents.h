@@ -22,6 +22,8 @@ class StoreEvents {
   virtual void DiskFull() = 0;
   // Shown while the file is compressed after DiskFull.
   virtual void CompressStarted() {}
+  // Compression freed pages; the interrupted operation goes on.
+  virtual void CompressFinished() {}
   // Compression freed nothing. Does not return.
   [[noreturn]] virtual void CompressFailed() = 0;
   // All pool slots are lent. Does not return.

@@ -1,0 +1,61 @@
+// The dialogue context: the screen, the console and the key reader, and the program-wide
+// dialogue state (page marks, the key that ended the last line edit, the help topic, the
+// recorded call location of reports, the hooks a report runs first). One object per
+// program; every prompt, editor and report takes it. It knows nothing of files or stores:
+// the program installs the hooks that reach them.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "platform/console.h"
+#include "platform/keycode.h"
+#include "platform/screen.h"
+#include "ui/menudrvr.h"
+
+namespace cv {
+
+// The two page-mark flags: more above, more below.
+struct PageMarks {
+  bool above = false;
+  bool below = false;
+  bool operator==(const PageMarks&) const = default;
+};
+
+class Dialog {
+ public:
+  Dialog(Screen& screen, Console& console) : screen(screen), console(console), keys(screen, console) {}
+  Dialog(const Dialog&) = delete;
+  Dialog& operator=(const Dialog&) = delete;
+
+  KeyCode GetKey() { return keys.GetKey(); }
+  void Beep() { console.Beep(); }
+  void Beep3() { for (int i = 0; i < 3; ++i) console.Beep(); }
+  // Runs the hooks every report runs before it shows anything: stop macro playback,
+  // then write the store's dirty pages.
+  void PrepareReport() {
+    if (stopMacros) stopMacros();
+    if (flushStore) flushStore();
+  }
+
+  Screen& screen;
+  Console& console;
+  KeyReader keys;
+
+  PageMarks pageMarks;
+  // The key that ended the last EditLine.
+  KeyCode lastEditKey = 0;
+  // The help topic F1 shows.
+  int helpTopic = 0;
+  // The location shown in reports as "xxxx:xxxx" while an outermost call is recorded
+  // (see CallScope in ui/errors.h); 0 when none is.
+  uint32_t callLocation = 0;
+
+  std::function<void()> stopMacros;
+  std::function<void()> flushStore;
+  // The file picker run by F2 in the file-name field: true and the name when a file was
+  // picked. While it is empty, F2 in the file-name field beeps.
+  std::function<bool(const std::string& defaultExt, int capacity, std::string& name)> pickFile;
+};
+
+}  // namespace cv

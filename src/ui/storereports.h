@@ -1,0 +1,42 @@
+// The engine's reports shown on screen: a StoreEvents implementation that draws the busy
+// mark and runs the error reports of ui/errors (error in file, damaged file, disk full,
+// compression failed, too many files, internal error).
+#pragma once
+#include <string_view>
+
+#include "engine/storeevents.h"
+#include "platform/screen.h"
+#include "ui/dialog.h"
+
+namespace cv {
+
+constexpr int kHelpDiskFull = 41;
+constexpr int kHelpCompressFailed = 42;
+constexpr int kHelpFileDamaged = 43;
+
+class ScreenStoreEvents : public StoreEvents {
+ public:
+  explicit ScreenStoreEvents(Dialog& d) : d_(d) {}
+
+  void BusyMark(bool on) override;
+  void ErrorInFile() override;
+  [[noreturn]] void FileDamaged() override;
+  // Keeps the two bottom rows and the start of the top row, then asks until Enter
+  // (Esc does not end the question) and shows "(Please wait)".
+  void DiskFull() override;
+  void CompressStarted() override;
+  // Puts back what DiskFull kept, once compression freed pages.
+  void CompressFinished() override;
+  [[noreturn]] void CompressFailed() override;
+  [[noreturn]] void TooManyFiles() override;
+  [[noreturn]] void InternalError(std::string_view what) override;
+  bool KeyWaiting() override;
+
+ private:
+  Dialog& d_;
+  ScreenRect keptBottom_;
+  ScreenRect keptTop_;
+  bool kept_ = false;
+};
+
+}  // namespace cv
