@@ -40,8 +40,10 @@ bool RunWithRecoveryPoint(Body&& body) {
   }
 }
 
-// The identification of a call site shown in reports.
+// The identification of a call site shown in reports: the hash of its function name.
 uint32_t CallLocation(const std::source_location& where);
+// The 32-bit FNV-1a hash of a text (never 0), the form of every location.
+uint32_t HashLocation(std::string_view text);
 // "SSSS:OOOO" for a location.
 std::string FormatCallLocation(uint32_t location);
 
@@ -110,5 +112,9 @@ void ReportErrorInFile(Dialog& d, bool condition,
 // The memory message (kind kOutOfMemory) or the internal-error report, until Esc; escapes.
 [[noreturn]] void InternalError(Dialog& d, int kind,
                                 std::source_location where = std::source_location::current());
+// The same with the location given directly (0: the recorded outermost one).
+[[noreturn]] void InternalErrorAt(Dialog& d, int kind, uint32_t location);
+// ReportErrorInFile's report with the location given directly.
+void ErrorInFileAt(Dialog& d, uint32_t location);
 
 }  // namespace cv
