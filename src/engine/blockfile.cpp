@@ -1,0 +1,287 @@
+#include "engine/blockfile.h"
+
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+namespace cv {
+
+namespace {
+
+constexpr size_t kMaxNameLength = 80;
+constexpr size_t kMaxTextChunk = 255;
+
+// Saves criticalCancelled, clears it for the call, and puts it back on every way out
+// (a handler that abandons the command throws).
+class CriticalFrame {
+ public:
+  explicit CriticalFrame(CriticalFlags& flags) : flags_(flags), saved_(flags.criticalCancelled) {
+    flags_.criticalCancelled = false;
+  }
+  ~CriticalFrame() { flags_.criticalCancelled = saved_; }
+  CriticalFrame(const CriticalFrame&) = delete;
+  CriticalFrame& operator=(const CriticalFrame&) = delete;
+
+ private:
+  CriticalFlags& flags_;
+  bool saved_;
+};
+
+// A failure the user may retry or cancel, as a disk error prompt would have offered.
+bool IsCritical(IoStatus st) { return st == IoStatus::ReadOnly || st == IoStatus::IoError; }
+
+// Asks the handler about a critical failure. True: try again. False: cancelled.
+bool AskRetry(CriticalErrorHandler& handler, CriticalFlags& flags, IoStatus st, bool writing) {
+  int code = st == IoStatus::ReadOnly ? critical::WriteProtect
+             : writing                ? critical::WriteFault
+                                      : critical::ReadFault;
+  if (flags.failCriticalErrors && flags.criticalCancelled) return false;
+  if (handler.Retry(code, flags)) return true;
+  flags.criticalCancelled = true;
+  return false;
+}
+
+bool Finish(BlockFile& file, uint8_t status, IoStatus io) {
+  file.status = status;
+  file.lastIo = io;
+  return status == BlockOk;
+}
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool EqualNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (Lower(a[i]) != Lower(b[i])) return false;
+  return true;
+}
+
+// The name as a path with "/" separators, blanks around it removed; nothing when the name
+// cannot name a file: blank, wildcards, a drive letter, a NUL byte, or a final separator.
+std::optional<std::string> ParseName(std::string_view name) {
+  size_t first = 0;
+  while (first < name.size() && IsBlank(name[first])) ++first;
+  size_t last = name.size();
+  while (last > first && IsBlank(name[last - 1])) --last;
+  std::string path(name.substr(first, last - first));
+  if (path.empty()) return std::nullopt;
+  if (path.size() >= 2 && IsLetter(path[0]) && path[1] == ':') return std::nullopt;
+  for (char& c : path) {
+    if (c == '*' || c == '?' || c == '\0') return std::nullopt;
+    if (c == '\\') c = '/';
+  }
+  if (path.back() == '/') return std::nullopt;
+  return path;
+}
+
+std::string Join(const std::string& dir, const std::string& part) {
+  if (dir.empty()) return part;
+  return dir.back() == '/' ? dir + part : dir + "/" + part;
+}
+
+std::string ParentDir(const std::string& path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+// The entry of `dir` equal to `part` without regard to case, of the wanted kind; the
+// first in byte order when several match; empty when none does.
+std::string FindNoCase(FileSystem& fs, const std::string& dir, const std::string& part,
+                       EntryKind kind) {
+  std::vector<DirEntry> entries;
+  if (fs.List(dir, entries) != IoStatus::Ok) return {};
+  std::string best;
+  for (const auto& e : entries) {
+    if (e.kind != kind || !EqualNoCase(e.name, part)) continue;
+    if (best.empty() || e.name < best) best = e.name;
+  }
+  return best;
+}
+
+// Makes a path absolute and replaces every component that does not exist as typed with
+// an entry of its directory that matches without regard to case. Components after the
+// first one that cannot be found stay as typed (the open then reports what is missing).
+std::string ResolvePath(FileSystem& fs, const std::string& path) {
+  std::vector<std::string> parts;
+  for (size_t i = 0; i <= path.size();) {
+    size_t j = path.find('/', i);
+    if (j == std::string::npos) j = path.size();
+    if (j > i) parts.push_back(path.substr(i, j - i));
+    i = j + 1;
+  }
+  std::string result = path[0] == '/' ? std::string("/") : fs.CurrentDir();
+  bool lost = false;
+  for (size_t k = 0; k < parts.size(); ++k) {
+    const std::string& part = parts[k];
+    std::string exact = Join(result, part);
+    if (lost || part == "." || part == ".." || fs.Kind(exact) != EntryKind::None) {
+      result = std::move(exact);
+      continue;
+    }
+    bool lastPart = k + 1 == parts.size();
+    std::string found =
+        FindNoCase(fs, result, part, lastPart ? EntryKind::File : EntryKind::Directory);
+    if (found.empty()) {
+      lost = true;
+      result = std::move(exact);
+    } else {
+      result = Join(result, found);
+    }
+  }
+  return result;
+}
+
+// Prepares the record for an open or create: any previous file is let go, the name is kept
+// (cut to its maximum length) and parsed. Nothing when the name is not usable.
+std::optional<std::string> StartOpen(BlockFile& file, std::string_view name) {
+  file.handle.reset();
+  file.name = std::string(name.substr(0, kMaxNameLength));
+  file.path.clear();
+  file.readOnly = false;
+  file.textPos = 0;
+  file.lastIo = IoStatus::Ok;
+  return ParseName(file.name);
+}
+
+}  // namespace
+
+bool BlockIo::ValidName(std::string_view name) {
+  return ParseName(name.substr(0, std::min(name.size(), kMaxNameLength))).has_value();
+}
+
+bool BlockIo::OpenBlockFile(BlockFile& file, std::string_view name, bool writable) {
+  CriticalFrame frame(flags_);
+  std::optional<std::string> parsed = StartOpen(file, name);
+  if (!parsed) return Finish(file, BlockInvalidName, IoStatus::Invalid);
+  file.path = ResolvePath(fs_, *parsed);
+  std::unique_ptr<FileHandle> handle;
+  IoStatus st;
+  for (;;) {
+    st = fs_.Open(file.path, writable ? OpenMode::ReadWrite : OpenMode::ReadOnly, handle);
+    file.readOnly = !writable;
+    if (st == IoStatus::ReadOnly && writable) {
+      // No write access: the file is still usable for reading.
+      st = fs_.Open(file.path, OpenMode::ReadOnly, handle);
+      file.readOnly = true;
+    }
+    // Without read access the file cannot be used at all: not found, as DOS says of a
+    // file it may not open.
+    if (st != IoStatus::IoError) break;
+    if (!AskRetry(handler_, flags_, st, false)) return Finish(file, BlockCancelled, st);
+  }
+  if (st != IoStatus::Ok) {
+    file.readOnly = false;
+    return Finish(file, BlockNotFound, st);
+  }
+  file.handle = std::move(handle);
+  return Finish(file, BlockOk, st);
+}
+
+bool BlockIo::CreateBlockFile(BlockFile& file, std::string_view name) {
+  CriticalFrame frame(flags_);
+  std::optional<std::string> parsed = StartOpen(file, name);
+  if (!parsed) return Finish(file, BlockInvalidName, IoStatus::Invalid);
+  file.path = ResolvePath(fs_, *parsed);
+  std::unique_ptr<FileHandle> handle;
+  IoStatus st;
+  while (IsCritical(st = fs_.Open(file.path, OpenMode::Create, handle))) {
+    if (!AskRetry(handler_, flags_, st, true)) return Finish(file, BlockCancelled, st);
+  }
+  if (st != IoStatus::Ok) return Finish(file, BlockRefused, st);
+  // The new directory entry is made durable at once, so that a later commit of the
+  // contents cannot leave a file that has data but no name.
+  fs_.SyncDir(ParentDir(file.path));
+  file.handle = std::move(handle);
+  return Finish(file, BlockOk, st);
+}
+
+void BlockIo::CloseBlockFile(BlockFile& file) { file.handle.reset(); }
+
+bool BlockIo::ReadBlock(BlockFile& file, uint32_t block, uint8_t* buffer512) {
+  CriticalFrame frame(flags_);
+  if (!file.isOpen() || block == 0 || block > kMaxBlocks)
+    return Finish(file, BlockRefused, IoStatus::Ok);
+  const uint64_t offset = uint64_t{block - 1} * kBlockSize;
+  size_t got = 0;
+  IoStatus st;
+  while (IsCritical(st = file.handle->ReadAt(offset, buffer512, kBlockSize, got))) {
+    if (!AskRetry(handler_, flags_, st, false)) return Finish(file, BlockCancelled, st);
+  }
+  if (st != IoStatus::Ok || got < static_cast<size_t>(kBlockSize))
+    return Finish(file, BlockRefused, st);
+  return Finish(file, BlockOk, st);
+}
+
+bool BlockIo::WriteBlock(BlockFile& file, uint32_t block, const uint8_t* buffer512) {
+  CriticalFrame frame(flags_);
+  if (!file.isOpen() || block == 0 || block > kMaxBlocks)
+    return Finish(file, BlockRefused, IoStatus::Ok);
+  const uint64_t offset = uint64_t{block - 1} * kBlockSize;
+  IoStatus st;
+  while (IsCritical(st = file.handle->WriteAt(offset, buffer512, kBlockSize))) {
+    if (!AskRetry(handler_, flags_, st, true)) return Finish(file, BlockCancelled, st);
+  }
+  return Finish(file, st == IoStatus::Ok ? BlockOk : BlockRefused, st);
+}
+
+bool BlockIo::ReadTextChunk(BlockFile& file, std::string& buffer) {
+  CriticalFrame frame(flags_);
+  const size_t wanted = std::min(buffer.size(), kMaxTextChunk);
+  if (wanted == 0) {
+    buffer.clear();
+    return Finish(file, BlockCancelled, IoStatus::Ok);
+  }
+  if (!file.isOpen()) {
+    buffer.clear();
+    return Finish(file, BlockRefused, IoStatus::Ok);
+  }
+  buffer.resize(wanted);
+  size_t got = 0;
+  IoStatus st;
+  while (IsCritical(st = file.handle->ReadAt(file.textPos, buffer.data(), wanted, got))) {
+    if (!AskRetry(handler_, flags_, st, false)) {
+      buffer.clear();
+      return Finish(file, BlockCancelled, st);
+    }
+  }
+  if (st != IoStatus::Ok) got = 0;
+  buffer.resize(got);
+  file.textPos += got;
+  return Finish(file, got > 0 ? BlockOk : BlockCancelled, st);
+}
+
+bool BlockIo::WriteTextChunk(BlockFile& file, std::string_view bytes) {
+  CriticalFrame frame(flags_);
+  if (bytes.empty()) return Finish(file, BlockOk, IoStatus::Ok);
+  if (!file.isOpen()) return Finish(file, BlockRefused, IoStatus::Ok);
+  IoStatus st;
+  while (IsCritical(st = file.handle->WriteAt(file.textPos, bytes.data(), bytes.size()))) {
+    if (!AskRetry(handler_, flags_, st, true)) return Finish(file, BlockCancelled, st);
+  }
+  if (st != IoStatus::Ok) return Finish(file, BlockRefused, st);
+  file.textPos += bytes.size();
+  return Finish(file, BlockOk, st);
+}
+
+void BlockIo::CommitBlockFile(BlockFile& file) {
+  CriticalFrame frame(flags_);
+  if (!file.isOpen()) return;
+  IoStatus st;
+  while (IsCritical(st = file.handle->Sync())) {
+    if (!AskRetry(handler_, flags_, st, true)) {
+      Finish(file, BlockCancelled, st);
+      return;
+    }
+  }
+  // A failed commit is not silent: the status tells the caller the data may not be on
+  // the disk.
+  Finish(file, st == IoStatus::Ok ? BlockOk : BlockRefused, st);
+}
+
+}  // namespace cv
