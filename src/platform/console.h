@@ -29,6 +29,9 @@ class Console {
   virtual void Pause(int ms) = 0;
   // The PC shift-state byte (bit 2 Ctrl, bit 3 Alt, bits 0/1 Shift), where known.
   virtual uint8_t ShiftState() { return 0; }
+  // The program ends by itself (Esc at the file-name field); the screen is still the one
+  // the user last saw. Headless: writes it once more when the key script was used up.
+  virtual void EndOfProgram(const Screen& screen) { (void)screen; }
 };
 
 }  // namespace cv

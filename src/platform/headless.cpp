@@ -12,29 +12,38 @@ HeadlessConsole::HeadlessConsole(std::vector<ScriptItem> items, std::ostream& sc
       items_.begin(), items_.end(), [](const ScriptItem& i) { return i.kind == ScriptItem::Key; }));
 }
 
+void HeadlessConsole::RunDirectives(const Screen& screen) {
+  for (; next_ < items_.size() && items_[next_].kind != ScriptItem::Key; ++next_) {
+    if (items_[next_].kind == ScriptItem::DumpScreen)
+      out_ << DumpScreenText(screen);
+    else
+      out_ << DumpScreenAttrs(screen);
+  }
+}
+
+void HeadlessConsole::WriteLastScreen(const Screen& screen) {
+  if (ended_) return;
+  ended_ = true;
+  out_ << DumpScreenText(screen);
+  out_.flush();
+}
+
 KeyCode HeadlessConsole::ReadKey(const Screen& screen) {
-  while (next_ < items_.size()) {
-    const ScriptItem& item = items_[next_++];
-    switch (item.kind) {
-      case ScriptItem::DumpScreen:
-        out_ << DumpScreenText(screen);
-        break;
-      case ScriptItem::DumpAttrs:
-        out_ << DumpScreenAttrs(screen);
-        break;
-      case ScriptItem::Key:
-        --keysLeft_;
-        return item.code;
-    }
+  RunDirectives(screen);
+  if (next_ < items_.size()) {
+    --keysLeft_;
+    return items_[next_++].code;
   }
-  // A console whose script ended once stays ended: every further wait ends again, but the
+  // A console whose script ended stays ended: every further wait ends again, but the
   // screen is written only the first time.
-  if (!ended_) {
-    ended_ = true;
-    out_ << DumpScreenText(screen);
-    out_.flush();
-  }
+  WriteLastScreen(screen);
   throw ScriptEnded{};
+}
+
+void HeadlessConsole::EndOfProgram(const Screen& screen) {
+  if (keysLeft_ > 0) return;
+  RunDirectives(screen);
+  WriteLastScreen(screen);
 }
 
 }  // namespace cv

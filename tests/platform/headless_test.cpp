@@ -105,5 +105,30 @@ TEST(HeadlessConsole, AnEmptyScriptEndsAtTheFirstWait) {
   EXPECT_EQ(out.str(), DumpScreenText(s));
 }
 
+
+TEST(HeadlessConsole, EndOfProgramWritesTheLastScreenOnlyWhenNoKeyIsLeft) {
+  Screen s;
+  s.PutText(3, 0, 0, "start");
+  {
+    std::ostringstream out;
+    HeadlessConsole con = Console("<Esc><attrs>", out);
+    EXPECT_EQ(con.ReadKey(s), 0x0102);
+    con.EndOfProgram(s);  // the directive left over, then the screen
+    EXPECT_EQ(out.str(), DumpScreenAttrs(s) + DumpScreenText(s));
+    EXPECT_TRUE(con.ended());
+    con.EndOfProgram(s);  // once only
+    EXPECT_EQ(out.str(), DumpScreenAttrs(s) + DumpScreenText(s));
+  }
+  {
+    std::ostringstream out;
+    HeadlessConsole con = Console("<Esc><screen>ab", out);
+    EXPECT_EQ(con.ReadKey(s), 0x0102);
+    con.EndOfProgram(s);
+    EXPECT_EQ(out.str(), "");
+    EXPECT_EQ(con.keysLeft(), 2u);
+    EXPECT_FALSE(con.ended());
+  }
+}
+
 }  // namespace
 }  // namespace cv

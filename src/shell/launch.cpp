@@ -1,0 +1,95 @@
+#include "shell/launch.h"
+
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "platform/headless.h"
+#include "platform/keyscript.h"
+#include "shell/cmdline.h"
+#include "shell/corvanta.h"
+#include "shell/program.h"
+
+namespace cv {
+namespace {
+
+bool ReadWholeFile(const std::string& path, std::string& text) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream buf;
+  buf << in.rdbuf();
+  if (in.bad()) return false;
+  text = buf.str();
+  return true;
+}
+
+void RunLoop(Program& program, const CommandLine& cmd) {
+  Corvanta shell(program.dialog, program.fs, *program.session);
+  shell.Run(cmd.file);
+}
+
+}  // namespace
+
+int RunCorvanta(const std::vector<std::string>& args, FileSystem& fs,
+                const TerminalFactory& terminal, std::ostream& screenOut, std::ostream& err) {
+  CommandLine cmd;
+  std::string error;
+  if (!ParseCommandLine(args, cmd, error)) {
+    err << "corvanta: " << error << '\n' << UsageText();
+    return kExitUsage;
+  }
+  if (cmd.help) {
+    screenOut << UsageText();
+    return kExitOk;
+  }
+
+  if (!cmd.headless()) {
+    std::unique_ptr<Console> console = terminal ? terminal(error) : nullptr;
+    if (!console) {
+      err << "corvanta: " << (error.empty() ? "no terminal" : error) << '\n';
+      return kExitFailure;
+    }
+    Program program(std::move(console), fs);
+    RunLoop(program, cmd);
+    return kExitOk;
+  }
+
+  std::string text;
+  if (cmd.keys) {
+    text = *cmd.keys;
+  } else if (!ReadWholeFile(*cmd.keysFile, text)) {
+    err << "corvanta: cannot read the key script " << *cmd.keysFile << '\n';
+    return kExitUsage;
+  }
+  KeyScript script = ParseKeyScript(text);
+  if (!script.ok()) {
+    err << "corvanta: " << script.error << '\n';
+    return kExitUsage;
+  }
+  std::ofstream fileOut;
+  if (cmd.screenOut) {
+    fileOut.open(*cmd.screenOut, std::ios::binary | std::ios::trunc);
+    if (!fileOut) {
+      err << "corvanta: cannot write the screen output " << *cmd.screenOut << '\n';
+      return kExitUsage;
+    }
+  }
+  std::ostream& out = cmd.screenOut ? static_cast<std::ostream&>(fileOut) : screenOut;
+
+  auto owned = std::make_unique<HeadlessConsole>(std::move(script.items), out);
+  HeadlessConsole& console = *owned;  // owned by the program below, which outlives its use
+  Program program(std::move(owned), fs);
+  RunLoop(program, cmd);
+  out.flush();
+  int status = kExitOk;
+  if (!out) {
+    err << "corvanta: the screen output could not be written\n";
+    status = kExitFailure;
+  }
+  if (!console.ended() && console.keysLeft() > 0)
+    err << "unused keys: " << console.keysLeft() << '\n';
+  err << "beeps: " << console.beeps() << '\n';
+  return status;
+}
+
+}  // namespace cv
