@@ -98,9 +98,7 @@ bool ParseFileName(std::string_view text, std::string_view defaultExt, ParsedFil
   for (;;) {
     out.name.clear();
     out.extension.clear();
-    for (; i < n && IsNameChar(t[i]); ++i) {
-      if (out.name.size() < 8) out.name.push_back(t[i]);
-    }
+    for (; i < n && IsNameChar(t[i]); ++i) out.name.push_back(t[i]);
     if (i < n && t[i] == '.') {
       out.extension = ".";
       ++i;
@@ -108,9 +106,7 @@ bool ParseFileName(std::string_view text, std::string_view defaultExt, ParsedFil
         out.extension = "..";
         ++i;
       } else {
-        for (; i < n && IsNameChar(t[i]); ++i) {
-          if (out.extension.size() < 4) out.extension.push_back(t[i]);
-        }
+        for (; i < n && IsNameChar(t[i]); ++i) out.extension.push_back(t[i]);
       }
     }
     if (i < n && IsSeparator(t[i])) {
@@ -145,7 +141,7 @@ std::string RebuildFileName(const ParsedFileName& p) {
   s += p.path;
   if (!p.path.empty() && !(p.path.size() == 1 && IsSeparator(p.path[0]))) s.push_back(p.separator);
   s += p.name + p.extension;
-  if (!p.rest.empty()) s += " " + p.rest;
+  if (!p.rest.empty()) s += (s.empty() ? "" : " ") + p.rest;
   return s;
 }
 

@@ -6,6 +6,8 @@
 // Names: "\" and "/" both separate directories. There are no drives: a name that starts
 // with a letter and ":" ("a:\data\people", "c:") is parsed but refused as invalid, so the
 // file-name field asks again and the block layer reports status 2 for such names.
+// Names and extensions are kept whole: cutting them to 8 and 3 characters, as DOS did,
+// would silently name another file on a file system that keeps long names.
 #pragma once
 #include <string>
 #include <string_view>
@@ -23,8 +25,8 @@ void TrimBlanks(int maxLength, std::string& text);
 struct ParsedFileName {
   char drive = 0;          // the letter before ":", or 0
   std::string path;        // directories, without a trailing separator unless the root
-  std::string name;        // up to 8 characters (a device name keeps its ":")
-  std::string extension;   // "." and up to 3 characters, or empty
+  std::string name;        // the name (a device name keeps its ":")
+  std::string extension;   // "." and the characters after it, or empty
   std::string rest;        // what follows the name after blanks or a non-name character
   char separator = '\\';   // the directory separator the name was typed with
 };
