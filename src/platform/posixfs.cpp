@@ -50,6 +50,12 @@ EntryKind KindOfMode(mode_t mode) {
   return EntryKind::Other;
 }
 
+// A change through a descriptor opened for reading only fails with EBADF (or EINVAL for
+// ftruncate): the file is read-only to this handle.
+IoStatus WriteFailure(int err) {
+  return err == EBADF || err == EINVAL ? IoStatus::ReadOnly : IoStatusFromErrno(err);
+}
+
 class PosixHandle : public FileHandle {
  public:
   explicit PosixHandle(int fd) : fd_(fd) {}
@@ -80,7 +86,7 @@ class PosixHandle : public FileHandle {
       ssize_t r = NoIntr([&] {
         return ::pwrite(fd_, p + done, n - done, static_cast<off_t>(offset + done));
       });
-      if (r < 0) return IoStatusFromErrno(errno);
+      if (r < 0) return WriteFailure(errno);
       // A write that moves nothing would loop for ever; a device that takes no more
       // bytes is full.
       if (r == 0) return IoStatus::NoSpace;
@@ -100,7 +106,7 @@ class PosixHandle : public FileHandle {
   IoStatus Truncate(uint64_t size) override {
     if (size > static_cast<uint64_t>(std::numeric_limits<off_t>::max())) return IoStatus::NoSpace;
     if (NoIntr([&] { return ::ftruncate(fd_, static_cast<off_t>(size)); }) != 0)
-      return IoStatusFromErrno(errno);
+      return WriteFailure(errno);
     return IoStatus::Ok;
   }
 
