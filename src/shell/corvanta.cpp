@@ -181,11 +181,12 @@ void Corvanta::OpenNamed() {
   if (!EnterNameDirectory(fs_, nameDirectory_, name_, kFilePartCapacity, filePart)) {
     fileError_ = file_error::PathNotFound;
   } else {
-    sessionOpen_ = true;
     if (session_.OpenDatabase(FullFileName(filePart), fileError_)) {
       fileError_ = file_error::None;
       state_ = ShellState::Open;
     }
+    // A file of an old version stays open for the conversion question.
+    sessionOpen_ = state_ == ShellState::Open || fileError_ == file_error::OldVersion;
     // The directory of a typed name is left again whether or not the file opened, so that
     // the next name is taken from where the user started.
     ReturnToSavedDirectory(fs_, nameDirectory_);
