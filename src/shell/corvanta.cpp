@@ -145,7 +145,13 @@ bool Corvanta::Pass() {
     state_ = ShellState::Exit;
     return false;
   }
-  OpenNamed();
+  nameDirectory_ = SavedDirectory{};
+  if (!RunWithRecoveryPoint([&] { OpenNamed(); })) {
+    // A fatal condition while opening (its report was shown): the name is not used.
+    ReturnToSavedDirectory(fs_, nameDirectory_);
+    state_ = ShellState::Prompt;
+    fileError_ = file_error::None;
+  }
   if (state_ == ShellState::Prompt) {
     // A file left open by a refused conversion is not used: close it before the next try.
     CloseFile();
@@ -181,6 +187,7 @@ void Corvanta::OpenNamed() {
   if (!EnterNameDirectory(fs_, nameDirectory_, name_, kFilePartCapacity, filePart)) {
     fileError_ = file_error::PathNotFound;
   } else {
+    sessionOpen_ = true;  // until the session says otherwise: it may fail half-way
     if (session_.OpenDatabase(FullFileName(filePart), fileError_)) {
       fileError_ = file_error::None;
       state_ = ShellState::Open;
@@ -203,11 +210,15 @@ void Corvanta::OpenNamed() {
 }
 
 void Corvanta::UseOpenFile() {
-  session_.StampVersion();
-  ShowMessage(d_, "");
-  OpenDrawers(d_);
-  fileIsOpen_ = true;
-  RunWithRecoveryPoint([&] { session_.Browse(); });
+  // A fatal condition anywhere while the file is open ends up closing it, as the end of
+  // browsing does.
+  RunWithRecoveryPoint([&] {
+    session_.StampVersion();
+    ShowMessage(d_, "");
+    OpenDrawers(d_);
+    fileIsOpen_ = true;
+    session_.Browse();
+  });
   CloseFile();
   ShowBanner(d_);
   ShowMessage(d_, kUseFileMessage);

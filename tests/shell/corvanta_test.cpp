@@ -32,6 +32,7 @@ class FakeSession : public DatabaseSession {
     calls.push_back("open " + fullName + " in " + fs_.CurrentDir());
     const Open o = opens.empty() ? Open{false, file_error::NotFound} : opens.front();
     if (!opens.empty()) opens.pop_front();
+    if (openEscapes) Escape();
     fileError = o.fileError;
     return o.ok;
   }
@@ -40,7 +41,10 @@ class FakeSession : public DatabaseSession {
     return hasMark;
   }
   void PutFileMark() override { calls.push_back("put mark"); }
-  void StampVersion() override { calls.push_back("stamp"); }
+  void StampVersion() override {
+    calls.push_back("stamp");
+    if (stampEscapes) Escape();
+  }
   void Browse() override {
     calls.push_back("browse");
     if (browse) browse();
@@ -49,6 +53,8 @@ class FakeSession : public DatabaseSession {
 
   std::deque<Open> opens;
   bool hasMark = true;
+  bool openEscapes = false;
+  bool stampEscapes = false;
   std::function<void()> browse;
   std::vector<std::string> calls;
 
@@ -273,6 +279,27 @@ TEST_F(ShellTest, EscapeWhileBrowsingClosesTheFileAndAsksAgain) {
   const std::vector<std::string> want = {"open x.db in /start", "mark?", "stamp", "browse",
                                          "close", "open y.db in /start"};
   EXPECT_EQ(session.calls, want);  // the field kept "x.db"; the y overwrote its x
+}
+
+TEST_F(ShellTest, AFatalConditionWhileOpeningGoesBackToTheField) {
+  session.openEscapes = true;
+  Run("sub/x<Enter><screen><Esc>");
+  const std::vector<std::string> want = {"open x.db in /start/Sub", "close"};
+  EXPECT_EQ(session.calls, want);
+  ASSERT_EQ(screens.size(), 2u);
+  EXPECT_EQ(Message(0), kUseFile);
+  EXPECT_EQ(fs.CurrentDir(), "/start");
+}
+
+TEST_F(ShellTest, AFatalConditionWhileStampingClosesTheFile) {
+  session.opens = {{true, 0}};
+  session.stampEscapes = true;
+  Run("x<Enter><screen><Esc>");
+  const std::vector<std::string> want = {"open x.db in /start", "mark?", "stamp", "close"};
+  EXPECT_EQ(session.calls, want);
+  ASSERT_EQ(screens.size(), 2u);
+  EXPECT_EQ(Message(0), kUseFile);
+  EXPECT_EQ(test::CellsAt(screens[0], 12, 20, 19), CabinetPicture()[9]);  // banner again
 }
 
 TEST_F(ShellTest, TheScriptEndingWhileBrowsingClosesTheFile) {
