@@ -81,7 +81,8 @@ constexpr int kOutOfMemory = 2000;
 // codes without a message.
 std::string_view FileErrorMessage(int code);
 
-// The 40-character text of a critical-error code (0..15, or critical::NotDiskError).
+// The 40-character text of a critical-error code (0..15, or critical::NotDiskError). Codes
+// without a text of their own (above 15, other negatives) show the general disk failure.
 std::string_view CriticalErrorText(int code);
 // The whole critical-error message: the text and the ending chosen by failCriticalErrors.
 std::string CriticalErrorMessage(int code, bool failCriticalErrors);
