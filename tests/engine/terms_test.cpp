@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
+
+#include "fields/format.h"
+#include "fields/num.h"
 
 namespace cv {
 namespace {
@@ -153,6 +157,31 @@ TEST(NumberTerms, SortByValue) {
   EXPECT_EQ(static_cast<uint8_t>(neg[0]), 255 - static_cast<uint8_t>(pos[0]));
 }
 
+TEST(NumberTerms, OrderAsTheirValuesForRandomNumbers) {
+  std::mt19937 rng(12345);
+  auto randomNumber = [&rng]() {
+    std::string text;
+    if (rng() % 2) text += '-';
+    const int intDigits = static_cast<int>(rng() % 6);
+    for (int i = 0; i < intDigits; ++i) text += static_cast<char>('0' + rng() % 10);
+    if (rng() % 2) {
+      text += '.';
+      const int fracDigits = static_cast<int>(rng() % 5);
+      for (int i = 0; i < fracDigits; ++i) text += static_cast<char>('0' + rng() % 10);
+    }
+    return text;
+  };
+  for (int i = 0; i < 20000; ++i) {
+    const std::string a = randomNumber(), b = randomNumber();
+    const auto va = ReadNumber(a), vb = ReadNumber(b);
+    const auto ta = Terms(FieldType::Number, a), tb = Terms(FieldType::Number, b);
+    ASSERT_EQ(va.has_value(), ta.size() == 1) << a;
+    if (!va || !vb) continue;
+    ASSERT_EQ(*va < *vb, ta[0] < tb[0]) << a << " vs " << b;
+    ASSERT_EQ(*va == *vb, ta[0] == tb[0]) << a << " vs " << b;
+  }
+}
+
 TEST(DateTerms, EncodeCenturyYearMonthAndDay) {
   struct Case {
     const char* value;
@@ -190,6 +219,17 @@ TEST(DateTerms, SortByDate) {
   }
 }
 
+TEST(DateTerms, OrderAsDayNumbersForEveryDayOfSomeYears) {
+  std::string previous;
+  for (int64_t day = DayNumber(CalendarDate{1899, 1, 1});
+       day <= DayNumber(CalendarDate{2001, 12, 31}); ++day) {
+    const auto terms = Terms(FieldType::Date, DateText(day));
+    ASSERT_EQ(terms.size(), 1u);
+    ASSERT_LT(previous, terms[0]) << DateText(day);
+    previous = terms[0];
+  }
+}
+
 TEST(TimeTerms, PackHoursMinutesAndSeconds) {
   struct Case {
     const char* value;
@@ -210,6 +250,17 @@ TEST(TimeTerms, PackHoursMinutesAndSeconds) {
   EXPECT_EQ(Terms(FieldType::CalcTime, "13:30"), Terms(FieldType::Time, "13:30"));
   EXPECT_EQ(Terms(FieldType::Summary, "13:30"), Terms(FieldType::Time, "13:30"));
   EXPECT_EQ(Terms(static_cast<FieldType>(77), "13:30"), Terms(FieldType::Time, "13:30"));
+}
+
+TEST(TimeTerms, OrderAsSecondCountsForEverySecondOfTheDay) {
+  std::string previous;
+  for (int64_t s = 0; s < 86400; ++s) {
+    const auto terms = Terms(FieldType::Time, TimeText(s));
+    ASSERT_EQ(terms.size(), 1u);
+    ASSERT_LT(previous, terms[0]) << TimeText(s);
+    previous = terms[0];
+  }
+  EXPECT_LT(previous, NoTimeTerm());  // a value that is no time sorts after all times
 }
 
 TEST(TermReader, ReadsOperatorsAndRanges) {
@@ -284,6 +335,26 @@ TEST(TermReader, EveryByteValueEndsWithoutCrashing) {
       for (const auto& t : terms) {
         EXPECT_GE(t.size(), 1u);
         EXPECT_LE(t.size(), 63u);
+      }
+    }
+  }
+}
+
+TEST(TermReader, RandomBytesEndWithoutCrashing) {
+  std::mt19937 rng(777);
+  const std::string alphabet = "0123456789.-,:/ <>=apmAPM&'\x81\xE1x\0";
+  for (int i = 0; i < 20000; ++i) {
+    std::string v(rng() % 40, ' ');
+    for (char& c : v) {
+      c = rng() % 4 ? alphabet[rng() % alphabet.size()] : static_cast<char>(rng());
+    }
+    for (int type : {1, 2, 3, 10}) {
+      TermReader reader(static_cast<FieldType>(type), v);
+      size_t count = 0;
+      while (reader.NextTerm()) {
+        ASSERT_LE(++count, v.size());
+        ASSERT_FALSE(reader.Term().empty());
+        ASSERT_LE(reader.Term().size(), 63u);
       }
     }
   }

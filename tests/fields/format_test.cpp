@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace cv {
 namespace {
 
@@ -354,6 +356,25 @@ TEST(FormatValue, LongValuesNeverOverflowTheItem) {
     }
   }
   EXPECT_EQ(FormatValue(longDigits, N, 10, kRight | 2, 0), "??????????");
+}
+
+TEST(FormatValue, RandomValuesStayInsideTheItem) {
+  std::mt19937 rng(4242);
+  const std::string alphabet = "0123456789.-,:/ $?apm";
+  for (int i = 0; i < 20000; ++i) {
+    std::string v(rng() % 30, ' ');
+    for (char& c : v) {
+      c = rng() % 4 ? alphabet[rng() % alphabet.size()] : static_cast<char>(rng());
+    }
+    const auto type = static_cast<FieldType>(rng() % 13);
+    const int width = static_cast<int>(rng() % 20);
+    const auto format = static_cast<uint8_t>(rng());
+    const auto flags = static_cast<uint8_t>(rng());
+    const std::string shown = FormatValue(v, type, width, format, flags);
+    ASSERT_LE(shown.size(), static_cast<size_t>(width)) << v;
+    ReadDate(v, rng() % 2);
+    ReadTime(v, rng() % 2);
+  }
 }
 
 }  // namespace
