@@ -172,7 +172,6 @@ std::string FormatDate(std::string_view value, const DisplayOptions& o) {
   const std::string_view weekday = WeekdayName(Weekday(DayNumber(*date)));
   const std::string day = std::to_string(date->day);
   const std::string year = std::to_string(date->year);
-  std::string out;
   switch (style) {
     case 2:
       return DateText(*date);
