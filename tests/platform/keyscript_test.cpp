@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -153,6 +154,23 @@ TEST(KeyScript, ErrorsSayWhatAndWhere) {
     EXPECT_TRUE(s.items.empty()) << c.script;
     for (const std::string& m : c.mentions)
       EXPECT_NE(s.error.find(m), std::string::npos) << c.script << " -> " << s.error;
+  }
+}
+
+
+// Any bytes at all give either keys or an error, never a crash or a half list.
+TEST(KeyScript, ArbitraryBytesAreHandled) {
+  std::mt19937 rng(12345);
+  const std::string alphabet = std::string("<>aZ-\n\r\xE2\x94\x80\xC3\xA9\xFF\x80", 14) +
+                               std::string(1, '\0');
+  for (int round = 0; round < 3000; ++round) {
+    std::string text;
+    const int n = static_cast<int>(rng() % 24);
+    for (int i = 0; i < n; ++i)
+      text += (rng() % 3 == 0) ? static_cast<char>(rng() & 0xFF) : alphabet[rng() % alphabet.size()];
+    const KeyScript s = ParseKeyScript(text);
+    if (!s.ok()) EXPECT_TRUE(s.items.empty());
+    EXPECT_LE(s.items.size(), text.size());
   }
 }
 
