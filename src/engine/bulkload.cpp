@@ -65,7 +65,7 @@ class BulkLoader::LevelWriter {
     if (static_cast<int>(in_.size()) - 1 >= kMaxOpenGroups)
       return Fail("more than 127 groups would be open");
     Note(key);
-    if (!Add(TokenKind::GroupOpen, key, EncodeGroupOpen(key), true)) return false;
+    if (!Add(TokenKind::GroupOpen, key, EncodeGroupOpen(key), Cut::Undecided)) return false;
     in_.push_back(Frame{std::string(key), std::string(), false, false});
     return true;
   }
@@ -79,14 +79,13 @@ class BulkLoader::LevelWriter {
     const bool cut = !key.empty() && !(key.size() == 1 && key[0] == '\0' && in_.size() > 1 &&
                                        !in_.back().hasKeyed);
     Note(key);
-    return Add(TokenKind::Entry, key, EncodeEntry(key, value), cut);
+    return Add(TokenKind::Entry, key, EncodeEntry(key, value), cut ? Cut::Yes : Cut::No);
   }
 
   bool Close() {
     if (ended_) return Fail("the tree has already ended");
     if (in_.size() == 1) return Fail("a group end with no open group");
-    if (!Add(TokenKind::GroupEnd, {}, std::string(1, static_cast<char>(kGroupEnd)), EndMayStartPage()))
-      return false;
+    if (!AddGroupEnd()) return false;
     in_.pop_back();
     return true;
   }
@@ -96,10 +95,9 @@ class BulkLoader::LevelWriter {
     if (ended_) return Fail("the tree has already ended");
     if (!sawToken_) return Fail("the tree is empty");
     if (in_.size() > 1) return Fail(std::to_string(in_.size() - 1) + " group(s) are still open");
-    if (!Add(TokenKind::GroupEnd, {}, std::string(1, static_cast<char>(kGroupEnd)), EndMayStartPage()))
-      return false;
+    if (!AddGroupEnd()) return false;
     ended_ = true;
-    if (!PlaceAtom()) return false;
+    if (!PlaceFront(atom_.size())) return false;
     return EmitPage(0);
   }
 
@@ -118,6 +116,7 @@ class BulkLoader::LevelWriter {
   struct Pending {
     TokenKind kind;
     std::string key;
+    size_t offset;  // of its bytes in atomBytes_
   };
 
   bool Fail(std::string message) {
@@ -148,51 +147,110 @@ class BulkLoader::LevelWriter {
 
   // A group end may start a page unless its separator (FF FF) would not sort after the
   // group's last key.
-  bool EndMayStartPage() const {
+  bool AddGroupEnd() {
     const Frame& f = in_.back();
-    return !(f.hasLast && f.last.compare(kFFFF) >= 0);
+    const bool cut = !(f.hasLast && f.last.compare(kFFFF) >= 0);
+    return Add(TokenKind::GroupEnd, {}, std::string(1, static_cast<char>(kGroupEnd)),
+               cut ? Cut::Yes : Cut::No);
   }
 
-  bool Add(TokenKind kind, std::string_view key, const std::string& bytes, bool mayStartPage) {
-    if (mayStartPage && !atomBytes_.empty() && !PlaceAtom()) return false;
+  // Whether a token may be the first own token of a page. An opening is decided by its
+  // first keyed child: when that is the group (00), the opening's separator (k)(00) would
+  // be an entry of the index level while the pages inside (k)(00) need a group of the
+  // same key there.
+  enum class Cut { Yes, No, Undecided };
+
+  bool Add(TokenKind kind, std::string_view key, const std::string& bytes, Cut cut) {
+    if (undecided_ >= 0 && !(kind == TokenKind::Entry && key.empty())) {
+      const bool refused = kind == TokenKind::GroupOpen && key == std::string_view("\0", 1);
+      if (!refused && !PlaceFront(static_cast<size_t>(undecided_))) return false;
+      undecided_ = -1;
+    }
+    if (cut == Cut::Yes && !PlaceFront(atom_.size())) return false;
+    if (cut == Cut::Undecided) undecided_ = static_cast<int>(atom_.size());
+    atom_.push_back(Pending{kind, std::string(key), atomBytes_.size()});
     atomBytes_ += bytes;
-    atom_.push_back(Pending{kind, std::string(key)});
     sawToken_ = true;
     return true;
   }
 
-  // Puts the pending tokens on the current page, or on a new one when they do not fit.
-  bool PlaceAtom() {
-    const int size = static_cast<int>(atomBytes_.size());
+  // Puts the first `count` pending tokens on the current page, or together on a new one
+  // when they do not fit. Tokens too many for any one page are placed one by one, each
+  // new page starting where its separator still sorts after the page before.
+  bool PlaceFront(size_t count) {
+    if (count == 0) return true;
+    const size_t bytes = count < atom_.size() ? atom_[count].offset : atomBytes_.size();
+    const int size = static_cast<int>(bytes);
+    bool together = true;
     if (!havePage_) {
       if (!StartPage()) return false;
+      together = used_ + size <= kTokenArea;
     } else if (used_ + size > kTokenArea || (used_ >= first_ && used_ + size > fill_)) {
-      if (!StartPage()) return false;
+      Path sep = SeparatorOf(atom_.front());
+      together = HeaderSize() + size <= kTokenArea && MayStartWith(sep);
+      if (together && !NewPage(std::move(sep))) return false;
     }
-    if (used_ + size > kTokenArea)
-      return Fail("a token and the context header of its " + std::to_string(placed_.size()) +
-                  " open group(s) do not fit in one page");
-    if (used_ < first_ && pageNo_ != firstPage_) {
-      Path sep = placed_;
-      const Pending& t = atom_.front();
-      if (t.kind == TokenKind::GroupEnd) {
-        sep.push_back(kFFFF);
-      } else {
-        sep.push_back(t.key);
-        if (t.kind == TokenKind::GroupOpen) sep.push_back(std::string(1, '\0'));
+    for (size_t i = 0; i < count; ++i) {
+      const int tokenSize = TokenSize(i);
+      if (!together && used_ + tokenSize > kTokenArea) {
+        Path sep = SeparatorOf(atom_[i]);
+        if (used_ < first_ || HeaderSize() + tokenSize > kTokenArea || !MayStartWith(sep))
+          return Fail("a token and the context header of its " + std::to_string(placed_.size()) +
+                      " open group(s) do not fit in one page");
+        if (!NewPage(std::move(sep))) return false;
       }
-      seps_.push_back(Separator{std::move(sep), pageNo_});
+      Append(atom_[i], tokenSize);
     }
-    std::memcpy(&PosByte(page_.data(), used_ + 1), atomBytes_.data(), size);
+    atom_.erase(atom_.begin(), atom_.begin() + static_cast<long>(count));
+    atomBytes_.erase(0, bytes);
+    for (Pending& t : atom_) t.offset -= bytes;
+    if (undecided_ >= 0) undecided_ -= static_cast<int>(count);
+    return true;
+  }
+
+  int TokenSize(size_t i) const {
+    const size_t end = i + 1 < atom_.size() ? atom_[i + 1].offset : atomBytes_.size();
+    return static_cast<int>(end - atom_[i].offset);
+  }
+
+  void Append(Pending& t, int size) {
+    std::memcpy(&PosByte(page_.data(), used_ + 1), atomBytes_.data() + t.offset, size);
     used_ += size;
-    for (Pending& t : atom_) {
-      if (t.kind == TokenKind::GroupOpen)
-        placed_.push_back(std::move(t.key));
-      else if (t.kind == TokenKind::GroupEnd && !placed_.empty())
-        placed_.pop_back();
+    if (t.kind == TokenKind::GroupOpen)
+      placed_.push_back(std::move(t.key));
+    else if (t.kind == TokenKind::GroupEnd && !placed_.empty())
+      placed_.pop_back();
+  }
+
+  int HeaderSize() const {
+    int size = 0;
+    for (const auto& k : placed_) size += 1 + static_cast<int>(k.size());
+    return size;
+  }
+
+  // The separator of a page whose first own token is `t`, with the groups of placed_ open.
+  Path SeparatorOf(const Pending& t) const {
+    Path sep = placed_;
+    if (t.kind == TokenKind::GroupEnd) {
+      sep.push_back(kFFFF);
+    } else {
+      sep.push_back(t.key);
+      if (t.kind == TokenKind::GroupOpen) sep.push_back(std::string(1, '\0'));
     }
-    atom_.clear();
-    atomBytes_.clear();
+    return sep;
+  }
+
+  // The index level above is a key tree: separators must ascend, and none may extend the
+  // one before it (that would need an entry and a group of the same key).
+  bool MayStartWith(const Path& sep) const {
+    if (!(pageSep_ < sep)) return false;
+    return !(pageSep_.size() < sep.size() && std::equal(pageSep_.begin(), pageSep_.end(), sep.begin()));
+  }
+
+  bool NewPage(Path sep) {
+    if (!StartPage()) return false;
+    seps_.push_back(Separator{sep, pageNo_});
+    pageSep_ = std::move(sep);
     return true;
   }
 
@@ -216,7 +274,10 @@ class BulkLoader::LevelWriter {
     used_ = static_cast<int>(header.size());
     first_ = used_ + 1;
     pageNo_ = number;
-    if (!havePage_) seps_.push_back(Separator{Path{std::string()}, number});
+    if (!havePage_) {
+      pageSep_ = Path{std::string()};
+      seps_.push_back(Separator{pageSep_, number});
+    }
     havePage_ = true;
     return true;
   }
@@ -234,8 +295,10 @@ class BulkLoader::LevelWriter {
   Emit emit_;
   std::vector<Frame> in_;          // groups open in the input; in_[0] is the top level
   std::vector<std::string> placed_;  // groups open after the tokens already on pages
-  std::string atomBytes_;          // tokens that must go on one page together
+  Path pageSep_;                   // separator of the current page
+  std::string atomBytes_;          // tokens not yet on a page
   std::vector<Pending> atom_;
+  int undecided_ = -1;             // index in atom_ of an opening whose Cut is undecided
   std::array<uint8_t, kBlockSize> page_{};
   bool havePage_ = false;
   uint32_t pageNo_ = 0;

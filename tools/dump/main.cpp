@@ -1,6 +1,28 @@
+// corvanta-dump: prints the key tree of a database file, or checks its structure.
 #include <cstdio>
+#include <iostream>
+#include <string>
+#include <string_view>
 
-int main() {
-  std::fprintf(stderr, "corvanta-dump: not built yet\n");
+#include "modes.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: corvanta-dump FILE.db          print the key tree, one key per line\n"
+    "       corvanta-dump --check FILE.db  list every structural problem (exit 1 if any)\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::ios::sync_with_stdio(false);
+  const std::string_view first = argc > 1 ? argv[1] : "";
+  if (argc == 2 && (first == "--help" || first == "-h")) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (argc == 2 && !first.starts_with("-")) return cv::tools::RunDump(argv[1]);
+  if (argc == 3 && first == "--check") return cv::tools::RunCheck(argv[2]);
+  std::fputs(kUsage, stderr);
   return 2;
 }

@@ -1,0 +1,311 @@
+#include "engine/bulkload.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <random>
+#include <set>
+#include <sstream>
+
+#include "engine/pageformat.h"
+#include "engine/storecheck.h"
+#include "platform/memoryfs.h"
+
+namespace cv {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using namespace std::string_literals;
+
+const std::string kStampLine = "() = \"HBAM1205DEC84\"\n";
+
+// Loads dump text into an image; "" on success, else the error.
+std::string Load(const std::string& text, PageImage& image, BulkLoadOptions options = {}) {
+  ImagePageSink sink(image);
+  BulkLoader loader(sink, options);
+  std::istringstream in(text);
+  std::string error;
+  if (!ParseDump(in, loader, error)) return error;
+  if (!loader.Finish()) return loader.error();
+  return "";
+}
+
+std::string Dumped(const PageImage& image) {
+  std::ostringstream out;
+  DumpWriter writer(out);
+  std::string error;
+  if (!DumpStoreTree(image, writer, error)) return "<error> " + error;
+  return out.str();
+}
+
+// Random trees as dump text: nested groups, long and odd components (00, FF FF ...),
+// empty-key entries after openings, empty groups, empty and long values.
+class TreeGen {
+ public:
+  TreeGen(uint32_t seed, int width, int depth) : rng_(seed), width_(width), depth_(depth) {}
+
+  std::string Text() {
+    std::ostringstream out;
+    DumpWriter w(out);
+    w.PutEntry("", "HBAM1205DEC84");
+    Group(w, 0);
+    return out.str();
+  }
+
+ private:
+  int Pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng_); }
+
+  std::string Component() {
+    const int kind = Pick(0, 19);
+    if (kind == 0) return "\x00"s;
+    if (kind == 1) return "\xFF\xFF"s;
+    if (kind == 2) return "\xFF\xFF\xFF"s;
+    const int len = kind < 13 ? 1 : kind < 18 ? Pick(2, 4) : Pick(5, 63);
+    std::string c;
+    for (int i = 0; i < len; ++i) c += static_cast<char>(Pick(0, 255));
+    return c;
+  }
+
+  std::string Value() {
+    const int kind = Pick(0, 9);
+    const int len = kind < 2 ? 0 : kind < 8 ? Pick(1, 20) : Pick(21, 255);
+    std::string v;
+    const bool text = Pick(0, 1);
+    for (int i = 0; i < len; ++i) v += static_cast<char>(text ? Pick(0x20, 0x7E) : Pick(0, 255));
+    return v;
+  }
+
+  void Group(TreeSink& w, int depth) {
+    if (depth > 0 && Pick(0, 2) == 0) w.PutEntry("", Pick(0, 3) ? "" : Value());
+    std::set<std::string> keys;
+    const int n = Pick(0, width_);
+    while (static_cast<int>(keys.size()) < n) keys.insert(Component());
+    for (const auto& k : keys) {
+      if (depth < depth_ && Pick(0, 3) == 0) {
+        w.OpenGroup(k);
+        Group(w, depth + 1);
+        w.CloseGroup();
+      } else {
+        w.PutEntry(k, Value());
+      }
+    }
+  }
+
+  std::mt19937 rng_;
+  int width_;
+  int depth_;
+};
+
+// Pages of the leaf chain whose last own token opens a group (its entries go on later).
+int PagesEndingInAnOpening(const PageImage& image) {
+  int count = 0;
+  for (uint32_t n = 2; n != 0; n = GetWord(image.page(n), hdr::Next)) {
+    const uint8_t* p = image.page(n);
+    Token t, last;
+    for (int pos = GetWord(p, hdr::First); pos <= GetWord(p, hdr::Used); pos = t.end) {
+      if (!DecodeToken(p, pos, GetWord(p, hdr::Used), t)) return -1;
+      last = t;
+    }
+    count += last.kind == TokenKind::GroupOpen;
+  }
+  return count;
+}
+
+TEST(BulkLoad, StampAloneGivesTheNewFile) {
+  PageImage image;
+  ASSERT_EQ(Load(kStampLine, image), "");
+  ASSERT_EQ(image.pageCount(), 2u);
+  std::vector<uint8_t> expected(2 * kPageSize, 0);
+  const std::string page1 = "\x01\x00\x00\x00\x02\x00\x01\x00\x05\x00\x00\x02\x02\x00\xC0"s;
+  const std::string page2 = "\x00\x00\x00\x00\x00\x00\x01\x00\x10\x00\x00\x0D"s + "HBAM1205DEC84" + "\xC0";
+  std::copy(page1.begin(), page1.end(), expected.begin());
+  std::copy(page2.begin(), page2.end(), expected.begin() + kPageSize);
+  EXPECT_EQ(image.bytes, expected);
+}
+
+struct Shape {
+  uint32_t seed;
+  int width;
+  int depth;
+  int leafFill;
+  int indexFill;
+};
+
+class BulkLoadShapes : public ::testing::TestWithParam<Shape> {};
+
+TEST_P(BulkLoadShapes, PassTheCheckerAndDumpBackTheSameText) {
+  const Shape s = GetParam();
+  const std::string text = TreeGen(s.seed, s.width, s.depth).Text();
+  PageImage image;
+  ASSERT_EQ(Load(text, image, {s.leafFill, s.indexFill}), "");
+  EXPECT_THAT(CheckStoreImage(image), IsEmpty());
+  EXPECT_EQ(Dumped(image), text);
+}
+
+// Tree sizes and nesting crossed with page fills from one token per page to full pages.
+std::vector<Shape> Shapes() {
+  const int trees[][2] = {{0, 0}, {5, 1}, {12, 3}, {40, 2}, {6, 6}, {300, 1}, {3, 9}};
+  const int fills[][2] = {{502, 502}, {1, 502}, {1, 1}, {251, 100}, {60, 30}, {502, 1}};
+  std::vector<Shape> shapes;
+  uint32_t seed = 1;
+  for (const auto& t : trees)
+    for (const auto& f : fills)
+      for (int again = 0; again < 3; ++again) shapes.push_back({seed++, t[0], t[1], f[0], f[1]});
+  return shapes;
+}
+
+INSTANTIATE_TEST_SUITE_P(Trees, BulkLoadShapes, ::testing::ValuesIn(Shapes()));
+
+TEST(BulkLoad, GroupOpeningsEndPagesWhenPagesHoldOneToken) {
+  const std::string text = kStampLine + "(5)()\n(5)(1) = \"a\"\n(5)(2)()\n(5)(2)(7) = \"b\"\n(6) = \"c\"\n";
+  PageImage image;
+  ASSERT_EQ(Load(text, image, {1, 502}), "");
+  EXPECT_GT(PagesEndingInAnOpening(image), 0);
+  EXPECT_THAT(CheckStoreImage(image), IsEmpty());
+  EXPECT_EQ(Dumped(image), text);
+}
+
+// Keys that would give a page a separator equal to or below the one before it stay on the
+// page of their predecessor: the empty key, a leading (00), the end of a group whose last
+// key begins with FF FF.
+TEST(BulkLoad, TokensWithoutAnOrderedSeparatorNeverStartAPage) {
+  const std::string text = kStampLine +
+                           "(5)()\n(5)() = \"\"\n(5)(0) = \"zero\"\n(5)(1) = \"one\"\n"
+                           "(6)()\n(6)(FF FF 01) = \"last\"\n"
+                           "(7)()\n(7)(0)()\n(7)(0)(0) = \"deep\"\n"
+                           "(8)()\n(8)() = \"\"\n(8)(0)()\n(8)(0)(0)()\n(8)(0)(0)(1) = \"deeper\"\n";
+  PageImage image;
+  ASSERT_EQ(Load(text, image, {1, 1}), "");
+  EXPECT_THAT(CheckStoreImage(image), IsEmpty());
+  EXPECT_EQ(Dumped(image), text);
+  for (uint32_t n = 3; n != 0; n = GetWord(image.page(n), hdr::Next)) {
+    const uint8_t* p = image.page(n);
+    Token t;
+    ASSERT_TRUE(DecodeToken(p, GetWord(p, hdr::First), GetWord(p, hdr::Used), t));
+    const std::string key = t.kind == TokenKind::GroupEnd ? "" : t.Key(p);
+    EXPECT_FALSE(t.isEntry() && key.empty()) << "page " << n;
+    EXPECT_FALSE(t.isEntry() && key == "\x00"s) << "page " << n;
+  }
+}
+
+// An opening with its empty-key entry and a leading (00), all with long values, fills more
+// than a page: it is spread over pages where the separators still ascend.
+TEST(BulkLoad, GluedTokensTooLargeForOnePageAreSpread) {
+  const std::string v(255, 'v');
+  std::string text = kStampLine + "(\"" + std::string(60, 'g') + "\")()\n";
+  const std::string g = "(\"" + std::string(60, 'g') + "\")";
+  text += g + "(\"" + std::string(60, 'h') + "\")()\n";
+  const std::string h = g + "(\"" + std::string(60, 'h') + "\")";
+  text += h + "() = \"" + v + "\"\n" + h + "(0) = \"" + v + "\"\n" + h + "(1) = \"" + v + "\"\n";
+  for (int fill : {502, 1}) {
+    PageImage image;
+    ASSERT_EQ(Load(text, image, {fill, 502}), "");
+    EXPECT_THAT(CheckStoreImage(image), IsEmpty());
+    EXPECT_EQ(Dumped(image), text);
+  }
+}
+
+TEST(BulkLoad, LargeTreesGetSeveralIndexLevels) {
+  std::ostringstream text;
+  text << kStampLine << "(5)()\n";
+  for (int r = 0; r < 4000; ++r) {
+    const std::string id = FormatComponent(std::string{char(0x80 | (r >> 8)), char(r & 0xFF)});
+    text << "(5)" << id << "()\n";
+    for (int f = 1; f <= 5; ++f) text << "(5)" << id << "(" << f << ") = \"value " << r * f << "\"\n";
+  }
+  for (int indexFill : {502, 40}) {
+    PageImage image;
+    ASSERT_EQ(Load(text.str(), image, {502, indexFill}), "");
+    EXPECT_GE(GetWord(image.page(1), hdr::Level), indexFill == 502 ? 2 : 4);
+    EXPECT_EQ(GetWord(image.page(1), hdr::Next), image.pageCount());
+    EXPECT_THAT(CheckStoreImage(image), IsEmpty());
+    EXPECT_EQ(Dumped(image), text.str());
+  }
+}
+
+TEST(BulkLoad, DeepestNesting) {
+  std::string text = kStampLine;
+  std::string path;
+  for (int d = 1; d <= 127; ++d) {
+    path += "(" + std::to_string(d) + ")";
+    text += path + "()\n" + path + "(0) = \"" + std::string(100, 'x') + "\"\n";
+  }
+  PageImage image;
+  ASSERT_EQ(Load(text, image), "");
+  EXPECT_THAT(CheckStoreImage(image), IsEmpty());
+  EXPECT_EQ(Dumped(image), text);
+  EXPECT_THAT(Load(text + path + "(1)()\n", image), HasSubstr("more than 127 groups would be open"));
+}
+
+TEST(BulkLoad, BadInputStopsTheLoad) {
+  const std::string kLong(64, 'k');
+  const struct {
+    std::function<bool(BulkLoader&)> feed;
+    const char* expected;
+  } cases[] = {
+      {[](BulkLoader& l) { return l.PutEntry("\x05", "x"); }, "the tree must begin with the version stamp"},
+      {[](BulkLoader& l) { return l.OpenGroup("\x05"); }, "the tree must begin with the version stamp"},
+      {[](BulkLoader& l) { return l.PutEntry("", "XBAM"); }, "the tree must begin with the version stamp"},
+      {[](BulkLoader& l) { return l.Finish(); }, "the tree must begin with the version stamp"},
+      {[](BulkLoader& l) { return l.PutEntry("", "HBAM1") && l.PutEntry("\x06", "") && l.PutEntry("\x05", ""); },
+       "key (5) does not come after (6) at the top level"},
+      {[](BulkLoader& l) {
+         return l.PutEntry("", "HBAM1") && l.OpenGroup("\x05") && l.PutEntry("\x01", "") && l.OpenGroup("\x01");
+       },
+       "key (1) does not come after (1) in the group (5)"},
+      {[&](BulkLoader& l) { return l.PutEntry("", "HBAM1") && l.PutEntry(kLong, "v"); }, "an entry key is at most 63 bytes"},
+      {[&](BulkLoader& l) { return l.PutEntry("", "HBAM1") && l.OpenGroup(kLong); }, "a group key is 1..63 bytes"},
+      {[](BulkLoader& l) { return l.PutEntry("", "HBAM1") && l.PutEntry("\x05", std::string(256, 'v')); },
+       "a value is at most 255 bytes"},
+      {[](BulkLoader& l) { return l.PutEntry("", "HBAM1") && l.CloseGroup(); }, "a group end with no open group"},
+      {[](BulkLoader& l) { return l.PutEntry("", "HBAM1") && l.OpenGroup("\x05") && l.Finish(); },
+       "1 group(s) are still open"},
+      {[](BulkLoader& l) {
+         bool ok = l.PutEntry("", "HBAM1");
+         for (int i = 0; ok && i < 10; ++i) ok = l.OpenGroup(std::string(63, static_cast<char>('a' + i)));
+         return ok && l.PutEntry("\x01", "x") && l.Finish();
+       },
+       "do not fit in one page"},
+  };
+  for (const auto& c : cases) {
+    PageImage image;
+    ImagePageSink sink(image);
+    BulkLoader loader(sink);
+    EXPECT_FALSE(c.feed(loader)) << c.expected;
+    EXPECT_THAT(loader.error(), HasSubstr(c.expected));
+  }
+}
+
+TEST(BulkLoad, TooManyPagesIsAnError) {
+  std::ostringstream text;
+  text << kStampLine << "(5)()\n";
+  for (int r = 0; r < 66000; ++r)
+    text << "(5)" << FormatComponent(std::string{char(0xC0 | (r >> 16)), char((r >> 8) & 0xFF), char(r & 0xFF)})
+         << " = \"v\"\n";
+  PageImage image;
+  EXPECT_THAT(Load(text.str(), image, {1, 502}), HasSubstr("the tree needs more than 65535 pages"));
+}
+
+TEST(BulkLoad, WritesThroughTheFileSystem) {
+  const std::string text = TreeGen(77, 30, 3).Text();
+  PageImage inMemory;
+  ASSERT_EQ(Load(text, inMemory), "");
+
+  MemoryFileSystem fs;
+  std::unique_ptr<FileHandle> file;
+  ASSERT_EQ(fs.Open("/t.db", OpenMode::Create, file), IoStatus::Ok);
+  FilePageSink sink(*file);
+  BulkLoader loader(sink);
+  std::istringstream in(text);
+  std::string error;
+  ASSERT_TRUE(ParseDump(in, loader, error)) << error;
+  ASSERT_TRUE(loader.Finish()) << loader.error();
+  PageImage read;
+  ASSERT_TRUE(LoadPageImage(*file, read, error)) << error;
+  EXPECT_EQ(read.bytes, inMemory.bytes);
+}
+
+}  // namespace
+}  // namespace cv

@@ -1,0 +1,19 @@
+// The modes of corvanta-dump. Each takes the file named on the command line, writes its
+// report to stdout and its complaints to stderr (prefixed with the program and file
+// name), and returns the exit status: 0 done, 1 the file is damaged, 2 it cannot be read.
+#pragma once
+#include <string>
+
+#include "engine/storedump.h"
+
+namespace cv::tools {
+
+// Reads the whole file; on failure prints why and returns false.
+bool ReadStoreFile(const std::string& path, PageImage& image);
+
+// Prints the key tree, one key per line.
+int RunDump(const std::string& path);
+// Prints every structural problem; 1 when there is any.
+int RunCheck(const std::string& path);
+
+}  // namespace cv::tools

@@ -1,0 +1,62 @@
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <string>
+
+#include "engine/bulkload.h"
+#include "modes.h"
+#include "platform/posixfs.h"
+
+namespace cv::tools {
+
+namespace {
+
+int Complain(const std::string& where, const std::string& what) {
+  std::fprintf(stderr, "corvanta-make: %s: %s\n", where.c_str(), what.c_str());
+  return 1;
+}
+
+}  // namespace
+
+int RunFromDump(int argc, char** args) {
+  if (argc != 2) {
+    std::fputs("usage: corvanta-make --from-dump DUMP OUT.db\n", stderr);
+    return 2;
+  }
+  const std::string dumpPath = args[0];
+  const std::string outPath = args[1];
+  std::ifstream dumpFile;
+  std::istream* in = &std::cin;
+  if (dumpPath != "-") {
+    dumpFile.open(dumpPath, std::ios::binary);
+    if (!dumpFile) return Complain(dumpPath, "cannot open the dump");
+    in = &dumpFile;
+  }
+
+  PosixFileSystem fs;
+  std::unique_ptr<FileHandle> out;
+  if (fs.Open(outPath, OpenMode::Create, out) != IoStatus::Ok)
+    return Complain(outPath, "cannot create the file");
+  FilePageSink sink(*out);
+  BulkLoader loader(sink);
+  std::string error;
+  bool ok = ParseDump(*in, loader, error);
+  std::string where = dumpPath;
+  if (ok && !loader.Finish()) {
+    ok = false;
+    error = loader.error();
+  }
+  if (ok && out->Sync() != IoStatus::Ok) {
+    ok = false;
+    where = outPath;
+    error = "cannot write the file";
+  }
+  if (!ok) {
+    out.reset();
+    fs.Remove(outPath);
+    return Complain(where, error);
+  }
+  return 0;
+}
+
+}  // namespace cv::tools
