@@ -5,18 +5,16 @@
 #include <vector>
 
 #include "platform/posixfs.h"
+#include "platform/terminal.h"
 #include "shell/launch.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
-  const cv::TerminalFactory terminal = [](std::string& error) -> std::unique_ptr<cv::Console> {
-    error = "the terminal is not supported yet; use --keys or --keys-file";
-    return nullptr;
-  };
   cv::PosixFileSystem fs;
   try {
-    return cv::RunCorvanta(args, fs, terminal, std::cout, std::cerr);
+    return cv::RunCorvanta(args, fs, cv::OpenTerminalConsole, std::cout, std::cerr);
   } catch (const std::exception& e) {
+    // The terminal is given back by the console's destructor before this runs.
     std::cerr << "corvanta: " << e.what() << '\n';
     return cv::kExitFailure;
   }
