@@ -87,7 +87,7 @@ std::string Renderer::Render(const Screen& screen) {
     MoveTo(out, screen.cursorRow(), screen.cursorCol());
     if (shape_ != shape) {
       if (shape_ == -1 || shape_ == CursorHidden) out += kShowCursor;
-      out += shape == CursorBlock ? kBlockCursor : kUnderlineCursor;
+      if (cursorShapes_) out += shape == CursorBlock ? kBlockCursor : kUnderlineCursor;
     }
   }
   shape_ = shape;

@@ -21,6 +21,9 @@ std::string AttributeSgr(uint8_t attribute);
 
 class Renderer {
  public:
+  // `cursorShapes` false: never send DECSCUSR (the Linux console prints it).
+  explicit Renderer(bool cursorShapes = true) : cursorShapes_(cursorShapes) {}
+
   // The bytes that bring the terminal from what it shows to `screen`; empty when nothing
   // changed. Afterwards the renderer takes `screen` as shown.
   std::string Render(const Screen& screen);
@@ -30,6 +33,7 @@ class Renderer {
  private:
   void MoveTo(std::string& out, int row, int col);
 
+  bool cursorShapes_;
   Screen shown_;
   bool valid_ = false;
   int pen_ = -1;        // attribute the terminal draws with; -1 unknown
@@ -44,6 +48,8 @@ inline constexpr char kTerminalEnter[] =
     "\x1b[?1049h\x1b[?7l\x1b=\x1b[?25l\x1b[0m\x1b[H\x1b[2J";
 // Undoes kTerminalEnter: colours, cursor shape and visibility, wrap, keypad, main screen.
 inline constexpr char kTerminalLeave[] = "\x1b[0m\x1b[0 q\x1b[?25h\x1b[?7h\x1b>\x1b[?1049l";
+// The same without the cursor shape, for terminals without DECSCUSR.
+inline constexpr char kTerminalLeaveNoShapes[] = "\x1b[0m\x1b[?25h\x1b[?7h\x1b>\x1b[?1049l";
 
 // What a terminal too small for the screen shows instead of it: a request to enlarge it,
 // word-wrapped to `cols`, as many lines as fit in `rows`, hidden cursor.

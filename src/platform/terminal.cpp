@@ -104,7 +104,16 @@ struct TerminalConsole::SavedActions {
   std::array<struct sigaction, kHandledSignals.size()> old{};
 };
 
-TerminalConsole::TerminalConsole(int inFd, int outFd) : in_(inFd), out_(outFd) {
+namespace {
+// The Linux console has no DECSCUSR and would print it.
+bool TerminalHasCursorShapes() {
+  const char* term = std::getenv("TERM");
+  return !(term && std::strncmp(term, "linux", 5) == 0);
+}
+}  // namespace
+
+TerminalConsole::TerminalConsole(int inFd, int outFd)
+    : in_(inFd), out_(outFd), cursorShapes_(TerminalHasCursorShapes()), renderer_(cursorShapes_) {
   if (!::isatty(in_) || !::isatty(out_))
     throw std::runtime_error("standard input and output must be a terminal");
   if (::tcgetattr(in_, &saved_) != 0)
@@ -183,7 +192,11 @@ void TerminalConsole::RemoveSignalHandlers() {
 
 void TerminalConsole::LeaveTerminal() {
   if (restored_.load()) return;
-  WriteRaw(out_, kTerminalLeave, sizeof kTerminalLeave - 1);
+  if (cursorShapes_) {
+    WriteRaw(out_, kTerminalLeave, sizeof kTerminalLeave - 1);
+  } else {
+    WriteRaw(out_, kTerminalLeaveNoShapes, sizeof kTerminalLeaveNoShapes - 1);
+  }
   ::tcsetattr(in_, TCSANOW, &saved_);
 }
 

@@ -92,6 +92,7 @@ class TerminalConsole : public Console {
   std::string input_;                // bytes read but not yet decoded
   Clock::time_point inputArrived_;   // when the last bytes came (for the Esc timeout)
 
+  bool cursorShapes_;                // false on the Linux console, which has no DECSCUSR
   Renderer renderer_;
   Screen last_;                      // what the program last asked to show
   int cols_ = 80, rows_ = 25;

@@ -166,6 +166,16 @@ TEST(Renderer, CursorShapeVisibilityAndPosition) {
   EXPECT_EQ(d.renderer.Render(d.screen), "") << "a hidden cursor is not moved";
 }
 
+TEST(Renderer, CursorShapesCanBeLeftOut) {
+  Screen s = Filled(3);
+  Renderer r(/*cursorShapes=*/false);
+  r.Render(s);
+  s.SetCursorShape(CursorBlock);
+  EXPECT_EQ(r.Render(s), "\x1b[1;1H\x1b[?25h");
+  s.SetCursorShape(CursorNormal);
+  EXPECT_EQ(r.Render(s), "");
+}
+
 TEST(Renderer, AfterInvalidateTheCursorStateIsSentAgain) {
   Screen s = Filled(3);
   s.SetCursorShape(CursorNormal);
