@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -272,8 +273,9 @@ int InChild(Pty& pty, Body body) {
   if (pid == 0) {
     struct rlimit noCore {0, 0};
     ::setrlimit(RLIMIT_CORE, &noCore);
-    auto* console = new TerminalConsole(pty.slave(), pty.slave());  // never freed on purpose
-    (void)console;
+    // On this frame, which the child never leaves: no destructor runs, nothing leaks.
+    std::optional<TerminalConsole> console;
+    console.emplace(pty.slave(), pty.slave());
     // An exception out of `body` ends the child (terminate), never the test framework's
     // handler, which would carry on running tests in the child.
     [&]() noexcept { body(); }();
