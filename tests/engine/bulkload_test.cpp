@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <random>
 #include <set>
 #include <sstream>
@@ -11,6 +12,7 @@
 #include "engine/pageformat.h"
 #include "engine/storecheck.h"
 #include "platform/memoryfs.h"
+#include "support/store_fixture.h"
 
 namespace cv {
 namespace {
@@ -309,3 +311,118 @@ TEST(BulkLoad, WritesThroughTheFileSystem) {
 
 }  // namespace
 }  // namespace cv
+
+// ---- the store reads what the loader writes ----
+
+namespace cv::test {
+namespace {
+
+// Entries of a tree by full StoreKey (components as length + bytes), and the children of
+// every group in order, leaving out the empty-key entries that walks skip.
+class TreeModel : public TreeSink {
+ public:
+  bool OpenGroup(std::string_view key) override {
+    Child(key, true);
+    path_ += Component(key);
+    lengths_.push_back(key.size() + 1);
+    return true;
+  }
+  bool PutEntry(std::string_view key, std::string_view value) override {
+    if (key.empty()) return true;
+    Child(key, false);
+    entries[path_ + Component(key)] = std::string(value);
+    return true;
+  }
+  bool CloseGroup() override {
+    path_.resize(path_.size() - lengths_.back());
+    lengths_.pop_back();
+    return true;
+  }
+  static std::string Component(std::string_view key) { return static_cast<char>(key.size()) + std::string(key); }
+
+  std::map<std::string, std::string> entries;
+  std::map<std::string, std::vector<std::pair<std::string, bool>>> children;  // by group path
+
+ private:
+  void Child(std::string_view key, bool group) { children[path_].emplace_back(Component(key), group); }
+  std::string path_;
+  std::vector<size_t> lengths_;
+};
+
+std::string CatalogueLikeText(int records) {
+  std::ostringstream text;
+  text << kStampLine << "(0) = 80 " << std::hex << std::uppercase << 0x80 << std::dec << "\n"
+       << "(1)()\n(2)()\n(2)(1) = 01 01\n(2)(5) = \"2.00 \"\n(3)()\n(3)(5)()\n(5)()\n";
+  for (int r = 0; r < records; ++r) {
+    const std::string id = FormatComponent(std::string{char(0x80 | (r >> 8)), char(r & 0xFF)});
+    text << "(5)" << id << "()\n(5)" << id << "() = \"\"\n";
+    for (int f = 1; f <= 6; ++f) text << "(5)" << id << "(" << f << ") = \"v" << r << "." << f << "\"\n";
+  }
+  text << "(6)()\n(6)(5)()\n";
+  return text.str();
+}
+
+class StoreReadsBulkLoads : public ::testing::TestWithParam<int> {};
+
+void GetAndWalk(const std::string& text, int fill);
+
+TEST_P(StoreReadsBulkLoads, GetAndWalk) {
+  int n = 0;
+  for (const std::string& text : {CatalogueLikeText(1500), TreeGen(31, 40, 3).Text()}) {
+    SCOPED_TRACE(n++);
+    try {
+      GetAndWalk(text, GetParam());
+    } catch (const StoreFault& f) {
+      ADD_FAILURE() << "store fault: " << f.what;
+    }
+  }
+}
+
+void GetAndWalk(const std::string& text, int fill) {
+  {
+    PageImage image;
+    ASSERT_EQ(Load(text, image, {fill, fill}), "");
+    TreeModel model;
+    std::string error;
+    ASSERT_TRUE(DumpStoreTree(image, model, error)) << error;
+
+    StoreWorld w(32);
+    w.fs.PutFile("/b.db", std::string(image.bytes.begin(), image.bytes.end()));
+    Store& s = *w.store;
+    ASSERT_TRUE(s.OpenStoreFile(1, "/b.db")) << int(s.fileError());
+    // Each group walked with StoreNext gives its children in order (the top level from the
+    // main slot as opened, since the record counter (0) forbids a rewind there).
+    for (const auto& [group, children] : model.children) {
+      int slot = 1;
+      if (!group.empty()) {
+        slot = s.OpenSubtree(1, group);
+        ASSERT_GE(slot, 0) << Hex(group);
+      }
+      std::vector<std::pair<std::string, bool>> walked;
+      std::string key, value;
+      ValueKind kind = ValueKind::None;
+      while (s.StoreNext(slot, key, value, &kind)) walked.emplace_back(key, kind == ValueKind::Group);
+      EXPECT_EQ(walked, children) << Hex(group);
+      if (slot != 1) s.CloseSlot(slot);
+    }
+    for (const auto& [key, value] : model.entries) {
+      std::string got;
+      ValueKind kind = ValueKind::None;
+      ASSERT_TRUE(s.StoreGet(1, key, got, &kind)) << Hex(key);
+      EXPECT_EQ(got, value) << Hex(key);
+      EXPECT_EQ(kind, ValueKind::Entry) << Hex(key);
+    }
+    // The store goes on writing into the loaded shape; the result still passes the checker.
+    for (int i = 0; i < 300; ++i) s.StorePut(1, K({5, 0x81, i % 50, i / 50}), std::string(i % 40, 'n'));
+    s.CloseStoreFile(1);
+    PageImage after;
+    const std::string disk = w.Disk("/b.db");
+    after.bytes.assign(disk.begin(), disk.end());
+    EXPECT_THAT(CheckStoreImage(after), IsEmpty());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Fills, StoreReadsBulkLoads, ::testing::Values(502, 200, 1));
+
+}  // namespace
+}  // namespace cv::test

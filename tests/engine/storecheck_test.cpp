@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
+#include <random>
 
 #include "engine/pageformat.h"
+#include "support/store_fixture.h"
 
 namespace cv {
 namespace {
@@ -255,3 +258,102 @@ TEST(StoreCheck, GarbageNeverCrashesOrLoops) {
 
 }  // namespace
 }  // namespace cv
+
+// ---- files written by the store ----
+
+namespace cv::test {
+namespace {
+
+// The entries of a dumped tree by full StoreKey, leaving out the empty-key entries (the
+// version stamp and the marks that group puts leave).
+class EntryCollector : public TreeSink {
+ public:
+  bool OpenGroup(std::string_view key) override {
+    path_ += static_cast<char>(key.size());
+    path_ += key;
+    lengths_.push_back(key.size() + 1);
+    return true;
+  }
+  bool PutEntry(std::string_view key, std::string_view value) override {
+    if (!key.empty()) entries[path_ + static_cast<char>(key.size()) + std::string(key)] = value;
+    return true;
+  }
+  bool CloseGroup() override {
+    path_.resize(path_.size() - lengths_.back());
+    lengths_.pop_back();
+    return true;
+  }
+  std::map<std::string, std::string> entries;
+
+ private:
+  std::string path_;
+  std::vector<size_t> lengths_;
+};
+
+PageImage DiskImage(const StoreWorld& w) {
+  PageImage image;
+  const std::string disk = w.Disk();
+  image.bytes.assign(disk.begin(), disk.end());
+  return image;
+}
+
+// Random puts and deletes through the store, checked after every batch: the file passes
+// the checker and its dump holds exactly the entries of a std::map model. Components of
+// the group (7) are runs of one byte up to `maxByte`.
+void RunRandomBatches(int maxByte) {
+  for (uint32_t seed : {1u, 2u, 3u}) {
+    StoreWorld w(16);
+    w.Create();
+    Store& s = *w.store;
+    std::map<std::string, std::string> model;
+    std::mt19937 rng(seed);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    for (int batch = 0; batch < 8; ++batch) {
+      for (int op = 0; op < 1000; ++op) {
+        const int what = pick(0, 99);
+        const int rec = pick(1, 250);
+        if (what < 70) {
+          const std::string key = K({5, rec, pick(1, 9)});
+          const std::string value(pick(0, 3) ? pick(1, 60) : 0, static_cast<char>('a' + pick(0, 25)));
+          s.StorePut(1, key, value);
+          model[key] = value;
+        } else if (what < 80) {
+          const std::string key = K({5, rec, pick(1, 9)});
+          s.StoreDelete(1, key);
+          model.erase(key);
+        } else if (what < 85) {
+          const std::string prefix = K({5, rec});
+          s.StoreDelete(1, G({5, rec}));
+          for (auto it = model.lower_bound(prefix); it != model.end() && it->first.starts_with(prefix);)
+            it = model.erase(it);
+        } else if (what < 95) {
+          const std::string key = KS({"\x07", std::string(pick(1, 40), static_cast<char>(pick(1, maxByte)))});
+          s.StorePut(1, key, "top");
+          model[key] = "top";
+        } else {
+          s.StorePut(1, G({9, rec}), "");
+        }
+      }
+      s.FlushStore();
+      const PageImage image = DiskImage(w);
+      const auto problems = CheckStoreImage(image);
+      ASSERT_THAT(problems, IsEmpty()) << "seed " << seed << " batch " << batch << "\n" << Joined(problems);
+      EntryCollector got;
+      std::string error;
+      ASSERT_TRUE(DumpStoreTree(image, got, error)) << error;
+      ASSERT_EQ(got.entries, model) << "seed " << seed << " batch " << batch;
+    }
+    // The index has grown past one page, so separators of index pages were checked too.
+    EXPECT_GE(GetWord(DiskImage(w).page(1), hdr::Level), 2) << "seed " << seed;
+  }
+}
+
+TEST(StoreCheckOnStoreFiles, RandomBatchesPassTheChecker) { RunRandomBatches(254); }
+
+// Keys beginning with FF FF: when a page starts with the end of their group, its
+// separator (7)(FF FF) sorts below them, and the store then puts such a key on the page
+// before, after larger keys of the group (found by this checker; open in the store).
+TEST(StoreCheckOnStoreFiles, DISABLED_KeysFromFFFFPassTheChecker) { RunRandomBatches(255); }
+
+}  // namespace
+}  // namespace cv::test
