@@ -84,6 +84,11 @@ class TmuxPane {
     RunInShell("ulimit -c 0; cd " + d + "; stty -g > before; sh -c \"echo \\$\\$ > pid; exec " +
                TERMINAL_PROBE + " " + probeArgs + "\"; echo $? > status; stty -g > after");
   }
+  // Runs a program from the shell, recording `before`, `status` and `after` as above.
+  void StartProgram(const std::string& commandLine) const {
+    RunInShell("ulimit -c 0; cd " + dir_.string() + "; stty -g > before; " + commandLine +
+               "; echo $? > status; stty -g > after");
+  }
   void SendKey(const std::string& tmuxKey) const {
     Tmux("send-keys -t t '" + tmuxKey + "'");
     // Apart, so that the keys do not run together into one read (an ESC followed by a key
@@ -109,8 +114,8 @@ class TmuxPane {
     }
     return false;
   }
-  // The probe's exit status as the shell saw it; -1 when it did not end.
-  int ProbeStatus() const {
+  // The exit status of the program as the shell saw it; -1 when it did not end.
+  int ExitStatus() const {
     if (!WaitForFile("after")) return -1;
     return std::atoi(ReadFile(dir_ / "status").c_str());
   }
@@ -157,7 +162,7 @@ TEST(TerminalInTmux, ProbeShowsTheCodesOfKeysSentThroughTmux) {
   }
 
   pane.SendKey("Escape");
-  EXPECT_EQ(pane.ProbeStatus(), 0);
+  EXPECT_EQ(pane.ExitStatus(), 0);
   EXPECT_TRUE(pane.ModeRestored());
   EXPECT_EQ(pane.Capture().find("Terminal probe"), std::string::npos)
       << "the shell's screen is back";
@@ -178,7 +183,7 @@ TEST(TerminalInTmux, SignalsFromOutsideRestoreTheTerminal) {
     // An interactive shell drops the rest of its command line when a child ends by SIGINT,
     // so the status is only seen for the others.
     if (sig != SIGINT) {
-      EXPECT_EQ(pane.ProbeStatus(), 128 + sig) << "ended by the signal itself";
+      EXPECT_EQ(pane.ExitStatus(), 128 + sig) << "ended by the signal itself";
     }
     pane.RunInShell("stty -g > later; stty -a > mode");
     ASSERT_TRUE(pane.WaitForFile("mode"));
@@ -207,7 +212,7 @@ TEST(TerminalInTmux, HardEndsInsideTheProgramRestoreTheTerminal) {
     pane.StartProbe(std::string("--on-q ") + e.action);
     ASSERT_TRUE(pane.WaitForText("Terminal probe")) << pane.Capture();
     pane.SendKey("q");
-    EXPECT_EQ(pane.ProbeStatus(), e.status);
+    EXPECT_EQ(pane.ExitStatus(), e.status);
     EXPECT_TRUE(pane.ModeRestored());
   }
 }
@@ -233,7 +238,18 @@ TEST(TerminalInTmux, ASmallWindowAsksToBeEnlargedThenShowsTheScreenAgain) {
   EXPECT_EQ(screen.find("Corvanta needs"), std::string::npos);
 
   pane.SendKey("Escape");
-  EXPECT_EQ(pane.ProbeStatus(), 0);
+  EXPECT_EQ(pane.ExitStatus(), 0);
+  EXPECT_TRUE(pane.ModeRestored());
+}
+
+TEST(TerminalInTmux, CorvantaStartsInTheTerminalAndEscGivesItBack) {
+  if (!TmuxInstalled()) GTEST_SKIP() << "tmux is not installed";
+  TmuxPane pane;
+  REQUIRE_TMUX(pane);
+  pane.StartProgram(std::string(CORVANTA_BIN_DIR) + "/corvanta");
+  ASSERT_TRUE(pane.WaitForText("To exit, press Esc.")) << pane.Capture();
+  pane.SendKey("Escape");
+  EXPECT_EQ(pane.ExitStatus(), 0) << pane.Capture();
   EXPECT_TRUE(pane.ModeRestored());
 }
 
