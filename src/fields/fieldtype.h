@@ -38,6 +38,18 @@ constexpr bool IsCalculation(FieldType t) {
       return false;
   }
 }
+// Calculations whose code is evaluated when a record is calculated: 4, 6, 7, 8, 11.
+constexpr bool IsEvaluatedCalculation(FieldType t) {
+  return IsCalculation(t) && t != FieldType::CalcSummary;
+}
+constexpr bool IsSummary(FieldType t) { return t == FieldType::Summary; }
+// A code that names a field type at all (1..11).
+constexpr bool IsFieldType(FieldType t) {
+  return TypeCode(t) >= 1 && TypeCode(t) <= 11;
+}
+// Fields that hold values in records and have a value index (1)(field): the data and
+// calculation types.
+constexpr bool HasValueIndex(FieldType t) { return IsDataType(t) || IsCalculation(t); }
 // Calculation or summary: 4, 5, 6, 7, 8, 9, 11.
 constexpr bool IsComputed(FieldType t) { return IsCalculation(t) || t == FieldType::Summary; }
 // Types whose values are text (1, 6).
