@@ -365,6 +365,15 @@ void Store::StorePut(int slot, std::string_view key, std::string_view value) {
       return;
     }
   }
+  if (r.found && r.level > 0 && !k.groupMarker && value.empty()) {
+    // The empty value put on a group leaves the group and its content as they are, also
+    // when the group stands on an index level (deleting it there would lose its content).
+    const SearchResult leaf = tree.Descend(k, 0);
+    if (leaf.found && leaf.tok.isOpen()) {
+      SetCurrent(s.cur, leaf.tok);
+      return;
+    }
+  }
   if (r.found) {
     tree.DeleteKey(k, r);
     r = tree.Descend(k, 0);

@@ -120,6 +120,8 @@ class Store {
   BlockFile* FileOf(int slot) const;
   // The key path of the slot's group from the top of the file.
   std::string PathOf(int slot) const;
+  // Where the slot stands (tests and tools).
+  Cursor CursorOf(int slot) const { return IsOpen(slot) ? slots_[slot].cur : Cursor{}; }
   int poolCount() const { return poolCount_; }
   int poolHighest() const { return poolHighest_; }
 
