@@ -140,6 +140,7 @@ std::string ResolvePath(FileSystem& fs, const std::string& path) {
 // Prepares the record for an open or create: any previous file is let go, the name is kept
 // (cut to its maximum length) and parsed. Nothing when the name is not usable.
 std::optional<std::string> StartOpen(BlockFile& file, std::string_view name) {
+  file.journal.reset();
   file.handle.reset();
   file.name = std::string(name.substr(0, kMaxNameLength));
   file.path.clear();
@@ -201,12 +202,156 @@ bool BlockIo::CreateBlockFile(BlockFile& file, std::string_view name) {
   return Finish(file, BlockOk, st);
 }
 
-void BlockIo::CloseBlockFile(BlockFile& file) { file.handle.reset(); }
+template <class Step>
+bool BlockIo::Retrying(Step step, bool writing, IoStatus& st) {
+  // A read-only file, directory or disk is final for a database file: refused, not asked
+  // about. Only device failures are worth a retry.
+  while ((st = step()) == IoStatus::IoError) {
+    if (!AskRetry(handler_, flags_, st, writing)) return false;
+  }
+  return true;
+}
+
+IoStatus BlockIo::OpenLocked(const std::string& path, bool writable,
+                             std::unique_ptr<FileHandle>& out) {
+  IoStatus st = fs_.Open(path, writable ? OpenMode::ReadWrite : OpenMode::ReadOnly, out);
+  if (st != IoStatus::Ok) return st;
+  st = out->TryLock(writable ? LockMode::Exclusive : LockMode::Shared);
+  if (st != IoStatus::Ok) out.reset();
+  return st;
+}
+
+bool BlockIo::FailDatabase(BlockFile& file, IoStatus st, uint8_t otherwise) {
+  file.journal.reset();
+  file.handle.reset();
+  file.readOnly = false;
+  switch (st) {
+    case IoStatus::ReadOnly: return Finish(file, BlockReadOnly, st);
+    case IoStatus::Locked: return Finish(file, BlockLocked, st);
+    default: return Finish(file, otherwise, st);
+  }
+}
+
+// Rolls back what a program that stopped between two commits left. The lock held shows
+// that no running program owns the journal. A reader that finds one reopens the file for
+// writing (and with the exclusive lock) to roll it back, then goes back to reading.
+bool BlockIo::RecoverDatabase(BlockFile& file, bool writable) {
+  if (fs_.Kind(JournalPathOf(file.path)) != EntryKind::File) return true;
+  IoStatus st;
+  if (!writable) {
+    file.handle.reset();
+    if (!Retrying([&] { return OpenLocked(file.path, true, file.handle); }, false, st))
+      return FailDatabase(file, st, BlockCancelled);
+    if (st != IoStatus::Ok) return FailDatabase(file, st, BlockNotFound);
+  }
+  if (!Retrying([&] { return RollBackJournal(fs_, file.path, *file.handle); }, true, st))
+    return FailDatabase(file, st, BlockCancelled);
+  if (st != IoStatus::Ok) return FailDatabase(file, st, BlockRefused);
+  if (!writable) {
+    file.handle.reset();
+    if (!Retrying([&] { return OpenLocked(file.path, false, file.handle); }, false, st))
+      return FailDatabase(file, st, BlockCancelled);
+    if (st != IoStatus::Ok) return FailDatabase(file, st, BlockNotFound);
+  }
+  return true;
+}
+
+// A file that is to be changed needs its journal beside it: refused now, rather than at
+// the first write, when its directory does not take new files.
+bool BlockIo::ProbeJournal(BlockFile& file) {
+  const std::string path = JournalPathOf(file.path);
+  IoStatus st;
+  auto probe = [&] {
+    std::unique_ptr<FileHandle> h;
+    IoStatus r = fs_.Open(path, OpenMode::Create, h);
+    h.reset();
+    if (r == IoStatus::Ok) fs_.Remove(path);
+    return r;
+  };
+  if (!Retrying(probe, true, st)) return FailDatabase(file, st, BlockCancelled);
+  if (st == IoStatus::NoSpace) return FailDatabase(file, st, BlockRefused);
+  if (st != IoStatus::Ok) return FailDatabase(file, IoStatus::ReadOnly, BlockReadOnly);
+  return true;
+}
+
+bool BlockIo::OpenDatabaseFile(BlockFile& file, std::string_view name, bool writable) {
+  CriticalFrame frame(flags_);
+  std::optional<std::string> parsed = StartOpen(file, name);
+  if (!parsed) return Finish(file, BlockInvalidName, IoStatus::Invalid);
+  file.path = ResolvePath(fs_, *parsed);
+  IoStatus st;
+  if (!Retrying([&] { return OpenLocked(file.path, writable, file.handle); }, false, st))
+    return FailDatabase(file, st, BlockCancelled);
+  // Not found as for OpenBlockFile: also a file that may not be read at all.
+  if (st != IoStatus::Ok) return FailDatabase(file, st, BlockNotFound);
+  file.readOnly = !writable;
+  if (!RecoverDatabase(file, writable)) return false;
+  if (writable) {
+    if (!ProbeJournal(file)) return false;
+    if (options_.journal)
+      file.journal = std::make_unique<Journal>(fs_, file.path, options_.pendingPages);
+  }
+  return Finish(file, BlockOk, IoStatus::Ok);
+}
+
+bool BlockIo::CreateDatabaseFile(BlockFile& file, std::string_view name) {
+  CriticalFrame frame(flags_);
+  std::optional<std::string> parsed = StartOpen(file, name);
+  if (!parsed) return Finish(file, BlockInvalidName, IoStatus::Invalid);
+  file.path = ResolvePath(fs_, *parsed);
+  IoStatus st;
+  // An existing file is locked before it is emptied, so that a file in use stays whole.
+  bool existed = false;
+  auto create = [&] {
+    IoStatus r = OpenLocked(file.path, true, file.handle);
+    existed = r == IoStatus::Ok;
+    if (r == IoStatus::NotFound) {
+      r = fs_.Open(file.path, OpenMode::Create, file.handle);
+      if (r == IoStatus::Ok) r = file.handle->TryLock(LockMode::Exclusive);
+      if (r != IoStatus::Ok) file.handle.reset();
+    }
+    return r;
+  };
+  if (!Retrying(create, true, st)) return FailDatabase(file, st, BlockCancelled);
+  if (st != IoStatus::Ok) return FailDatabase(file, st, BlockRefused);
+  if (existed) {
+    // The old contents go, and with them any journal of theirs: removed first, so that
+    // it can never be rolled back into the new file.
+    auto empty = [&] {
+      IoStatus r = fs_.Remove(JournalPathOf(file.path));
+      if (r == IoStatus::NotFound) r = IoStatus::Ok;
+      if (r == IoStatus::Ok) r = fs_.SyncDir(ParentDir(file.path));
+      if (r == IoStatus::Ok) r = file.handle->Truncate(0);
+      return r;
+    };
+    if (!Retrying(empty, true, st)) return FailDatabase(file, st, BlockCancelled);
+    if (st != IoStatus::Ok) return FailDatabase(file, st, BlockRefused);
+  }
+  // The new directory entry is made durable at once (as CreateBlockFile does).
+  fs_.SyncDir(ParentDir(file.path));
+  if (!ProbeJournal(file)) return false;
+  if (options_.journal)
+    file.journal = std::make_unique<Journal>(fs_, file.path, options_.pendingPages);
+  return Finish(file, BlockOk, IoStatus::Ok);
+}
+
+void BlockIo::CloseBlockFile(BlockFile& file) {
+  if (file.journal && file.handle) {
+    // Not committed: rolled back now. Should that fail, the journal stays on the disk and
+    // the next open rolls back.
+    CriticalFrame frame(flags_);
+    file.journal->Abandon(*file.handle);
+  }
+  file.journal.reset();
+  file.handle.reset();
+}
 
 bool BlockIo::ReadBlock(BlockFile& file, uint32_t block, uint8_t* buffer512) {
   CriticalFrame frame(flags_);
   if (!file.isOpen() || block == 0 || block > kMaxBlocks)
     return Finish(file, BlockRefused, IoStatus::Ok);
+  if (file.journal && file.journal->ReadPending(block, buffer512))
+    return Finish(file, BlockOk, IoStatus::Ok);
   const uint64_t offset = uint64_t{block - 1} * kBlockSize;
   size_t got = 0;
   IoStatus st;
@@ -224,7 +369,11 @@ bool BlockIo::WriteBlock(BlockFile& file, uint32_t block, const uint8_t* buffer5
     return Finish(file, BlockRefused, IoStatus::Ok);
   const uint64_t offset = uint64_t{block - 1} * kBlockSize;
   IoStatus st;
-  while (IsCritical(st = file.handle->WriteAt(offset, buffer512, kBlockSize))) {
+  auto write = [&] {
+    return file.journal ? file.journal->Write(*file.handle, block, buffer512)
+                        : file.handle->WriteAt(offset, buffer512, kBlockSize);
+  };
+  while (IsCritical(st = write())) {
     if (!AskRetry(handler_, flags_, st, true)) return Finish(file, BlockCancelled, st);
   }
   return Finish(file, st == IoStatus::Ok ? BlockOk : BlockRefused, st);
@@ -273,7 +422,8 @@ void BlockIo::CommitBlockFile(BlockFile& file) {
   CriticalFrame frame(flags_);
   if (!file.isOpen()) return;
   IoStatus st;
-  while (IsCritical(st = file.handle->Sync())) {
+  auto commit = [&] { return file.journal ? file.journal->Commit(*file.handle) : file.handle->Sync(); };
+  while (IsCritical(st = commit())) {
     if (!AskRetry(handler_, flags_, st, true)) {
       Finish(file, BlockCancelled, st);
       return;

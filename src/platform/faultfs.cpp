@@ -58,6 +58,12 @@ class FaultFileSystem::Handle : public FileHandle {
     return inner_->Sync();
   }
 
+  IoStatus TryLock(LockMode mode) override {
+    ++fs_.calls_;
+    if (fs_.powerOff_) return IoStatus::IoError;
+    return inner_->TryLock(mode);
+  }
+
  private:
   FaultFileSystem& fs_;
   std::unique_ptr<FileHandle> inner_;

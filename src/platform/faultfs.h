@@ -7,6 +7,7 @@
 //   - read-only mode: every change is refused with ReadOnly;
 //   - a power cut at the n-th write (only over a MemoryFileSystem): that write and all
 //     data not synced are lost, and every call fails with IoError until PowerOn().
+// Locks pass through to the inner file system.
 // Every call is counted (writes, reads, syncs, all calls), so a test can run a workload
 // once, read the count, and then fail each write from 1 to N in turn.
 // Counts of "the n-th" are 1-based and counted from the moment the fault is armed.

@@ -20,7 +20,12 @@ enum class IoStatus : uint8_t {
   ReadOnly,      // read-only file, directory or file system; permission denied
   IoError,       // device failure
   Invalid,       // the name cannot be used here
+  Locked,        // another open of the file holds a conflicting lock
 };
+
+// Advisory whole-file locks, held by one open of a file until it is closed (or the lock is
+// changed). Any number of shared locks, or one exclusive lock.
+enum class LockMode : uint8_t { Shared, Exclusive };
 
 class FileHandle {
  public:
@@ -33,6 +38,10 @@ class FileHandle {
   virtual IoStatus Truncate(uint64_t size) = 0;
   // Makes everything written so far durable.
   virtual IoStatus Sync() = 0;
+  // Takes or changes this open's lock without waiting: Locked when another open holds a
+  // conflicting one. Locks are per open, not per process: two opens of one file in the
+  // same program conflict like two programs. A file system without locks grants every one.
+  virtual IoStatus TryLock(LockMode mode) { (void)mode; return IoStatus::Ok; }
 };
 
 enum class OpenMode : uint8_t {

@@ -29,6 +29,9 @@ class MemoryFileSystem::Handle : public FileHandle {
  public:
   Handle(const MemoryFileSystem& fs, std::shared_ptr<Inode> inode, bool writable)
       : fs_(fs), inode_(std::move(inode)), writable_(writable), generation_(fs.generation_) {}
+  ~Handle() override { Unlock(); }
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
 
   IoStatus ReadAt(uint64_t offset, void* buf, size_t n, size_t& got) override {
     got = 0;
@@ -72,13 +75,47 @@ class MemoryFileSystem::Handle : public FileHandle {
     return IoStatus::Ok;
   }
 
+  IoStatus TryLock(LockMode mode) override {
+    if (!alive()) return IoStatus::IoError;
+    Inode& n = *inode_;
+    if (n.lockGeneration != fs_.generation_) {  // held before a power cut: void
+      n.sharedLocks = 0;
+      n.exclusiveLock = false;
+      n.lockGeneration = fs_.generation_;
+    }
+    const int otherShared = n.sharedLocks - (held_ == Held::Shared ? 1 : 0);
+    const bool otherExclusive = n.exclusiveLock && held_ != Held::Exclusive;
+    if (otherExclusive || (mode == LockMode::Exclusive && otherShared > 0))
+      return IoStatus::Locked;
+    Unlock();
+    if (mode == LockMode::Exclusive) {
+      n.exclusiveLock = true;
+      held_ = Held::Exclusive;
+    } else {
+      ++n.sharedLocks;
+      held_ = Held::Shared;
+    }
+    return IoStatus::Ok;
+  }
+
  private:
+  enum class Held : uint8_t { None, Shared, Exclusive };
+
   bool alive() const { return generation_ == fs_.generation_; }
+
+  void Unlock() {
+    if (held_ != Held::None && alive() && inode_->lockGeneration == generation_) {
+      if (held_ == Held::Exclusive) inode_->exclusiveLock = false;
+      else --inode_->sharedLocks;
+    }
+    held_ = Held::None;
+  }
 
   const MemoryFileSystem& fs_;
   std::shared_ptr<Inode> inode_;
   bool writable_;
   uint64_t generation_;
+  Held held_ = Held::None;
 };
 
 MemoryFileSystem::MemoryFileSystem() {

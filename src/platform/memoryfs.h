@@ -5,6 +5,9 @@
 // directory entry (create, remove, rename) becomes durable when its directory is synced
 // with SyncDir. PowerCut() drops everything that was not made durable and invalidates
 // every open handle (their calls then fail with IoError).
+// Locks (TryLock) belong to a handle, as flock locks belong to an open file description:
+// two handles of one file conflict. Closing the handle lets its lock go; a power cut lets
+// every lock go (the programs holding them are gone).
 // Paths: "/" separates directories, "." and ".." are resolved by name, relative paths
 // start at the current directory. The root "/" always exists.
 // REQUIRES: the file system outlives the handles it opened.
@@ -56,6 +59,10 @@ class MemoryFileSystem : public FileSystem {
     std::vector<uint8_t> live;
     std::vector<uint8_t> durable;
     bool readOnly = false;
+    // Locks held by live handles; counts from an older generation are void.
+    int sharedLocks = 0;
+    bool exclusiveLock = false;
+    uint64_t lockGeneration = 0;
   };
   struct Entry {
     EntryKind kind = EntryKind::File;

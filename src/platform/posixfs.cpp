@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -114,6 +115,15 @@ class PosixHandle : public FileHandle {
     if (NoIntr([&] { return ::fdatasync(fd_); }) == 0) return IoStatus::Ok;
     // Character devices (a terminal, /dev/null) have nothing to sync.
     if (errno == EINVAL || errno == EROFS) return IoStatus::Ok;
+    return IoStatusFromErrno(errno);
+  }
+
+  IoStatus TryLock(LockMode mode) override {
+    const int op = (mode == LockMode::Exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB;
+    if (NoIntr([&] { return ::flock(fd_, op); }) == 0) return IoStatus::Ok;
+    if (errno == EWOULDBLOCK) return IoStatus::Locked;
+    // A file system without locks (some network ones): nothing to hold.
+    if (errno == ENOLCK || errno == EOPNOTSUPP || errno == EINVAL) return IoStatus::Ok;
     return IoStatusFromErrno(errno);
   }
 

@@ -1,7 +1,8 @@
 // PosixFileSystem: the real file system, on POSIX file descriptors. Files are opened with
 // O_CLOEXEC; reads and writes are positioned (pread/pwrite) and loop over interrupted and
 // short transfers, so a WriteAt either writes everything or reports a failure. Sync uses
-// fdatasync, SyncDir an fsync of the directory.
+// fdatasync, SyncDir an fsync of the directory. TryLock is flock(2) without waiting; it
+// belongs to the open file description, and closing the handle lets it go.
 // The current directory belongs to the object, not to the process: relative paths are
 // taken from it and ChangeDir never calls chdir, so several objects (and tests) can each
 // have their own. It starts as the process's working directory.

@@ -1,0 +1,315 @@
+#include "engine/journal.h"
+
+#include <algorithm>
+#include <cstring>
+#include <random>
+
+namespace cv {
+
+namespace {
+
+constexpr char kMagic[8] = {'C', 'V', 'J', 'R', 'N', 'L', '1', '\n'};
+constexpr size_t kHeaderCrcAt = 24;
+// Entries read per call while rolling back.
+constexpr size_t kEntriesPerRead = 64;
+
+constexpr std::array<uint32_t, 256> MakeCrcTable() {
+  std::array<uint32_t, 256> t{};
+  for (uint32_t i = 0; i < 256; ++i) {
+    uint32_t c = i;
+    for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+    t[i] = c;
+  }
+  return t;
+}
+constexpr std::array<uint32_t, 256> kCrcTable = MakeCrcTable();
+
+void Put32(uint8_t* p, uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+void Put64(uint8_t* p, uint64_t v) {
+  for (int i = 0; i < 8; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+uint32_t Get32(const uint8_t* p) {
+  uint32_t v = 0;
+  for (int i = 3; i >= 0; --i) v = (v << 8) | p[i];
+  return v;
+}
+uint64_t Get64(const uint8_t* p) {
+  uint64_t v = 0;
+  for (int i = 7; i >= 0; --i) v = (v << 8) | p[i];
+  return v;
+}
+
+uint64_t OffsetOf(uint32_t block) { return uint64_t{block - 1} * kJournalBlock; }
+
+uint32_t EntryCrc(uint32_t salt, uint32_t block, const uint8_t* data) {
+  uint8_t head[8];
+  Put32(head, salt);
+  Put32(head + 4, block);
+  return Crc32(data, kJournalBlock, Crc32(head, sizeof head));
+}
+
+std::string ParentOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+uint32_t NewSalt() {
+  try {
+    std::random_device rd;
+    return rd();
+  } catch (...) {
+    // No entropy source: the clock still makes journals of one file differ.
+    return static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+  }
+}
+
+}  // namespace
+
+std::string JournalPathOf(const std::string& dbPath) { return dbPath + "-journal"; }
+
+uint32_t Crc32(const void* data, size_t n, uint32_t crc) {
+  const auto* p = static_cast<const uint8_t*>(data);
+  crc = ~crc;
+  for (size_t i = 0; i < n; ++i) crc = kCrcTable[(crc ^ p[i]) & 0xFF] ^ (crc >> 8);
+  return ~crc;
+}
+
+std::array<uint8_t, kJournalHeaderSize> EncodeJournalHeader(const JournalHeader& h) {
+  std::array<uint8_t, kJournalHeaderSize> b{};
+  std::memcpy(b.data(), kMagic, sizeof kMagic);
+  Put32(b.data() + 8, kJournalBlock);
+  Put32(b.data() + 12, h.salt);
+  Put64(b.data() + 16, h.committedLength);
+  Put32(b.data() + kHeaderCrcAt, Crc32(b.data(), kHeaderCrcAt));
+  return b;
+}
+
+bool DecodeJournalHeader(const uint8_t* bytes, size_t n, JournalHeader& h) {
+  if (n < kJournalHeaderSize) return false;
+  if (std::memcmp(bytes, kMagic, sizeof kMagic) != 0) return false;
+  if (Get32(bytes + kHeaderCrcAt) != Crc32(bytes, kHeaderCrcAt)) return false;
+  if (Get32(bytes + 8) != kJournalBlock) return false;
+  h.salt = Get32(bytes + 12);
+  h.committedLength = Get64(bytes + 16);
+  return true;
+}
+
+IoStatus RollBackJournal(FileSystem& fs, const std::string& dbPath, FileHandle& db,
+                         RollbackReport* report) {
+  RollbackReport local;
+  RollbackReport& r = report ? *report : local;
+  r = RollbackReport{};
+  const std::string path = JournalPathOf(dbPath);
+  std::unique_ptr<FileHandle> journal;
+  IoStatus st = fs.Open(path, OpenMode::ReadOnly, journal);
+  if (st == IoStatus::NotFound || st == IoStatus::PathNotFound) return IoStatus::Ok;
+  if (st != IoStatus::Ok) return st;
+  r.journalFound = true;
+
+  std::array<uint8_t, kJournalHeaderSize> head{};
+  size_t got = 0;
+  if ((st = journal->ReadAt(0, head.data(), head.size(), got)) != IoStatus::Ok) return st;
+  JournalHeader h;
+  r.headerValid = DecodeJournalHeader(head.data(), got, h);
+  if (r.headerValid) {
+    r.committedLength = h.committedLength;
+    std::vector<uint8_t> chunk(kEntriesPerRead * kJournalEntrySize);
+    for (uint64_t at = kJournalHeaderSize;; at += chunk.size()) {
+      if ((st = journal->ReadAt(at, chunk.data(), chunk.size(), got)) != IoStatus::Ok) return st;
+      const size_t whole = got / kJournalEntrySize;
+      for (size_t i = 0; i < whole; ++i) {
+        const uint8_t* e = chunk.data() + i * kJournalEntrySize;
+        const uint32_t block = Get32(e);
+        const uint8_t* data = e + 8;
+        // An entry of a block past the committed length cannot be ours: such blocks are
+        // never journaled.
+        if (block == 0 || OffsetOf(block) >= h.committedLength ||
+            Get32(e + 4) != EntryCrc(h.salt, block, data)) {
+          ++r.entriesSkipped;
+          continue;
+        }
+        const uint64_t offset = OffsetOf(block);
+        const size_t n =
+            static_cast<size_t>(std::min<uint64_t>(kJournalBlock, h.committedLength - offset));
+        if ((st = db.WriteAt(offset, data, n)) != IoStatus::Ok) return st;
+        ++r.blocksRestored;
+      }
+      if (got % kJournalEntrySize != 0) ++r.entriesSkipped;  // a torn last entry
+      if (got < chunk.size()) break;
+    }
+    uint64_t size = 0;
+    if ((st = db.Size(size)) != IoStatus::Ok) return st;
+    if (size > h.committedLength && (st = db.Truncate(h.committedLength)) != IoStatus::Ok)
+      return st;
+    if ((st = db.Sync()) != IoStatus::Ok) return st;
+  }
+  journal.reset();
+  st = fs.Remove(path);
+  if (st != IoStatus::Ok && st != IoStatus::NotFound) return st;
+  return fs.SyncDir(ParentOf(path));
+}
+
+// ---- Journal ----
+
+Journal::Journal(FileSystem& fs, std::string dbPath, size_t pendingLimit)
+    : fs_(fs),
+      dbPath_(std::move(dbPath)),
+      path_(JournalPathOf(dbPath_)),
+      dir_(ParentOf(path_)),
+      limit_(std::max<size_t>(pendingLimit, 1)) {}
+
+IoStatus Journal::Begin(FileHandle& db) {
+  uint64_t size = 0;
+  if (IoStatus st = db.Size(size); st != IoStatus::Ok) return st;
+  const uint32_t salt = NewSalt();
+  std::unique_ptr<FileHandle> journal;
+  IoStatus st = fs_.Open(path_, OpenMode::Create, journal);
+  if (st != IoStatus::Ok) return st;
+  const auto header = EncodeJournalHeader(JournalHeader{salt, size});
+  st = journal->WriteAt(0, header.data(), header.size());
+  if (st == IoStatus::Ok) st = journal->Sync();
+  if (st == IoStatus::Ok) st = fs_.SyncDir(dir_);
+  if (st != IoStatus::Ok) {
+    // The file has not changed: a journal left behind is harmless, but tidy up.
+    journal.reset();
+    fs_.Remove(path_);
+    return st;
+  }
+  ++journalSyncs_;
+  journal_ = std::move(journal);
+  active_ = true;
+  salt_ = salt;
+  committedLength_ = fileLength_ = size;
+  journalEnd_ = kJournalHeaderSize;
+  journaled_.clear();
+  return IoStatus::Ok;
+}
+
+void Journal::Stash(uint32_t block, const uint8_t* data) {
+  Block& b = pending_[block];
+  std::memcpy(b.data(), data, kJournalBlock);
+}
+
+IoStatus Journal::Write(FileHandle& db, uint32_t block, const uint8_t* data) {
+  if (block == 0) return IoStatus::Invalid;
+  if (!active_) {
+    if (IoStatus st = Begin(db); st != IoStatus::Ok) return st;
+  }
+  const uint64_t offset = OffsetOf(block);
+  if (offset < committedLength_ && !Journaled(block)) {
+    Stash(block, data);
+    if (pending_.size() >= limit_) return FlushPending(db);
+    return IoStatus::Ok;
+  }
+  const IoStatus st = db.WriteAt(offset, data, kJournalBlock);
+  if (st == IoStatus::Ok) {
+    pending_.erase(block);  // an older copy waiting for a retry is out of date now
+    fileLength_ = std::max(fileLength_, offset + kJournalBlock);
+    return st;
+  }
+  // A block inside the file is kept for the next flush; a block that was to extend the
+  // file is the caller's to give up (its page is not allocated).
+  if (offset < fileLength_) Stash(block, data);
+  return st;
+}
+
+bool Journal::ReadPending(uint32_t block, uint8_t* out) const {
+  auto it = pending_.find(block);
+  if (it == pending_.end()) return false;
+  std::memcpy(out, it->second.data(), kJournalBlock);
+  return true;
+}
+
+IoStatus Journal::FlushPending(FileHandle& db) {
+  if (pending_.empty()) return IoStatus::Ok;
+  // The originals of blocks not journaled yet, appended and synced in one go.
+  std::vector<uint8_t> entries;
+  std::vector<uint32_t> added;
+  for (const auto& [block, data] : pending_) {
+    const uint64_t offset = OffsetOf(block);
+    if (offset >= committedLength_ || Journaled(block)) continue;
+    const size_t at = entries.size();
+    entries.resize(at + kJournalEntrySize, 0);
+    uint8_t* e = entries.data() + at;
+    size_t got = 0;
+    if (IoStatus st = db.ReadAt(offset, e + 8, kJournalBlock, got); st != IoStatus::Ok) return st;
+    Put32(e, block);
+    Put32(e + 4, EntryCrc(salt_, block, e + 8));
+    added.push_back(block);
+  }
+  if (!entries.empty()) {
+    if (!journal_) return IoStatus::IoError;  // a rollback failed: nothing more may change
+    IoStatus st = journal_->WriteAt(journalEnd_, entries.data(), entries.size());
+    if (st == IoStatus::Ok) st = journal_->Sync();
+    if (st != IoStatus::Ok) return st;  // written again at the same place next time
+    ++journalSyncs_;
+    journalEnd_ += entries.size();
+    for (uint32_t block : added) {
+      if (journaled_.size() <= block) journaled_.resize(block + 1, false);
+      journaled_[block] = true;
+    }
+  }
+  for (auto it = pending_.begin(); it != pending_.end();) {
+    const uint64_t offset = OffsetOf(it->first);
+    if (IoStatus st = db.WriteAt(offset, it->second.data(), kJournalBlock); st != IoStatus::Ok)
+      return st;
+    fileLength_ = std::max(fileLength_, offset + kJournalBlock);
+    it = pending_.erase(it);
+  }
+  return IoStatus::Ok;
+}
+
+IoStatus Journal::Commit(FileHandle& db) {
+  if (!active_) return IoStatus::Ok;
+  if (!journal_) return IoStatus::IoError;  // a rollback failed: there is nothing to commit
+  if (IoStatus st = FlushPending(db); st != IoStatus::Ok) return st;
+  if (IoStatus st = db.Sync(); st != IoStatus::Ok) return st;
+  // The file is durable: from here the journal may go.
+  IoStatus st = fs_.Remove(path_);
+  if (st != IoStatus::Ok && st != IoStatus::NotFound) {
+    // It cannot be removed: a header that does not hold makes it void just as well.
+    const std::array<uint8_t, kJournalHeaderSize> blank{};
+    IoStatus wst = journal_->WriteAt(0, blank.data(), blank.size());
+    if (wst == IoStatus::Ok) wst = journal_->Sync();
+    if (wst != IoStatus::Ok) return st;
+  }
+  journal_.reset();
+  active_ = false;
+  journaled_.clear();
+  return fs_.SyncDir(dir_);
+}
+
+IoStatus Journal::Abandon(FileHandle& db) {
+  pending_.clear();
+  if (!active_) return IoStatus::Ok;
+  journal_.reset();
+  IoStatus st = RollBackJournal(fs_, dbPath_, db);
+  if (st == IoStatus::Ok) {
+    active_ = false;
+    journaled_.clear();
+  }
+  return st;
+}
+
+// ---- CommitPacer ----
+
+CommitPacer::CommitPacer(size_t records, std::chrono::milliseconds interval, Clock clock)
+    : records_(std::max<size_t>(records, 1)),
+      interval_(interval),
+      clock_(std::move(clock)),
+      last_(clock_()) {}
+
+bool CommitPacer::RecordDone() {
+  ++count_;
+  const auto now = clock_();
+  if (count_ < records_ && now - last_ < interval_) return false;
+  count_ = 0;
+  last_ = now;
+  return true;
+}
+
+}  // namespace cv
