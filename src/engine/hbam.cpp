@@ -56,6 +56,16 @@ class Flag {
 
 int Used(const PageRef& p) { return p.word(hdr::Used); }
 
+// The FileError of a failed database open or create: the block status, where the codes
+// differ.
+uint8_t FileErrorOf(uint8_t blockStatus) {
+  switch (blockStatus) {
+    case BlockLocked: return FileInUse;
+    case BlockReadOnly: return FileCannotChange;
+    default: return blockStatus;
+  }
+}
+
 }  // namespace
 
 Store::Store(BlockIo& io, StoreEvents& events, size_t cachePages)
@@ -147,8 +157,8 @@ bool Store::CreateStoreFile(int slot, std::string_view name) {
   }
   FailCriticalFrame frame(io_.flags());
   auto file = std::make_unique<BlockFile>();
-  if (!io_.CreateBlockFile(*file, name)) {
-    fileError_ = file->status;
+  if (!io_.CreateDatabaseFile(*file, name)) {
+    fileError_ = FileErrorOf(file->status);
     return false;
   }
   PageRef p1, p2;
@@ -198,8 +208,8 @@ bool Store::OpenStoreFile(int slot, std::string_view name) {
   }
   FailCriticalFrame frame(io_.flags());
   auto file = std::make_unique<BlockFile>();
-  if (!io_.OpenBlockFile(*file, name)) {
-    fileError_ = file->status;
+  if (!io_.OpenDatabaseFile(*file, name)) {
+    fileError_ = FileErrorOf(file->status);
     return false;
   }
   auto fail = [&](uint8_t code) {

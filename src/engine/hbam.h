@@ -54,6 +54,8 @@ enum FileErrorCode : uint8_t {
   FileOtherVersion = 6,
   FileOldDatabase = 7,
   FilePathNotFound = 8,
+  FileInUse = 9,          // another program has the file open
+  FileCannotChange = 10,  // the file, its directory or the disk is read-only
 };
 
 class Store {

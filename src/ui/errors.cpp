@@ -33,7 +33,7 @@ constexpr std::array<std::string_view, 16> kCriticalTexts = {
     "Insert disk in drive and Press \x11\xC4\xC4\xD9     ",
 };
 
-constexpr std::array<std::string_view, 7> kFileErrorTexts = {
+constexpr std::array<std::string_view, 9> kFileErrorTexts = {
     "This is not a valid filename.  Type another or press Esc to exit.",
     "This device is full.  Type another filename or press Esc to exit.",
     "This file was not found.  Type another filename or press Esc to exit.",
@@ -41,6 +41,8 @@ constexpr std::array<std::string_view, 7> kFileErrorTexts = {
     "This file was made by an old version.  Type another, or press Esc to exit.",
     "This file was made by an old version.  Use another file, or press Esc to exit.",
     "This path was not found.  Type a new path, or press Esc to exit.",
+    "This file is in use by another program.  Type another or press Esc to exit.",
+    "This file cannot be changed.  Type another filename or press Esc to exit.",
 };
 
 constexpr size_t kErrorInFileLocationAt = 26;
@@ -106,7 +108,7 @@ CallScope::~CallScope() {
 }
 
 std::string_view FileErrorMessage(int code) {
-  if (code < 2 || code > 8) return {};
+  if (code < 2 || code >= 2 + static_cast<int>(kFileErrorTexts.size())) return {};
   return kFileErrorTexts[code - 2];
 }
 

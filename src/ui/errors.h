@@ -77,7 +77,7 @@ inline constexpr std::string_view kDiskFullText =
     "Warning: The disk is full.  Press F1 for Help, or \x11\xC4\xC4\xD9 to compress the file.";
 constexpr int kOutOfMemory = 2000;
 
-// The message shown after a failed open for a FileError code (2 to 8); empty for 0, 1 and
+// The message shown after a failed open for a FileError code (2 to 10); empty for 0, 1 and
 // codes without a message.
 std::string_view FileErrorMessage(int code);
 

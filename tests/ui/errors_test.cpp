@@ -34,7 +34,7 @@ TEST(CriticalTextsTest, TextsAndEndings) {
   for (const auto& c : cases) EXPECT_EQ(CriticalErrorMessage(c.code, c.fail), c.message) << c.code;
 }
 
-TEST(FileErrorMessageTest, OneMessagePerCodeFrom2To8) {
+TEST(FileErrorMessageTest, OneMessagePerCodeFrom2To10) {
   const std::vector<std::string> expected = {
       "", "",
       "This is not a valid filename.  Type another or press Esc to exit.",
@@ -44,6 +44,8 @@ TEST(FileErrorMessageTest, OneMessagePerCodeFrom2To8) {
       "This file was made by an old version.  Type another, or press Esc to exit.",
       "This file was made by an old version.  Use another file, or press Esc to exit.",
       "This path was not found.  Type a new path, or press Esc to exit.",
+      "This file is in use by another program.  Type another or press Esc to exit.",
+      "This file cannot be changed.  Type another filename or press Esc to exit.",
       "",
   };
   for (int code = 0; code < static_cast<int>(expected.size()); ++code) {
