@@ -10,17 +10,17 @@ void RecordingEvents::BusyMark(bool on) {
 }
 void RecordingEvents::ErrorInFile() {
   ++errorsInFile;
-  if (!continueOnError) throw StoreFault{"ErrorInFile"};
+  if (!continueOnError) throw StoreFault("ErrorInFile");
 }
-void RecordingEvents::FileDamaged() { throw StoreFault{"FileDamaged"}; }
+void RecordingEvents::FileDamaged() { throw StoreFault("FileDamaged"); }
 void RecordingEvents::DiskFull() {
   ++diskFull;
   if (onDiskFull) onDiskFull();
 }
-void RecordingEvents::CompressFailed() { throw StoreFault{"CompressFailed"}; }
-void RecordingEvents::TooManyFiles() { throw StoreFault{"TooManyFiles"}; }
+void RecordingEvents::CompressFailed() { throw StoreFault("CompressFailed"); }
+void RecordingEvents::TooManyFiles() { throw StoreFault("TooManyFiles"); }
 void RecordingEvents::InternalError(std::string_view what) {
-  throw StoreFault{"InternalError: " + std::string(what)};
+  throw StoreFault("InternalError: " + std::string(what));
 }
 bool RecordingEvents::KeyWaiting() {
   ++keyWaitingCalls;

@@ -10,6 +10,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,7 +23,8 @@
 
 namespace cv::test {
 
-struct StoreFault {
+struct StoreFault : std::runtime_error {
+  explicit StoreFault(const std::string& w) : std::runtime_error(w), what(w) {}
   std::string what;
 };
 
