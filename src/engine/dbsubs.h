@@ -44,6 +44,29 @@ constexpr uint8_t kIndexScratch = 254;  // (1)(254): UpdateRecordIndexes' scratc
 constexpr size_t kMaxValueLength = 255;  // of one entry or one part
 constexpr size_t kImportPartLength = 240;  // long values are stored in parts of this size
 
+// A slot lent from the pool (AllocSlot, OpenSubtree ...) that is given back when it goes
+// out of scope, also when an error report unwinds through it. -1 stands for no slot.
+class LentSlot {
+ public:
+  LentSlot(Store& store, int slot) : store_(store), slot_(slot) {}
+  ~LentSlot() { Close(); }
+  LentSlot(const LentSlot&) = delete;
+  LentSlot& operator=(const LentSlot&) = delete;
+  int get() const { return slot_; }
+  bool ok() const { return slot_ >= 0; }
+  void Close();
+
+ private:
+  Store& store_;
+  int slot_;
+};
+
+// Identifier counters (0) of a group. TakeNextId hands out the identifier after the one
+// stored under (0) of the slot's group and stores it there; RaiseIdCounter stores `id`
+// there unless a later one is stored already. Identifiers are one-component StoreKeys.
+RecordKey TakeNextId(Store& store, int slot);
+void RaiseIdCounter(Store& store, int slot, std::string_view id);
+
 // (5)(record)
 std::string RecordPath(std::string_view record);
 // The key of part n of a parts group: a 2-byte component, high byte first.
@@ -69,6 +92,9 @@ TermReader StartTerms(Store& store, int groupSlot, std::string_view field, Field
 // Creates a new empty record: the next identifier from the top-level counter (0), then
 // (5)(record)(). Returns the record key.
 RecordKey CreateRecord(Store& store, int db);
+// Creates the empty record (5)(record)() under a given identifier and raises the counter
+// (0) to it. REQUIRES: no record of that identifier exists.
+void CreateRecordWithKey(Store& store, int db, std::string_view record);
 
 // Stores the value of a field as one entry, replacing an entry or a parts group; the
 // empty value deletes both. REQUIRES: value.size() <= kMaxValueLength.

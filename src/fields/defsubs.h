@@ -103,6 +103,10 @@ bool FindFieldByName(Store& store, int db, std::string_view name, FieldKey& out)
 // REQUIRES: FieldNameProblem(name) is empty, IsFieldType(type), and no field has the name
 // already (FindFieldByName); the database has its catalogue (3)() and (1)().
 FieldKey AddField(Store& store, int db, std::string_view name, FieldType type);
+// The same under a given identifier (a one-component key); the counter (3)(0) is raised to
+// it. REQUIRES: as AddField, and IsFieldKey(field) and no field of that key exists.
+void AddFieldWithKey(Store& store, int db, std::string_view field, std::string_view name,
+                     FieldType type);
 
 // Stores one property of a field's definition ((5), (6), (7), (9), (10) ...); an empty
 // value deletes it. REQUIRES: the field exists.

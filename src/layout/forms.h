@@ -205,6 +205,9 @@ bool PartitionOfLine(Store& store, int partitionsSlot, uint16_t line, LayoutPart
 // A new layout with an empty item group (4)(5)(id)(5)(); the id from (4)(0).
 // REQUIRES: (4) exists and fewer than 127 layouts were ever made.
 LayoutId CreateLayout(Store& store, int db);
+// The same under a given id (1..127); the counter (4)(0) is raised to it.
+// REQUIRES: no layout of that id exists.
+void CreateLayoutWithId(Store& store, int db, LayoutId id);
 // Stores every entry of the item (height entries for a field item). REQUIRES: the layout
 // exists and LayoutItemProblem(item) is empty.
 void PutLayoutItem(Store& store, int db, LayoutId id, const LayoutItem& item);
