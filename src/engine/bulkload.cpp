@@ -360,7 +360,8 @@ bool BulkLoader::OpenGroup(std::string_view key) {
 
 bool BulkLoader::PutEntry(std::string_view key, std::string_view value) {
   if (!sawFirst_) {
-    if (!key.empty() || value.substr(0, 4) != kStoreStamp.substr(0, 4))
+    // The store opens a file whose stamp begins with the five characters of its own.
+    if (!key.empty() || value.substr(0, 5) != kStoreStamp.substr(0, 5))
       return Fail("the tree must begin with the version stamp () = \"HBAM1205DEC84\"");
     sawFirst_ = true;
   }

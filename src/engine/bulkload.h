@@ -12,8 +12,8 @@
 // opening, so does an entry (00) that is the group's first key, and a group end stays
 // with its group's last key when that key begins with FF FF.
 //
-// The loader checks its input: the first key of the tree is the empty key holding the
-// "HBAM" stamp, keys ascend inside every group, a group key is 1..63 bytes, an entry key
+// The loader checks its input: the first key of the tree is the empty key holding a
+// stamp that begins "HBAM1" (the store opens no other), keys ascend inside every group, a group key is 1..63 bytes, an entry key
 // 0..63, a value at most 255; at most 127 groups are open; the file stays within 65 535
 // pages. Any violation stops it with a message (error()).
 #pragma once

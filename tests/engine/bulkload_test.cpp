@@ -250,6 +250,7 @@ TEST(BulkLoad, BadInputStopsTheLoad) {
       {[](BulkLoader& l) { return l.PutEntry("\x05", "x"); }, "the tree must begin with the version stamp"},
       {[](BulkLoader& l) { return l.OpenGroup("\x05"); }, "the tree must begin with the version stamp"},
       {[](BulkLoader& l) { return l.PutEntry("", "XBAM"); }, "the tree must begin with the version stamp"},
+      {[](BulkLoader& l) { return l.PutEntry("", "HBAM2205DEC84"); }, "the tree must begin with the version stamp"},
       {[](BulkLoader& l) { return l.Finish(); }, "the tree must begin with the version stamp"},
       {[](BulkLoader& l) { return l.PutEntry("", "HBAM1") && l.PutEntry("\x06", "") && l.PutEntry("\x05", ""); },
        "key (5) does not come after (6) at the top level"},
