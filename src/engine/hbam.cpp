@@ -726,6 +726,14 @@ void Store::FreeSlot(int slot) {
   nextCandidate_ = slot;
 }
 
+int Store::CompressFile(int slot) {
+  Slot& s = Use(slot);
+  Busy busy(*this);
+  Flag flag(compressing_);
+  StoreTree tree = TreeFor(s);
+  return CompressStoreFile(tree);
+}
+
 // ---- inspection ----
 
 bool Store::IsOpen(int slot) const {

@@ -116,6 +116,9 @@ class Store {
   void FreeSlot(int slot);
   void InitSlots();
 
+  // Compresses the slot's file now (as a full disk would); returns the pages freed.
+  int CompressFile(int slot);
+
   // ---- inspection (tools and tests) ----
   bool IsOpen(int slot) const;
   bool IsMainSlot(int slot) const;
