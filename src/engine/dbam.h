@@ -1,0 +1,83 @@
+// The database catalogue: the fixed top-level keys of a database file, the settings under
+// (2), the fixed slot numbers the screens use, and the routines that make and recognise a
+// database: CreateDatabase, OpenDatabase, StoreRemoveFromSet.
+#pragma once
+#include <cstdint>
+#include <string_view>
+
+namespace cv {
+
+class Store;
+
+// Top-level keys (one-byte components).
+namespace cat {
+constexpr uint8_t RecordCounter = 0;
+constexpr uint8_t Indexes = 1;
+constexpr uint8_t Settings = 2;
+constexpr uint8_t Fields = 3;
+constexpr uint8_t Layouts = 4;
+constexpr uint8_t Records = 5;
+constexpr uint8_t FindRequests = 6;
+constexpr uint8_t FoundSet = 7;
+constexpr uint8_t SortedIndex = 8;
+constexpr uint8_t Summaries = 9;
+constexpr uint8_t Links = 10;
+constexpr uint8_t SortOrder = 14;
+constexpr uint8_t Dependents = 15;
+constexpr uint8_t Macros = 16;
+constexpr uint8_t Presets = 17;
+constexpr uint8_t WorkArea = 18;
+constexpr uint8_t InvalidRecords = 20;
+constexpr uint8_t Scratch1 = 253;
+constexpr uint8_t Scratch2 = 254;
+// Inside a numbered group: the counter (0) and the members (5).
+constexpr uint8_t Counter = 0;
+constexpr uint8_t Members = 5;
+}  // namespace cat
+
+// Keys under (2).
+namespace settings {
+constexpr uint8_t BrowseLayout = 1;
+constexpr uint8_t OutputLayout = 2;
+constexpr uint8_t OwedRecord = 3;
+constexpr uint8_t RecordCount = 4;
+constexpr uint8_t Version = 5;
+constexpr uint8_t Converted = 6;
+constexpr uint8_t ChangeSet = 7;
+constexpr uint8_t UndoSet = 8;
+constexpr uint8_t MadeBy = 9;
+constexpr uint8_t Versions = 10;
+}  // namespace settings
+
+constexpr std::string_view kProgramVersion = "2.00 ";
+
+// Fixed slot numbers.
+namespace slots {
+constexpr int Database = 1;
+// The three walkers over the sorted index: index, node and key group of walker w are
+// Walker[w][0..2].
+constexpr int Walker[3][3] = {{2, 3, 4}, {5, 6, 7}, {8, 9, 10}};
+constexpr int LayoutItems = 11;
+constexpr int BrowseItems = 12;
+constexpr int BrowseItemsCursor = 13;
+constexpr int BrowsePartitions = 14;
+constexpr int PrintPartitions = 15;
+constexpr int Records = 16;
+constexpr int RecordsCursor = 17;
+constexpr int FoundSet = 18;
+constexpr int Fields = 19;
+}  // namespace slots
+
+// Creates the store file and the catalogue of a new database in `slot`. False with the
+// store's fileError() when the file cannot be created.
+bool CreateDatabase(Store& store, int slot, std::string_view name);
+// Opens the store file in `slot`. False with the store's fileError(): that of
+// OpenStoreFile (the slot closed), or 7 when the file's (2)(5) is not of a known version
+// (the file stays open in the slot).
+bool OpenDatabase(Store& store, int slot, std::string_view name);
+// Deletes `member` from the group named by `setKey` (relative to `slot`), and the set itself
+// when it becomes empty. Nothing happens when the set does not exist.
+void StoreRemoveFromSet(Store& store, int slot, std::string_view setKey,
+                        std::string_view member);
+
+}  // namespace cv
