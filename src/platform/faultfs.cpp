@@ -32,14 +32,14 @@ class FaultFileSystem::Handle : public FileHandle {
   }
 
   IoStatus Size(uint64_t& size) override {
-    ++fs_.calls_;
+    fs_.Count();
     size = 0;
     if (fs_.powerOff_) return IoStatus::IoError;
     return inner_->Size(size);
   }
 
   IoStatus Truncate(uint64_t size) override {
-    ++fs_.calls_;
+    fs_.Count();
     if (fs_.powerOff_) return IoStatus::IoError;
     if (fs_.readOnly_) return IoStatus::ReadOnly;
     uint64_t before = 0;
@@ -59,7 +59,7 @@ class FaultFileSystem::Handle : public FileHandle {
   }
 
   IoStatus TryLock(LockMode mode) override {
-    ++fs_.calls_;
+    fs_.Count();
     if (fs_.powerOff_) return IoStatus::IoError;
     return inner_->TryLock(mode);
   }
@@ -74,7 +74,7 @@ FaultFileSystem::FaultFileSystem(MemoryFileSystem& inner) : inner_(inner), memor
 
 IoStatus FaultFileSystem::BeforeWrite(FileHandle& inner, uint64_t offset, size_t n,
                                       uint64_t& grow) {
-  ++calls_;
+  Count();
   ++writes_;
   grow = 0;
   if (powerOff_) return IoStatus::IoError;
@@ -100,7 +100,7 @@ IoStatus FaultFileSystem::BeforeWrite(FileHandle& inner, uint64_t offset, size_t
 }
 
 IoStatus FaultFileSystem::BeforeRead(const std::string& path, uint64_t offset, size_t n) {
-  ++calls_;
+  Count();
   ++reads_;
   if (powerOff_) return IoStatus::IoError;
   if (readFailures_ > 0 && offset <= readOffset_ && readOffset_ - offset < n &&
@@ -112,11 +112,16 @@ IoStatus FaultFileSystem::BeforeRead(const std::string& path, uint64_t offset, s
 }
 
 IoStatus FaultFileSystem::BeforeSync() {
-  ++calls_;
+  Count();
   ++syncs_;
   if (powerOff_) return IoStatus::IoError;
   if (syncFault_.Hits(syncs_)) return syncFault_.status;
   return IoStatus::Ok;
+}
+
+void FaultFileSystem::Count() {
+  ++calls_;
+  if (callCutAt_ != 0 && calls_ == callCutAt_) CutPowerNow();
 }
 
 void FaultFileSystem::Shrunk(uint64_t bytes) {
@@ -125,7 +130,7 @@ void FaultFileSystem::Shrunk(uint64_t bytes) {
 
 IoStatus FaultFileSystem::Open(const std::string& path, OpenMode mode,
                                std::unique_ptr<FileHandle>& out) {
-  ++calls_;
+  Count();
   out.reset();
   if (powerOff_) return IoStatus::IoError;
   if (openFailures_ > 0) {
@@ -152,45 +157,45 @@ IoStatus FaultFileSystem::Open(const std::string& path, OpenMode mode,
 }
 
 EntryKind FaultFileSystem::Kind(const std::string& path) {
-  ++calls_;
+  Count();
   if (powerOff_) return EntryKind::None;
   return inner_.Kind(path);
 }
 
 IoStatus FaultFileSystem::Remove(const std::string& path) {
-  ++calls_;
+  Count();
   if (powerOff_) return IoStatus::IoError;
   if (readOnly_) return IoStatus::ReadOnly;
   return inner_.Remove(path);
 }
 
 IoStatus FaultFileSystem::Rename(const std::string& from, const std::string& to) {
-  ++calls_;
+  Count();
   if (powerOff_) return IoStatus::IoError;
   if (readOnly_) return IoStatus::ReadOnly;
   return inner_.Rename(from, to);
 }
 
 IoStatus FaultFileSystem::List(const std::string& dir, std::vector<DirEntry>& out) {
-  ++calls_;
+  Count();
   out.clear();
   if (powerOff_) return IoStatus::IoError;
   return inner_.List(dir, out);
 }
 
 std::string FaultFileSystem::CurrentDir() {
-  ++calls_;
+  Count();
   return inner_.CurrentDir();
 }
 
 IoStatus FaultFileSystem::ChangeDir(const std::string& path) {
-  ++calls_;
+  Count();
   if (powerOff_) return IoStatus::IoError;
   return inner_.ChangeDir(path);
 }
 
 IoStatus FaultFileSystem::SyncDir(const std::string& dir) {
-  ++calls_;
+  Count();
   if (powerOff_) return IoStatus::IoError;
   return inner_.SyncDir(dir);
 }
@@ -221,10 +226,16 @@ void FaultFileSystem::FailReadAt(uint64_t offset, uint64_t count, std::string pa
 
 void FaultFileSystem::CutPowerAt(uint64_t n) { powerCutAt_ = n == 0 ? 0 : writes_ + n; }
 
+void FaultFileSystem::CutPowerAtCall(uint64_t n) { callCutAt_ = n == 0 ? 0 : calls_ + n; }
+
 void FaultFileSystem::CutPowerNow() {
   powerOff_ = true;
   powerCutAt_ = 0;
-  if (memory_ != nullptr) memory_->PowerCut();
+  callCutAt_ = 0;
+  if (memory_ != nullptr) {
+    if (torn_) memory_->TornPowerCut(tornSeed_++);
+    else memory_->PowerCut();
+  }
 }
 
 void FaultFileSystem::Heal() {
@@ -235,6 +246,7 @@ void FaultFileSystem::Heal() {
   readFailures_ = 0;
   readOnly_ = false;
   powerCutAt_ = 0;
+  callCutAt_ = 0;
 }
 
 }  // namespace cv

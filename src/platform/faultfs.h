@@ -5,8 +5,9 @@
 //   - reads that cover a given byte offset fail with IoError (a bad sector);
 //   - the next opens fail; syncs fail;
 //   - read-only mode: every change is refused with ReadOnly;
-//   - a power cut at the n-th write (only over a MemoryFileSystem): that write and all
-//     data not synced are lost, and every call fails with IoError until PowerOn().
+//   - a power cut at the n-th write, or at the n-th call of any kind (only over a
+//     MemoryFileSystem): that call and all data not synced are lost, and every call fails
+//     with IoError until PowerOn().
 // Locks pass through to the inner file system.
 // Every call is counted (writes, reads, syncs, all calls), so a test can run a workload
 // once, read the count, and then fail each write from 1 to N in turn.
@@ -59,7 +60,17 @@ class FaultFileSystem : public FileSystem {
   // The power fails at the n-th write from now (that write is lost).
   // REQUIRES: constructed over a MemoryFileSystem.
   void CutPowerAt(uint64_t n);
+  // The power fails at the n-th call of any kind from now (that call does not happen):
+  // syncs, removals and directory syncs too.
+  // REQUIRES: constructed over a MemoryFileSystem.
+  void CutPowerAtCall(uint64_t n);
   void CutPowerNow();
+  // On: from now on power cuts keep a part of the unsynced data, chosen by the seed
+  // (MemoryFileSystem::TornPowerCut). Off (the start): they keep none of it.
+  void TearPowerCuts(bool on, uint32_t seed = 0) {
+    torn_ = on;
+    tornSeed_ = seed;
+  }
   bool powerOff() const { return powerOff_; }
   // Back to work after a power cut; faults stay as armed.
   void PowerOn() { powerOff_ = false; }
@@ -84,6 +95,8 @@ class FaultFileSystem : public FileSystem {
   IoStatus BeforeRead(const std::string& path, uint64_t offset, size_t n);
   IoStatus BeforeSync();
   void Shrunk(uint64_t bytes);
+  // Counts a call; the power fails here when a cut is armed for it.
+  void Count();
 
   FileSystem& inner_;
   MemoryFileSystem* memory_ = nullptr;
@@ -97,8 +110,11 @@ class FaultFileSystem : public FileSystem {
   uint64_t readOffset_ = 0, readFailures_ = 0;
   std::string readSuffix_;
   uint64_t powerCutAt_ = 0;  // absolute write count; 0 = none
+  uint64_t callCutAt_ = 0;   // absolute call count; 0 = none
   bool readOnly_ = false;
   bool powerOff_ = false;
+  bool torn_ = false;
+  uint32_t tornSeed_ = 0;
 };
 
 }  // namespace cv

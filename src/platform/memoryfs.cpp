@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <random>
+#include <set>
 
 namespace cv {
 
@@ -325,6 +327,29 @@ void MemoryFileSystem::PowerCut() {
   // A directory that was renamed away may not be the cwd any more.
   auto cwd = live_.find(cwd_);
   if (cwd == live_.end() || cwd->second.kind != EntryKind::Directory) cwd_ = "/";
+}
+
+void MemoryFileSystem::TornPowerCut(uint32_t seed) {
+  KeepSomeUnsynced(seed);
+  PowerCut();
+}
+
+void MemoryFileSystem::KeepSomeUnsynced(uint32_t seed) {
+  std::mt19937 rnd(seed);
+  std::set<const Inode*> done;
+  for (auto& [key, entry] : durable_) {
+    if (!entry.inode || !done.insert(entry.inode.get()).second) continue;
+    Inode& n = *entry.inode;
+    if (n.live == n.durable) continue;
+    std::vector<uint8_t> kept = n.durable;
+    kept.resize(rnd() % 2 ? n.live.size() : n.durable.size(), 0);
+    for (size_t at = 0; at < kept.size(); at += 512) {
+      const size_t end = std::min(kept.size(), at + 512);
+      if (end > n.live.size() || rnd() % 2 == 0) continue;
+      std::copy(n.live.begin() + at, n.live.begin() + end, kept.begin() + at);
+    }
+    n.durable = std::move(kept);
+  }
 }
 
 void MemoryFileSystem::SyncAll() {

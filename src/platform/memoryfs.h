@@ -48,6 +48,11 @@ class MemoryFileSystem : public FileSystem {
 
   // Drops every change not made durable; open handles stop working.
   void PowerCut();
+  // A power cut after which unsynced data survives in part, as a disk that wrote back some
+  // of its cache: each 512-byte block of a file changed since its last sync holds its new
+  // or its old bytes, and the file its new or its old length, as the seed decides.
+  // Directory entries not synced are still lost.
+  void TornPowerCut(uint32_t seed);
   // Makes the whole live state durable (as if everything had been synced).
   void SyncAll();
 
@@ -74,6 +79,9 @@ class MemoryFileSystem : public FileSystem {
   // Parent directory status for a new or looked-up entry.
   IoStatus CheckParent(const std::string& abs) const;
   bool HasChildren(const Tree& tree, const std::string& dir) const;
+
+  // Whatever part of each file's unsynced data the seed keeps becomes durable.
+  void KeepSomeUnsynced(uint32_t seed);
 
   Tree live_;
   Tree durable_;
