@@ -6,7 +6,9 @@
 
 namespace {
 
-constexpr const char* kUsage = "usage: corvanta-make --from-dump DUMP OUT.db\n";
+constexpr const char* kUsage =
+    "usage: corvanta-make DEFINITION OUT.db         build from a definition\n"
+    "       corvanta-make --from-dump DUMP OUT.db   build the key tree of a dump\n";
 
 }  // namespace
 
@@ -17,6 +19,7 @@ int main(int argc, char** argv) {
     std::fputs(kUsage, stdout);
     return 0;
   }
+  if (argc == 3 && !first.starts_with("-")) return cv::tools::RunDefinition(2, argv + 1);
   std::fputs(kUsage, stderr);
   return 2;
 }

@@ -8,4 +8,8 @@ namespace cv::tools {
 // the dump text DUMP ("-" reads standard input). `args` are the words after the option.
 int RunFromDump(int argc, char** args);
 
+// corvanta-make DEFINITION OUT.db: builds OUT.db from a readable definition
+// (docs/definition-format.md). `args` are the two file names.
+int RunDefinition(int argc, char** args);
+
 }  // namespace cv::tools
