@@ -21,10 +21,10 @@ echo "keys: $(( $(wc -l < "$work/records.kv") / 2 ))"
 
 hyperfine --warmup 1 --runs "${RUNS:-10}" --export-markdown "$work/load.md" \
   --prepare "rm -f '$work/records.db'" -n "corvanta-make --from-dump" \
-  "'$build/tools/corvanta-make' --from-dump '$work/records.dump' '$work/records.db'" \
+  "'$build/corvanta-make' --from-dump '$work/records.dump' '$work/records.db'" \
   --prepare "rm -f '$work/records.bdb'" -n "db5.3_load -T (btree, 512-byte pages)" \
   "db5.3_load -T -t btree -c db_pagesize=512 -f '$work/records.kv' '$work/records.bdb'"
 
-"$build/tools/corvanta-dump" --check "$work/records.db"
+"$build/corvanta-dump" --check "$work/records.db"
 ls -l "$work/records.db" "$work/records.bdb" "$work/records.dump" "$work/records.kv"
 cat "$work/load.md"

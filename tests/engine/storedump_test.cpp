@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "engine/pageformat.h"
+#include "support/e2e_process.h"
 
 namespace cv {
 namespace {
@@ -200,3 +201,63 @@ TEST(DumpStore, DamageIsReportedWithItsPlace) {
 
 }  // namespace
 }  // namespace cv
+
+// ---- the programs ----
+
+namespace cv::test {
+namespace {
+
+TEST(DumpTools, RoundTripCheckAndExitStatuses) {
+  TempDir dir;
+  const std::string text =
+      "() = \"HBAM1205DEC84\"\n(2)()\n(2)(5) = \"2.00 \"\n(5)()\n(5)() = \"\"\n"
+      "(5)(1)()\n(5)(1)(1) = \"Smith\"\n";
+  dir.WriteFile("a.dump", text);
+  const std::string make = BuiltProgram("corvanta-make");
+  const std::string dump = BuiltProgram("corvanta-dump");
+
+  ProcessResult r = RunProcess(make, {"--from-dump", "a.dump", "a.db"}, dir.path());
+  ASSERT_EQ(r.status, 0) << r.err;
+  r = RunProcess(dump, {"a.db"}, dir.path());
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, text);
+  r = RunProcess(dump, {"--check", "a.db"}, dir.path());
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "");
+
+  // Damage: the leaf page's used word beyond the token area.
+  std::string bytes;
+  ASSERT_TRUE(dir.ReadFile("a.db", bytes));
+  bytes[512 + 8] = '\xF8';
+  bytes[512 + 9] = '\x01';
+  dir.WriteFile("bad.db", bytes);
+  r = RunProcess(dump, {"--check", "bad.db"}, dir.path());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_THAT(r.out, HasSubstr("bad.db: page 2: used 504 is more than 502\n"));
+  r = RunProcess(dump, {"bad.db"}, dir.path());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "corvanta-dump: bad.db: page 2: used 504 is more than 502\n");
+
+  // Unreadable files and bad input.
+  r = RunProcess(dump, {"--check", "none.db"}, dir.path());
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "corvanta-dump: none.db: no such file\n");
+  dir.WriteFile("short.db", std::string(100, 'x'));
+  r = RunProcess(dump, {"short.db"}, dir.path());
+  EXPECT_EQ(r.status, 2);
+  EXPECT_THAT(r.err, HasSubstr("is not a whole number of 512-byte pages"));
+  r = RunProcess(dump, {}, dir.path());
+  EXPECT_EQ(r.status, 2);
+  EXPECT_THAT(r.err, HasSubstr("usage: corvanta-dump"));
+
+  dir.WriteFile("b.dump", "() = \"HBAM1205DEC84\"\n(6) = \"x\"\n(5) = \"y\"\n");
+  r = RunProcess(make, {"--from-dump", "b.dump", "b.db"}, dir.path());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "corvanta-make: b.dump: line 3: key (5) does not come after (6) at the top level\n");
+  EXPECT_FALSE(dir.ReadFile("b.db", bytes));  // no half-built file is left
+  r = RunProcess(make, {"--from-dump", "b.dump"}, dir.path());
+  EXPECT_EQ(r.status, 2);
+}
+
+}  // namespace
+}  // namespace cv::test
