@@ -1,5 +1,7 @@
 #include "engine/dbsubs.h"
 
+#include "engine/dbam.h"
+#include "engine/fpids.h"
 #include "engine/hbsubs.h"
 #include "engine/pageformat.h"
 #include "fields/defsubs.h"
@@ -51,22 +53,6 @@ bool ReadValueAt(Store& store, int slot, std::string_view key, std::string& valu
   return !value.empty();
 }
 
-// Deletes `member` from the set group `setKey` of the slot's group, and the set itself
-// once it holds nothing.
-void RemoveFromSet(Store& store, int slot, std::string_view setKey, std::string_view member) {
-  if (!store.StoreHas(slot, setKey)) return;
-  bool empty = false;
-  {
-    LentSlot set(store, store.OpenSubtree(slot, setKey));
-    if (!set.ok()) return;
-    store.StoreDelete(set.get(), member);
-    store.StoreRewind(set.get());
-    std::string key;
-    empty = !store.StoreNextKey(set.get(), key);
-  }
-  if (empty) store.StoreDelete(slot, setKey);
-}
-
 // The slots an index update works with: the fields tree (3)(5) and the indexes (1).
 class IndexWork {
  public:
@@ -110,7 +96,7 @@ void AddOrRemoveRecord(Store& store, int db, std::string_view record, bool remov
     for (const std::string& term : ValueTerms(type, value)) {
       const std::string termKey = OneComponentKey(term);
       if (remove)
-        RemoveFromSet(store, index.get(), termKey, record);
+        StoreRemoveFromSet(store, index.get(), termKey, record);
       else
         store.StorePutEmpty(index.get(), termKey + std::string(record));
     }
@@ -140,7 +126,7 @@ void MergeTerms(Store& store, int olds, int news, int index, std::string_view re
                       : !haveNew ? -1
                                  : CompareComponents(ComponentOf(oldKey), ComponentOf(newKey));
     if (order < 0) {
-      RemoveFromSet(store, index, oldKey, record);
+      StoreRemoveFromSet(store, index, oldKey, record);
       haveOld = store.StoreNextKey(olds, oldKey);
     } else if (order > 0) {
       store.StorePutEmpty(index, newKey + std::string(record));
@@ -169,46 +155,18 @@ void UpdateFieldIndex(Store& store, IndexWork& work, int scratch, std::string_vi
   MergeTerms(store, olds.get(), news.get(), index.get(), record);
 }
 
-// The identifier after `id` (component bytes; empty for none yet): one more as a
-// big-endian number, growing by a byte when the first byte reaches the limit of its
-// length: (7F) -> (80 80), (BF FF) -> (C0 40 00).
-std::string FollowingId(std::string id) {
-  static constexpr uint8_t kLimit[] = {0, 0x80, 0xC0, 0xE0, 0xF0, 0xF8, 0xFC, 0xFE};
-  static constexpr uint8_t kLower[] = {0, 0x00, 0x80, 0xC0, 0xE0, 0xF0, 0xF8, 0xFC};
-  if (id.empty()) return std::string(1, '\x01');
-  const size_t len = id.size();
-  for (size_t i = len; i-- > 0;) {
-    if (static_cast<uint8_t>(id[i]) != 0xFF) {
-      id[i] = static_cast<char>(static_cast<uint8_t>(id[i]) + 1);
-      break;
-    }
-    id[i] = '\0';
-  }
-  if (len < 8 && static_cast<uint8_t>(id[0]) == kLimit[len])
-    id.insert(id.begin() + 1, static_cast<char>(kLimit[len] - kLower[len]));
-  return id;
-}
-
 }  // namespace
 
-RecordKey TakeNextId(Store& store, int slot) {
-  std::string counter;
-  store.StoreGet(slot, KeyByte(0), counter);
-  const std::string next = FollowingId(counter);
-  store.StorePut(slot, KeyByte(0), next);
-  return OneComponentKey(next);
-}
-
 void RaiseIdCounter(Store& store, int slot, std::string_view id) {
-  const std::string_view wanted = ComponentOf(id);
   std::string counter;
-  if (store.StoreGet(slot, KeyByte(0), counter) && CompareComponents(counter, wanted) >= 0)
+  if (store.StoreGet(slot, KeyByte(0), counter) &&
+      CompareComponents(ComponentOf(counter), ComponentOf(id)) >= 0)
     return;
-  store.StorePut(slot, KeyByte(0), wanted);
+  store.StorePut(slot, KeyByte(0), id);
 }
 
 RecordKey CreateRecord(Store& store, int db) {
-  const RecordKey record = TakeNextId(store, db);
+  const RecordKey record = NextId(store, db);
   store.StorePutEmpty(db, RecordPath(record) + '\0');
   return record;
 }
@@ -269,7 +227,9 @@ void PutFieldParts(Store& store, int db, std::string_view record, std::string_vi
     store.StoreDelete(db, key);
     return;
   }
-  LentSlot group(store, store.CreateSubtree(db, key + '\0'));
+  store.StorePutEmpty(db, key + '\0');
+  LentSlot group(store, store.OpenSubtree(db, key));
+  if (!group.ok()) return;
   uint16_t n = 0;
   for (const std::string& part : parts)
     if (!part.empty()) store.StorePut(group.get(), PartKey(++n), part);

@@ -61,10 +61,9 @@ class LentSlot {
   int slot_;
 };
 
-// Identifier counters (0) of a group. TakeNextId hands out the identifier after the one
-// stored under (0) of the slot's group and stores it there; RaiseIdCounter stores `id`
-// there unless a later one is stored already. Identifiers are one-component StoreKeys.
-RecordKey TakeNextId(Store& store, int slot);
+// Makes the identifier counter (0) of the slot's group (see engine/fpids.h) hold `id`,
+// unless it holds a later identifier already; for builders that give identifiers
+// themselves. `id` is a one-component StoreKey.
 void RaiseIdCounter(Store& store, int slot, std::string_view id);
 
 // (5)(record)

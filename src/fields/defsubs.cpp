@@ -1,6 +1,7 @@
 #include "fields/defsubs.h"
 
 #include "engine/dbsubs.h"
+#include "engine/fpids.h"
 #include "engine/pageformat.h"
 
 namespace cv {
@@ -179,7 +180,7 @@ FieldKey AddField(Store& store, int db, std::string_view name, FieldType type) {
   {
     LentSlot catalogue(store, store.OpenSubtree(db, KeyByte(kFieldCatalogue)));
     if (!catalogue.ok()) return {};
-    field = TakeNextId(store, catalogue.get());
+    field = NextId(store, catalogue.get());
   }
   StoreNewField(store, db, field, name, type);
   return field;

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "engine/dbsubs.h"
+#include "engine/fpids.h"
 #include "engine/pageformat.h"
 
 namespace cv {
@@ -428,7 +429,7 @@ LayoutId CreateLayout(Store& store, int db) {
   {
     LentSlot layouts(store, store.OpenSubtree(db, KeyByte(kLayoutsGroup)));
     if (!layouts.ok()) return 0;
-    id = TakeNextId(store, layouts.get());
+    id = NextId(store, layouts.get());
   }
   if (id.size() != 2) {
     Misuse(store, "CreateLayout: no layout id is left");
