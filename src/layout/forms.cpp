@@ -1,10 +1,12 @@
 #include "layout/forms.h"
 
+#include <algorithm>
 #include <map>
 #include <utility>
 
 #include "engine/dbsubs.h"
 #include "engine/fpids.h"
+#include "engine/hbsubs.h"
 #include "engine/pageformat.h"
 
 namespace cv {
@@ -343,6 +345,20 @@ bool ReadLayout(Store& store, int db, LayoutId id, LayoutModel& out) {
                   out.badEntries.push_back(key);
               });
   return true;
+}
+
+std::vector<FieldKey> FieldsOfLayout(Store& store, int db, LayoutId id) {
+  std::vector<FieldKey> fields;
+  LayoutModel model;
+  if (!ReadLayout(store, db, id, model)) return fields;
+  for (const LayoutItem& item : model.items)
+    if (item.isField()) fields.push_back(item.field);
+  std::sort(fields.begin(), fields.end(), [](const FieldKey& a, const FieldKey& b) {
+    return CompareBytes(reinterpret_cast<const uint8_t*>(a.data()) + 1, static_cast<int>(a.size()) - 1,
+                        reinterpret_cast<const uint8_t*>(b.data()) + 1, static_cast<int>(b.size()) - 1) < 0;
+  });
+  fields.erase(std::unique(fields.begin(), fields.end()), fields.end());
+  return fields;
 }
 
 LayoutId StoredLayoutChoice(Store& store, int db, uint8_t settingKey) {

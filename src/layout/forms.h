@@ -170,6 +170,9 @@ std::vector<LayoutId> ListLayouts(Store& store, int db);
 // Reads a layout's items (entries of one multi-line item joined into one) and partitions.
 // False when the layout does not exist.
 bool ReadLayout(Store& store, int db, LayoutId id, LayoutModel& out);
+// The field keys the field items of a layout refer to (without line components), sorted,
+// each once; lookup items included. Empty when the layout does not exist.
+std::vector<FieldKey> FieldsOfLayout(Store& store, int db, LayoutId id);
 // The stored current / output layout id; 0 when absent or not one byte.
 LayoutId StoredLayoutChoice(Store& store, int db, uint8_t settingKey);
 

@@ -201,6 +201,15 @@ TEST_F(Layouts, WrittenItemsReadBackAsWritten) {
   EXPECT_EQ(m.items, std::vector<LayoutItem>(std::begin(written), std::end(written)));
 }
 
+TEST_F(Layouts, FieldsOfALayout) {
+  PutLayoutItem(s(), 1, 1, TextItem(1, 1, "Notes"));
+  PutLayoutItem(s(), 1, 1, FieldItem(1, 10, 30, FieldType::Text, C_("\x80\x80"), 3));
+  PutLayoutItem(s(), 1, 1, FieldItem(2, 50, 5, FieldType::Number, K({9})));
+  PutLayoutItem(s(), 1, 1, FieldItem(5, 1, 5, FieldType::Number, K({9})));
+  EXPECT_EQ(FieldsOfLayout(s(), 1, 1), (std::vector<FieldKey>{K({9}), C_("\x80\x80")}));
+  EXPECT_TRUE(FieldsOfLayout(s(), 1, 8).empty());
+}
+
 TEST(LayoutDecoding, ValuesThatHoldNoItemAreRefused) {
   const std::string key = Bytes("03 00 01 01");
   LayoutItem item;
