@@ -163,8 +163,13 @@ Journal::Journal(FileSystem& fs, std::string dbPath, size_t pendingLimit)
       limit_(std::max<size_t>(pendingLimit, 1)) {}
 
 IoStatus Journal::Begin(FileHandle& db) {
+  // The file has not changed since the last commit (nothing is written without a
+  // journal), so its length now is its committed length.
   uint64_t size = 0;
+  sizeKnown_ = false;
   if (IoStatus st = db.Size(size); st != IoStatus::Ok) return st;
+  sizeKnown_ = true;
+  committedLength_ = fileLength_ = size;
   const uint32_t salt = NewSalt();
   std::unique_ptr<FileHandle> journal;
   IoStatus st = fs_.Open(path_, OpenMode::Create, journal);
@@ -183,7 +188,6 @@ IoStatus Journal::Begin(FileHandle& db) {
   journal_ = std::move(journal);
   active_ = true;
   salt_ = salt;
-  committedLength_ = fileLength_ = size;
   journalEnd_ = kJournalHeaderSize;
   journaled_.clear();
   return IoStatus::Ok;
@@ -196,10 +200,16 @@ void Journal::Stash(uint32_t block, const uint8_t* data) {
 
 IoStatus Journal::Write(FileHandle& db, uint32_t block, const uint8_t* data) {
   if (block == 0) return IoStatus::Invalid;
-  if (!active_) {
-    if (IoStatus st = Begin(db); st != IoStatus::Ok) return st;
-  }
   const uint64_t offset = OffsetOf(block);
+  if (!active_) {
+    if (IoStatus st = Begin(db); st != IoStatus::Ok) {
+      // Kept for the commit when it lies inside the file. When the file's length is
+      // unknown the block may be lost, and this transaction must never be committed.
+      if (!sizeKnown_) lost_ = true;
+      else if (offset < fileLength_) Stash(block, data);
+      return st;
+    }
+  }
   if (offset < committedLength_ && !Journaled(block)) {
     Stash(block, data);
     if (pending_.size() >= limit_) return FlushPending(db);
@@ -264,7 +274,11 @@ IoStatus Journal::FlushPending(FileHandle& db) {
 }
 
 IoStatus Journal::Commit(FileHandle& db) {
-  if (!active_) return IoStatus::Ok;
+  if (lost_) return IoStatus::IoError;  // a block was lost: only a rollback is sound
+  if (!active_) {
+    if (pending_.empty()) return IoStatus::Ok;
+    if (IoStatus st = Begin(db); st != IoStatus::Ok) return st;
+  }
   if (!journal_) return IoStatus::IoError;  // a rollback failed: there is nothing to commit
   if (IoStatus st = FlushPending(db); st != IoStatus::Ok) return st;
   if (IoStatus st = db.Sync(); st != IoStatus::Ok) return st;
@@ -290,6 +304,7 @@ IoStatus Journal::Abandon(FileHandle& db) {
   IoStatus st = RollBackJournal(fs_, dbPath_, db);
   if (st == IoStatus::Ok) {
     active_ = false;
+    lost_ = false;
     journaled_.clear();
   }
   return st;

@@ -134,6 +134,8 @@ class Journal {
   size_t limit_;
   std::unique_ptr<FileHandle> journal_;
   bool active_ = false;
+  bool sizeKnown_ = false;  // Begin learned the file's length
+  bool lost_ = false;       // a block was not kept: no commit until a rollback
   uint32_t salt_ = 0;
   uint64_t committedLength_ = 0;
   uint64_t fileLength_ = 0;    // the file's length as this journal has made it

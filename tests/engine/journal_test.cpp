@@ -108,8 +108,9 @@ struct Outcome {
   bool stopped = false;
 };
 
-// Runs the workload until the first step that fails.
-Outcome RunSteps(Program& p, const Workload& w) {
+// Runs the workload until the first step that fails; or, as the page cache does, goes on
+// past block writes that fail and stops only when a commit fails.
+Outcome RunSteps(Program& p, const Workload& w, bool pastFailedWrites = false) {
   Outcome out;
   for (const Step& s : w.steps) {
     std::array<uint8_t, kBlockSize> b;
@@ -120,7 +121,7 @@ Outcome RunSteps(Program& p, const Workload& w) {
       ok = p.file->status == BlockOk;
       if (ok) ++out.commits;
     } else {
-      ok = p.io.WriteBlock(*p.file, s.block, b.data());
+      ok = p.io.WriteBlock(*p.file, s.block, b.data()) || pastFailedWrites;
     }
     if (!ok) {
       out.stopped = true;
@@ -438,9 +439,12 @@ enum class Ending { Close, Crash };
 TEST_F(JournalWorld, EveryFailingWriteLeavesTheLastCommit) {
   const Counts counts = CountRun(work_);
   ASSERT_GT(counts.writes, 20u);
-  for (Ending ending : {Ending::Close, Ending::Crash}) {
+  for (int mode = 0; mode < 3; ++mode) {
+    const Ending ending = mode == 1 ? Ending::Close : Ending::Crash;
+    const bool pastFailedWrites = mode == 2;
     for (uint64_t n = 1; n <= counts.writes; ++n) {
-      SCOPED_TRACE("write " + std::to_string(n) + (ending == Ending::Close ? " close" : " crash"));
+      SCOPED_TRACE("write " + std::to_string(n) + (ending == Ending::Close ? " close" : " crash") +
+                   (pastFailedWrites ? " going on" : ""));
       mem_.PutFile(kDb, work_.images[0]);
       faults_.Heal();
       Outcome out;
@@ -448,7 +452,7 @@ TEST_F(JournalWorld, EveryFailingWriteLeavesTheLastCommit) {
         Program p(faults_, cancel_);
         faults_.FailWrite(n, FaultFileSystem::kForever);
         ASSERT_TRUE(p.io.OpenDatabaseFile(*p.file, kDb));
-        out = RunSteps(p, work_);
+        out = RunSteps(p, work_, pastFailedWrites);
         ASSERT_TRUE(out.stopped);
         if (ending == Ending::Close) p.io.CloseBlockFile(*p.file);
       }
@@ -498,14 +502,14 @@ TEST_F(JournalWorld, AFailureThatPassesLosesNothing) {
   }
 }
 
-// A write refused (not a critical error, so not retried) in the middle of a transaction:
-// the block stays pending, a later successful write of it replaces it, and the commit
-// writes what was written last.
+// A write refused (not a critical error, so not retried) in the middle of a transaction,
+// as the page cache meets it (it goes on): the block stays pending, a later successful
+// write of it replaces it, and the commit writes what was written last.
 TEST_F(JournalWorld, ABlockWhoseWriteFailedIsWrittenByTheCommit) {
   struct Write {
     uint32_t block;
     char fill;
-    bool fails;
+    int fails;  // the failing write of the call, counted from its start (0: none)
   };
   struct Case {
     const char* name;
@@ -514,16 +518,19 @@ TEST_F(JournalWorld, ABlockWhoseWriteFailedIsWrittenByTheCommit) {
   };
   const std::vector<Case> cases = {
       // Block 4 fills the buffer of two; the flush's write of block 2 fails.
-      {"a pending block", {{2, 'X', false}, {4, 'Y', true}}, Blocks({'a', 'X', 'c', 'Y', 'e', 'f'})},
+      {"a pending block", {{2, 'X', 0}, {4, 'Y', 2}}, Blocks({'a', 'X', 'c', 'Y', 'e', 'f'})},
       {"a block journaled before",
-       {{2, 'X', false}, {4, 'Y', false}, {2, 'Z', true}},
+       {{2, 'X', 0}, {4, 'Y', 0}, {2, 'Z', 1}},
        Blocks({'a', 'Z', 'c', 'Y', 'e', 'f'})},
       {"a block added in this transaction",
-       {{7, 'X', false}, {7, 'Y', true}},
+       {{7, 'X', 0}, {7, 'Y', 1}},
        Blocks({'a', 'b', 'c', 'd', 'e', 'f', 'Y'})},
       {"a failed write, then a good one",
-       {{7, 'X', false}, {7, 'Y', true}, {7, 'Z', false}},
+       {{7, 'X', 0}, {7, 'Y', 1}, {7, 'Z', 0}},
        Blocks({'a', 'b', 'c', 'd', 'e', 'f', 'Z'})},
+      // The journal's header could not be written: the block waits for the commit, which
+      // starts the journal again.
+      {"the journal could not be started", {{3, 'X', 1}}, Blocks({'a', 'b', 'X', 'd', 'e', 'f'})},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -533,8 +540,7 @@ TEST_F(JournalWorld, ABlockWhoseWriteFailedIsWrittenByTheCommit) {
     for (const Write& w : c.writes) {
       std::array<uint8_t, kBlockSize> x;
       x.fill(static_cast<uint8_t>(w.fill));
-      // The write that fails is the last of the call: the page write itself.
-      if (w.fails) faults_.FailWrite(w.block == 4 ? 2 : 1, 1, IoStatus::NoSpace);
+      if (w.fails) faults_.FailWrite(w.fails, 1, IoStatus::NoSpace);
       EXPECT_EQ(p.io.WriteBlock(*p.file, w.block, x.data()), !w.fails);
       EXPECT_EQ(p.file->status, w.fails ? BlockRefused : BlockOk);
     }
