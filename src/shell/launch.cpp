@@ -1,5 +1,6 @@
 #include "shell/launch.h"
 
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -49,7 +50,7 @@ int RunCorvanta(const std::vector<std::string>& args, FileSystem& fs,
       err << "corvanta: " << (error.empty() ? "no terminal" : error) << '\n';
       return kExitFailure;
     }
-    Program program(std::move(console), fs);
+    Program program(std::move(console), fs, CachePagesFromSetting(std::getenv("CORVANTA_CACHE_PAGES")));
     RunLoop(program, cmd);
     return kExitOk;
   }
@@ -78,7 +79,7 @@ int RunCorvanta(const std::vector<std::string>& args, FileSystem& fs,
 
   auto owned = std::make_unique<HeadlessConsole>(std::move(script.items), out);
   HeadlessConsole& console = *owned;  // owned by the program below, which outlives its use
-  Program program(std::move(owned), fs);
+  Program program(std::move(owned), fs, CachePagesFromSetting(std::getenv("CORVANTA_CACHE_PAGES")));
   RunLoop(program, cmd);
   out.flush();
   int status = kExitOk;

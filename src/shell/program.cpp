@@ -1,19 +1,35 @@
 #include "shell/program.h"
 
-#include "shell/plainsession.h"
+#include <algorithm>
+#include <cstdlib>
+
+#include "engine/hcache.h"
+#include "shell/storesession.h"
 
 namespace cv {
 
-Program::Program(std::unique_ptr<Console> consoleIn, FileSystem& fsIn)
+Program::Program(std::unique_ptr<Console> consoleIn, FileSystem& fsIn, size_t cachePages)
     : console(std::move(consoleIn)),
       dialog(screen, *console),
       fs(fsIn),
       criticalPrompt(dialog),
       blocks(fs, criticalFlags, criticalPrompt),
-      session(std::make_unique<PlainFileSession>(blocks)) {
+      storeEvents(dialog),
+      store(blocks, storeEvents, cachePages),
+      session(std::make_unique<StoreSession>(store, dialog)) {
+  dialog.flushStore = [this] { store.FlushStore(); };
   screen.SetCursorShape(CursorHidden);
   // A cancelled critical error abandons the command and returns to the recovery point.
   criticalFlags.failCriticalErrors = false;
+}
+
+size_t CachePagesFromSetting(const char* setting) {
+  constexpr size_t kDefault = 65536;
+  if (setting == nullptr || *setting == '\0') return kDefault;
+  char* end = nullptr;
+  const unsigned long long n = std::strtoull(setting, &end, 10);
+  if (*end != '\0' || n == 0) return kDefault;
+  return std::max<size_t>(kMinCachePages, static_cast<size_t>(std::min<unsigned long long>(n, 1u << 22)));
 }
 
 }  // namespace cv

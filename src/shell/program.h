@@ -1,11 +1,13 @@
 // The program's object graph, built once in main: the screen, the console that shows it
 // and gives keys, the dialogue context, the file system, the critical-error flags and
-// prompt, the block layer and the session through which the file loop reaches a database.
+// prompt, the block layer, the keyed store with its on-screen reports, and the session
+// through which the file loop reaches a database.
 // Members are declared in dependency order: each refers only to those above it.
 #pragma once
 #include <memory>
 
 #include "engine/blockfile.h"
+#include "engine/hbam.h"
 #include "platform/console.h"
 #include "platform/critical.h"
 #include "platform/filesystem.h"
@@ -13,13 +15,15 @@
 #include "shell/session.h"
 #include "ui/dialog.h"
 #include "ui/errors.h"
+#include "ui/storereports.h"
 
 namespace cv {
 
 class Program {
  public:
-  // REQUIRES: console is not null; fs outlives the program.
-  Program(std::unique_ptr<Console> console, FileSystem& fs);
+  // REQUIRES: console is not null; fs outlives the program. cachePages is the page cache's
+  // buffer count (CachePagesFromSetting reads the setting).
+  Program(std::unique_ptr<Console> console, FileSystem& fs, size_t cachePages);
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;
 
@@ -30,7 +34,13 @@ class Program {
   CriticalFlags criticalFlags;
   CriticalErrorPrompt criticalPrompt;
   BlockIo blocks;
+  ScreenStoreEvents storeEvents;
+  Store store;
   std::unique_ptr<DatabaseSession> session;
 };
+
+// The page cache's buffer count from the text of CORVANTA_CACHE_PAGES (null or not a number:
+// the default of 65536); never fewer than 11.
+size_t CachePagesFromSetting(const char* setting);
 
 }  // namespace cv

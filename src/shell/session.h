@@ -1,7 +1,6 @@
 // The seam between the file loop and the database: everything the loop does with the
-// open file, from opening it on slot 1 to closing it. The keyed store provides the real
-// one; until a database can be opened, PlainFileSession only tells why a name cannot be
-// used.
+// open file, from opening it on slot 1 to closing it. StoreSession is the real one; tests
+// of the loop use a scripted one.
 #pragma once
 #include <cstdint>
 #include <string>

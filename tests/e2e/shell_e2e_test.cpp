@@ -42,7 +42,9 @@ TEST_F(ShellE2E, EscInAnEmptyDirectoryShowsTheStartScreen) {
   const auto screens = test::SplitScreens(r.out);
   ASSERT_EQ(screens.size(), 1u);
   const test::ScreenLines& s = screens[0];
-  EXPECT_EQ(s[0], std::string(36, ' ') + "CORVANTA" + std::string(17, ' ') + "Ver. 2.00  11/7/90");
+  // The key reader's mode indicator stands at the left of the title row.
+  EXPECT_EQ(s[0], "F1: Help  F2: Menu" + std::string(18, ' ') + "CORVANTA" + std::string(17, ' ') +
+                      "Ver. 2.00  11/7/90");
   EXPECT_EQ(RowCells(s, 1), std::string(80, '\xC4'));
   EXPECT_EQ(s[3], "┌─────────────────┐ ┌─────────────────┐");
   EXPECT_EQ(s[5], "│      ┌───┐      │ │      ┌───┐      │");

@@ -1,0 +1,72 @@
+#include "shell/storesession.h"
+
+#include "engine/dbam.h"
+#include "engine/pageformat.h"
+#include "platform/keycode.h"
+#include "ui/misc.h"
+
+namespace cv {
+namespace {
+
+std::string SettingKey(uint8_t setting) { return KeyByte(setting); }
+
+}  // namespace
+
+bool StoreSession::OpenDatabase(const std::string& fullName, uint8_t& fileError) {
+  const bool ok = cv::OpenDatabase(store_, slots::Database, fullName);
+  fileError = store_.fileError();
+  return ok;
+}
+
+bool StoreSession::HasFileMark() {
+  return store_.StoreHas(slots::Database, KeyByte(cat::Settings) + SettingKey(settings::Converted));
+}
+
+void StoreSession::PutFileMark() {
+  store_.StorePut(slots::Database, KeyByte(cat::Settings) + SettingKey(settings::Converted), "1");
+}
+
+void StoreSession::StampVersion() {
+  const int set = store_.OpenSubtree(slots::Database, KeyByte(cat::Settings));
+  if (set < 0) {
+    // A database without its settings group: give it one, then stamp it.
+    store_.StorePutEmpty(slots::Database, KeyByte(cat::Settings) + std::string(1, '\0'));
+    StampVersion();
+    return;
+  }
+  std::string version;
+  const bool hasVersion = store_.StoreGet(set, SettingKey(settings::Version), version);
+  if (!hasVersion) version = "?";
+  if (version.size() > 10) version.resize(10);
+  if (!store_.StoreHas(set, SettingKey(settings::MadeBy)))
+    store_.StorePut(set, SettingKey(settings::MadeBy), version);
+  store_.StorePut(set, SettingKey(settings::Version), kProgramVersion);
+  std::string versionKey = SettingKey(settings::Versions);
+  versionKey += static_cast<char>(kProgramVersion.size());
+  versionKey += kProgramVersion;
+  store_.StorePutEmpty(set, versionKey);
+  store_.CloseSlot(set);
+}
+
+void StoreSession::Browse() {
+  if (browseFile) {
+    browseFile();
+    return;
+  }
+  // No record screens yet: an empty record screen frame that Esc closes.
+  DrawFrame(d_, "Browse");
+  for (;;) {
+    const KeyCode k = d_.GetKey();
+    if (k == key::Esc) return;
+    d_.Beep();
+  }
+}
+
+void StoreSession::Close() {
+  if (stopMacros) stopMacros();
+  if (!store_.IsOpen(slots::Database)) return;
+  store_.FlushStore();
+  store_.CloseStoreFile(slots::Database);
+}
+
+}  // namespace cv
