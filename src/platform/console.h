@@ -27,6 +27,10 @@ class Console {
   virtual void Beep() = 0;
   // Waits about `ms` milliseconds (animations); headless consoles return at once.
   virtual void Pause(int ms) = 0;
+  // Empties the keyboard buffer: keys typed ahead before a warning must not answer it.
+  virtual void DiscardTypeAhead(const Screen& screen) {
+    while (KeyPressed()) ReadKey(screen);
+  }
   // The PC shift-state byte (bit 2 Ctrl, bit 3 Alt, bits 0/1 Shift), where known.
   virtual uint8_t ShiftState() { return 0; }
   // The program ends by itself (Esc at the file-name field); the screen is still the one
