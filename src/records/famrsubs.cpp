@@ -1,0 +1,157 @@
+#include "records/famrsubs.h"
+
+#include "engine/copygroup.h"
+#include "engine/dbam.h"
+#include "engine/pageformat.h"
+#include "ui/misc.h"
+
+namespace cv {
+
+namespace {
+
+std::string SettingKey(uint8_t key) { return KeyByte(cat::Settings) + KeyByte(key); }
+
+}  // namespace
+
+void CopyValue(Store& store, int source, int target, std::string_view field, bool markEmpty) {
+  std::string value;
+  ValueKind kind = ValueKind::None;
+  const bool found = store.StoreGet(source, field, value, &kind);
+  if (found && kind == ValueKind::Group) {
+    store.StoreDelete(target, field);
+    store.StorePutEmpty(target, std::string(field) + '\0');
+    LentSlot from(store, store.OpenSubtree(source, field));
+    LentSlot to(store, store.OpenSubtree(target, field));
+    if (from.ok() && to.ok()) CopyGroup(store, from.get(), to.get());
+    return;
+  }
+  if (found && !value.empty()) {
+    store.StoreDelete(target, field);
+    store.StorePut(target, field, value);
+  } else if (markEmpty) {
+    store.StoreDelete(target, field);
+    store.StorePutEmpty(target, field);
+  } else {
+    store.StoreDelete(target, field);
+  }
+}
+
+bool GroupHasEntry(Store& store, int slot) {
+  LentSlot walk(store, store.CopySlot(slot));
+  store.StoreRewind(walk.get());
+  std::string key;
+  return store.StoreNextKey(walk.get(), key);
+}
+
+// ---- the change set ----
+
+void ChangeSet::CloseSlots(RecordContext& rc) {
+  if (oldValues_ >= 0) rc.store.CloseSlot(oldValues_);
+  if (undo_ >= 0) rc.store.CloseSlot(undo_);
+  oldValues_ = undo_ = -1;
+}
+
+void ChangeSet::Begin(RecordContext& rc) {
+  CloseSlots(rc);
+  oldValues_ = rc.store.CreateSubtree(rc.db, SettingKey(settings::ChangeSet) + '\0');
+  undo_ = rc.store.CreateSubtree(rc.db, SettingKey(settings::UndoSet) + '\0');
+  changed_ = false;
+  rc.state.recordChanged = false;
+}
+
+void ChangeSet::Drop(RecordContext& rc) {
+  CloseSlots(rc);
+  rc.store.StoreDelete(rc.db, SettingKey(settings::ChangeSet));
+  rc.store.StoreDelete(rc.db, SettingKey(settings::UndoSet));
+}
+
+void ChangeSet::SaveOldValue(RecordContext& rc, int recordSlot, std::string_view field) {
+  if (oldValues_ < 0 || rc.store.StoreHas(oldValues_, field)) return;
+  changed_ = true;
+  CopyValue(rc.store, recordSlot, oldValues_, field, true);
+  if (undo_ >= 0) rc.store.StoreDelete(undo_, field);
+}
+
+// ---- seams ----
+
+bool MustEnterOnLayout(RecordContext& rc, EntrySeams& s) {
+  return !s.mustEnterOnLayout || s.mustEnterOnLayout(rc);
+}
+
+bool CheckMustEnter(RecordContext& rc, EntrySeams& s, const RecordKey& record) {
+  return !s.checkMustEnter || s.checkMustEnter(rc, record);
+}
+
+bool CheckField(RecordContext& rc, EntrySeams& s, const FieldKey& field, bool message) {
+  return !s.checkField || s.checkField(rc, field, message);
+}
+
+void FieldChanged(RecordContext& rc, EntrySeams& s, const FieldKey& field) {
+  if (s.fieldChanged) s.fieldChanged(rc, field);
+}
+
+void DropLookupResults(RecordContext& rc, EntrySeams& s) {
+  if (s.dropLookupResults) s.dropLookupResults(rc);
+}
+
+void ForgetRecord(RecordContext& rc, EntrySeams& s, const RecordKey& record) {
+  if (s.forgetRecord) s.forgetRecord(rc, record);
+}
+
+void CommitFinishedRecord(RecordContext& rc) { rc.store.FlushStore(); }
+
+int OpenCurrentRecord(RecordContext& rc) {
+  const RecordKey& key = rc.state.currentRecordKey;
+  if (key.empty() || key == NoRecordKey()) return -1;
+  if (!rc.store.StoreHas(rc.state.recordSource, key)) return -1;
+  return rc.store.OpenSubtree(rc.state.recordSource, key);
+}
+
+void FinishRecordChanges(RecordContext& rc, EntrySeams& s, const RecordKey& record) {
+  const bool exists = rc.store.StoreHas(rc.state.recordSource, record);
+  if (exists && s.calculateRecord) s.calculateRecord(rc, record);
+  ShowPrompt(rc.d, kPleaseWait);
+  if (exists) AddRecordToIndexes(rc.store, rc.db, record);
+  rc.store.StoreDelete(rc.db, SettingKey(settings::OwedRecord));
+  rc.state.menuLineFlag = true;
+}
+
+void FinishModify(RecordContext& rc, EntryScreens& es, const RecordKey& record) {
+  if (es.changes.changed() && es.changes.active()) {
+    ShowPrompt(rc.d, kPleaseWait);
+    if (es.seams.recheckUniqueAfterRemoval)
+      es.seams.recheckUniqueAfterRemoval(rc, es.changes.oldValuesSlot());
+    UpdateRecordIndexes(rc.store, rc.db, record, es.changes.oldValuesSlot());
+    rc.state.menuLineFlag = true;
+  }
+  rc.store.StoreDelete(rc.db, SettingKey(settings::OwedRecord));
+  es.changes.Drop(rc);
+}
+
+void EntryScreens::SaveScreenState(RecordContext& rc) {
+  SavedScreenState s;
+  s.browseSet = rc.state.browseSet;
+  s.recordSource = rc.state.recordSource;
+  s.recordChanged = rc.state.recordChanged;
+  s.cursorRow = rc.state.cursorRow;
+  s.cursorCol = rc.state.cursorCol;
+  s.currentRecordKey = rc.state.currentRecordKey;
+  s.layoutScrollRow = rc.screen().layoutScrollRow;
+  s.layoutScrollCol = rc.screen().layoutScrollCol;
+  saved = s;
+}
+
+void EntryScreens::RestoreScreenState(RecordContext& rc) {
+  if (!saved) return;
+  rc.state.browseSet = saved->browseSet;
+  rc.state.recordSource = saved->recordSource;
+  rc.state.recordChanged = saved->recordChanged;
+  rc.state.cursorRow = saved->cursorRow;
+  rc.state.cursorCol = saved->cursorCol;
+  rc.state.currentRecordKey = saved->currentRecordKey;
+  rc.screen().layoutScrollRow = saved->layoutScrollRow;
+  rc.screen().layoutScrollCol = saved->layoutScrollCol;
+  saved.reset();
+}
+
+}  // namespace cv

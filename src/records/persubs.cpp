@@ -1,0 +1,71 @@
+#include "records/persubs.h"
+
+#include "engine/pageformat.h"
+#include "records/perpnt.h"
+#include "ui/misc.h"
+
+namespace cv {
+
+namespace {
+constexpr uint8_t kSettingsGroup = 2;
+constexpr uint8_t kRecordCountKey = 4;
+}  // namespace
+
+void RecordMessage(RecordContext& rc, std::string_view text) {
+  ShowMessage(rc.d, text);
+  rc.state.pendingText.clear();
+}
+
+KeyCode ReadRecordKey(RecordContext& rc) {
+  RecordScreenState& st = rc.state;
+  st.pendingLengthBefore = st.pendingText.size();
+  KeyCode k;
+  if (!st.pendingText.empty()) {
+    const uint8_t ch = static_cast<uint8_t>(st.pendingText.front());
+    st.pendingText.erase(st.pendingText.begin());
+    k = st.pendingText.empty() ? key::Right : key::Char(ch);
+  } else {
+    if (st.menuLineFlag) {
+      st.menuLineFlag = false;
+      ShowScreenMenu(rc);
+    }
+    k = rc.d.GetKey();
+    ShowMessage(rc.d, "");
+    if (st.invalidValue && k != key::F2) {
+      st.invalidValue = false;
+      ShowScreenMenu(rc);
+    }
+  }
+  st.lastKey = k;
+  return k;
+}
+
+std::string EncodeRecordCount(uint32_t count) {
+  std::string v(5, '\0');
+  for (int i = 0; i < 4; ++i) v[1 + i] = static_cast<char>((count >> (8 * i)) & 0xFF);
+  return v;
+}
+
+bool DecodeRecordCount(std::string_view value, uint32_t& count) {
+  if (value.size() != 5) return false;
+  count = 0;
+  for (int i = 0; i < 4; ++i)
+    count |= static_cast<uint32_t>(static_cast<uint8_t>(value[1 + i])) << (8 * i);
+  return true;
+}
+
+void SaveRecordCount(RecordContext& rc) {
+  rc.store.StorePut(rc.db, KeyByte(kSettingsGroup) + KeyByte(kRecordCountKey),
+                    EncodeRecordCount(rc.state.recordCount));
+}
+
+int OpenGroupIfPresent(Store& store, int slot, std::string_view key) {
+  std::string value;
+  ValueKind kind = ValueKind::None;
+  if (!store.StoreGet(slot, key, value, &kind) || kind != ValueKind::Group) return -1;
+  return store.OpenSubtree(slot, key);
+}
+
+RecordKey NoRecordKey() { return KeyByte(0); }
+
+}  // namespace cv
