@@ -311,6 +311,7 @@ bool BuildDatabaseFile(const Definition& def, FileSystem& fs, const std::string&
   FilePageSink sink(*file);
   BulkLoader loader(sink);
   bool ok = EmitDatabaseTree(def, loader, error);
+  if (!ok) error = outPath + ": " + error;
   if (ok && !loader.Finish()) {
     error = outPath + ": " + loader.error();
     ok = false;

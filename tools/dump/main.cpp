@@ -10,7 +10,8 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: corvanta-dump FILE.db          print the key tree, one key per line\n"
-    "       corvanta-dump --check FILE.db  list every structural problem (exit 1 if any)\n";
+    "       corvanta-dump --check FILE.db  list every structural problem (exit 1 if any)\n"
+    "       corvanta-dump --definition FILE.db  print the file as a definition\n";
 
 }  // namespace
 
@@ -23,6 +24,7 @@ int main(int argc, char** argv) {
   }
   if (argc == 2 && !first.starts_with("-")) return cv::tools::RunDump(argv[1]);
   if (argc == 3 && first == "--check") return cv::tools::RunCheck(argv[2]);
+  if (argc == 3 && first == "--definition") return cv::tools::RunDefinition(argv[2]);
   std::fputs(kUsage, stderr);
   return 2;
 }

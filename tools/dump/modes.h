@@ -15,5 +15,8 @@ bool ReadStoreFile(const std::string& path, PageImage& image);
 int RunDump(const std::string& path);
 // Prints every structural problem; 1 when there is any.
 int RunCheck(const std::string& path);
+// Prints the file as a definition that corvanta-make builds back into the same key tree;
+// what cannot be written so is told on stderr.
+int RunDefinition(const std::string& path);
 
 }  // namespace cv::tools

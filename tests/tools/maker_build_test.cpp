@@ -1,0 +1,329 @@
+// The definition builder and printer: the tree they make is the one the program's own
+// routines make, the indexes hold exactly the terms of the values, a printed definition
+// builds the same tree again, and a failed build leaves nothing behind.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <tuple>
+
+#include "engine/bulkload.h"
+#include "engine/dbsubs.h"
+#include "engine/definition.h"
+#include "engine/definitionbuild.h"
+#include "engine/definitionprint.h"
+#include "engine/definitiontree.h"
+#include "engine/fpids.h"
+#include "engine/hbsubs.h"
+#include "engine/pageformat.h"
+#include "engine/storecheck.h"
+#include "engine/terms.h"
+#include "platform/faultfs.h"
+#include "support/store_fixture.h"
+
+namespace cv {
+namespace {
+
+using test::StoreWorld;
+
+bool ReadSourceFile(const std::string& path, std::string& text, std::string& error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = "cannot open " + path;
+    return false;
+  }
+  std::ostringstream s;
+  s << in.rdbuf();
+  text = s.str();
+  return true;
+}
+
+Definition ParseOk(const std::string& text, const std::string& dir = "") {
+  Definition def;
+  DefinitionProblems problems;
+  auto reader = [&dir](const std::string& name, std::string& out, std::string& error) {
+    return ReadSourceFile(dir + name, out, error);
+  };
+  const bool ok = ParseDefinition(text, "test.def", reader, def, problems);
+  if (ok) CheckRawSections(def, problems);
+  EXPECT_TRUE(problems.empty()) << (problems.empty() ? "" : problems.Messages()[0]);
+  return def;
+}
+
+Definition Demo() {
+  const std::string dir = std::string(CORVANTA_SOURCE_DIR) + "/examples/";
+  std::string text, error;
+  EXPECT_TRUE(ReadSourceFile(dir + "customers.def", text, error)) << error;
+  return ParseOk(text, dir);
+}
+
+// The whole tree as dump text.
+std::string DumpOf(const Definition& def) {
+  std::ostringstream out;
+  DumpWriter writer(out);
+  std::string error;
+  EXPECT_TRUE(EmitDatabaseTree(def, writer, error)) << error;
+  return out.str();
+}
+
+std::string DumpOf(const PageImage& image) {
+  std::ostringstream out;
+  DumpWriter writer(out);
+  std::string error;
+  EXPECT_TRUE(DumpStoreTree(image, writer, error)) << error;
+  return out.str();
+}
+
+PageImage ImageOf(const Definition& def) {
+  PageImage image;
+  ImagePageSink sink(image);
+  BulkLoader loader(sink);
+  std::string error;
+  EXPECT_TRUE(EmitDatabaseTree(def, loader, error)) << error;
+  EXPECT_TRUE(loader.Finish()) << loader.error();
+  return image;
+}
+
+void PutFile(MemoryFileSystem& fs, const std::string& path, const PageImage& image) {
+  std::unique_ptr<FileHandle> f;
+  ASSERT_EQ(fs.Open(path, OpenMode::Create, f), IoStatus::Ok);
+  ASSERT_EQ(f->WriteAt(0, image.bytes.data(), image.bytes.size()), IoStatus::Ok);
+}
+
+PageImage GetFile(MemoryFileSystem& fs, const std::string& path) {
+  std::unique_ptr<FileHandle> f;
+  PageImage image;
+  std::string error;
+  EXPECT_EQ(fs.Open(path, OpenMode::ReadOnly, f), IoStatus::Ok);
+  if (f) EXPECT_TRUE(LoadPageImage(*f, image, error)) << error;
+  return image;
+}
+
+const char kSmall[] =
+    "[fields]\n"
+    "Name text\n"
+    "Balance number\n"
+    "Since date\n"
+    "\"Last call\" time\n"
+    "Notes text id=7\n"
+    "[layout]\n"
+    "text 1,1 \"Name:\"\n"
+    "field 1,8 Name width=20\n"
+    "field 2,8 Notes width=30 height=3\n"
+    "partition 1..4 body\n"
+    "[records]\n"
+    "@record,Name,Balance,Since,Last call,Notes\n"
+    "1,Ann Smith,\"$1,250.00\",12/25/88,9:30am,\"Main St. and O'Neil's\nrock-'n'-roll--\"\n"
+    "2,ann SMITH,-5,2/29/2000,13:45,Ann\n"
+    "5,Bob,0.05,1/1/2000,,\n"
+    "130,,12.50,,12:00pm,red blue\n"
+    "131,Carl,,,12:00am,\n";
+
+// The records added one by one through CreateRecord, PutFieldValue and
+// AddRecordToIndexes on the built catalogue give the tree that the builder writes.
+TEST(DefinitionBuilder, MakesTheTreeOfTheProgramsOwnRoutines) {
+  const Definition def = ParseOk(kSmall);
+  Definition catalogue = def;
+  catalogue.records.clear();
+
+  StoreWorld w;
+  PutFile(w.fs, "/r.db", ImageOf(catalogue));
+  Store& s = *w.store;
+  ASSERT_TRUE(s.OpenStoreFile(1, "/r.db"));
+  uint64_t at = 0;
+  std::string counter;  // the record counter as a one-component key
+  std::vector<std::string> fieldKeys;
+  {
+    std::string id;
+    uint64_t n = 0;
+    for (const FieldSpec& f : def.fields) {
+      while (n < f.ordinal) IncrementId(id), ++n;
+      fieldKeys.push_back(id);
+    }
+  }
+  for (const RecordSpec& r : def.records) {
+    while (at + 1 < r.ordinal) IncrementId(counter), ++at;
+    if (!counter.empty()) RaiseIdCounter(s, 1, counter);
+    const RecordKey rec = CreateRecord(s, 1);
+    IncrementId(counter), ++at;
+    ASSERT_EQ(rec, counter);
+    for (const RecordValue& v : r.values) PutFieldValue(s, 1, rec, fieldKeys[v.field], v.value);
+    AddRecordToIndexes(s, 1, rec);
+  }
+  s.StorePut(1, KeyByte(2) + KeyByte(4), std::string("\x00\x05\x00\x00\x00", 5));
+  s.CloseStoreFile(1);
+  const PageImage byRoutines = GetFile(w.fs, "/r.db");
+  EXPECT_TRUE(CheckStoreImage(byRoutines).empty());
+  EXPECT_EQ(DumpOf(def), DumpOf(byRoutines));
+}
+
+// Every (1)(field)(term)(record) of the demo is a term of that record's value in that
+// field, and every term of every value is there.
+TEST(DefinitionBuilder, DemoIndexHoldsExactlyTheTermsOfItsValues) {
+  const Definition def = Demo();
+  ASSERT_EQ(def.records.size(), 300u);
+  KeyTree tree;
+  std::string error;
+  ASSERT_TRUE(EmitDatabaseTree(def, tree, error)) << error;
+
+  using Posting = std::tuple<std::string, std::string, std::string>;  // field, term, record
+  std::set<Posting> expected, found;
+  std::map<std::string, FieldType> types;
+  std::string id;
+  uint64_t n = 0;
+  std::vector<std::string> fieldIds;
+  for (const FieldSpec& f : def.fields) {
+    while (n < f.ordinal) IncrementId(id), ++n;
+    fieldIds.push_back(id.substr(1));
+  }
+  const KeyTreeNode* records = tree.Find({std::string(1, '\x05')});
+  ASSERT_NE(records, nullptr);
+  size_t recordCount = 0;
+  for (const auto& [rec, group] : records->children) {
+    if (rec.empty()) continue;
+    ++recordCount;
+    for (const auto& [field, value] : group.children) {
+      if (field.empty()) continue;
+      size_t f = 0;
+      while (f < fieldIds.size() && fieldIds[f] != field) ++f;
+      ASSERT_LT(f, fieldIds.size());
+      for (const std::string& term : ValueTerms(def.fields[f].type, value.value))
+        expected.insert({field, term, rec});
+    }
+  }
+  EXPECT_EQ(recordCount, 300u);
+  const KeyTreeNode* indexes = tree.Find({std::string(1, '\x01')});
+  ASSERT_NE(indexes, nullptr);
+  for (const auto& [field, index] : indexes->children)
+    for (const auto& [term, set] : index.children) {
+      if (term.empty()) continue;
+      ASSERT_TRUE(set.group);
+      EXPECT_FALSE(set.children.empty());
+      for (const auto& [rec, entry] : set.children) {
+        EXPECT_FALSE(entry.group);
+        EXPECT_TRUE(entry.value.empty());
+        found.insert({field, term, rec});
+      }
+    }
+  EXPECT_GT(expected.size(), 3000u);
+  EXPECT_EQ(found, expected);
+}
+
+// What the printer writes, read and built again, gives the same tree.
+void ExpectRoundTrip(const PageImage& image, size_t allowedNotes = 0) {
+  std::ostringstream text;
+  std::vector<std::string> notes;
+  std::string error;
+  ASSERT_TRUE(PrintDefinition(image, text, notes, error)) << error;
+  EXPECT_EQ(notes.size(), allowedNotes) << (notes.empty() ? "" : notes[0]);
+  const Definition again = ParseOk(text.str());
+  EXPECT_EQ(DumpOf(again), DumpOf(image)) << text.str();
+}
+
+TEST(DefinitionPrinter, DemoRebuildsTheSameTree) { ExpectRoundTrip(ImageOf(Demo())); }
+
+TEST(DefinitionPrinter, SmallDefinitionRebuildsTheSameTree) { ExpectRoundTrip(ImageOf(ParseOk(kSmall))); }
+
+// Keys the sections do not describe, written by the program later (versions, settings
+// of a layout, find requests, a layout with overlapping items, odd display bytes), come
+// back through [raw].
+TEST(DefinitionPrinter, KeysOutsideTheSectionsComeBackAsRaw) {
+  Definition def = ParseOk(std::string(kSmall) +
+                           "[layout 4]\n"
+                           "field 1,1 Balance width=9 format=7F flags=F3\n"
+                           "field 2,1 Since width=9 style=8 attr=200\n"
+                           "field 3,1 Name width=9 justify=full\n");
+  StoreWorld w;
+  PutFile(w.fs, "/x.db", ImageOf(def));
+  Store& s = *w.store;
+  ASSERT_TRUE(s.OpenStoreFile(1, "/x.db"));
+  s.StorePutEmpty(1, KeyByte(2) + KeyByte(10) + OneComponentKey("2.00 "));
+  s.StorePut(1, KeyByte(6) + KeyByte(0), std::string("\x01\x03", 2));
+  s.StorePut(1, KeyByte(4) + KeyByte(5) + KeyByte(1) + KeyByte(2) + KeyByte(1), "LPT1:");
+  s.StorePutEmpty(1, KeyByte(4) + KeyByte(5) + KeyByte(1) + KeyByte(10) + '\0');
+  // An item overlapping another cannot stand in [layout]; raw carries it.
+  LayoutItem item;
+  item.line = 1;
+  item.column = 3;
+  item.width = 4;
+  item.text = "Over";
+  PutLayoutItem(s, 1, 1, item);
+  s.CloseStoreFile(1);
+  ExpectRoundTrip(GetFile(w.fs, "/x.db"));
+}
+
+// A failed build leaves neither the output nor its temporary file; an older output stays.
+TEST(DefinitionBuilder, AFailedBuildLeavesNothingBehind) {
+  const Definition def = Demo();
+  for (int failAt : {1, 3, 40}) {
+    SCOPED_TRACE(failAt);
+    MemoryFileSystem memory;
+    {
+      std::unique_ptr<FileHandle> old;
+      ASSERT_EQ(memory.Open("/out.db", OpenMode::Create, old), IoStatus::Ok);
+      ASSERT_EQ(old->WriteAt(0, "old", 3), IoStatus::Ok);
+    }
+    FaultFileSystem faulty(memory);
+    faulty.FailWrite(failAt);
+    std::string error;
+    EXPECT_FALSE(BuildDatabaseFile(def, faulty, "/out.db", error));
+    EXPECT_NE(error.find("/out.db"), std::string::npos) << error;
+    std::vector<DirEntry> entries;
+    ASSERT_EQ(memory.List("/", entries), IoStatus::Ok);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].name, "out.db");
+    std::unique_ptr<FileHandle> f;
+    uint64_t size = 0;
+    ASSERT_EQ(memory.Open("/out.db", OpenMode::ReadOnly, f), IoStatus::Ok);
+    ASSERT_EQ(f->Size(size), IoStatus::Ok);
+    EXPECT_EQ(size, 3u);
+  }
+  MemoryFileSystem memory;
+  std::string error;
+  ASSERT_TRUE(BuildDatabaseFile(def, memory, "/out.db", error)) << error;
+  EXPECT_TRUE(CheckStoreImage(GetFile(memory, "/out.db")).empty());
+}
+
+TEST(DefinitionBuilder, RawLinesApplyAndAreChecked) {
+  Definition def = ParseOk(std::string(kSmall) +
+                           "[raw]\n(2)()\n(2)(5) = \"2.10 \"\n(16)()\n(16)(0) = 01 01\n");
+  const std::string dump = DumpOf(def);
+  EXPECT_NE(dump.find("(2)(5) = \"2.10 \"\n"), std::string::npos);
+  EXPECT_NE(dump.find("(16)(0) = 01 01\n"), std::string::npos);
+
+  const std::vector<std::pair<std::string, std::string>> bad = {
+      {"(5)()\n(5)(9)()\n", "test.def:21: the group (5)() is made from"},
+      {"(1)()\n", "test.def:21: the group (1)() is made from"},
+      {"() = \"X\"\n", "test.def:21: the version stamp cannot be changed"},
+      {"\n(2)(5) = \"x\"\n", "test.def:22: the group (2)() is not open here"},
+  };
+  for (const auto& [lines, message] : bad) {
+    SCOPED_TRACE(lines);
+    Definition d;
+    DefinitionProblems problems;
+    ASSERT_TRUE(ParseDefinition(std::string(kSmall) + "[raw]\n" + lines, "test.def", {}, d, problems))
+        << problems.Messages()[0];
+    CheckRawSections(d, problems);
+    ASSERT_FALSE(problems.empty());
+    EXPECT_EQ(problems.Messages()[0].substr(0, message.size()), message) << problems.Messages()[0];
+  }
+  // A raw line that clashes with what the sections made stops the build, located.
+  Definition clash = ParseOk(std::string(kSmall) + "[raw]\n(2)()\n(2)(1)()\n");
+  std::ostringstream out;
+  DumpWriter writer(out);
+  std::string error;
+  EXPECT_FALSE(EmitDatabaseTree(clash, writer, error));
+  EXPECT_EQ(error, "test.def:22: the key (1) is an entry, not a group");
+}
+
+TEST(DefinitionBuilder, IdentifiersOfOrdinals) {
+  EXPECT_EQ(IdentifierOfOrdinal(1), "\x01");
+  EXPECT_EQ(IdentifierOfOrdinal(127), "\x7F");
+  EXPECT_EQ(IdentifierOfOrdinal(128), "\x80\x80");
+  EXPECT_EQ(IdentifierOfOrdinal(128 + 0x3F7F), "\xBF\xFF");
+  EXPECT_EQ(IdentifierOfOrdinal(128 + 0x3F80), std::string("\xC0\x40\x00", 3));
+}
+
+}  // namespace
+}  // namespace cv

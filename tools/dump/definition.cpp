@@ -1,0 +1,28 @@
+#include <cstdio>
+#include <iostream>
+
+#include "engine/definitionprint.h"
+#include "modes.h"
+
+namespace cv::tools {
+
+int RunDefinition(const std::string& path) {
+  PageImage image;
+  if (!ReadStoreFile(path, image)) return 2;
+  std::vector<std::string> notes;
+  std::string error;
+  const bool ok = PrintDefinition(image, std::cout, notes, error);
+  std::cout.flush();
+  for (const std::string& n : notes) std::fprintf(stderr, "corvanta-dump: %s: %s\n", path.c_str(), n.c_str());
+  if (!ok) {
+    std::fprintf(stderr, "corvanta-dump: %s: %s\n", path.c_str(), error.c_str());
+    return 1;
+  }
+  if (!std::cout) {
+    std::fprintf(stderr, "corvanta-dump: cannot write the definition\n");
+    return 2;
+  }
+  return 0;
+}
+
+}  // namespace cv::tools
