@@ -26,6 +26,7 @@ bool ReadWholeFile(const std::string& path, std::string& text) {
 
 void RunLoop(Program& program, const CommandLine& cmd) {
   Corvanta shell(program.dialog, program.fs, *program.session);
+  program.dialog.keys.fileIsOpen = [&shell] { return shell.fileIsOpen(); };
   shell.Run(cmd.file);
 }
 

@@ -18,6 +18,7 @@ Program::Program(std::unique_ptr<Console> consoleIn, FileSystem& fsIn, size_t ca
       store(blocks, storeEvents, cachePages),
       session(std::make_unique<StoreSession>(store, dialog)) {
   dialog.flushStore = [this] { store.FlushStore(); };
+  dialog.keys.flushInterruptible = [this] { return store.FlushStoreInterruptible(); };
   screen.SetCursorShape(CursorHidden);
   // A cancelled critical error abandons the command and returns to the recovery point.
   criticalFlags.failCriticalErrors = false;
