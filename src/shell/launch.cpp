@@ -28,6 +28,7 @@ void RunLoop(Program& program, const CommandLine& cmd) {
   Corvanta shell(program.dialog, program.fs, *program.session);
   program.dialog.keys.fileIsOpen = [&shell] { return shell.fileIsOpen(); };
   shell.Run(cmd.file);
+  program.dialog.keys.fileIsOpen = nullptr;  // the shell ends here
 }
 
 }  // namespace
