@@ -96,7 +96,9 @@ PageImage GetFile(MemoryFileSystem& fs, const std::string& path) {
   PageImage image;
   std::string error;
   EXPECT_EQ(fs.Open(path, OpenMode::ReadOnly, f), IoStatus::Ok);
-  if (f) EXPECT_TRUE(LoadPageImage(*f, image, error)) << error;
+  if (f) {
+    EXPECT_TRUE(LoadPageImage(*f, image, error)) << error;
+  }
   return image;
 }
 
