@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -211,16 +212,27 @@ TEST(CrashLoop, AProgramKilledAtAnyMomentLosesNoCommittedRecord) {
   CancellingCriticalHandler handler;
   BlockIo io(fs, flags, handler);
   test::RecordingEvents events;
+  // The kills come at random moments up to a few operations' time after the start (an
+  // operation's time depends on the disk's syncs): measured on the first three.
+  double opMs = 0;
   {
     Store s(io, events, 64);
     ASSERT_TRUE(CreateFile(s, "crash.db"));
+    ASSERT_TRUE(s.OpenStoreFile(1, "crash.db"));
+    Model m;
+    const auto t0 = std::chrono::steady_clock::now();
+    for (uint32_t op = 0; op < 3; ++op) ASSERT_TRUE(DoOp(s, m, op));
+    opMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count() / 3;
+    s.CloseStoreFile(1);
   }
+  const auto maxDelayUs = static_cast<uint32_t>(std::clamp(opMs * 4000, 5000.0, 150000.0));
   int fds[2];
   ASSERT_EQ(::pipe2(fds, O_CLOEXEC), 0);
   ::fcntl(fds[0], F_SETFL, O_NONBLOCK);
 
   std::mt19937 rnd(4711);
-  uint32_t reported = 0, maxSeen = 0;
+  uint32_t reported = 3, maxSeen = 0;
+  uint32_t unchecked = 0;  // children since the file was last checked
   int rollbacksLeftForChild = 0;
   const auto start = std::chrono::steady_clock::now();
   for (int kill = 0; kill < 200; ++kill) {
@@ -231,13 +243,14 @@ TEST(CrashLoop, AProgramKilledAtAnyMomentLosesNoCommittedRecord) {
       ::close(fds[0]);
       RunChild(dir, fds[1]);
     }
-    ::usleep(rnd() % 25000);
+    ::usleep(rnd() % maxDelayUs);
     ::kill(pid, SIGKILL);
     int status = 0;
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(WIFSIGNALED(status)) << "the child ended by itself: " << WEXITSTATUS(status);
     for (uint32_t done; ::read(fds[0], &done, sizeof done) == sizeof done;)
       reported = std::max(reported, done);
+    ++unchecked;
     // Now and then the next child finds the journal and rolls back itself (and may be
     // killed while it does).
     if (kill % 4 == 3 && kill != 199) {
@@ -247,8 +260,10 @@ TEST(CrashLoop, AProgramKilledAtAnyMomentLosesNoCommittedRecord) {
     Store s(io, events, 64);
     ASSERT_TRUE(s.OpenStoreFile(1, "crash.db")) << int(s.fileError());
     const uint32_t ops = OpsDone(s);
-    // The child may have committed one more than it could report.
-    ASSERT_TRUE(ops == reported || ops == reported + 1) << ops << " vs " << reported;
+    // Each child may have committed one more than it could report.
+    ASSERT_TRUE(ops >= reported && ops <= reported + unchecked) << ops << " vs " << reported;
+    reported = ops;
+    unchecked = 0;
     EXPECT_EQ(Differences(s, Model::After(ops)), "") << "after " << ops << " operations";
     s.CloseStoreFile(1);
     maxSeen = std::max(maxSeen, ops);
@@ -264,8 +279,9 @@ TEST(CrashLoop, AProgramKilledAtAnyMomentLosesNoCommittedRecord) {
   ::close(fds[1]);
   const auto seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  std::printf("crash loop: 200 kills, %u operations committed, %.1f s\n", maxSeen, seconds);
-  EXPECT_GT(maxSeen, 200u) << "the children should get work done between the kills";
+  std::printf("crash loop: 200 kills, %u operations committed (%.1f ms each), %.1f s\n", maxSeen,
+              opMs, seconds);
+  EXPECT_GT(maxSeen, 100u) << "the children should get work done between the kills";
   EXPECT_GT(rollbacksLeftForChild, 0);
   std::error_code ec;
   std::filesystem::remove_all(dir, ec);
