@@ -1,6 +1,7 @@
 #include "engine/definitionbuild.h"
 
 #include <algorithm>
+#include <future>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -183,17 +184,20 @@ void MakeCatalogue(const Definition& def, const std::vector<std::string>& fieldI
 
 // ---- the value indexes ----
 
-// One field's index: its terms in key order, each with the records holding it.
-struct FieldIndex {
+// The index of one field over one run of records: its terms, each with the records
+// (ascending) holding it, and the term numbers in key order.
+struct IndexPart {
   std::vector<std::string> terms;
   std::vector<std::vector<uint32_t>> records;  // indexes into Definition::records
-  std::vector<uint32_t> order;                 // term numbers in key order
+  std::vector<uint32_t> order;
 };
 
-void BuildFieldIndex(const Definition& def, uint32_t field, FieldIndex& out) {
+void BuildIndexPart(const Definition& def, uint32_t field, size_t from, size_t to,
+                    IndexPart& out) {
   const FieldType type = def.fields[field].type;
   std::unordered_map<std::string, uint32_t> number;
-  for (uint32_t r = 0; r < def.records.size(); ++r) {
+  number.reserve((to - from) / 4 + 16);
+  for (size_t r = from; r < to; ++r) {
     for (const RecordValue& v : def.records[r].values) {
       if (v.field != field) continue;
       for (std::string& term : ValueTerms(type, v.value)) {
@@ -203,7 +207,7 @@ void BuildFieldIndex(const Definition& def, uint32_t field, FieldIndex& out) {
           out.records.emplace_back();
         }
         std::vector<uint32_t>& list = out.records[it->second];
-        if (list.empty() || list.back() != r) list.push_back(r);
+        if (list.empty() || list.back() != r) list.push_back(static_cast<uint32_t>(r));
       }
     }
   }
@@ -213,19 +217,42 @@ void BuildFieldIndex(const Definition& def, uint32_t field, FieldIndex& out) {
             [&](uint32_t a, uint32_t b) { return out.terms[a] < out.terms[b]; });
 }
 
-std::vector<FieldIndex> BuildIndexes(const Definition& def) {
-  std::vector<FieldIndex> indexes(def.fields.size());
-  std::vector<std::thread> workers;
-  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-  const bool parallel = def.records.size() > 2000 && cores > 1;
-  for (uint32_t f = 0; f < def.fields.size(); ++f) {
-    if (parallel)
-      workers.emplace_back(BuildFieldIndex, std::cref(def), f, std::ref(indexes[f]));
-    else
-      BuildFieldIndex(def, f, indexes[f]);
+// Every field's index, each built on its own thread; the builder takes them in field
+// order, so that the first ones are written while the later ones are still being made.
+class FieldIndexes {
+ public:
+  explicit FieldIndexes(const Definition& def) {
+    const bool parallel = def.records.size() > 2000 && std::thread::hardware_concurrency() > 1;
+    for (uint32_t f = 0; f < def.fields.size(); ++f) {
+      auto build = [&def, f] {
+        IndexPart part;
+        BuildIndexPart(def, f, 0, def.records.size(), part);
+        return part;
+      };
+      fields_.push_back(std::async(parallel ? std::launch::async : std::launch::deferred, build));
+    }
   }
-  for (std::thread& t : workers) t.join();
-  return indexes;
+  ~FieldIndexes() {
+    for (auto& f : fields_)
+      if (f.valid()) f.wait();
+  }
+  // REQUIRES: called once per field.
+  IndexPart Take(uint32_t field) { return fields_[field].get(); }
+
+ private:
+  std::vector<std::future<IndexPart>> fields_;
+};
+
+// Writes (term)(record) for one field, merging its parts term by term.
+bool EmitFieldIndex(const IndexPart& part, const std::vector<std::string>& recordIds,
+                    TreeSink& sink) {
+  for (uint32_t t : part.order) {
+    if (!sink.OpenGroup(part.terms[t])) return false;
+    for (uint32_t r : part.records[t])
+      if (!sink.PutEntry(recordIds[r], {})) return false;
+    if (!sink.CloseGroup()) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -270,7 +297,7 @@ bool EmitDatabaseTree(const Definition& def, TreeSink& out, std::string& error) 
   for (const RawSpec& raw : def.raw)
     if (!ApplyRaw(raw, tree, error)) return false;
 
-  const std::vector<FieldIndex> indexes = BuildIndexes(def);
+  FieldIndexes indexes(def);
   std::unordered_map<std::string, uint32_t> fieldOf;
   for (uint32_t f = 0; f < fieldIds.size(); ++f) fieldOf[fieldIds[f]] = f;
 
@@ -287,13 +314,7 @@ bool EmitDatabaseTree(const Definition& def, TreeSink& out, std::string& error) 
     if (path.size() == 2 && path[0].size() == 1 && path[0][0] == kIndexGroup) {
       const auto it = fieldOf.find(path[1]);
       if (it == fieldOf.end()) return true;
-      const FieldIndex& index = indexes[it->second];
-      for (uint32_t t : index.order) {
-        if (!sink.OpenGroup(index.terms[t])) return false;
-        for (uint32_t r : index.records[t])
-          if (!sink.PutEntry(recordIds[r], {})) return false;
-        if (!sink.CloseGroup()) return false;
-      }
+      return EmitFieldIndex(indexes.Take(it->second), recordIds, sink);
     }
     return true;
   };
