@@ -23,6 +23,8 @@ class HeadlessConsole : public Console {
   bool KeyPressed() override { return keysLeft_ > 0; }
   void Beep() override { ++beeps_; }
   void Pause(int) override {}
+  // Script keys are answers, not typing ahead: nothing is thrown away.
+  void DiscardTypeAhead(const Screen&) override {}
   // With no key left: carries out the directives left over, then writes the screen once
   // more. With keys left, writes nothing (they are reported as unused).
   void EndOfProgram(const Screen& screen) override;
