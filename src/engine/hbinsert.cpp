@@ -81,11 +81,16 @@ StoreTree::Split StoreTree::SplitPage(uint16_t x, int pos) {
   xp.setWord(hdr::Used, static_cast<uint16_t>(pos - 1));
   cursors_.Moved(&file_, x, pos, m, static_cast<int>(header.size()) + 1);
   if (Used(xp) > mUsed) return {m, static_cast<int>(header.size()) + 1};
+  xp = PageRef();
+  mp = PageRef();
+  // When the old page holds a single token whose separator is the new page's too (a group
+  // opening before the group's (00) entry, an (FF FF) entry before the group's end), the
+  // new page could not be named apart from it: the insertion goes to the new page first.
+  if (moved > 0 && pos > Page(x).word(hdr::First) && SeparatorOf(x).comps == SeparatorOf(m).comps)
+    return {m, static_cast<int>(header.size()) + 1};
   // The old page is the smaller half: the new page's separator goes up now and the
   // insertion continues at the end of the old page.
   TrackedCursor endOfX(cursors_, &file_, x, static_cast<uint16_t>(pos));
-  xp = PageRef();
-  mp = PageRef();
   PostSeparator(m);
   return {endOfX.c.page, endOfX.c.start};
 }
@@ -146,19 +151,16 @@ StoreTree::Placed StoreTree::InsertPath(uint16_t page, int pos, const KeyPath& k
     if (!isLast || key.groupMarker) {
       if (comp.empty()) Misuse("a group with an empty key");
       std::string tok = EncodeGroupOpen(comp);
+      // A group made by a key ending in the empty component holds the empty-key empty
+      // entry right after its opening. Both go in as one piece, so that no page boundary
+      // ever falls between them (a page starting with that entry would be named before
+      // the group's own opening).
+      if (isLast) tok += '\x80';
       tok += static_cast<char>(kGroupEnd);
       Placed w = InsertToken(page, pos, tok);
       page = w.page;
       pos = w.pos + 1 + static_cast<int>(comp.size());
-      if (isLast) {
-        // A group made by a key ending in the empty component holds the empty-key empty
-        // entry right after its opening.
-        TrackedCursor open(cursors_, &file_, w.page, static_cast<uint16_t>(w.pos));
-        open.c.end = static_cast<uint16_t>(pos);
-        open.c.kind = CurKind::Group;
-        InsertToken(page, pos, std::string(1, '\x80'));
-        last = {open.c.page, open.c.start};
-      }
+      if (isLast) last = w;
     } else {
       last = InsertToken(page, pos, EncodeEntry(comp, value));
     }
@@ -183,6 +185,7 @@ void StoreTree::PostSeparator(uint16_t x) {
       Error();
       return;
     }
+    if (FoldTwin(x, r.tok)) return;
     RemoveBytes(r.tok.page, r.tok.start, r.tok.end, true, true);
     r = Descend(sep, level);
     if (r.found || r.level != level) Damaged();
@@ -195,6 +198,47 @@ void StoreTree::PostSeparator(uint16_t x) {
   value[0] = static_cast<char>(x & 0xFF);
   value[1] = static_cast<char>(x >> 8);
   InsertPath(r.tok.page, r.tok.start, sep, r.matched, value);
+}
+
+bool StoreTree::FoldTwin(uint16_t x, const Tok& entry) {
+  const uint16_t z = ChildOf(entry);
+  if (z == x) return false;
+  uint16_t a, b;
+  {
+    PageRef xp = Page(x);
+    if (xp.word(hdr::Next) == z) {
+      a = x;
+      b = z;
+    } else if (xp.word(hdr::Prev) == z) {
+      a = z;
+      b = x;
+    } else {
+      return false;
+    }
+  }
+  PageRef ap = Page(a);
+  PageRef bp = Page(b);
+  if (ap.word(hdr::Level) != bp.word(hdr::Level) || bp.word(hdr::Prev) != a) return false;
+  const int bFirst = First(bp);
+  const int own = Used(bp) - bFirst + 1;
+  const int aUsed = Used(ap);
+  if (own < 0 || aUsed + own > kTokenArea) return false;
+  // Two neighbours with one name: the later one's own tokens join the earlier page (its
+  // context header is dropped: the earlier page ends inside the same groups).
+  if (own > 0) std::memcpy(&PosByte(ap.data(), aUsed + 1), &PosByte(bp.data(), bFirst), own);
+  ap.setWord(hdr::Used, static_cast<uint16_t>(aUsed + own));
+  bp.setWord(hdr::Used, 0);
+  cursors_.Moved(&file_, b, bFirst, a, aUsed + 1);
+  cursors_.PageGone(&file_, b, a, aUsed + 1);
+  if (z == b) {  // the name now stands for the page that kept the tokens
+    PageRef ep = cache_.GetPage(file_, entry.page);
+    SetWord(ep.data(), 9 + entry.valuePos, a);
+    ep.MarkDirty();
+  }
+  ap = PageRef();
+  bp = PageRef();
+  cache_.FreePage(file_, b);
+  return true;
 }
 
 void StoreTree::RemoveSeparator(uint16_t x) {

@@ -263,14 +263,16 @@ SearchResult StoreTree::Descend(const KeyPath& key, int targetLevel) {
     // The child in effect before the stopping token.
     uint16_t child = lastChild;
     if (index && child == 0) {
-      PageRef sp = Page(startPage);
-      const uint16_t prev = startPage == 1 ? 0 : sp.word(hdr::Prev);
-      sp = PageRef();
-      if (prev != 0) {
+      // The last child named on the pages before (an index page may hold only group
+      // openings and ends).
+      uint16_t prev = startPage == 1 ? 0 : Page(startPage).word(hdr::Prev);
+      for (int hops = 0; prev != 0 && child == 0; ++hops) {
+        if (hops > static_cast<int>(kMaxBlocks)) Damaged();
         child = LastChildOnPage(prev);
-      } else if (t.isEntry()) {
-        child = ChildOf(t);  // the empty-key entry that starts the first page of a level
+        if (child == 0) prev = Page(prev).word(hdr::Prev);
       }
+      if (child == 0 && t.isEntry())
+        child = ChildOf(t);  // the empty-key entry that starts the first page of a level
     }
     r.childBefore = child;
     const bool done = level == 0 || level == targetLevel ||

@@ -209,6 +209,9 @@ class StoreTree {
   };
   Split SplitPage(uint16_t x, int pos);
   uint16_t GrowRoot();
+  // Page x and the page the separator entry names carry the same separator: merges the
+  // later of the two into the earlier when they fit together. True when done.
+  bool FoldTwin(uint16_t x, const Tok& entry);
   void DeleteOccurrence(const Tok& tok, int level);
   int ContextHeaderSize(uint16_t page, int pos);
   std::string ContextHeader(uint16_t page, int pos);

@@ -432,6 +432,17 @@ class StoreModelTest : public ::testing::TestWithParam<size_t> {
     s().CloseSlot(own);
   }
 
+  void DumpIndex(const char* when) {
+    s().FlushStore();
+    const std::string disk = w_.Disk();
+    for (size_t pg = 0; pg * 512 < disk.size(); ++pg) {
+      const std::string page = disk.substr(pg * 512, 512);
+      const int used = static_cast<uint8_t>(page[8]) | (static_cast<uint8_t>(page[9]) << 8);
+      if (page[0] == 0 && !std::getenv("CV_MODEL_DUMP_LEAVES")) continue;
+      std::fprintf(stderr, "%s page %zu: %s\n", when, pg + 1, Hex(page.substr(0, 10 + used)).c_str());
+    }
+  }
+
   void CheckStructure() {
     s().FlushStore();
     PageImage image;
@@ -503,12 +514,18 @@ class StoreModelTest : public ::testing::TestWithParam<size_t> {
   }
 
   void Run(int steps, int batch) {
+    static const int dumpAt =
+        std::getenv("CV_MODEL_DUMP_AT") ? std::atoi(std::getenv("CV_MODEL_DUMP_AT")) : -1;
     for (step_ = 0; step_ < steps; ++step_) {
+      if (step_ == dumpAt) DumpIndex("before");
       RandomStep();
+      if (step_ == dumpAt) DumpIndex("after");
       if (HasFailure()) return;
       CheckSlots();
       if (HasFailure()) return;
-      if (step_ % batch == batch - 1) {
+      static const int checkFrom =
+          std::getenv("CV_MODEL_CHECK_FROM") ? std::atoi(std::getenv("CV_MODEL_CHECK_FROM")) : -1;
+      if (step_ % batch == batch - 1 || (checkFrom >= 0 && step_ >= checkFrom)) {
         CheckStructure();
         if (HasFailure()) return;
         CheckWhole();
@@ -535,10 +552,17 @@ class StoreModelTest : public ::testing::TestWithParam<size_t> {
 };
 
 TEST_P(StoreModelTest, RandomOperationsMatchTheModel) {
-  for (unsigned seed : {1u, 2u, 3u, 4u}) {
+  std::vector<unsigned> seeds = {1u, 2u, 3u, 4u};
+  // CV_MODEL_SEEDS=N runs seeds 1..N, each as long as seed 4 (a long soak, by hand).
+  if (const char* n = std::getenv("CV_MODEL_SEEDS")) {
+    seeds.clear();
+    for (unsigned i = 1; i <= static_cast<unsigned>(std::atoi(n)); ++i) seeds.push_back(i + 100);
+  }
+  if (const char* one = std::getenv("CV_MODEL_SEED")) seeds = {static_cast<unsigned>(std::atoi(one))};
+  for (unsigned seed : seeds) {
     SCOPED_TRACE(seed);
     rng_.seed(seed);
-    Run(seed == 4 ? 12000 : 3000, 100);
+    Run(seed == 4 || seed > 100 ? 12000 : 3000, 100);
     if (HasFailure()) return;
     // Start over on a fresh file.
     for (SlotModel& sm : slots_) s().CloseSlot(sm.slot);
