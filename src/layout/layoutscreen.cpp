@@ -59,7 +59,7 @@ class ShownLayout {
     OpenLayout(store_, db_, id, kOutputItemsSlot, cursor_, partitions_);
   }
   void Close() {
-    if (store_.IsOpen(kOutputItemsSlot)) store_.CloseSlot(kOutputItemsSlot);
+    if (store_.IsOpen(kOutputItemsSlot)) store_.CloseStoreFile(kOutputItemsSlot);
     for (int* s : {&cursor_, &partitions_}) {
       if (*s >= 0) store_.CloseSlot(*s);
       *s = -1;

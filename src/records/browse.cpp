@@ -114,7 +114,7 @@ void BrowseEscape(RecordContext& rc) {
   ShowPrompt(rc.d, kPleaseWait);
   if (!st.sortedFlag) rc.store.StoreDelete(rc.db, KeyByte(kSortedGroup));
   if (st.browseSet == kRecordsCursorSlot) {
-    rc.store.CloseSlot(kFoundSetSlot);
+    rc.store.CloseStoreFile(kFoundSetSlot);
     rc.store.StoreDelete(rc.db, KeyByte(kFoundSetGroup));
   }
   if (rc.hooks.leaveLinkedFile && rc.hooks.leaveLinkedFile(rc)) st.lastKey = key::UsedUp;
