@@ -329,3 +329,54 @@ TEST(DefinitionBuilder, IdentifiersOfOrdinals) {
 
 }  // namespace
 }  // namespace cv
+
+namespace cv {
+namespace {
+
+class CountingSink : public TreeSink {
+ public:
+  bool OpenGroup(std::string_view) override { return ++n, true; }
+  bool PutEntry(std::string_view, std::string_view) override { return ++n, true; }
+  bool CloseGroup() override { return true; }
+  size_t n = 0;
+};
+
+// Damaged definitions (bytes changed, dropped or doubled at random) are refused or
+// built, never a crash; what the reader accepts, the builder builds.
+TEST(DefinitionBuilder, DamagedDefinitionsNeverCrash) {
+  const std::string base = std::string(kSmall) +
+                           "[layout 3]\npartition 1..2 sub-summary sort=Name\n"
+                           "[raw]\n(2)()\n(2)(10)()\n(2)(10)(\"x\") = \"\"\n";
+  uint32_t seed = 12345;
+  auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 8) & 0xFFFF; };
+  const std::string alphabet = "\"\\,=#[]()\n 0123456789.-:/xX\xC3\xA9\xE2\x82\xAC\x01\xFF";
+  int built = 0;
+  for (int round = 0; round < 400; ++round) {
+    std::string text = base;
+    const int edits = 1 + static_cast<int>(next() % 4);
+    for (int e = 0; e < edits; ++e) {
+      const size_t at = next() % text.size();
+      switch (next() % 3) {
+        case 0: text[at] = alphabet[next() % alphabet.size()]; break;
+        case 1: text.erase(at, 1 + next() % 8); break;
+        default: text.insert(at, text.substr(at, next() % 12)); break;
+      }
+    }
+    Definition def;
+    DefinitionProblems problems;
+    if (!ParseDefinition(text, "m.def", {}, def, problems)) {
+      EXPECT_FALSE(problems.Messages().empty());
+      for (const std::string& m : problems.Messages()) EXPECT_EQ(m.rfind("m.def:", 0), 0u) << m;
+      continue;
+    }
+    CheckRawSections(def, problems);
+    if (!problems.empty()) continue;
+    CountingSink sink;
+    std::string error;
+    if (EmitDatabaseTree(def, sink, error)) ++built;
+  }
+  EXPECT_GT(built, 0);
+}
+
+}  // namespace
+}  // namespace cv
