@@ -225,7 +225,8 @@ TEST(CrashLoop, AProgramKilledAtAnyMomentLosesNoCommittedRecord) {
     opMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count() / 3;
     s.CloseStoreFile(1);
   }
-  const auto maxDelayUs = static_cast<uint32_t>(std::clamp(opMs * 4000, 5000.0, 150000.0));
+  const auto maxDelayUs =
+      static_cast<uint32_t>(std::clamp(opMs * 4000 + 5000, 10000.0, 150000.0));
   int fds[2];
   ASSERT_EQ(::pipe2(fds, O_CLOEXEC), 0);
   ::fcntl(fds[0], F_SETFL, O_NONBLOCK);
