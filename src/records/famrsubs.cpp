@@ -3,6 +3,11 @@
 #include "engine/copygroup.h"
 #include "engine/dbam.h"
 #include "engine/pageformat.h"
+#include "records/add.h"
+#include "records/fieldedit.h"
+#include "records/modify.h"
+#include "records/remove.h"
+#include "records/wwrap.h"
 #include "ui/misc.h"
 
 namespace cv {
@@ -53,8 +58,11 @@ void ChangeSet::CloseSlots(RecordContext& rc) {
 
 void ChangeSet::Begin(RecordContext& rc) {
   CloseSlots(rc);
-  oldValues_ = rc.store.CreateSubtree(rc.db, SettingKey(settings::ChangeSet) + '\0');
-  undo_ = rc.store.CreateSubtree(rc.db, SettingKey(settings::UndoSet) + '\0');
+  // Put afresh, then opened by key: the slot then names the group by its whole path.
+  rc.store.StorePutEmpty(rc.db, SettingKey(settings::ChangeSet) + '\0');
+  rc.store.StorePutEmpty(rc.db, SettingKey(settings::UndoSet) + '\0');
+  oldValues_ = rc.store.OpenSubtree(rc.db, SettingKey(settings::ChangeSet));
+  undo_ = rc.store.OpenSubtree(rc.db, SettingKey(settings::UndoSet));
   changed_ = false;
   rc.state.recordChanged = false;
 }
@@ -100,11 +108,17 @@ void ForgetRecord(RecordContext& rc, EntrySeams& s, const RecordKey& record) {
 
 void CommitFinishedRecord(RecordContext& rc) { rc.store.FlushStore(); }
 
+int OpenGroupIfThere(Store& store, int slot, std::string_view key) {
+  std::string value;
+  ValueKind kind = ValueKind::None;
+  if (!store.StoreGet(slot, key, value, &kind) || kind != ValueKind::Group) return -1;
+  return store.OpenSubtree(slot, key);
+}
+
 int OpenCurrentRecord(RecordContext& rc) {
   const RecordKey& key = rc.state.currentRecordKey;
   if (key.empty() || key == NoRecordKey()) return -1;
-  if (!rc.store.StoreHas(rc.state.recordSource, key)) return -1;
-  return rc.store.OpenSubtree(rc.state.recordSource, key);
+  return OpenGroupIfThere(rc.store, rc.state.recordSource, key);
 }
 
 void FinishRecordChanges(RecordContext& rc, EntrySeams& s, const RecordKey& record) {
@@ -152,6 +166,31 @@ void EntryScreens::RestoreScreenState(RecordContext& rc) {
   rc.screen().layoutScrollRow = saved->layoutScrollRow;
   rc.screen().layoutScrollCol = saved->layoutScrollCol;
   saved.reset();
+}
+
+void EntryScreens::Install(RecordContext& rc) {
+  RecordHooks& h = rc.hooks;
+  h.fieldEditor = [this](RecordContext& c) { FieldEditor(c, *this); };
+  h.rewrapRecord = [](RecordContext& c) {
+    LentSlot record(c.store, OpenCurrentRecord(c));
+    if (record.ok()) RewrapRecord(c.store, kCurrentItemsSlot, record.get());
+  };
+  h.add = [this](RecordContext& c) { StartAdd(c, *this); };
+  h.modify = [this](RecordContext& c) { StartModify(c, *this); };
+  h.remove = [this](RecordContext& c) { RemoveCommand(c, *this); };
+  ScreenHandlers& add = h.screens[static_cast<int>(ScreenMode::Add)];
+  add.leave = [this](RecordContext& c) { LeaveAdd(c, *this); };
+  add.menu = [this](RecordContext& c) { AddMenu(c, *this); };
+  add.accept = [this](RecordContext& c) { AddRecord(c, *this); };
+  ScreenHandlers& modify = h.screens[static_cast<int>(ScreenMode::Modify)];
+  modify.leave = [this](RecordContext& c) { LeaveModify(c, *this); };
+  modify.menu = [this](RecordContext& c) { ModifyMenu(c, *this); };
+  h.recordStepped = [this](RecordContext& c, const RecordKey& left) {
+    ModifyStepped(c, *this, left);
+  };
+  h.finishRecordChanges = [this](RecordContext& c, const RecordKey& record) {
+    FinishRecordChanges(c, seams, record);
+  };
 }
 
 }  // namespace cv

@@ -28,7 +28,7 @@ bool IsTimeType(FieldType t) { return t == FieldType::Time || t == FieldType::Ca
 class Visit {
  public:
   Visit(RecordContext& rc, EntryScreens& es, const LayoutItem& entry, int recordSlot,
-        int clipboardSlot, bool continued)
+        int clipboardSlot)
       : rc_(rc),
         es_(es),
         st_(rc.state),
@@ -42,8 +42,7 @@ class Visit {
         lastCol_(entry.column + static_cast<int>(width_) - 1),
         record_(recordSlot),
         clipboard_(clipboardSlot),
-        oldSaved_(false),
-        continued_(continued) {}
+        oldSaved_(false) {}
 
   void MarkOldValueSaved() { oldSaved_ = true; }
   void PrepareLines();
@@ -104,7 +103,6 @@ class Visit {
   int record_;
   int clipboard_;
   bool oldSaved_;
-  bool continued_;
 
   std::string line_;
   int lineRow_ = 0;
@@ -136,6 +134,7 @@ std::string Visit::ReadRow(int row) {
 }
 
 void Visit::WriteRow(int row, const std::string& text) {
+  if (row < firstRow_ || row > lastRow_) return;
   const std::string stored = text.substr(0, kMaxValueLength);
   if (multi_) {
     FieldLines(rc_.store, record_, field_).Write(LineNumber(row), stored);
@@ -501,7 +500,7 @@ void Visit::FieldFull(std::string carry) {
   }
   inFieldFull_ = true;
   // Take back the character just typed and flow the text again.
-  Load(st_.cursorRow);
+  Load(std::clamp(st_.cursorRow, firstRow_, lastRow_));
   Backspace();
   StoreCurrent();
   Reflow(lineRow_);
@@ -568,9 +567,9 @@ KeyCode Visit::Run(KeyCode k) {
     // The editing loop: rounds of keys on one line, each ended by storing the line.
     bool first = true;
     for (;;) {
+      Load(st_.cursorRow);
       if (!first) k = NextKey();
       first = false;
-      Load(st_.cursorRow);
       TakeSnapshot();
       stop_ = false;
       Handle(k);
@@ -654,8 +653,7 @@ void FieldEditor(RecordContext& rc, EntryScreens& es) {
     st.lastKey = key::UsedUp;
     return;
   }
-  if (!entry.isField() || !IsTypableField(st.screenMode, entry.type) ||
-      entry.format != kDefaultDisplayFormat) {
+  if (!entry.isField() || !IsTypableField(st.screenMode, entry.type)) {
     RefuseTyping(rc);
     return;
   }
@@ -670,8 +668,8 @@ void FieldEditor(RecordContext& rc, EntryScreens& es) {
     }
   }
   LentSlot clipboard(
-      rc.store, rc.store.OpenSubtree(rc.db, KeyByte(cat::WorkArea) + KeyByte(5)));
-  Visit visit(rc, es, entry, record.get(), clipboard.get(), continued);
+      rc.store, OpenGroupIfThere(rc.store, rc.db, KeyByte(cat::WorkArea) + KeyByte(5)));
+  Visit visit(rc, es, entry, record.get(), clipboard.get());
   if (!continued && (st.screenMode == ScreenMode::Modify || st.screenMode == ScreenMode::Preset)) {
     es.changes.SaveOldValue(rc, record.get(), entry.field);
     visit.MarkOldValueSaved();

@@ -1,0 +1,128 @@
+#include "records/modify.h"
+
+#include "records/navrecs.h"
+#include "records/perpnt.h"
+#include "ui/menudrvr.h"
+#include "ui/menutables.h"
+
+namespace cv {
+
+namespace {
+
+// Steps 1 and 2 of starting: the Modify screen over the current record, or the
+// no-records message when there is none.
+void BeginModify(RecordContext& rc, EntryScreens& es) {
+  RecordScreenState& st = rc.state;
+  if (!CurrentInBrowseSet(rc)) {
+    RecordMessage(rc, st.noRecordsMessage);
+    rc.d.helpTopic = help::NoRecords;
+    PaintRecord(rc, 2, 22);
+    return;
+  }
+  st.screenMode = ScreenMode::Modify;
+  st.menuLineFlag = true;
+  ShowStatusLine(rc);
+  ShowInvalidCount(rc);
+  PaintRecord(rc, 2, 22);
+  es.changes.Begin(rc);
+}
+
+void FinishAndCommit(RecordContext& rc, EntryScreens& es, const RecordKey& record) {
+  FinishModify(rc, es, record);
+  CommitFinishedRecord(rc);
+}
+
+void ZoomFromModify(RecordContext& rc, EntryScreens& es) {
+  RecordScreenState& st = rc.state;
+  if (st.invalidValue) {
+    RecordMessage(rc, kCorrectFirstText);
+    return;
+  }
+  if (!es.seams.zoom) {
+    rc.d.Beep();
+    return;
+  }
+  FinishAndCommit(rc, es, st.currentRecordKey);
+  es.seams.zoom(rc);
+  if (st.screenMode != ScreenMode::Modify) return;
+  if (MustEnterOnLayout(rc, es.seams)) {
+    BeginModify(rc, es);
+    return;
+  }
+  RecordMessage(rc, kMustEnterOnLayoutText);
+  st.screenMode = ScreenMode::Browse;
+  st.menuLineFlag = true;
+  ShowStatusLine(rc);
+  PaintRecord(rc, 2, 22);
+}
+
+}  // namespace
+
+void StartModify(RecordContext& rc, EntryScreens& es) {
+  if (!MustEnterOnLayout(rc, es.seams)) {
+    RecordMessage(rc, kMustEnterOnLayoutText);
+    return;
+  }
+  rc.state.dittoSource.clear();
+  BeginModify(rc, es);
+}
+
+void ModifyStepped(RecordContext& rc, EntryScreens& es, const RecordKey& left) {
+  const bool changed = rc.state.recordChanged;
+  FinishAndCommit(rc, es, left);
+  if (changed) rc.state.dittoSource = left;
+  es.changes.Begin(rc);
+}
+
+void ModifyMenu(RecordContext& rc, EntryScreens& es) {
+  RecordScreenState& st = rc.state;
+  st.lastKey = key::UsedUp;
+  const bool invalid = st.invalidValue;
+  const int choice = MenuChoose(rc.d, invalid ? menu::ModifyInvalid : menu::Modify);
+  auto run = [&](const std::function<void(RecordContext&)>& command) {
+    if (command)
+      command(rc);
+    else
+      rc.d.Beep();
+  };
+  switch (choice) {
+    case 1:
+      run(es.seams.showIndex);
+      break;
+    case 2:
+      run(es.seams.ditto);
+      break;
+    case 3:
+      run(es.seams.validation);
+      break;
+    case 4:
+      run(es.seams.undo);
+      break;
+    case 5:
+      ZoomFromModify(rc, es);
+      break;
+    case 6:
+      run(es.seams.override_);
+      break;
+    default:
+      break;
+  }
+  st.menuLineFlag = true;
+}
+
+void LeaveModify(RecordContext& rc, EntryScreens& es) {
+  RecordScreenState& st = rc.state;
+  st.lastKey = key::UsedUp;
+  if (!CheckMustEnter(rc, es.seams, st.currentRecordKey)) {
+    st.invalidValue = true;
+    ShowScreenMenu(rc);
+    return;
+  }
+  FinishAndCommit(rc, es, st.currentRecordKey);
+  st.screenMode = ScreenMode::Browse;
+  st.menuLineFlag = true;
+  ShowStatusLine(rc);
+  PaintRecord(rc, 2, 22);
+}
+
+}  // namespace cv
