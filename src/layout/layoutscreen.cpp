@@ -94,6 +94,7 @@ void PaintLayoutRows(Screen& screen, Store& store, int itemsSlot, int firstRow, 
   firstRow = std::clamp(firstRow, 2, 22);
   lastRow = std::clamp(lastRow, 2, 22);
   screen.ClearRows(firstRow, lastRow, attr::Text);
+  if (!store.IsOpen(itemsSlot)) return;  // a layout whose items could not be opened
   const int firstLine = firstRow + screen.layoutScrollRow - 1;
   const int lastLine = lastRow + screen.layoutScrollRow - 1;
   std::string key, value;
@@ -150,7 +151,7 @@ void ResetLayoutView(Screen& screen) {
 
 void PruneFindRequests(Store& store, int db, int itemsSlot) {
   const std::string requestsPath = KeyByte(kFindRequests) + KeyByte(kFindRequestPages);
-  if (!store.StoreHas(db, requestsPath)) return;
+  if (!store.StoreHas(db, requestsPath) || !store.IsOpen(itemsSlot)) return;
   std::set<std::string> onLayout;
   {
     LentSlot items(store, store.CopySlot(itemsSlot));

@@ -215,6 +215,8 @@ void LoadBrowseLayout(RecordContext& rc) {
   RecordScreenState& st = rc.state;
   RedrawRecordScreen(rc);
   st.layoutId = SelectCurrentLayout(store, rc.db);
+  // A layout whose items could not be opened has been reported; it cannot be browsed.
+  if (!store.IsOpen(kCurrentItemsSlot) || !store.IsOpen(kCurrentItemsCursorSlot)) Escape();
   RunHook(rc, rc.hooks.prepareLayout);
 
   st.noRecordsMessage =

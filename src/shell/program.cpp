@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "engine/hcache.h"
+#include "records/browse.h"
 #include "shell/storesession.h"
 
 namespace cv {
@@ -19,6 +20,11 @@ Program::Program(std::unique_ptr<Console> consoleIn, FileSystem& fsIn, size_t ca
       session(std::make_unique<StoreSession>(store, dialog)) {
   dialog.flushStore = [this] { store.FlushStore(); };
   dialog.keys.flushInterruptible = [this] { return store.FlushStoreInterruptible(); };
+  // The record screens of an open file: one context per file.
+  static_cast<StoreSession&>(*session).browseFile = [this] {
+    RecordContext records(dialog, store);
+    BrowseFile(records);
+  };
   screen.SetCursorShape(CursorHidden);
   // A cancelled critical error abandons the command and returns to the recovery point.
   criticalFlags.failCriticalErrors = false;
