@@ -43,8 +43,12 @@ TEST(IncrementId, EveryIdentifierSortsAfterTheEarlierOnes) {
   std::string id, prev;
   for (int n = 1; n <= 40000; ++n) {
     IncrementId(id);
-    if (n == 127) EXPECT_EQ(Hex(id), Hex(Id({0x7F})));
-    if (n == 128) EXPECT_EQ(Hex(id), Hex(Id({0x80, 0x80})));
+    if (n == 127) {
+      EXPECT_EQ(Hex(id), Hex(Id({0x7F})));
+    }
+    if (n == 128) {
+      EXPECT_EQ(Hex(id), Hex(Id({0x80, 0x80})));
+    }
     if (!prev.empty()) {
       const std::string a = prev.substr(1), b = id.substr(1);
       ASSERT_LT(a, b) << n;  // as unsigned bytes, the shorter first
