@@ -9,7 +9,7 @@ namespace cv {
 namespace {
 
 constexpr char kMagic[8] = {'C', 'V', 'J', 'R', 'N', 'L', '1', '\n'};
-constexpr size_t kHeaderCrcAt = 24;
+constexpr size_t kHeaderCrcAt = 28;
 // Entries read per call while rolling back.
 constexpr size_t kEntriesPerRead = 64;
 
@@ -84,6 +84,7 @@ std::array<uint8_t, kJournalHeaderSize> EncodeJournalHeader(const JournalHeader&
   Put32(b.data() + 8, kJournalBlock);
   Put32(b.data() + 12, h.salt);
   Put64(b.data() + 16, h.committedLength);
+  Put32(b.data() + 24, h.firstBlockCrc);
   Put32(b.data() + kHeaderCrcAt, Crc32(b.data(), kHeaderCrcAt));
   return b;
 }
@@ -95,8 +96,46 @@ bool DecodeJournalHeader(const uint8_t* bytes, size_t n, JournalHeader& h) {
   if (Get32(bytes + 8) != kJournalBlock) return false;
   h.salt = Get32(bytes + 12);
   h.committedLength = Get64(bytes + 16);
+  h.firstBlockCrc = Get32(bytes + 24);
   return true;
 }
+
+namespace {
+
+// Calls `apply` for every entry of the journal whose checksum holds and whose block lies
+// inside the committed length; counts the others.
+template <class Apply>
+IoStatus ForEachEntry(FileHandle& journal, const JournalHeader& h, size_t& skipped, Apply apply) {
+  skipped = 0;
+  std::vector<uint8_t> chunk(kEntriesPerRead * kJournalEntrySize);
+  for (uint64_t at = kJournalHeaderSize;; at += chunk.size()) {
+    size_t got = 0;
+    if (IoStatus st = journal.ReadAt(at, chunk.data(), chunk.size(), got); st != IoStatus::Ok)
+      return st;
+    const size_t whole = got / kJournalEntrySize;
+    for (size_t i = 0; i < whole; ++i) {
+      const uint8_t* e = chunk.data() + i * kJournalEntrySize;
+      const uint32_t block = Get32(e);
+      // An entry of a block past the committed length cannot be ours: such blocks are
+      // never journaled.
+      if (block == 0 || OffsetOf(block) >= h.committedLength ||
+          Get32(e + 4) != EntryCrc(h.salt, block, e + 8)) {
+        ++skipped;
+        continue;
+      }
+      if (IoStatus st = apply(block, e + 8); st != IoStatus::Ok) return st;
+    }
+    if (got % kJournalEntrySize != 0) ++skipped;  // a torn last entry
+    if (got < chunk.size()) return IoStatus::Ok;
+  }
+}
+
+// CRC-32 of the file's first block (or less when the file is shorter) as a commit left it.
+uint32_t FirstBlockCrc(const uint8_t* block, uint64_t length) {
+  return Crc32(block, static_cast<size_t>(std::min<uint64_t>(kJournalBlock, length)));
+}
+
+}  // namespace
 
 IoStatus RollBackJournal(FileSystem& fs, const std::string& dbPath, FileHandle& db,
                          RollbackReport* report) {
@@ -117,30 +156,28 @@ IoStatus RollBackJournal(FileSystem& fs, const std::string& dbPath, FileHandle& 
   r.headerValid = DecodeJournalHeader(head.data(), got, h);
   if (r.headerValid) {
     r.committedLength = h.committedLength;
-    std::vector<uint8_t> chunk(kEntriesPerRead * kJournalEntrySize);
-    for (uint64_t at = kJournalHeaderSize;; at += chunk.size()) {
-      if ((st = journal->ReadAt(at, chunk.data(), chunk.size(), got)) != IoStatus::Ok) return st;
-      const size_t whole = got / kJournalEntrySize;
-      for (size_t i = 0; i < whole; ++i) {
-        const uint8_t* e = chunk.data() + i * kJournalEntrySize;
-        const uint32_t block = Get32(e);
-        const uint8_t* data = e + 8;
-        // An entry of a block past the committed length cannot be ours: such blocks are
-        // never journaled.
-        if (block == 0 || OffsetOf(block) >= h.committedLength ||
-            Get32(e + 4) != EntryCrc(h.salt, block, data)) {
-          ++r.entriesSkipped;
-          continue;
-        }
-        const uint64_t offset = OffsetOf(block);
-        const size_t n =
-            static_cast<size_t>(std::min<uint64_t>(kJournalBlock, h.committedLength - offset));
-        if ((st = db.WriteAt(offset, data, n)) != IoStatus::Ok) return st;
-        ++r.blocksRestored;
-      }
-      if (got % kJournalEntrySize != 0) ++r.entriesSkipped;  // a torn last entry
-      if (got < chunk.size()) break;
-    }
+    // The first block as the last commit left it: from its entry, or the file when it was
+    // not overwritten. When it does not match, the journal is another file's.
+    std::array<uint8_t, kJournalBlock> first{};
+    if ((st = db.ReadAt(0, first.data(), first.size(), got)) != IoStatus::Ok) return st;
+    size_t skipped = 0;
+    st = ForEachEntry(*journal, h, skipped, [&](uint32_t block, const uint8_t* data) {
+      if (block == 1) std::memcpy(first.data(), data, kJournalBlock);
+      return IoStatus::Ok;
+    });
+    if (st != IoStatus::Ok) return st;
+    r.foreign = FirstBlockCrc(first.data(), h.committedLength) != h.firstBlockCrc;
+  }
+  if (r.headerValid && !r.foreign) {
+    st = ForEachEntry(*journal, h, r.entriesSkipped, [&](uint32_t block, const uint8_t* data) {
+      const uint64_t offset = OffsetOf(block);
+      const size_t n =
+          static_cast<size_t>(std::min<uint64_t>(kJournalBlock, h.committedLength - offset));
+      IoStatus w = db.WriteAt(offset, data, n);
+      if (w == IoStatus::Ok) ++r.blocksRestored;
+      return w;
+    });
+    if (st != IoStatus::Ok) return st;
     uint64_t size = 0;
     if ((st = db.Size(size)) != IoStatus::Ok) return st;
     if (size > h.committedLength && (st = db.Truncate(h.committedLength)) != IoStatus::Ok)
@@ -170,11 +207,15 @@ IoStatus Journal::Begin(FileHandle& db) {
   if (IoStatus st = db.Size(size); st != IoStatus::Ok) return st;
   sizeKnown_ = true;
   committedLength_ = fileLength_ = size;
+  std::array<uint8_t, kJournalBlock> first{};
+  size_t got = 0;
+  if (IoStatus st = db.ReadAt(0, first.data(), first.size(), got); st != IoStatus::Ok) return st;
   const uint32_t salt = NewSalt();
   std::unique_ptr<FileHandle> journal;
   IoStatus st = fs_.Open(path_, OpenMode::Create, journal);
   if (st != IoStatus::Ok) return st;
-  const auto header = EncodeJournalHeader(JournalHeader{salt, size});
+  const auto header =
+      EncodeJournalHeader(JournalHeader{salt, size, FirstBlockCrc(first.data(), size)});
   st = journal->WriteAt(0, header.data(), header.size());
   if (st == IoStatus::Ok) st = journal->Sync();
   if (st == IoStatus::Ok) st = fs_.SyncDir(dir_);

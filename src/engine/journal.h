@@ -16,8 +16,10 @@
 //     12  4  salt: a random number of this journal, part of every entry's checksum, so that
 //            stale bytes of an older journal never pass as entries of this one
 //     16  8  the file's length in bytes at the last commit
-//     24  4  CRC-32 of bytes 0..23
-//     28..511 zero
+//     24  4  CRC-32 of the file's first block (its first bytes when shorter) at the last
+//            commit: the journal's tie to its file
+//     28  4  CRC-32 of bytes 0..27
+//     32..511 zero
 //   entries, 520 bytes each from offset 512
 //     0   4  block number (1-based; block n is file bytes (n-1)*512 ..)
 //     4   4  CRC-32 of the salt, the block number and the 512 bytes
@@ -33,6 +35,9 @@
 // length, syncs it and removes the journal. A journal whose header does not hold (too
 // short, wrong magic, wrong checksum) is removed without being applied: by rule 1 no block
 // of the file was written after such a header, or (rule 3) the file was already durable.
+// So is a journal whose first-block checksum does not match the file's first block as the
+// journal would restore it: it was left by another file of that name (made by another
+// program after a crash, or copied in).
 //
 // Overwrites are gathered in a bounded buffer of pending blocks (reads must look there
 // first) so that one journal sync covers many blocks. Nothing accepted is dropped: a block
@@ -69,6 +74,7 @@ uint32_t Crc32(const void* data, size_t n, uint32_t crc = 0);
 struct JournalHeader {
   uint32_t salt = 0;
   uint64_t committedLength = 0;
+  uint32_t firstBlockCrc = 0;
 };
 // The 512-byte header; Decode is false when the bytes are not a valid header.
 std::array<uint8_t, kJournalHeaderSize> EncodeJournalHeader(const JournalHeader& h);
@@ -77,6 +83,7 @@ bool DecodeJournalHeader(const uint8_t* bytes, size_t n, JournalHeader& h);
 struct RollbackReport {
   bool journalFound = false;
   bool headerValid = false;
+  bool foreign = false;        // another file's journal: removed, not applied
   size_t blocksRestored = 0;
   size_t entriesSkipped = 0;   // torn or foreign entries
   uint64_t committedLength = 0;

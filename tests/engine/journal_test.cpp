@@ -174,8 +174,10 @@ TEST_F(JournalWorld, HeaderAndEntriesHaveTheirLayout) {
   EXPECT_EQ(j.substr(0, 8), "CVJRNL1\n");
   EXPECT_EQ(j.substr(8, 4), std::string("\x00\x02\x00\x00", 4));                  // 512
   EXPECT_EQ(j.substr(16, 8), std::string("\x00\x0c\x00\x00\x00\x00\x00\x00", 8));  // 3072
-  EXPECT_EQ(j.substr(24, 4), Le32(Crc32(j.data(), 24)));
-  EXPECT_EQ(j.substr(28, 484), std::string(484, '\0'));
+  const std::string first(kBlockSize, 'a');
+  EXPECT_EQ(j.substr(24, 4), Le32(Crc32(first.data(), first.size())));  // the file's tie
+  EXPECT_EQ(j.substr(28, 4), Le32(Crc32(j.data(), 28)));
+  EXPECT_EQ(j.substr(32, 480), std::string(480, '\0'));
   JournalHeader h;
   ASSERT_TRUE(DecodeJournalHeader(reinterpret_cast<const uint8_t*>(j.data()), j.size(), h));
   EXPECT_EQ(h.committedLength, 3072u);
@@ -197,13 +199,14 @@ TEST(JournalCrc, IsTheZipCrc) {
 }
 
 TEST(JournalHeaderCodec, RejectsWhatIsNotAHeader) {
-  const auto good = EncodeJournalHeader(JournalHeader{77, 1024});
+  const auto good = EncodeJournalHeader(JournalHeader{77, 1024, 0xA1B2C3D4u});
   JournalHeader h;
   ASSERT_TRUE(DecodeJournalHeader(good.data(), good.size(), h));
   EXPECT_EQ(h.salt, 77u);
   EXPECT_EQ(h.committedLength, 1024u);
+  EXPECT_EQ(h.firstBlockCrc, 0xA1B2C3D4u);
   EXPECT_FALSE(DecodeJournalHeader(good.data(), good.size() - 1, h)) << "short";
-  for (size_t at : {0u, 7u, 8u, 12u, 16u, 23u, 24u}) {
+  for (size_t at : {0u, 7u, 8u, 12u, 16u, 23u, 24u, 27u, 28u, 31u}) {
     auto bad = good;
     bad[at] ^= 0x40;
     EXPECT_FALSE(DecodeJournalHeader(bad.data(), bad.size(), h)) << "byte " << at;
@@ -221,8 +224,13 @@ struct Entry {
   size_t keep = kJournalEntrySize;  // bytes of it that reached the disk
 };
 
-std::string MakeJournal(uint32_t salt, uint64_t length, const std::vector<Entry>& entries) {
-  const auto h = EncodeJournalHeader(JournalHeader{salt, length});
+// The files of these tests begin with a block of 'a' at every commit.
+const std::string kFirstBlock(kBlockSize, 'a');
+
+std::string MakeJournal(uint32_t salt, uint64_t length, const std::vector<Entry>& entries,
+                        const std::string& first = kFirstBlock) {
+  const auto h = EncodeJournalHeader(
+      JournalHeader{salt, length, Crc32(first.data(), std::min<uint64_t>(first.size(), length))});
   std::string j(reinterpret_cast<const char*>(h.data()), h.size());
   for (const Entry& e : entries) {
     std::string data(kBlockSize, e.fill);
@@ -285,12 +293,22 @@ TEST_F(JournalWorld, RollbackAppliesEveryValidEntryAndTruncates) {
   }
 }
 
-TEST_F(JournalWorld, AJournalWithoutAValidHeaderIsRemovedUnapplied) {
+TEST_F(JournalWorld, AnOverwrittenFirstBlockIsTiedByItsEntry) {
+  mem_.PutFile(kDb, Blocks({'X', 'b', 'c', 'd', 'e', 'f'}));
+  mem_.PutFile(kJournal, MakeJournal(3, 3072, {{1, 'a', 3}}));
+  EXPECT_EQ(Reopened(), Blocks({'a', 'b', 'c', 'd', 'e', 'f'}));
+}
+
+// Without a valid header, or with the tie to another file (its first block differs from
+// this one's as the journal would restore it).
+TEST_F(JournalWorld, AJournalWithoutAValidHeaderOrOfAnotherFileIsRemovedUnapplied) {
   const std::string crashed = Blocks({'a', 'X', 'c', 'd', 'e', 'f', 'Z'});
   std::string torn = MakeJournal(9, 3072, {{2, 'b', 9}});
   torn[3] ^= 1;
-  for (const std::string& journal : {std::string(), std::string(100, '\0'), torn,
-                                     MakeJournal(9, 3072, {}).substr(0, 511)}) {
+  for (const std::string& journal :
+       {std::string(), std::string(100, '\0'), torn, MakeJournal(9, 3072, {}).substr(0, 511),
+        MakeJournal(9, 3072, {{2, 'b', 9}}, std::string(kBlockSize, 'q')),
+        MakeJournal(9, 3072, {{1, 'q', 9}, {2, 'b', 9}})}) {
     mem_.PutFile(kDb, crashed);
     mem_.PutFile(kJournal, journal);
     EXPECT_EQ(Reopened(), crashed) << journal.size();
