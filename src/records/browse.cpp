@@ -107,16 +107,23 @@ bool CursorInMultiLineItem(RecordContext& rc) {
          here.isMultiLine();
 }
 
-// Esc on the Browse screen, before the close question.
-void BrowseEscape(RecordContext& rc) {
+// What closing the file leaves behind: the sorted mark only when the records are sorted,
+// the found set only when it is browsed.
+void DropUnusedSets(RecordContext& rc) {
   RecordScreenState& st = rc.state;
-  ShowMessage(rc.d, "");
-  ShowPrompt(rc.d, kPleaseWait);
   if (!st.sortedFlag) rc.store.StoreDelete(rc.db, KeyByte(kSortedGroup));
   if (st.browseSet == kRecordsCursorSlot) {
     rc.store.CloseStoreFile(kFoundSetSlot);
     rc.store.StoreDelete(rc.db, KeyByte(kFoundSetGroup));
   }
+}
+
+// Esc on the Browse screen, before the close question.
+void BrowseEscape(RecordContext& rc) {
+  RecordScreenState& st = rc.state;
+  ShowMessage(rc.d, "");
+  ShowPrompt(rc.d, kPleaseWait);
+  DropUnusedSets(rc);
   if (rc.hooks.leaveLinkedFile && rc.hooks.leaveLinkedFile(rc)) st.lastKey = key::UsedUp;
 }
 
@@ -413,6 +420,18 @@ void BrowseFile(RecordContext& rc) {
   if (st.browseSet == kFoundSetSlot)
     RecordMessage(rc, st.foundCount == 1 ? kFoundRecordText : kFoundRecordsText);
 
+  try {
+    RecordKeyLoop(rc);
+  } catch (const ScriptEnded&) {
+    // A key script used up ends the program as closing the file would.
+    DropUnusedSets(rc);
+    throw;
+  }
+}
+
+void RecordKeyLoop(RecordContext& rc) {
+  Store& store = rc.store;
+  RecordScreenState& st = rc.state;
   for (;;) {
     ReadRecordKey(rc);
     const bool ended = RunWithRecoveryPoint([&] { HandleRecordKey(rc); });

@@ -25,8 +25,14 @@ inline constexpr std::string_view kVersionText =
     "Corvanta Version 2.00, runtime edition.  To continue, press \x11\xC4\xC4\xD9.";
 
 // Runs the record screens of the open file until the user confirms closing it.
-// REQUIRES: rc.db is the open database; ScriptEnded and other non-Escape exceptions pass.
+// REQUIRES: rc.db is the open database. ScriptEnded and other non-Escape exceptions pass;
+// ScriptEnded first leaves the file as closing it would (the unused found set and sorted
+// mark removed).
 void BrowseFile(RecordContext& rc);
+
+// The loop of BrowseFile after the set-up: one key at a time under a recovery point, until
+// Esc on the Browse screen and Enter at the close question.
+void RecordKeyLoop(RecordContext& rc);
 
 // The set-up from the file: slots 16, 17, 18, 19, the counts, the found set, the sorted
 // mark, the first record, the Browse screen.

@@ -99,6 +99,12 @@ TEST_F(BrowseE2E, PagesThroughTheRecords) {
   }
   EXPECT_EQ(CellsAt(screens[0], 2, 0, 5), "Name:");
   EXPECT_EQ(last.err, "beeps: 0\n");
+
+  // The keys ran out on the Browse screen: the file was closed as Esc and Enter close it,
+  // so the next session browses all records again.
+  const auto again = Run("<screen>");
+  ASSERT_GE(again.size(), 1u);
+  EXPECT_EQ(CellsAt(again[0], 0, 49, 15), "      3 Records");
 }
 
 TEST_F(BrowseE2E, OneRecordStandsOneColumnFurtherRight) {

@@ -44,14 +44,22 @@ TEST_F(BrowseTest, EscAtTheCloseQuestionGoesOnWhereTheCursorWas) {
   Record({{name, "Ann"}});
   Record({{name, "Bob"}});
   console.Keys({key::Right, key::Right, key::Esc, key::Esc, key::PgDn});
+  bool foundSet = false, sortedMark = false;
+  console.onRead = [&](const Screen&) {
+    foundSet = Has(7);
+    sortedMark = Has(8);
+  };
   EXPECT_TRUE(RunUntilKeysEnd());
   EXPECT_EQ(Cells(2, 0, 10), "Bob       ");
   EXPECT_EQ(rc.state.cursorCol, 3);
   EXPECT_EQ(screen.cursorCol(), 2);
   EXPECT_EQ(screen.cursorRow(), 2);
-  // The groups the Esc dropped are there again for the rest of the session.
-  EXPECT_TRUE(Has(7));
-  EXPECT_TRUE(Has(8));
+  // The groups the Esc dropped are there again for the rest of the session, and the end of
+  // the keys drops them as closing the file does.
+  EXPECT_TRUE(foundSet);
+  EXPECT_TRUE(sortedMark);
+  EXPECT_FALSE(Has(7));
+  EXPECT_FALSE(Has(8));
   EXPECT_EQ(Cells(24, 0, 7), " _ Find");
 }
 
