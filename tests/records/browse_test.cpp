@@ -200,3 +200,63 @@ TEST_F(BrowseTest, CopyPutsTheFieldUnderTheCursorOnTheClipboard) {
 
 }  // namespace
 }  // namespace cv::test
+
+namespace cv::test {
+namespace {
+
+TEST_F(BrowseTest, ReadRecordKeyFeedsPendingTextThenClearsMessageAndInvalidFlag) {
+  Record({{name, "Ann"}});
+  Open();
+  console.Keys({'z', key::F2, key::Tab});
+  rc.state.pendingText = "ab";
+  EXPECT_EQ(ReadRecordKey(rc), 'a');
+  EXPECT_EQ(rc.state.pendingLengthBefore, 2u);
+  // The last character of the pending text comes as Right.
+  EXPECT_EQ(ReadRecordKey(rc), key::Right);
+  EXPECT_EQ(rc.state.pendingLengthBefore, 1u);
+  EXPECT_EQ(console.reads, 0);
+
+  // A message lasts until the next key; it also stops the pending text.
+  rc.state.pendingText = "cd";
+  RecordMessage(rc, "Field copied.");
+  EXPECT_EQ(rc.state.pendingText, "");
+  rc.state.screenMode = ScreenMode::Modify;
+  rc.state.invalidValue = true;
+  ShowScreenMenu(rc);
+  EXPECT_EQ(ReadRecordKey(rc), 'z');
+  EXPECT_EQ(rc.state.lastKey, 'z');
+  EXPECT_EQ(rc.state.pendingLengthBefore, 0u);
+  EXPECT_EQ(Message(), "");
+  // The invalid flag (and "Override") goes with any key but F2.
+  EXPECT_FALSE(rc.state.invalidValue);
+  EXPECT_EQ(Prompt().find("Override"), std::string::npos);
+  rc.state.invalidValue = true;
+  ShowScreenMenu(rc);
+  EXPECT_EQ(ReadRecordKey(rc), key::F2);
+  EXPECT_TRUE(rc.state.invalidValue);
+  EXPECT_NE(Prompt().find("Override"), std::string::npos);
+}
+
+TEST_F(BrowseTest, RecordCountIsKeptAsFiveBytes) {
+  rc.state.recordCount = 300;
+  SaveRecordCount(rc);
+  std::string v;
+  ASSERT_TRUE(s().StoreGet(1, KeyByte(2) + KeyByte(4), v));
+  EXPECT_EQ(Hex(v), "00 2c 01 00 00");
+  uint32_t n = 0;
+  EXPECT_TRUE(DecodeRecordCount(v, n));
+  EXPECT_EQ(n, 300u);
+  EXPECT_FALSE(DecodeRecordCount("\x00\x01", n));
+}
+
+TEST_F(BrowseTest, AMissingCountIsWrittenAsZeroAtOpen) {
+  s().StoreDelete(1, KeyByte(2) + KeyByte(4));
+  Open();
+  EXPECT_EQ(rc.state.recordCount, 0u);
+  std::string v;
+  ASSERT_TRUE(s().StoreGet(1, KeyByte(2) + KeyByte(4), v));
+  EXPECT_EQ(Hex(v), "00 00 00 00 00");
+}
+
+}  // namespace
+}  // namespace cv::test
