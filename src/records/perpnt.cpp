@@ -135,9 +135,8 @@ class OpenedRecord {
   LentSlot invalid_;
 };
 
-void DrainKeys(RecordContext& rc) {
-  while (rc.d.console.KeyPressed()) rc.d.console.ReadKey(rc.screen());
-}
+// Keys typed while a summary was computed are dropped (a key script keeps its keys).
+void DrainKeys(RecordContext& rc) { rc.d.console.DiscardTypeAhead(rc.screen()); }
 
 }  // namespace
 

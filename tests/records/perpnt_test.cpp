@@ -219,6 +219,25 @@ TEST_F(PaintTest, SummaryAndLookupItemsComeOnlyFromTheirHooks) {
   EXPECT_EQ(summaries, 1);
 }
 
+TEST_F(PaintTest, KeysTypedWhileASummaryIsComputedAreDropped) {
+  const FieldKey total = Field("Total", FieldType::Summary);
+  Put(FieldItem(4, 8, 8, FieldType::Summary, total));
+  Record({{name, "Ann"}});
+  Open();
+  rc.hooks.summaryValue = [&](RecordContext& r, const LayoutItem&, std::string& value,
+                              bool& computed) {
+    ShowPrompt(r.d, "(Please wait)");
+    value = "7";
+    computed = true;
+    return true;
+  };
+  console.Keys({key::PgDn, key::PgDn});
+  PaintRecord(rc, 2, 22);
+  EXPECT_EQ(console.keysLeft(), 0u);
+  EXPECT_EQ(Cells(24, 0, 7), " _ Find");
+  EXPECT_EQ(Cells(5, 7, 2), "7 ");
+}
+
 TEST_F(PaintTest, MultiLineItemAboveTheScreenPaintsItsVisibleLines) {
   const FieldKey notes = Field("Notes", FieldType::Text);
   Put(FieldItem(20, 8, 12, FieldType::Text, notes, 4));
