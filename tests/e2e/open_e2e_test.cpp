@@ -77,14 +77,14 @@ class OpenE2E : public ::testing::Test {
 
 TEST_F(OpenE2E, ANewDatabaseOpensIsStampedAndClosesOnEsc) {
   disk.Create("people.db", [](Store&) {});
-  auto screens = Run("people<Enter><screen><Esc><screen><Esc>");
+  auto screens = Run("people<Enter><screen><Esc><Enter><screen><Esc>");
   ASSERT_GE(screens.size(), 2u);
   EXPECT_NE(Title(screens[0]).find("Browse"), std::string::npos);
   EXPECT_NE(Title(screens[1]).find("CORVANTA"), std::string::npos);
   EXPECT_EQ(Message(screens[1]),
             Cp437("To use a file, type its name and press ◄──┘. To exit, press Esc."));
   // Opened twice: one (2)(10) key for the version, (2)(9) unchanged.
-  Run("people<Enter><Esc><Esc>");
+  Run("people<Enter><Esc><Enter><Esc>");
   disk.Read("people.db", [](Store& s) {
     std::string v;
     EXPECT_TRUE(s.StoreGet(1, Setting(settings::Version), v));
@@ -115,7 +115,7 @@ TEST_F(OpenE2E, AFileOfAnOldVersionIsOfferedTheConversion) {
     EXPECT_EQ(v, "3.10") << "a refused conversion leaves the file as it was";
   });
 
-  Run("old<Enter><Enter><Esc><Esc>");
+  Run("old<Enter><Enter><Esc><Enter><Esc>");
   disk.Read("old.db", [](Store& s) {
     std::string v;
     s.StoreGet(1, Setting(settings::Version), v);
@@ -131,7 +131,7 @@ TEST_F(OpenE2E, AFileWithoutVersionsKeepsAQuestionMark) {
     s.StoreDelete(1, Setting(settings::Version));
     s.StoreDelete(1, Setting(settings::MadeBy));
   });
-  Run("bare<Enter><Enter><Esc><Esc>");
+  Run("bare<Enter><Enter><Esc><Enter><Esc>");
   disk.Read("bare.db", [](Store& s) {
     std::string v;
     EXPECT_TRUE(s.StoreGet(1, Setting(settings::MadeBy), v));
@@ -148,7 +148,7 @@ TEST_F(OpenE2E, AStoreOfAnotherProgramIsOfferedTheFileMark) {
   EXPECT_NE(Prompt(screens[0]).find(kConvertFile), std::string::npos);
   disk.Read("other.db", [](Store& s) { EXPECT_FALSE(s.StoreHas(1, Setting(settings::Converted))); });
 
-  Run("other<Enter><Enter><Esc><Esc>");
+  Run("other<Enter><Enter><Esc><Enter><Esc>");
   disk.Read("other.db", [](Store& s) {
     std::string v;
     EXPECT_TRUE(s.StoreGet(1, Setting(settings::Converted), v));

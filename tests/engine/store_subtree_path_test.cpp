@@ -1,0 +1,49 @@
+// Sub-tree slots made from keys of several components stand for the named group, not for
+// its last component at the top of the file.
+#include <gtest/gtest.h>
+
+#include "support/store_fixture.h"
+
+namespace cv {
+namespace {
+
+using test::G;
+using test::K;
+
+TEST(StoreSubtreePath, SlotsOnNestedGroupsPutInsideThem) {
+  struct Case {
+    const char* how;
+    std::function<int(Store&)> open;
+  };
+  const std::vector<Case> cases = {
+      {"CreateSubtree", [](Store& s) { return s.CreateSubtree(1, G({5, 1, 2})); }},
+      {"OpenSubtree", [](Store& s) {
+         s.StorePutEmpty(1, G({5, 1, 2}));
+         return s.OpenSubtree(1, K({5, 1, 2}));
+       }},
+      {"OpenCurrentSubtree", [](Store& s) {
+         s.StorePutEmpty(1, G({5, 1, 2}));
+         std::string v;
+         EXPECT_TRUE(s.StoreGet(1, K({5, 1, 2}), v));
+         return s.OpenCurrentSubtree(1);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    test::StoreWorld w;
+    w.Create();
+    Store& s = *w.store;
+    const int g = c.open(s);
+    ASSERT_GE(g, 0);
+    s.StorePut(g, K({3}), "x");
+    std::string v;
+    EXPECT_TRUE(s.StoreGet(1, K({5, 1, 2, 3}), v));
+    EXPECT_EQ(v, "x");
+    EXPECT_FALSE(s.StoreHas(1, K({2, 3})));
+    EXPECT_FALSE(s.StoreHas(1, K({2})));
+    s.CloseSlot(g);
+  }
+}
+
+}  // namespace
+}  // namespace cv
