@@ -171,10 +171,9 @@ void OpenRecordSets(RecordContext& rc) {
   store.OpenSubtreeInto(rc.db, fields, kFieldsSlot);
 
   std::string value;
-  if (!store.StoreGet(rc.db, Setting(kLayoutChoiceKey), value)) {
-    store.events().ErrorInFile();
-    Escape();
-  }
+  // The browsing layout's identifier must be there; after the report the first layout is
+  // taken (SelectCurrentLayout writes it back).
+  if (!store.StoreGet(rc.db, Setting(kLayoutChoiceKey), value)) store.events().ErrorInFile();
   if (rc.hooks.macroLayoutChoice) {
     LayoutId id = StoredLayoutChoice(store, rc.db, kLayoutChoiceKey);
     const LayoutId before = id;
@@ -443,6 +442,9 @@ void RecordKeyLoop(RecordContext& rc) {
       st.recordSource = kRecordsSlot;
       st.screenMode = ScreenMode::Browse;
       st.pendingText.clear();
+      // Nothing is being edited on the Browse screen.
+      st.continueEditing = false;
+      st.invalidValue = false;
       LoadBrowseLayout(rc);
       RecordMessage(rc, kOperationCancelledText);
       st.lastKey = key::UsedUp;

@@ -249,6 +249,26 @@ TEST_F(BrowseTest, RecordCountIsKeptAsFiveBytes) {
   EXPECT_FALSE(DecodeRecordCount("\x00\x01", n));
 }
 
+TEST_F(BrowseTest, DamagedSettingsAreReportedAtOpen) {
+  Record({{name, "Ann"}});
+  w_.events.continueOnError = true;
+  // No browsing layout named: reported, then the first layout is taken and named.
+  s().StoreDelete(1, KeyByte(2) + KeyByte(1));
+  Open();
+  EXPECT_EQ(w_.events.errorsInFile, 1);
+  EXPECT_EQ(StoredLayoutChoice(s(), 1, 1), 1);
+  EXPECT_EQ(Cells(2, 0, 3), "Ann");
+  // A count that is not five bytes: reported and counted again.
+  s().StorePut(1, KeyByte(2) + KeyByte(4), "x");
+  Open();
+  EXPECT_EQ(w_.events.errorsInFile, 2);
+  EXPECT_EQ(rc.state.recordCount, 1u);
+  // No records group: reported, and the file cannot be browsed.
+  s().StoreDelete(1, KeyByte(5));
+  EXPECT_THROW(OpenRecordSets(rc), EscapeSignal);
+  EXPECT_EQ(w_.events.errorsInFile, 3);
+}
+
 TEST_F(BrowseTest, AMissingCountIsWrittenAsZeroAtOpen) {
   s().StoreDelete(1, KeyByte(2) + KeyByte(4));
   Open();
