@@ -307,11 +307,15 @@ void CopyFieldUnderCursor(RecordContext& rc) {
       CopyToClipboard(rc, entry.text);
     } else if (entry.isLookup()) {
       std::vector<std::string> lines;
-      if (rc.hooks.lookupLines && rc.hooks.lookupLines(rc, entry, lines)) {
-        for (size_t i = 0; i < lines.size() && i < 0xFFFF; ++i)
-          if (!lines[i].empty())
-            store.StorePut(rc.db, clipboard + PartKey(static_cast<uint16_t>(i + 1)),
-                           lines[i].substr(0, kMaxValueLength));
+      if (rc.hooks.lookupLines && rc.hooks.lookupLines(rc, entry, lines) && !lines.empty()) {
+        if (!entry.isMultiLine()) {
+          CopyToClipboard(rc, lines.front());
+        } else {
+          for (size_t i = 0; i < lines.size() && i < 0xFFFF; ++i)
+            if (!lines[i].empty())
+              store.StorePut(rc.db, clipboard + PartKey(static_cast<uint16_t>(i + 1)),
+                             lines[i].substr(0, kMaxValueLength));
+        }
       }
     } else if (entry.type == FieldType::Summary) {
       std::string value;
