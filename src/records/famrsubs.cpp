@@ -142,6 +142,32 @@ void FinishModify(RecordContext& rc, EntryScreens& es, const RecordKey& record) 
   es.changes.Drop(rc);
 }
 
+void EntryScreens::FinishOpenRecord(RecordContext& rc) {
+  RecordScreenState& st = rc.state;
+  if (st.screenMode == ScreenMode::Modify) {
+    FinishModify(rc, *this, st.currentRecordKey);
+  } else if (st.screenMode == ScreenMode::Add) {
+    bool holdsValue = false;
+    {
+      LentSlot record(rc.store, OpenCurrentRecord(rc));
+      holdsValue = record.ok() && GroupHasEntry(rc.store, record.get());
+    }
+    rc.store.StoreDelete(rc.db, KeyByte(cat::Summaries));
+    if (holdsValue) {
+      FinishRecordChanges(rc, seams, st.currentRecordKey);
+    } else {
+      if (st.recordCount > 0) --st.recordCount;
+      SaveRecordCount(rc);
+      rc.store.StoreDelete(kRecordsSlot, st.currentRecordKey);
+      ForgetRecord(rc, seams, st.currentRecordKey);
+    }
+  } else {
+    return;
+  }
+  st.screenMode = ScreenMode::Browse;
+  CommitFinishedRecord(rc);
+}
+
 void EntryScreens::SaveScreenState(RecordContext& rc) {
   SavedScreenState s;
   s.browseSet = rc.state.browseSet;

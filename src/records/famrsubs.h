@@ -112,6 +112,11 @@ class EntryScreens {
   // Esc/F2/F10, the Modify record step and FinishRecordChanges into rc.hooks.
   void Install(RecordContext& rc);
 
+  // The program ends while a record is open (a key script used up): the record is left
+  // as Esc would leave it. On Add a record holding a value is finished and kept, an empty
+  // one dropped; on Modify the record is finished. Nothing is asked or checked.
+  void FinishOpenRecord(RecordContext& rc);
+
   void SaveScreenState(RecordContext& rc);
   void RestoreScreenState(RecordContext& rc);
 

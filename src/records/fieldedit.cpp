@@ -232,7 +232,13 @@ KeyCode Visit::NextKey() {
   if (NextPasteChar(k)) return k;
   ScrollToCursor(rc_);
   ShowRow(lineRow_, line_);
-  return ReadRecordKey(rc_);
+  try {
+    return ReadRecordKey(rc_);
+  } catch (const ScriptEnded&) {
+    // The program ends: the line being typed is kept.
+    StoreCurrent();
+    throw;
+  }
 }
 
 void Visit::KeepOldValue() {

@@ -5,6 +5,7 @@
 
 #include "engine/hcache.h"
 #include "records/browse.h"
+#include "records/famrsubs.h"
 #include "shell/storesession.h"
 
 namespace cv {
@@ -23,7 +24,14 @@ Program::Program(std::unique_ptr<Console> consoleIn, FileSystem& fsIn, size_t ca
   // The record screens of an open file: one context per file.
   static_cast<StoreSession&>(*session).browseFile = [this] {
     RecordContext records(dialog, store);
-    BrowseFile(records);
+    EntryScreens entry;
+    entry.Install(records);
+    try {
+      BrowseFile(records);
+    } catch (const ScriptEnded&) {
+      entry.FinishOpenRecord(records);
+      throw;
+    }
   };
   screen.SetCursorShape(CursorHidden);
   // A cancelled critical error abandons the command and returns to the recovery point.

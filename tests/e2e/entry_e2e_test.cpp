@@ -1,0 +1,286 @@
+// Adding, modifying and removing records end to end: corvanta --keys on files built by
+// corvanta-make. After every run corvanta-dump --check is clean, every record's index terms
+// are exactly those of its values, and RecordCount (2)(4) is the number of records.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <set>
+
+#include "engine/dbsubs.h"
+#include "engine/hbam.h"
+#include "engine/pageformat.h"
+#include "engine/terms.h"
+#include "fields/defsubs.h"
+#include "platform/posixfs.h"
+#include "records/persubs.h"
+#include "records/wwrap.h"
+#include "support/e2e_process.h"
+#include "support/e2e_screens.h"
+#include "support/store_fixture.h"
+
+namespace cv::test {
+namespace {
+
+const char kDefinition[] = R"([fields]
+Name    text
+City    text
+Age     number
+Notes   text
+
+[layout 1]
+text  1,1    "Name:"
+field 1,10   Name   width=20
+text  2,1    "City:"
+field 2,10   City   width=20
+text  3,1    "Age:"
+field 3,10   Age    width=5
+text  4,1    "Notes:"
+field 4,10   Notes  width=10 height=3
+
+[records]
+Name,City,Age
+Ann Lee,Rome,31
+Bob Ray,Oslo,42
+)";
+
+// The database file opened in this process, read through the store.
+class FileView {
+ public:
+  FileView(const std::string& dir, const std::string& file) : fs_(dir) {
+    store_ = std::make_unique<Store>(io_, events_, 64);
+    open_ = store_->OpenStoreFile(1, file);
+  }
+  ~FileView() {
+    if (open_) store_->CloseStoreFile(1);
+  }
+  bool open() const { return open_; }
+  Store& s() { return *store_; }
+
+  std::vector<RecordKey> Records() {
+    std::vector<RecordKey> out;
+    const int recs = s().OpenSubtree(1, KeyByte(5));
+    std::string k;
+    while (s().StoreNextKey(recs, k)) out.push_back(k);
+    s().CloseSlot(recs);
+    return out;
+  }
+  uint32_t Count() {
+    std::string v;
+    uint32_t n = 0;
+    if (!s().StoreGet(1, KeyByte(2) + KeyByte(4), v) || !DecodeRecordCount(v, n)) return 99999;
+    return n;
+  }
+  std::string Value(const RecordKey& r, const FieldKey& f) {
+    std::string v;
+    GetFieldValue(s(), 1, r, f, v);
+    return v;
+  }
+  // The lines of a value kept as a line group.
+  std::vector<std::string> Lines(const RecordKey& r, const FieldKey& f) {
+    std::vector<std::string> out;
+    const int rec = s().OpenSubtree(1, RecordPath(r));
+    for (auto& [n, text] : FieldLines(s(), rec, f).ReadAll()) out.push_back(text);
+    s().CloseSlot(rec);
+    return out;
+  }
+  // Every field's index compared with the terms of every record's value: the differences,
+  // one line each.
+  std::vector<std::string> IndexProblems() {
+    std::vector<std::string> problems;
+    const std::vector<RecordKey> records = Records();
+    for (const FieldDefinition& field : ReadFieldDefinitions(s(), 1)) {
+      std::map<std::string, std::set<std::string>> expected, actual;
+      for (const RecordKey& r : records)
+        for (const std::string& term : ValueTerms(field.type, Value(r, field.key)))
+          expected[term].insert(r);
+      const int index = s().OpenSubtree(1, FieldIndexPath(field.key));
+      std::string term;
+      while (s().StoreNextKey(index, term)) {
+        const int members = s().OpenSubtree(index, term);
+        std::string r;
+        while (s().StoreNextKey(members, r)) actual[term.substr(1)].insert(r);
+        s().CloseSlot(members);
+      }
+      s().CloseSlot(index);
+      if (expected != actual) problems.push_back("index of " + field.name + " differs");
+    }
+    return problems;
+  }
+
+ private:
+  PosixFileSystem fs_;
+  CriticalFlags flags_;
+  CancellingCriticalHandler handler_;
+  BlockIo io_{fs_, flags_, handler_};
+  RecordingEvents events_;
+  std::unique_ptr<Store> store_;
+  bool open_ = false;
+};
+
+const FieldKey kName = KeyByte(1), kCity = KeyByte(2), kAge = KeyByte(3), kNotes = KeyByte(4);
+
+class EntryE2E : public ::testing::Test {
+ protected:
+  EntryE2E() {
+    dir.WriteFile("app.def", kDefinition);
+    const ProcessResult r =
+        RunProcess(BuiltProgram("corvanta-make"), {"app.def", "app.db"}, dir.path());
+    EXPECT_EQ(r.status, 0) << r.err;
+  }
+  // Runs the program on app.db with the keys; the file checks clean afterwards, its
+  // indexes match its values and its count is its number of records.
+  std::vector<ScreenLines> Run(const std::string& keys) {
+    last = RunProcess(BuiltProgram("corvanta"), {"--keys", keys, "app.db"}, dir.path());
+    EXPECT_EQ(last.status, 0) << last.err;
+    const ProcessResult check =
+        RunProcess(BuiltProgram("corvanta-dump"), {"--check", "app.db"}, dir.path());
+    EXPECT_EQ(check.status, 0) << check.out << check.err;
+    EXPECT_EQ(check.out, "");
+    FileView file(dir.path(), "app.db");
+    EXPECT_TRUE(file.open());
+    if (file.open()) {
+      EXPECT_EQ(file.IndexProblems(), std::vector<std::string>{});
+      EXPECT_EQ(file.Count(), file.Records().size());
+    }
+    return SplitScreens(last.out);
+  }
+  static std::string Message(const ScreenLines& s) {
+    std::string row = RowCells(s, 23);
+    const size_t a = row.find_first_not_of('\xC4');
+    if (a == std::string::npos) return "";
+    const size_t b = row.find_last_not_of('\xC4');
+    row = row.substr(a, b - a + 1);
+    return row.substr(1, row.size() - 2);
+  }
+  static std::string Title(const ScreenLines& s) {
+    std::string t = CellsAt(s, 0, 30, 20);
+    const size_t a = t.find_first_not_of(' ');
+    const size_t b = t.find_last_not_of(' ');
+    return a == std::string::npos ? "" : t.substr(a, b - a + 1);
+  }
+  static std::string Count(const ScreenLines& s) {
+    std::string t = CellsAt(s, 0, 49, 16);
+    const size_t a = t.find_first_not_of(' ');
+    const size_t b = t.find_last_not_of(' ');
+    return a == std::string::npos ? "" : t.substr(a, b - a + 1);
+  }
+
+  TempDir dir;
+  ProcessResult last;
+};
+
+TEST_F(EntryE2E, AddShowsRecordAddedAndTheCountGoesUp) {
+  const auto screens = Run("<F2>a<Enter><screen>Cid Moe<Tab>Lima<Tab>29<Tab><F10><screen>"
+                           "<Esc><screen>");
+  ASSERT_EQ(screens.size(), 4u);
+  EXPECT_EQ(Title(screens[0]), "Add");
+  EXPECT_EQ(Count(screens[0]), "3 Records");  // the new record counts from the start
+  EXPECT_EQ(CellsAt(screens[0], 2, 9, 20), std::string(20, '\xFA'));
+  EXPECT_EQ(Message(screens[1]), "Record added.");
+  EXPECT_EQ(Count(screens[1]), "4 Records");  // and the next one
+  EXPECT_EQ(Title(screens[2]), "Browse");
+  EXPECT_EQ(Count(screens[2]), "3 Records");  // the empty one was dropped
+  EXPECT_EQ(CellsAt(screens[2], 2, 9, 7), "Cid Moe");
+
+  FileView file(dir.path(), "app.db");
+  ASSERT_TRUE(file.open());
+  const auto records = file.Records();
+  ASSERT_EQ(records.size(), 3u);
+  EXPECT_EQ(file.Value(records[2], kName), "Cid Moe");
+  EXPECT_EQ(file.Value(records[2], kCity), "Lima");
+  EXPECT_EQ(file.Value(records[2], kAge), "29");
+}
+
+TEST_F(EntryE2E, ModifiedValueIsThereAfterReopening) {
+  Run("<F2>m<Enter><Ctrl-Del>Ann Kay<Tab><Ctrl-Del>Pisa<Esc>");
+  const auto screens = Run("<screen>");
+  ASSERT_GE(screens.size(), 1u);
+  EXPECT_EQ(CellsAt(screens[0], 2, 9, 20), "Ann Kay             ");
+  EXPECT_EQ(CellsAt(screens[0], 3, 9, 20), "Pisa                ");
+  FileView file(dir.path(), "app.db");
+  ASSERT_TRUE(file.open());
+  EXPECT_FALSE(file.s().StoreHas(1, KeyByte(2) + KeyByte(7)));  // no change set is left
+}
+
+TEST_F(EntryE2E, ModifyStepsOnWithPgDnAndF10) {
+  const auto screens = Run("<F2>m<Enter><screen><Ctrl-Del>Al<PgDn><screen><Ctrl-Del>Bo<F10>"
+                           "<screen><Esc>");
+  ASSERT_EQ(screens.size(), 4u);
+  EXPECT_EQ(Title(screens[0]), "Modify");
+  EXPECT_EQ(CellsAt(screens[1], 2, 9, 7), "Bob Ray");
+  EXPECT_EQ(Message(screens[2]), "This is the last page.");
+  FileView file(dir.path(), "app.db");
+  ASSERT_TRUE(file.open());
+  const auto records = file.Records();
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(file.Value(records[0], kName), "Al");
+  EXPECT_EQ(file.Value(records[1], kName), "Bo");
+}
+
+TEST_F(EntryE2E, RemoveOneRecord) {
+  const auto screens = Run("<F2>r<Enter><screen><Enter><screen><Enter><screen>");
+  ASSERT_EQ(screens.size(), 4u);
+  EXPECT_EQ(screens[0][24].find("One record") != std::string::npos, true);
+  EXPECT_EQ(Title(screens[0]), "Remove");
+  EXPECT_EQ(RowCells(screens[1], 24).find(Cp437("To remove this record, press ◄──┘.  To cancel, "
+                                                "press Esc.")) != std::string::npos,
+            true);
+  EXPECT_EQ(Message(screens[2]), "Record removed.");
+  EXPECT_EQ(Count(screens[2]), "1 Record");
+  EXPECT_EQ(CellsAt(screens[2], 2, 9, 7), "Bob Ray");
+}
+
+TEST_F(EntryE2E, RemoveAllRecordsRestartsTheNumbering) {
+  const auto screens = Run("<F2>r<Enter><Right><Enter><screen><Enter><screen><Enter><screen>"
+                           "<F2>a<Enter>Dee<F10><Esc>");
+  ASSERT_GE(screens.size(), 3u);
+  EXPECT_EQ(Message(screens[2]), "There are no records.  To add records, select Add.");
+  EXPECT_EQ(RowCells(screens[0], 24).find(Cp437("To remove ALL RECORDS IN THIS FILE, press ◄──┘."
+                                                "  To cancel, press Esc.")) != std::string::npos,
+            true);
+  EXPECT_EQ(RowCells(screens[1], 24).find(Cp437("To confirm the removal of ALL RECORDS, press "
+                                                "◄──┘.  To cancel, press Esc.")) !=
+                std::string::npos,
+            true);
+  FileView file(dir.path(), "app.db");
+  ASSERT_TRUE(file.open());
+  const auto records = file.Records();
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0], KeyByte(1));  // numbering started again
+  EXPECT_EQ(file.Value(records[0], kName), "Dee");
+}
+
+TEST_F(EntryE2E, MultiLineTextWrapsAndEndsParagraphsWithTheMark) {
+  const auto screens = Run("<F2>a<Enter>Eve<Tab><Tab><Tab>hello world<Enter>bye<screen><Tab>"
+                           "<F10><Esc><screen>");
+  ASSERT_EQ(screens.size(), 3u);
+  // The Add screen shows the mark and the dots of the empty places.
+  EXPECT_EQ(CellsAt(screens[0], 5, 9, 10), "hello \xFA\xFA\xFA\xFA");
+  EXPECT_EQ(CellsAt(screens[0], 6, 9, 10), "world\x11\xFA\xFA\xFA\xFA");
+  EXPECT_EQ(CellsAt(screens[0], 7, 9, 10), "bye\xFA\xFA\xFA\xFA\xFA\xFA\xFA");
+  // Browse shows neither.
+  EXPECT_EQ(Title(screens[1]), "Browse");
+  EXPECT_EQ(CellsAt(screens[1], 5, 9, 10), "hello     ");
+  EXPECT_EQ(CellsAt(screens[1], 6, 9, 10), "world     ");
+  EXPECT_EQ(CellsAt(screens[1], 7, 9, 10), "bye       ");
+
+  FileView file(dir.path(), "app.db");
+  ASSERT_TRUE(file.open());
+  const auto records = file.Records();
+  ASSERT_EQ(records.size(), 3u);
+  EXPECT_EQ(file.Lines(records[2], kNotes),
+            (std::vector<std::string>{"hello ", "world\x11", "bye"}));
+}
+
+TEST_F(EntryE2E, KeysRunningOutInTheMiddleOfAddingKeepTheRecord) {
+  Run("<F2>a<Enter>Fay");
+  FileView file(dir.path(), "app.db");
+  ASSERT_TRUE(file.open());
+  const auto records = file.Records();
+  ASSERT_EQ(records.size(), 3u);
+  EXPECT_EQ(file.Value(records[2], kName), "Fay");
+}
+
+}  // namespace
+}  // namespace cv::test
