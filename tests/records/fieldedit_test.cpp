@@ -274,5 +274,49 @@ TEST_F(FieldEditTest, ModifyKeepsTheOldValueOnceAndFinishingUpdatesTheIndex) {
   EXPECT_EQ(IndexOf(name), ExpectedIndex(FieldType::Text, {{rec, "xlue green"}}));
 }
 
+TEST_F(FieldEditTest, CharactersInsideALineCostNoStoreAccess) {
+  ModifyRecord({{name, "abcdefgh"}});
+  auto operations = [&](const std::string& typed) {
+    CursorAt(1, 12);
+    const int before = w_.events.busyOn;
+    console.Type(typed);
+    Keys({key::Tab});
+    return w_.events.busyOn - before;
+  };
+  operations("q");  // the first change also keeps the old value
+  EXPECT_EQ(operations("x"), operations("xyzzy"));
+}
+
+TEST_F(FieldEditTest, RefusedValueIsInvertedAndTheMenuOffersOverride) {
+  es.seams.checkField = [&](RecordContext&, const FieldKey& f, bool) {
+    return f != num || Stored(rec, num) != "13";
+  };
+  ModifyRecord({{num, "1"}});
+  CursorAt(21, 10);
+  console.Keys({key::CtrlDel});
+  console.Type("13");
+  std::string menuLine;
+  uint8_t attribute = 0;
+  console.onRead = [&](const Screen& sc) {
+    if (console.keysLeft() == 1) {
+      menuLine = Prompt();
+      attribute = sc.At(22, 9).attr;
+    }
+  };
+  Keys({key::Tab, key::Home});
+  EXPECT_TRUE(rc.state.invalidValue);
+  EXPECT_EQ(rc.state.cursorRow, 21);  // held in the field
+  EXPECT_NE(menuLine.find("Override"), std::string::npos);
+  EXPECT_EQ(attribute, InvertedAttribute(kFieldAttribute, true));
+}
+
+TEST_F(FieldEditTest, CtrlDelCutsTheLineAndDelJoinsTheNextParagraph) {
+  ModifyLines(wide, {"one two|", "three"});
+  CursorAt(8, 13);  // the blank after "one"
+  Keys({key::CtrlDel, key::Del, key::Tab});
+  // Cut to "one", the mark went with it: "three" flows up; Del then takes its "t".
+  EXPECT_EQ(Stored(rec, wide), "1:onehree;");
+}
+
 }  // namespace
 }  // namespace cv::test
