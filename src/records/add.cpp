@@ -37,6 +37,7 @@ void DropNewRecord(RecordContext& rc, EntryScreens& es) {
   SaveRecordCount(rc);
   rc.store.StoreDelete(kRecordsSlot, st.currentRecordKey);
   ForgetRecord(rc, es.seams, st.currentRecordKey);
+  ClearRecordOwed(rc);
 }
 
 // Moves off a record that is gone: to the one before it, else the one after it; with none
@@ -130,6 +131,7 @@ void NewRecord(RecordContext& rc, EntryScreens& es) {
   st.browseSet = kRecordsCursorSlot;
   st.currentRecordKey = NextId(rc.store, rc.db);
   rc.store.StorePutEmpty(kRecordsSlot, st.currentRecordKey + '\0');
+  MarkRecordOwed(rc, st.currentRecordKey);
   DropLookupResults(rc, es.seams);
   st.screenMode = ScreenMode::Add;
   st.menuLineFlag = true;
@@ -170,6 +172,7 @@ void AddRecord(RecordContext& rc, EntryScreens& es) {
   ShowPrompt(rc.d, kPleaseWait);
   if (es.seams.calculateRecord) es.seams.calculateRecord(rc, st.currentRecordKey);
   AddRecordToIndexes(rc.store, rc.db, st.currentRecordKey);
+  ClearRecordOwed(rc);
   CommitFinishedRecord(rc);
   RecordMessage(rc, kRecordAddedText);
   st.dittoSource = st.currentRecordKey;

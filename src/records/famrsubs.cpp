@@ -121,6 +121,31 @@ int OpenCurrentRecord(RecordContext& rc) {
   return OpenGroupIfThere(rc.store, rc.state.recordSource, key);
 }
 
+void MarkRecordOwed(RecordContext& rc, const RecordKey& record) {
+  rc.store.StorePut(rc.db, SettingKey(settings::OwedRecord), record);
+}
+
+void ClearRecordOwed(RecordContext& rc) {
+  rc.store.StoreDelete(rc.db, SettingKey(settings::OwedRecord));
+}
+
+void FinishOwedRecord(RecordContext& rc, EntrySeams& s, const RecordKey& record) {
+  const std::string changeSet = SettingKey(settings::ChangeSet);
+  LentSlot oldValues(rc.store, OpenGroupIfThere(rc.store, rc.db, changeSet));
+  if (!oldValues.ok()) {
+    FinishRecordChanges(rc, s, record);
+    return;
+  }
+  ShowPrompt(rc.d, kPleaseWait);
+  if (s.recheckUniqueAfterRemoval) s.recheckUniqueAfterRemoval(rc, oldValues.get());
+  UpdateRecordIndexes(rc.store, rc.db, record, oldValues.get());
+  oldValues.Close();
+  rc.store.StoreDelete(rc.db, changeSet);
+  rc.store.StoreDelete(rc.db, SettingKey(settings::UndoSet));
+  ClearRecordOwed(rc);
+  rc.state.menuLineFlag = true;
+}
+
 void FinishRecordChanges(RecordContext& rc, EntrySeams& s, const RecordKey& record) {
   const bool exists = rc.store.StoreHas(rc.state.recordSource, record);
   if (exists && s.calculateRecord) s.calculateRecord(rc, record);
@@ -160,6 +185,7 @@ void EntryScreens::FinishOpenRecord(RecordContext& rc) {
       SaveRecordCount(rc);
       rc.store.StoreDelete(kRecordsSlot, st.currentRecordKey);
       ForgetRecord(rc, seams, st.currentRecordKey);
+      ClearRecordOwed(rc);
     }
   } else {
     return;
@@ -215,7 +241,7 @@ void EntryScreens::Install(RecordContext& rc) {
     ModifyStepped(c, *this, left);
   };
   h.finishRecordChanges = [this](RecordContext& c, const RecordKey& record) {
-    FinishRecordChanges(c, seams, record);
+    FinishOwedRecord(c, seams, record);
   };
 }
 

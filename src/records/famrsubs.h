@@ -137,6 +137,17 @@ void ForgetRecord(RecordContext& rc, EntrySeams& s, const RecordKey& record);
 // committed, so that a finished record survives a crash.
 void CommitFinishedRecord(RecordContext& rc);
 
+// (2)(3): the record whose finishing is owed while it is open on Add or Modify, so that a
+// file committed in the middle (by the idle flush) and then stopped is put right when it
+// is opened again. Marked when a record is shown on those screens, cleared when it is
+// finished or dropped.
+void MarkRecordOwed(RecordContext& rc, const RecordKey& record);
+void ClearRecordOwed(RecordContext& rc);
+// The owed record found when a file is opened: a record left on the Modify screen (its old
+// values still in (2)(7)) has its indexes brought from those values, and the change set
+// goes; any other is finished as a new record (FinishRecordChanges).
+void FinishOwedRecord(RecordContext& rc, EntrySeams& s, const RecordKey& record);
+
 // Computes the record's calculation fields (when it exists in state.recordSource), indexes
 // it as a new record, deletes (2)(3) and asks for the menu line.
 void FinishRecordChanges(RecordContext& rc, EntrySeams& s, const RecordKey& record);

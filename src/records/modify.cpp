@@ -25,6 +25,7 @@ void BeginModify(RecordContext& rc, EntryScreens& es) {
   ShowInvalidCount(rc);
   PaintRecord(rc, 2, 22);
   es.changes.Begin(rc);
+  MarkRecordOwed(rc, st.currentRecordKey);
 }
 
 void FinishAndCommit(RecordContext& rc, EntryScreens& es, const RecordKey& record) {
@@ -72,6 +73,7 @@ void ModifyStepped(RecordContext& rc, EntryScreens& es, const RecordKey& left) {
   FinishAndCommit(rc, es, left);
   if (changed) rc.state.dittoSource = left;
   es.changes.Begin(rc);
+  MarkRecordOwed(rc, rc.state.currentRecordKey);
 }
 
 void ModifyMenu(RecordContext& rc, EntryScreens& es) {

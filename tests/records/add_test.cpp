@@ -135,6 +135,21 @@ TEST_F(AddTest, AddStepKeysSayHowToFinish) {
   EXPECT_EQ(Message(), "To finish adding records and return to browsing, press Esc.");
 }
 
+TEST_F(AddTest, AnAddCutShortIsIndexedWhenTheFileIsOpenedAgain) {
+  Open();
+  StartAdd(rc, es);
+  const RecordKey added = rc.state.currentRecordKey;
+  console.Type("Uma");
+  Keys({key::Tab});
+  EXPECT_TRUE(IndexOf(name).empty());  // not finished yet
+  RecordContext again(dialog, s(), 1);
+  EntryScreens entry;
+  entry.Install(again);
+  OpenRecordSets(again);
+  EXPECT_EQ(IndexOf(name), ExpectedIndex(FieldType::Text, {{added, "Uma"}}));
+  EXPECT_FALSE(s().StoreHas(1, KeyByte(2) + KeyByte(3)));
+}
+
 TEST_F(AddTest, NumberingGoesOnFromTheCounter) {
   const RecordKey a = Record({{name, "Ann"}});
   Open();

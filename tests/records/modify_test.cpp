@@ -103,6 +103,28 @@ TEST_F(ModifyTest, TheOldValueOfAFieldWithoutOneIsAnEmptyEntry) {
   EXPECT_EQ(IndexOf(notes), ExpectedIndex(FieldType::Text, {{a, "new"}}));
 }
 
+TEST_F(ModifyTest, AModifyCutShortIsFinishedWhenTheFileIsOpenedAgain) {
+  const RecordKey a = Record({{name, "red blue"}});
+  Open();
+  StartModify(rc, es);
+  CursorAt(1, 10);
+  console.Keys({key::CtrlDel});
+  console.Type("green");
+  Keys({key::Tab});
+  // The program stops here (the idle flush may have committed this state): the value is
+  // stored, the index still holds the old terms, (2)(3) names the record.
+  std::string owed;
+  ASSERT_TRUE(s().StoreGet(1, KeyByte(2) + KeyByte(3), owed));
+  EXPECT_EQ(owed, a);
+  RecordContext again(dialog, s(), 1);
+  EntryScreens entry;
+  entry.Install(again);
+  OpenRecordSets(again);
+  EXPECT_EQ(IndexOf(name), ExpectedIndex(FieldType::Text, {{a, "green"}}));
+  EXPECT_FALSE(s().StoreHas(1, KeyByte(2) + KeyByte(3)));
+  EXPECT_FALSE(s().StoreHas(1, KeyByte(2) + KeyByte(7)));
+}
+
 TEST(CopyValueTest, PlainGroupAndMissingValues) {
   StoreWorld w;
   w.Create();
