@@ -256,48 +256,77 @@ bool Store::OpenStoreFile(int slot, std::string_view name) {
   return true;
 }
 
-void Store::CloseStoreFile(int slot) {
+bool Store::CloseStoreFile(int slot) {
   CheckNumber(slot);
   Slot& s = slots_[slot];
-  if (s.type == SlotType::Closed) return;
+  if (s.type == SlotType::Closed) return true;
   Busy busy(*this);
-  if (s.type == SlotType::Main) {
-    BlockFile* f = s.owned.get();
-    cache_.FlushPages();
-    if (f->written) {
-      io_.CommitBlockFile(*f);
-      f->written = false;
-    }
-    for (Slot& other : slots_)
-      if (&other != &s && other.type == SlotType::Subtree && other.cur.file == f) {
-        other.type = SlotType::Closed;
-        other.cur = Cursor{};
-        other.path = KeyPath{};
-      }
-    ReleaseFile(s);
+  if (s.type != SlotType::Main) {
+    s.type = SlotType::Closed;
+    s.cur = Cursor{};
+    s.path = KeyPath{};
+    return true;
   }
+  // However the writing ends (a report may escape from it), the slot and its file go: a
+  // closed file never stays behind an open slot.
+  struct CloseAtEnd {
+    Store& store;
+    Slot& slot;
+    ~CloseAtEnd() { store.CloseMain(slot); }
+  } closeAtEnd{*this, s};
+  cache_.FlushPages();
+  return CommitFile(s, true);
+}
+
+void Store::CloseMain(Slot& s) {
+  BlockFile* f = s.owned.get();
+  if (f && f->written) ++uncommittedCloses_;  // rolled back as the file is let go
+  for (Slot& other : slots_)
+    if (&other != &s && other.type == SlotType::Subtree && other.cur.file == f) {
+      other.type = SlotType::Closed;
+      other.cur = Cursor{};
+      other.path = KeyPath{};
+    }
+  ReleaseFile(s);
   s.type = SlotType::Closed;
   s.cur = Cursor{};
   s.path = KeyPath{};
+  s.commitReported = false;
+}
+
+bool Store::CommitFile(Slot& s, bool reportAgain) {
+  BlockFile& f = *s.owned;
+  while (f.written) {
+    io_.CommitBlockFile(f);
+    if (f.status == BlockOk) {
+      f.written = false;
+      s.commitReported = false;
+      return true;
+    }
+    // Cancelled: the user has just answered the critical-error prompt about it.
+    if (f.status == BlockCancelled || (s.commitReported && !reportAgain)) return false;
+    s.commitReported = true;
+    if (!events_.CommitFailed(f.lastIo == IoStatus::NoSpace)) return false;
+  }
+  return true;
 }
 
 void Store::FlushStore() {
   Busy busy(*this);
   cache_.FlushPages();
   for (Slot& s : slots_)
-    if (s.type == SlotType::Main && s.owned->written) {
-      io_.CommitBlockFile(*s.owned);
-      s.owned->written = false;
-    }
+    if (s.type == SlotType::Main) CommitFile(s, true);
 }
 
 bool Store::FlushStoreInterruptible() {
+  // Called by the key reader while a report of a store operation waits for a key: the
+  // operation is half done, so nothing may be written now.
+  if (busyDepth_ > 0) return false;
   Busy busy(*this);
   if (cache_.FlushPagesInterruptible()) return true;
   for (Slot& s : slots_)
     if (s.type == SlotType::Main && s.owned->written) {
-      io_.CommitBlockFile(*s.owned);
-      s.owned->written = false;
+      CommitFile(s, false);
       if (events_.KeyWaiting()) return true;
     }
   return false;

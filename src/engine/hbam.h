@@ -73,12 +73,22 @@ class Store {
   // ---- files ----
   bool CreateStoreFile(int slot, std::string_view name);
   bool OpenStoreFile(int slot, std::string_view name);
-  // Main slot: writes the dirty pages, forgets them and closes the file (and every
-  // sub-tree slot still open on it). Any slot: marks it closed.
-  void CloseStoreFile(int slot);
+  // Main slot: writes the dirty pages, commits, forgets them and closes the file (and
+  // every sub-tree slot still open on it). Any slot: marks it closed. False when the
+  // commit failed (StoreEvents::CommitFailed was told): the changes since the last commit
+  // are then rolled back. The slot is closed however the close ends, also when a report
+  // escapes from it.
+  bool CloseStoreFile(int slot);
+  // Writes the dirty pages and commits every file with changes. A commit that fails keeps
+  // the file's written flag (the next flush tries again) and is reported through
+  // StoreEvents::CommitFailed.
   void FlushStore();
-  // Returns true when it stopped because a key was waiting.
+  // Returns true when it stopped because a key was waiting. Does nothing while a store
+  // operation runs (it is then called from inside a report of that operation). A failed
+  // commit is reported only once until a commit of that file works again.
   bool FlushStoreInterruptible();
+  // Files closed whose last changes could not be committed (they were rolled back).
+  int uncommittedCloses() const { return uncommittedCloses_; }
 
   // ---- keys ----
   bool StoreGet(int slot, std::string_view key, std::string& value,
@@ -137,6 +147,7 @@ class Store {
     Cursor cur;
     KeyPath path;  // the slot's group from the top of the file
     std::unique_ptr<BlockFile> owned;  // main slots
+    bool commitReported = false;       // a failed commit was reported, none worked since
   };
   class Busy;
 
@@ -147,6 +158,11 @@ class Store {
   KeyPath FullKey(const Slot& s, std::string_view key, bool allowEmpty);
   void Compress(BlockFile& file);
   void ReleaseFile(Slot& s);
+  // Commits a main slot's file when it has changes; true when nothing is left uncommitted.
+  // A failure is reported unless it was already and `reportAgain` is clear.
+  bool CommitFile(Slot& s, bool reportAgain);
+  // Closes a main slot, the sub-tree slots on its file and the file itself.
+  void CloseMain(Slot& s);
   bool ReadCurrent(Slot& s, const Tok& t, std::string& key, std::string* value,
                    ValueKind* kind);
   bool Step(int slot, bool forward, std::string& key, std::string* value, ValueKind* kind);
@@ -160,6 +176,7 @@ class Store {
   std::array<Slot, kSlotCount> slots_;
   uint8_t fileError_ = 0;
   int busyDepth_ = 0;
+  int uncommittedCloses_ = 0;
   bool compressing_ = false;
   // The pool of slots 21..100.
   std::array<bool, kSlotCount> lent_{};

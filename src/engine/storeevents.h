@@ -33,6 +33,14 @@ class StoreEvents {
   [[noreturn]] virtual void InternalError(std::string_view what) = 0;
   // True when a key is waiting (FlushStoreInterruptible stops then); takes nothing.
   virtual bool KeyWaiting() = 0;
+  // A commit failed: the file's changes since its last commit are not safe on the disk
+  // (they stay in the file and its journal; should the program end before a later commit
+  // works, the file is rolled back to the last one). `diskFull` tells a full disk from
+  // other failures. True asks the store to try the commit again at once.
+  virtual bool CommitFailed(bool diskFull) {
+    (void)diskFull;
+    return false;
+  }
 };
 
 }  // namespace cv

@@ -36,6 +36,10 @@ class Console {
   // The program ends by itself (Esc at the file-name field); the screen is still the one
   // the user last saw. Headless: writes it once more when the key script was used up.
   virtual void EndOfProgram(const Screen& screen) { (void)screen; }
+  // The signal that asked the program to end (SIGTERM, SIGHUP), 0 when none did. Once it
+  // is set, KeyPressed is true and ReadKey throws ScriptEnded, so that the program ends as
+  // closing the file and pressing Esc would.
+  virtual int EndSignal() const { return 0; }
 };
 
 }  // namespace cv

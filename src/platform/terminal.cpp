@@ -19,9 +19,11 @@ namespace {
 // The console the signal handlers restore; set while one lives (see terminal.h).
 std::atomic<TerminalConsole*> activeConsole{nullptr};
 
-// Signals after which the process ends: restore, then the default action.
+// Signals after which the process ends: restore, then the default action. The first
+// two only ask for an end; the program ends cleanly, unless one comes again.
 constexpr std::array<int, 9> kFatalSignals = {SIGTERM, SIGHUP,  SIGINT, SIGQUIT, SIGSEGV,
                                               SIGBUS,  SIGFPE, SIGILL, SIGABRT};
+constexpr bool AsksForAnEnd(int sig) { return sig == SIGTERM || sig == SIGHUP; }
 // Every signal the console handles, fatal ones first.
 constexpr std::array<int, 12> kHandledSignals = {SIGTERM, SIGHUP, SIGINT,  SIGQUIT,
                                                  SIGSEGV, SIGBUS, SIGFPE,  SIGILL,
@@ -76,6 +78,20 @@ struct TerminalSignals {
     SetAction(sig, SIG_DFL);
     ::raise(sig);  // delivered with the default action once this handler returns
     errno = savedErrno;
+  }
+  // SIGTERM, SIGHUP: noted for the key reader, which ends the program cleanly. A second
+  // one, or one while no console lives, ends the process now.
+  static void OnEndRequest(int sig) {
+    const int savedErrno = errno;
+    TerminalConsole* c = activeConsole.load();
+    int none = 0;
+    if (c && c->endSignal_.compare_exchange_strong(none, sig)) {
+      c->Wake();
+      errno = savedErrno;
+      return;
+    }
+    errno = savedErrno;
+    OnFatal(sig);
   }
   static void OnStop(int) {
     const int savedErrno = errno;
@@ -176,7 +192,8 @@ void TerminalConsole::InstallSignalHandlers() {
     const bool fatal = i < kFatalSignals.size();
     // A signal the caller ignores (nohup, a background job) stays ignored.
     if ((fatal || sig == SIGTSTP) && old.sa_handler == SIG_IGN) continue;
-    if (fatal) SetAction(sig, &TerminalSignals::OnFatal);
+    if (fatal && AsksForAnEnd(sig)) SetAction(sig, &TerminalSignals::OnEndRequest);
+    else if (fatal) SetAction(sig, &TerminalSignals::OnFatal);
     else if (sig == SIGTSTP) SetAction(sig, &TerminalSignals::OnStop);
     else if (sig == SIGCONT) SetAction(sig, &TerminalSignals::OnContinue);
     else SetAction(sig, &TerminalSignals::OnResize);
@@ -305,11 +322,12 @@ std::optional<KeyCode> TerminalConsole::PeekKey() {
   return std::nullopt;
 }
 
-bool TerminalConsole::KeyPressed() { return PeekKey().has_value(); }
+bool TerminalConsole::KeyPressed() { return endSignal_.load() != 0 || PeekKey().has_value(); }
 
 KeyCode TerminalConsole::ReadKey(const Screen& screen) {
   Refresh(screen);
   for (;;) {
+    if (endSignal_.load() != 0) throw ScriptEnded{};
     if (auto k = NextKey(false, true)) return *k;
     int timeout = -1;
     if (!input_.empty()) {  // a sequence has begun: wait a little for the rest
@@ -330,7 +348,7 @@ void TerminalConsole::Pause(int ms) {
   for (;;) {
     const int left = static_cast<int>(
         std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count());
-    if (left <= 0) return;
+    if (left <= 0 || endSignal_.load() != 0) return;
     if (closed_) {
       ::usleep(static_cast<useconds_t>(left) * 1000);
       return;

@@ -3,8 +3,11 @@
 // editing, Ctrl-C / Ctrl-Z / Ctrl-\ and Ctrl-S / Ctrl-Q are keys, not signals or flow
 // control) on the alternate screen. It promises to give the terminal back as it found it on
 // every way out: destruction (also while an exception unwinds), exit(), and the signals
-// SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL and SIGABRT (restore,
-// then re-raise with the default action). SIGTSTP gives the terminal back before stopping;
+// SIGINT, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL and SIGABRT (restore, then re-raise
+// with the default action). SIGTERM and SIGHUP (the terminal closed) ask for a clean end
+// instead: the handler only notes the signal (EndSignal), KeyPressed turns true and
+// ReadKey throws ScriptEnded, so the program closes its file and ends; a second one ends
+// the process at once like the others. SIGTSTP gives the terminal back before stopping;
 // SIGCONT takes it again and redraws. SIGWINCH redraws in full; a terminal smaller than
 // 80x25 shows a request to enlarge it until it is big enough again.
 //
@@ -45,7 +48,9 @@ class TerminalConsole : public Console {
   KeyCode ReadKey(const Screen& screen) override;
   bool KeyPressed() override;
   void Beep() override;
+  // Returns early once the program is asked to end.
   void Pause(int ms) override;
+  int EndSignal() const override { return endSignal_.load(); }
 
   // The key that ReadKey would return next, if one is waiting; takes nothing.
   std::optional<KeyCode> PeekKey();
@@ -86,6 +91,7 @@ class TerminalConsole : public Console {
   int wakeWrite_ = -1;
   std::atomic<bool> restored_{false};
   std::atomic<bool> resizePending_{true};
+  std::atomic<int> endSignal_{0};    // SIGTERM or SIGHUP received: end cleanly
   bool closed_ = false;
 
   KeyDecoderOptions decoderOptions_;

@@ -226,7 +226,15 @@ void Corvanta::UseOpenFile() {
 }
 
 void Corvanta::CloseFile() {
-  if (sessionOpen_) session_.Close();
+  // A report while closing (a commit that failed) may end with Escape, or with the end
+  // of the keys when they are used up or the program was asked to end: the session has
+  // let the file go either way, and the loop goes on or ends as it would have.
+  if (sessionOpen_) {
+    try {
+      RunWithRecoveryPoint([&] { session_.Close(); });
+    } catch (const ScriptEnded&) {
+    }
+  }
   sessionOpen_ = false;
   fileIsOpen_ = false;
 }

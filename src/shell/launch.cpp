@@ -31,6 +31,28 @@ void RunLoop(Program& program, const CommandLine& cmd) {
   program.dialog.keys.fileIsOpen = nullptr;  // the shell ends here
 }
 
+// What the run's end tells its caller: 128 + the signal that asked the program to end
+// (as a shell shows a process ended by that signal; the file was closed first), else a
+// failure when a file was closed without its last changes, else success.
+struct RunEnd {
+  int status = kExitOk;
+  bool changesLost = false;
+};
+
+RunEnd EndOf(const Program& program) {
+  RunEnd end;
+  end.changesLost = program.store.uncommittedCloses() > 0;
+  if (end.changesLost) end.status = kExitFailure;
+  if (const int sig = program.console->EndSignal()) end.status = 128 + sig;
+  return end;
+}
+
+void ReportEnd(const RunEnd& end, std::ostream& err) {
+  if (end.changesLost)
+    err << "corvanta: the last changes to a file could not be saved; it is as it was at "
+           "its last save\n";
+}
+
 }  // namespace
 
 int RunCorvanta(const std::vector<std::string>& args, FileSystem& fs,
@@ -52,9 +74,14 @@ int RunCorvanta(const std::vector<std::string>& args, FileSystem& fs,
       err << "corvanta: " << (error.empty() ? "no terminal" : error) << '\n';
       return kExitFailure;
     }
-    Program program(std::move(console), fs, CachePagesFromSetting(std::getenv("CORVANTA_CACHE_PAGES")));
-    RunLoop(program, cmd);
-    return kExitOk;
+    RunEnd end;
+    {
+      Program program(std::move(console), fs, CachePagesFromSetting(std::getenv("CORVANTA_CACHE_PAGES")));
+      RunLoop(program, cmd);
+      end = EndOf(program);
+    }  // the terminal is given back here, before anything is written to it
+    ReportEnd(end, err);
+    return end.status;
   }
 
   std::string text;
@@ -84,7 +111,9 @@ int RunCorvanta(const std::vector<std::string>& args, FileSystem& fs,
   Program program(std::move(owned), fs, CachePagesFromSetting(std::getenv("CORVANTA_CACHE_PAGES")));
   RunLoop(program, cmd);
   out.flush();
-  int status = kExitOk;
+  const RunEnd end = EndOf(program);
+  ReportEnd(end, err);
+  int status = end.status;
   if (!out) {
     err << "corvanta: the screen output could not be written\n";
     status = kExitFailure;

@@ -65,7 +65,8 @@ void StoreSession::Browse() {
 void StoreSession::Close() {
   if (stopMacros) stopMacros();
   if (!store_.IsOpen(slots::Database)) return;
-  store_.FlushStore();
+  // The close writes the pages and commits (reporting a commit that fails, once), and
+  // lets the file go however it ends.
   store_.CloseStoreFile(slots::Database);
 }
 

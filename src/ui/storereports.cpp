@@ -1,8 +1,10 @@
 #include "ui/storereports.h"
 
+#include <algorithm>
 #include <functional>
 #include <utility>
 
+#include "platform/keycode.h"
 #include "ui/errors.h"
 #include "ui/misc.h"
 
@@ -81,5 +83,36 @@ void ScreenStoreEvents::InternalError(std::string_view what) {
 }
 
 bool ScreenStoreEvents::KeyWaiting() { return d_.console.KeyPressed(); }
+
+bool ScreenStoreEvents::CommitFailed(bool diskFull) {
+  NoFlushWhileReporting guard(d_);
+  ScreenRect kept;
+  d_.screen.SaveRect(kept, kMessageRow, 0, kPromptRow, Screen::kCols - 1);
+  bool retry = false;
+  if (diskFull) {
+    const int topic = std::exchange(d_.helpTopic, kHelpDiskFull);
+    ShowMessage(d_, kCommitDiskFullText);
+    ShowPrompt(d_, kCommitDiskFullQuestion);
+    d_.screen.SetCursor(kPromptRow, std::min<int>(static_cast<int>(kCommitDiskFullQuestion.size()) + 4, 79));
+    d_.Beep3();
+    for (;;) {
+      const KeyCode k = d_.GetKey();
+      if (k == key::Enter || k == key::F10 || k == key::Esc) {
+        retry = k != key::Esc;
+        break;
+      }
+      d_.Beep();
+    }
+    d_.helpTopic = topic;
+  } else {
+    // The critical-error prompt, answered here: Esc goes on without the commit rather
+    // than abandoning the command (the store is in the middle of a flush).
+    CriticalFlags flags;
+    flags.failCriticalErrors = true;
+    retry = CriticalErrorPrompt(d_).Retry(critical::WriteFault, flags);
+  }
+  d_.screen.RestoreRect(kept);
+  return retry;
+}
 
 }  // namespace cv

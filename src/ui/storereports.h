@@ -1,6 +1,6 @@
 // The engine's reports shown on screen: a StoreEvents implementation that draws the busy
 // mark and runs the error reports of ui/errors (error in file, damaged file, disk full,
-// compression failed, too many files, internal error).
+// compression failed, too many files, internal error) and the report of a failed commit.
 #pragma once
 #include <string_view>
 
@@ -13,6 +13,12 @@ namespace cv {
 constexpr int kHelpDiskFull = 41;
 constexpr int kHelpCompressFailed = 42;
 constexpr int kHelpFileDamaged = 43;
+
+// A commit that failed on a full disk: the message (row 23) and the question (row 24).
+inline constexpr std::string_view kCommitDiskFullText =
+    "Warning: The disk is full.  Your last changes could not be saved.";
+inline constexpr std::string_view kCommitDiskFullQuestion =
+    "Make room on the disk and press \x11\xC4\xC4\xD9 to save them.  To cancel, press Esc.";
 
 class ScreenStoreEvents : public StoreEvents {
  public:
@@ -31,6 +37,10 @@ class ScreenStoreEvents : public StoreEvents {
   [[noreturn]] void TooManyFiles() override;
   [[noreturn]] void InternalError(std::string_view what) override;
   bool KeyWaiting() override;
+  // A full disk: three beeps, the disk-full message and question (help topic 41) until
+  // Enter or F10 (try again) or Esc (go on without). Other failures: the critical-error
+  // prompt of a write fault, Enter retrying, Esc cancelling. The two bottom rows come back.
+  bool CommitFailed(bool diskFull) override;
 
  private:
   Dialog& d_;

@@ -1,5 +1,6 @@
 // terminal_probe: a tiny program over TerminalConsole for the tmux tests. It shows the code
-// of every key it reads, in hex, one per row (the newest at the bottom), and ends on Esc.
+// of every key it reads, in hex, one per row (the newest at the bottom), and ends on Esc
+// (status 0) or when asked to end by SIGTERM or SIGHUP (status 128 + the signal).
 // With "--on-q ACTION" the key 'q' ends it the hard way instead: abort, segv (raise),
 // throw (an exception nobody catches), exit (std::exit(3) without unwinding) or catch (an
 // exception caught in main after the console is gone).
@@ -37,7 +38,15 @@ int Run(const std::string& action) {
   int count = 0;
   for (;;) {
     Paint(screen, lines, count);
-    const cv::KeyCode k = console.ReadKey(screen);
+    cv::KeyCode k;
+    try {
+      k = console.ReadKey(screen);
+    } catch (const cv::ScriptEnded&) {
+      // Asked to end (SIGTERM, SIGHUP) or the terminal is gone: ends as a shell shows an
+      // end by that signal.
+      const int sig = console.EndSignal();
+      return sig ? 128 + sig : 0;
+    }
     if (k == cv::key::Esc) return 0;
     if (k == 'q' && !action.empty()) {
       if (action == "abort") std::abort();

@@ -20,6 +20,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 namespace cv {
@@ -278,7 +279,12 @@ int InChild(Pty& pty, Body body) {
     console.emplace(pty.slave(), pty.slave());
     // An exception out of `body` ends the child (terminate), never the test framework's
     // handler, which would carry on running tests in the child.
-    [&]() noexcept { body(); }();
+    [&]() noexcept {
+      if constexpr (std::is_invocable_v<Body, TerminalConsole&>)
+        body(*console);
+      else
+        body();
+    }();
     ::_exit(99);
   }
   int status = 0;
@@ -287,7 +293,7 @@ int InChild(Pty& pty, Body body) {
 }
 
 TEST(TerminalConsole, FatalSignalsRestoreTheTerminalThenEndTheProcess) {
-  for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) {
+  for (int sig : {SIGINT, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) {
     SCOPED_TRACE(strsignal(sig));
     Pty pty;
     REQUIRE_PTY(pty);
@@ -297,6 +303,41 @@ TEST(TerminalConsole, FatalSignalsRestoreTheTerminalThenEndTheProcess) {
     EXPECT_TRUE(pty.BackToOriginal());
     const std::string out = pty.Drain();
     EXPECT_NE(out.find(kTerminalLeave), std::string::npos);
+  }
+}
+
+TEST(TerminalConsole, TermAndHangUpAskForACleanEndAndASecondOneEndsAtOnce) {
+  for (int sig : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(strsignal(sig));
+    Pty pty;
+    REQUIRE_PTY(pty);
+    int report[2];
+    ASSERT_EQ(::pipe(report), 0);
+    const int status = InChild(pty, [sig, &report](TerminalConsole& console) {
+      ::raise(sig);  // the process goes on: the key reader is to end it
+      char result = 'k';
+      if (console.EndSignal() != sig) result = 's';
+      if (!console.KeyPressed()) result = 'p';
+      const auto start = std::chrono::steady_clock::now();
+      console.Pause(3000);
+      if (std::chrono::steady_clock::now() - start > std::chrono::seconds(1)) result = 'w';
+      try {
+        console.ReadKey(Screen{});
+        result = 'r';
+      } catch (const ScriptEnded&) {
+      }
+      [[maybe_unused]] ssize_t n = ::write(report[1], &result, 1);
+      ::raise(sig);  // the second one does not wait
+      ::_exit(98);
+    });
+    ::close(report[1]);
+    char result = 0;
+    EXPECT_EQ(::read(report[0], &result, 1), 1) << "the first signal ended the process";
+    EXPECT_EQ(result, 'k') << "s: EndSignal, p: KeyPressed, w: Pause, r: ReadKey";
+    ::close(report[0]);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
+    EXPECT_EQ(WTERMSIG(status), sig);
+    EXPECT_TRUE(pty.BackToOriginal());
   }
 }
 
@@ -335,7 +376,11 @@ TEST(TerminalConsole, StopGivesTheTerminalBackAndContinueTakesItAgain) {
     ::raise(SIGTSTP);
     const char resumed = 'r';
     [[maybe_unused]] ssize_t n = ::write(sync[1], &resumed, 1);
-    ::pause();  // until the parent ends it
+    try {  // until the parent asks it to end
+      for (;;) console.ReadKey(Screen{});
+    } catch (const ScriptEnded&) {
+    }
+    console.Restore();
     ::_exit(0);
   }
   int status = 0;

@@ -116,5 +116,48 @@ TEST_F(StoreReportsTest, InternalErrorsOfTheEngineAreLocatedByTheirText) {
   EXPECT_NE(messageRow, first);
 }
 
+TEST_F(StoreReportsTest, ACommitThatFailsOnAFullDiskSaysSoAndAsksWhetherToTryAgain) {
+  EXPECT_EQ(kCommitDiskFullText, "Warning: The disk is full.  Your last changes could not be saved.");
+  EXPECT_EQ(kCommitDiskFullQuestion,
+            "Make room on the disk and press \x11\xC4\xC4\xD9 to save them.  To cancel, press Esc.");
+  struct Case {
+    std::initializer_list<KeyCode> keys;
+    bool retry;
+    int beeps;
+  };
+  const std::vector<Case> cases = {
+      {{key::Enter}, true, 3},
+      {{key::F10}, true, 3},
+      {{'x', key::Esc}, false, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.beeps);
+    ShowMessage(dialog, "before");
+    ShowPrompt(dialog, "the prompt before");
+    const Screen before = screen;
+    dialog.helpTopic = 7;
+    console.beeps = 0;
+    console.Keys(c.keys);
+    EXPECT_EQ(events.CommitFailed(true), c.retry);
+    EXPECT_NE(messageRow.find(std::string(kCommitDiskFullText)), std::string::npos) << messageRow;
+    EXPECT_EQ(promptRow.substr(3, kCommitDiskFullQuestion.size() + 2), Framed(kCommitDiskFullQuestion));
+    EXPECT_EQ(topicAtRead, kHelpDiskFull);
+    EXPECT_EQ(dialog.helpTopic, 7);
+    EXPECT_EQ(console.beeps, c.beeps);
+    EXPECT_EQ(hooks, "") << "the store is flushing: nothing flushes here";
+    for (int r : {23, 24}) EXPECT_EQ(screen.RowText(r), before.RowText(r)) << r;
+  }
+}
+
+TEST_F(StoreReportsTest, OtherFailedCommitsGoThroughTheCriticalErrorPrompt) {
+  for (KeyCode answer : {key::Enter, key::Esc}) {
+    console.Keys({answer});
+    EXPECT_EQ(events.CommitFailed(false), answer == key::Enter);  // Esc does not escape
+    EXPECT_NE(messageRow.find(CriticalErrorMessage(critical::WriteFault, true)), std::string::npos)
+        << messageRow;
+    EXPECT_EQ(hooks, "");
+  }
+}
+
 }  // namespace
 }  // namespace cv::test
