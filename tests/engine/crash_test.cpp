@@ -225,7 +225,10 @@ TEST(CrashLoop, AProgramKilledAtAnyMomentLosesNoCommittedRecord) {
     opMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count() / 3;
     s.CloseStoreFile(1);
   }
-  const auto maxDelayUs =
+  // On a loaded machine the children start and work more slowly than the first three
+  // operations showed: a child that got nothing done makes the next delays longer, one that
+  // got much done makes them shorter again.
+  auto maxDelayUs =
       static_cast<uint32_t>(std::clamp(opMs * 4000 + 5000, 10000.0, 150000.0));
   int fds[2];
   ASSERT_EQ(::pipe2(fds, O_CLOEXEC), 0);
@@ -233,6 +236,7 @@ TEST(CrashLoop, AProgramKilledAtAnyMomentLosesNoCommittedRecord) {
 
   std::mt19937 rnd(4711);
   uint32_t reported = 3, maxSeen = 0;
+  uint32_t lastChecked = 3;  // operations found at the last check
   uint32_t unchecked = 0;  // children since the file was last checked
   int rollbacksLeftForChild = 0;
   const auto start = std::chrono::steady_clock::now();
@@ -263,6 +267,11 @@ TEST(CrashLoop, AProgramKilledAtAnyMomentLosesNoCommittedRecord) {
     const uint32_t ops = OpsDone(s);
     // Each child may have committed one more than it could report.
     ASSERT_TRUE(ops >= reported && ops <= reported + unchecked) << ops << " vs " << reported;
+    if (ops == lastChecked)
+      maxDelayUs = std::min<uint32_t>(maxDelayUs + maxDelayUs / 2, 500000);
+    else if (ops > lastChecked + 10)
+      maxDelayUs = std::max<uint32_t>(maxDelayUs - maxDelayUs / 3, 10000);
+    lastChecked = ops;
     reported = ops;
     unchecked = 0;
     EXPECT_EQ(Differences(s, Model::After(ops)), "") << "after " << ops << " operations";
