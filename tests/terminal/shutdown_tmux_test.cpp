@@ -1,0 +1,146 @@
+// Ending corvanta from outside while a record is being typed: SIGTERM, SIGHUP, and the
+// terminal itself going away (the tmux server killed). Each time the program closes the
+// file as the end of a key script would: the record typed so far is kept and committed,
+// no journal is left, and the file checks clean.
+#include <signal.h>
+#include <sys/file.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "support/e2e_process.h"
+
+namespace cv::test {
+namespace {
+
+bool TmuxInstalled() { return std::system("command -v tmux >/dev/null 2>&1") == 0; }
+
+const char kDefinition[] = R"([fields]
+Name    text
+City    text
+
+[layout 1]
+text  1,1    "Name:"
+field 1,10   Name   width=20
+text  2,1    "City:"
+field 2,10   City   width=20
+
+[records]
+Name,City
+Ann Lee,Rome
+)";
+
+class Pane {
+ public:
+  explicit Pane(const std::string& tag) : socket_("cvend-" + std::to_string(::getpid()) + "-" + tag) {}
+  ~Pane() { Tmux("kill-server"); }
+
+  std::string Tmux(const std::string& args) const {
+    const std::string command = "env -u TMUX tmux -L " + socket_ + " -f /dev/null " + args + " 2>&1";
+    std::string out;
+    FILE* p = ::popen(command.c_str(), "r");
+    if (!p) return out;
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    ::pclose(p);
+    return out;
+  }
+  void Key(const std::string& name) const {
+    Tmux("send-keys -t t " + name);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  std::string Screen() const { return Tmux("capture-pane -t t -p"); }
+  bool Shows(const std::string& text) const {
+    for (int i = 0; i < 200; ++i) {
+      if (Screen().find(text) != std::string::npos) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  }
+
+ private:
+  std::string socket_;
+};
+
+std::string Read(const TempDir& dir, const std::string& name) {
+  std::string bytes;
+  dir.ReadFile(name, bytes);
+  return bytes;
+}
+
+// Waits until no program holds the file's lock (it closed the file or ended).
+bool WaitUntilUnlocked(const std::string& path) {
+  for (int i = 0; i < 200; ++i) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+      const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+      ::close(fd);
+      if (free) return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+TEST(EndingFromOutside, TheRecordBeingTypedIsSavedAndNoJournalIsLeft) {
+  if (!TmuxInstalled()) GTEST_SKIP() << "tmux is not installed";
+  struct End {
+    const char* what;
+    int signal;  // 0: the terminal goes away
+  };
+  for (const End& end : {End{"SIGTERM", SIGTERM}, End{"SIGHUP", SIGHUP}, End{"hang-up", 0}}) {
+    SCOPED_TRACE(end.what);
+    TempDir dir;
+    dir.WriteFile("app.def", kDefinition);
+    const ProcessResult made = RunProcess(BuiltProgram("corvanta-make"), {"app.def", "app.db"}, dir.path());
+    ASSERT_EQ(made.status, 0) << made.err;
+
+    Pane pane(std::to_string(end.signal));
+    pane.Tmux("new-session -d -x 80 -y 25 -s t \"cd " + dir.path() +
+              " && sh -c 'echo \\$\\$ > pid; exec " + BuiltProgram("corvanta") +
+              " app.db'; echo \\$? > status; sleep 30\"");
+    ASSERT_TRUE(pane.Shows("Browse")) << pane.Screen();
+    ASSERT_TRUE(pane.Shows("Ann Lee")) << pane.Screen();
+    pane.Key("F2");
+    pane.Key("a");
+    pane.Key("Enter");
+    ASSERT_TRUE(pane.Shows("Add")) << pane.Screen();
+    pane.Tmux("send-keys -t t -l Fay");
+    ASSERT_TRUE(pane.Shows("Fay")) << pane.Screen();
+
+    // At once: the program commits by itself only after a few seconds without keys.
+    const pid_t pid = std::atoi(Read(dir, "pid").c_str());
+    ASSERT_GT(pid, 1);
+    if (end.signal) {
+      ASSERT_EQ(::kill(pid, end.signal), 0);
+    } else {
+      pane.Tmux("kill-server");
+    }
+    ASSERT_TRUE(WaitUntilUnlocked(dir.path() + "/app.db"));
+    if (end.signal) {
+      for (int i = 0; i < 200 && Read(dir, "status").empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      EXPECT_EQ(std::atoi(Read(dir, "status").c_str()), 128 + end.signal);
+    }
+
+    EXPECT_FALSE(std::filesystem::exists(dir.path() + "/app.db-journal"))
+        << "the changes were committed, not left to be rolled back";
+    const ProcessResult dump = RunProcess(BuiltProgram("corvanta-dump"), {"app.db"}, dir.path());
+    EXPECT_EQ(dump.status, 0) << dump.err;
+    EXPECT_NE(dump.out.find("Fay"), std::string::npos) << "the record typed is in the file";
+    const ProcessResult check = RunProcess(BuiltProgram("corvanta-dump"), {"--check", "app.db"}, dir.path());
+    EXPECT_EQ(check.status, 0) << check.out << check.err;
+  }
+}
+
+}  // namespace
+}  // namespace cv::test
