@@ -48,61 +48,17 @@ void GroupScan::Load(uint16_t n) {
       (n == 1 && (first != 1 || level < 1)))
     Damaged();
   pageNumber_ = n;
+  data_ = page_.data();
   used_ = used;
 }
 
-bool GroupScan::Next(ScanToken& out) {
-  if (ended_) return false;
-  for (;;) {
-    while (pos_ > used_) {
-      const uint16_t next = pageNumber_ == 1 ? 0 : page_.word(hdr::Next);
-      if (next == 0 || pagesLeft_-- == 0) Damaged();
-      Load(next);
-      if (page_.word(hdr::Level) != level_) Damaged();
-      pos_ = page_.word(hdr::First);
-    }
-    const uint8_t* p = page_.data();
-    Token t;
-    if (!DecodeToken(p, pos_, used_, t)) Damaged();
-    pos_ = t.end;
-    const auto bytes = [p](int at, int len) {
-      return std::string_view(reinterpret_cast<const char*>(p + 9 + at),
-                              static_cast<size_t>(len));
-    };
-    switch (t.kind) {
-      case TokenKind::GroupEnd:
-        if (depth_ == 0) {
-          ended_ = true;
-          return false;
-        }
-        out.kind = ScanKind::End;
-        out.key = {};
-        out.value = {};
-        out.depth = --depth_;
-        return true;
-      case TokenKind::GroupOpen:
-        out.kind = ScanKind::Open;
-        out.key = bytes(t.keyPos, t.keyLen);
-        out.value = {};
-        out.depth = depth_++;
-        return true;
-      case TokenKind::ShortEntry:
-        shortKey_ = static_cast<char>(t.shortKey);
-        out.kind = ScanKind::Entry;
-        out.key = std::string_view(&shortKey_, 1);
-        out.value = bytes(t.valuePos, t.valueLen);
-        out.depth = depth_;
-        return true;
-      case TokenKind::Entry:
-      case TokenKind::EmptyEntry:
-        if (t.keyLen == 0) continue;  // the empty-key entry after a group opening
-        out.kind = ScanKind::Entry;
-        out.key = bytes(t.keyPos, t.keyLen);
-        out.value = t.kind == TokenKind::Entry ? bytes(t.valuePos, t.valueLen)
-                                               : std::string_view();
-        out.depth = depth_;
-        return true;
-    }
+void GroupScan::NextPage() {
+  while (pos_ > used_) {
+    const uint16_t next = pageNumber_ == 1 ? 0 : page_.word(hdr::Next);
+    if (next == 0 || pagesLeft_-- == 0) Damaged();
+    Load(next);
+    if (page_.word(hdr::Level) != level_) Damaged();
+    pos_ = page_.word(hdr::First);
   }
 }
 

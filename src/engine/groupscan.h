@@ -43,7 +43,7 @@ class GroupScan {
   GroupScan& operator=(const GroupScan&) = delete;
 
   // The next token; false once the walked group has ended.
-  bool Next(ScanToken& out);
+  inline bool Next(ScanToken& out);
   // Reads past the rest of the group whose Open token Next returned last.
   void SkipGroup();
   // The depth the next token will have.
@@ -52,10 +52,17 @@ class GroupScan {
  private:
   [[noreturn]] void Damaged();
   void Load(uint16_t page);
+  // Moves on to the next page of the level (pos_ ran past `used`).
+  void NextPage();
+  std::string_view Bytes(int pos, int len) const {
+    return std::string_view(reinterpret_cast<const char*>(data_ + 9 + pos),
+                            static_cast<size_t>(len));
+  }
 
   Store& store_;
   BlockFile& file_;
   PageRef page_;
+  const uint8_t* data_ = nullptr;
   uint16_t pageNumber_ = 0;
   int used_ = 0;
   int pos_ = 0;
@@ -65,5 +72,74 @@ class GroupScan {
   bool ended_ = false;
   char shortKey_ = 0;
 };
+
+// Decodes in place; the checks are those of DecodeToken (pageformat.h).
+bool GroupScan::Next(ScanToken& out) {
+  for (;;) {
+    if (ended_) return false;
+    if (pos_ > used_) {
+      NextPage();
+      continue;
+    }
+    const uint8_t tag = data_[9 + pos_];
+    const int len = tag & 0x3F;
+    const int p = pos_ + 1;
+    switch (tag & 0xC0) {
+      case 0xC0:
+        if (len == 0) {
+          pos_ = p;
+          if (depth_ == 0) {
+            ended_ = true;
+            return false;
+          }
+          out.kind = ScanKind::End;
+          out.key = {};
+          out.value = {};
+          out.depth = --depth_;
+          return true;
+        }
+        if (p + len - 1 > used_) Damaged();
+        pos_ = p + len;
+        out.kind = ScanKind::Open;
+        out.key = Bytes(p, len);
+        out.value = {};
+        out.depth = depth_++;
+        return true;
+      case 0x80:
+        if (p + len - 1 > used_) Damaged();
+        pos_ = p + len;
+        if (len == 0) continue;  // the empty-key entry after a group opening
+        out.kind = ScanKind::Entry;
+        out.key = Bytes(p, len);
+        out.value = {};
+        out.depth = depth_;
+        return true;
+      case 0x40: {
+        if (p > used_) Damaged();
+        const int valueLen = data_[9 + p];
+        if (p + valueLen > used_) Damaged();
+        pos_ = p + 1 + valueLen;
+        shortKey_ = static_cast<char>(len);
+        out.kind = ScanKind::Entry;
+        out.key = std::string_view(&shortKey_, 1);
+        out.value = Bytes(p + 1, valueLen);
+        out.depth = depth_;
+        return true;
+      }
+      default: {
+        if (p + len > used_) Damaged();
+        const int valueLen = data_[9 + p + len];
+        if (p + len + valueLen > used_) Damaged();
+        pos_ = p + len + 1 + valueLen;
+        if (len == 0) continue;  // the empty-key entry
+        out.kind = ScanKind::Entry;
+        out.key = Bytes(p, len);
+        out.value = Bytes(p + len + 1, valueLen);
+        out.depth = depth_;
+        return true;
+      }
+    }
+  }
+}
 
 }  // namespace cv

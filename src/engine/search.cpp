@@ -1,6 +1,7 @@
 #include "engine/search.h"
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -44,9 +45,10 @@ using IdSet = std::optional<IdList>;
 
 bool MakeId(std::string_view key, RecordId& out) {
   if (key.empty() || key.size() > 8) return false;
+  uint8_t bytes[8] = {};
+  std::memcpy(bytes, key.data(), key.size());
   uint64_t bits = 0;
-  for (size_t i = 0; i < 8; ++i)
-    bits = (bits << 8) | (i < key.size() ? static_cast<uint8_t>(key[i]) : 0u);
+  for (uint8_t b : bytes) bits = (bits << 8) | b;
   out.bits = bits;
   out.len = static_cast<uint8_t>(key.size());
   return true;
@@ -80,8 +82,10 @@ class IdIndex {
  public:
   explicit IdIndex(const IdList& ids) : ids_(ids) {
     size_t size = 16;
-    while (size < ids.size() * 2) size <<= 1;
+    int bits = 4;
+    for (; size < ids.size() * 2; size <<= 1) ++bits;
     mask_ = size - 1;
+    shift_ = 64 - bits;
     slots_.assign(size, 0);
     for (size_t i = 0; i < ids.size(); ++i) {
       size_t h = Hash(ids[i]);
@@ -99,13 +103,14 @@ class IdIndex {
   }
 
  private:
+  // The top bits of the product: identifiers differ in their high bytes.
   size_t Hash(const RecordId& id) const {
-    const uint64_t x = (id.bits ^ id.len) * 0x9E3779B97F4A7C15ull;
-    return static_cast<size_t>(x >> 32) & mask_;
+    return static_cast<size_t>(((id.bits ^ id.len) * 0x9E3779B97F4A7C15ull) >> shift_);
   }
   const IdList& ids_;
   std::vector<uint32_t> slots_;
   size_t mask_ = 0;
+  int shift_ = 60;
 };
 
 // What one criterion term (or a criterion without terms) asks of a field's index.
@@ -165,10 +170,14 @@ class Search {
   void Apply(const Condition& c, IdSet& set);
   IdList AllRecords();
   // Walks the index terms the condition takes and calls `visit` for every record listed
-  // under them; returns how many term groups were taken.
+  // under them; returns how many term groups were taken. REQUIRES: `index` was just
+  // opened on (1)(field).
   template <typename Visit>
   size_t WalkMatches(int index, const Condition& c, Visit&& visit);
-  void CollectMembers(GroupScan& scan, IdList& out);
+  // Calls `visit` for the identifier of every entry of the group whose opening the scan
+  // has just read, and reads past its end.
+  template <typename Visit>
+  void VisitMembers(GroupScan& scan, Visit&& visit);
   void ReportBadId();
 
   Store& store_;
@@ -183,7 +192,7 @@ int Search::OpenIfGroup(int slot, std::string_view key) {
   std::string value;
   ValueKind kind = ValueKind::None;
   if (!store_.StoreGet(slot, key, value, &kind) || kind != ValueKind::Group) return -1;
-  return store_.OpenSubtree(slot, key);
+  return store_.OpenCurrentSubtree(slot);  // the slot stands on the group now
 }
 
 void Search::CheckCancel() {
@@ -261,7 +270,8 @@ std::vector<Condition> Search::ReadRequest(int request, bool& usable) {
   return conditions;
 }
 
-void Search::CollectMembers(GroupScan& scan, IdList& out) {
+template <typename Visit>
+void Search::VisitMembers(GroupScan& scan, Visit&& visit) {
   ScanToken t;
   while (scan.Next(t)) {
     if (t.kind == ScanKind::End && t.depth == 0) return;
@@ -271,40 +281,43 @@ void Search::CollectMembers(GroupScan& scan, IdList& out) {
     }
     if (t.kind != ScanKind::Entry) continue;
     RecordId id;
-    if (MakeId(t.key, id)) out.push_back(id);
+    if (MakeId(t.key, id)) visit(id);
     else ReportBadId();
   }
 }
 
 template <typename Visit>
 size_t Search::WalkMatches(int index, const Condition& c, Visit&& visit) {
+  // The slot has just been opened: it stands at the first term.
   const bool fromStart = c.ask == Ask::Less || c.ask == Ask::LessEqual ||
                          c.ask == Ask::AnyValue || c.ask == Ask::NoValue;
-  store_.StoreRewind(index);
   if (!fromStart) {
     std::string value;
     store_.StoreGet(index, OneComponentKey(c.term), value);
   }
   enum class Step { Take, Skip, Stop };
-  const auto decide = [&c](std::string_view term) {
-    const int order = c.ask == Ask::Prefix ? 0 : CompareTerms(term, c.term);
+  // Once a term after the criterion term was taken, ">" and ">=" take every later one
+  // without comparing.
+  bool takeRest = c.ask == Ask::GreaterEqual || (c.ask == Ask::Range && c.rangeOpen) ||
+                  c.ask == Ask::AnyValue || c.ask == Ask::NoValue;
+  const auto decide = [&c, &takeRest](std::string_view term) {
+    if (takeRest) return Step::Take;
     switch (c.ask) {
-      case Ask::Exact: return order == 0 ? Step::Take : Step::Stop;
+      case Ask::Exact: return CompareTerms(term, c.term) == 0 ? Step::Take : Step::Stop;
       case Ask::Prefix: return term.starts_with(c.term) ? Step::Take : Step::Stop;
-      case Ask::Less: return order < 0 ? Step::Take : Step::Stop;
-      case Ask::LessEqual: return order <= 0 ? Step::Take : Step::Stop;
-      case Ask::Greater: return order == 0 ? Step::Skip : Step::Take;
-      case Ask::GreaterEqual: return Step::Take;
-      case Ask::Range:
-        return c.rangeOpen || CompareTerms(term, c.rangeEnd) <= 0 ? Step::Take : Step::Stop;
-      case Ask::AnyValue: case Ask::NoValue: return Step::Take;
+      case Ask::Less: return CompareTerms(term, c.term) < 0 ? Step::Take : Step::Stop;
+      case Ask::LessEqual: return CompareTerms(term, c.term) <= 0 ? Step::Take : Step::Stop;
+      case Ask::Greater:
+        if (CompareTerms(term, c.term) == 0) return Step::Skip;
+        takeRest = true;
+        return Step::Take;
+      case Ask::Range: return CompareTerms(term, c.rangeEnd) <= 0 ? Step::Take : Step::Stop;
+      default: return Step::Take;
     }
-    return Step::Stop;
   };
 
   size_t taken = 0;
   int untilCheck = kTermsPerCancelCheck;
-  IdList members;
   GroupScan scan(store_, index);
   ScanToken t;
   while (scan.Next(t)) {
@@ -320,9 +333,7 @@ size_t Search::WalkMatches(int index, const Condition& c, Visit&& visit) {
       continue;
     }
     ++taken;
-    members.clear();
-    CollectMembers(scan, members);
-    for (const RecordId& id : members) visit(id);
+    VisitMembers(scan, visit);
   }
   return taken;
 }
@@ -438,10 +449,9 @@ void ClearGroup(Store& store, int slot) {
 
 }  // namespace
 
-int RunFind(Store& store, int requests, MatchMode mode, int db, int result,
-            const FindCancelCheck& cancelled, uint32_t* found) {
-  if (found) *found = 0;
-  ClearGroup(store, result);
+int FindMatches(Store& store, int requests, MatchMode mode, int db,
+                std::vector<RecordKey>& found, const FindCancelCheck& cancelled) {
+  found.clear();
   bool usable = false;
   IdList ids;
   try {
@@ -450,10 +460,21 @@ int RunFind(Store& store, int requests, MatchMode mode, int db, int result,
   } catch (const Cancelled&) {
     return kFindCancelled;
   }
-  for (const RecordId& id : ids) store.StorePutEmpty(result, IdKey(id));
-  store.StoreRewind(result);
-  if (found) *found = static_cast<uint32_t>(ids.size());
+  found.reserve(ids.size());
+  for (const RecordId& id : ids) found.push_back(IdKey(id));
   return usable ? kFindDone : kFindEmptyPattern;
+}
+
+int RunFind(Store& store, int requests, MatchMode mode, int db, int result,
+            const FindCancelCheck& cancelled, uint32_t* found) {
+  if (found) *found = 0;
+  ClearGroup(store, result);
+  std::vector<RecordKey> records;
+  const int status = FindMatches(store, requests, mode, db, records, cancelled);
+  for (const RecordKey& record : records) store.StorePutEmpty(result, record);
+  store.StoreRewind(result);
+  if (found) *found = static_cast<uint32_t>(records.size());
+  return status;
 }
 
 uint32_t CountGroupMembers(Store& store, int slot) {

@@ -31,7 +31,9 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <vector>
 
+#include "engine/dbsubs.h"
 #include "engine/hbam.h"
 
 namespace cv {
@@ -57,6 +59,11 @@ using FindCancelCheck = std::function<bool()>;
 // groups (they may lie in other files than `db`).
 int RunFind(Store& store, int requests, MatchMode mode, int db, int result,
             const FindCancelCheck& cancelled = {}, uint32_t* found = nullptr);
+
+// The search alone: the identifiers of the matching records (one-component keys, in record
+// order) into `found`, nothing written. Returns as RunFind.
+int FindMatches(Store& store, int requests, MatchMode mode, int db,
+                std::vector<RecordKey>& found, const FindCancelCheck& cancelled = {});
 
 // The number of members of the slot's group (the found set's FoundCount); the slot does not
 // move.
