@@ -15,6 +15,7 @@
 #include "engine/fpids.h"
 #include "engine/hbam.h"
 #include "engine/pageformat.h"
+#include "engine/replacefile.h"
 #include "engine/terms.h"
 #include "fields/defsubs.h"
 #include "layout/forms.h"
@@ -323,34 +324,19 @@ bool EmitDatabaseTree(const Definition& def, TreeSink& out, std::string& error) 
 
 bool BuildDatabaseFile(const Definition& def, FileSystem& fs, const std::string& outPath,
                        std::string& error) {
-  const std::string temp = outPath + ".part";
-  std::unique_ptr<FileHandle> file;
-  if (fs.Open(temp, OpenMode::Create, file) != IoStatus::Ok) {
-    error = temp + ": cannot create the file";
-    return false;
-  }
-  FilePageSink sink(*file);
+  DatabaseReplacement out(fs, outPath);
+  if (!out.Begin(error)) return false;
+  FilePageSink sink(out.temp());
   BulkLoader loader(sink);
-  bool ok = EmitDatabaseTree(def, loader, error);
-  if (!ok) error = outPath + ": " + error;
-  if (ok && !loader.Finish()) {
-    error = outPath + ": " + loader.error();
-    ok = false;
-  }
-  if (ok && file->Sync() != IoStatus::Ok) {
-    error = outPath + ": cannot write the file";
-    ok = false;
-  }
-  file.reset();
-  if (ok && fs.Rename(temp, outPath) != IoStatus::Ok) {
-    error = outPath + ": cannot rename " + temp + " to it";
-    ok = false;
-  }
-  if (!ok) {
-    fs.Remove(temp);
+  if (!EmitDatabaseTree(def, loader, error)) {
+    error = outPath + ": " + error;
     return false;
   }
-  return true;
+  if (!loader.Finish()) {
+    error = outPath + ": " + loader.error();
+    return false;
+  }
+  return out.Finish(error);
 }
 
 }  // namespace cv

@@ -8,8 +8,10 @@
 // The result is the tree that creating the database and adding each record with
 // CreateRecord, PutFieldValue and AddRecordToIndexes would give, in full pages.
 //
-// The output is written to a temporary file beside OUT and renamed at the end; on any
-// failure nothing is left at OUT (an older file there stays as it was).
+// The output is written to a temporary file beside OUT and renamed at the end
+// (engine/replacefile.h): on any failure nothing is left at OUT (an older file there stays
+// as it was); a file in use by a running program is refused; a journal left beside OUT
+// goes, so that it never rolls the new file back.
 #pragma once
 #include <string>
 #include <vector>
@@ -33,7 +35,8 @@ void CheckRawSections(const Definition& def, DefinitionProblems& problems);
 // REQUIRES: ParseDefinition accepted `def`.
 bool EmitDatabaseTree(const Definition& def, TreeSink& out, std::string& error);
 
-// Builds the file `outPath`. False with a message ("OUT.db: cannot write the file").
+// Builds the file `outPath`. False with a message ("OUT.db: cannot write the file",
+// "OUT.db: the file is in use by another program").
 bool BuildDatabaseFile(const Definition& def, FileSystem& fs, const std::string& outPath,
                        std::string& error);
 

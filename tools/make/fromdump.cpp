@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/bulkload.h"
+#include "engine/replacefile.h"
 #include "modes.h"
 #include "platform/posixfs.h"
 
@@ -34,27 +35,23 @@ int RunFromDump(int argc, char** args) {
   }
 
   PosixFileSystem fs;
-  std::unique_ptr<FileHandle> out;
-  if (fs.Open(outPath, OpenMode::Create, out) != IoStatus::Ok)
-    return Complain(outPath, "cannot create the file");
-  FilePageSink sink(*out);
-  BulkLoader loader(sink);
+  DatabaseReplacement out(fs, outPath);
   std::string error;
+  if (!out.Begin(error)) {
+    std::fprintf(stderr, "corvanta-make: %s\n", error.c_str());
+    return 1;
+  }
+  FilePageSink sink(out.temp());
+  BulkLoader loader(sink);
   bool ok = ParseDump(*in, loader, error);
-  std::string where = dumpPath;
   if (ok && !loader.Finish()) {
     ok = false;
     error = loader.error();
   }
-  if (ok && out->Sync() != IoStatus::Ok) {
-    ok = false;
-    where = outPath;
-    error = "cannot write the file";
-  }
-  if (!ok) {
-    out.reset();
-    fs.Remove(outPath);
-    return Complain(where, error);
+  if (!ok) return Complain(dumpPath, error);
+  if (!out.Finish(error)) {
+    std::fprintf(stderr, "corvanta-make: %s\n", error.c_str());
+    return 1;
   }
   return 0;
 }

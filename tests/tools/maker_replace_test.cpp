@@ -1,0 +1,165 @@
+// corvanta-make puts its output in place of OUT only when no program has OUT open, and
+// never leaves an old journal beside it that would roll the new file back at its next open.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "engine/blockfile.h"
+#include "engine/dbsubs.h"
+#include "engine/definition.h"
+#include "engine/definitionbuild.h"
+#include "engine/hbam.h"
+#include "engine/journal.h"
+#include "engine/pageformat.h"
+#include "engine/storecheck.h"
+#include "platform/memoryfs.h"
+#include "platform/posixfs.h"
+#include "support/e2e_process.h"
+#include "support/store_fixture.h"
+
+namespace cv {
+namespace {
+
+const char kDefinition[] = R"([fields]
+Name text
+
+[layout 1]
+field 1,1 Name width=20
+
+[records]
+Name
+Ann
+)";
+
+Definition Small() {
+  Definition def;
+  DefinitionProblems problems;
+  auto noFiles = [](const std::string&, std::string&, std::string& error) {
+    error = "no files";
+    return false;
+  };
+  EXPECT_TRUE(ParseDefinition(kDefinition, "small.def", noFiles, def, problems));
+  return def;
+}
+
+// The journal a program leaves when it stops right after its first change to a file that
+// was empty at its last commit (a file it had just made): such a journal cannot be tied
+// to its file, and rolls any file back to nothing.
+std::string JournalOfAnEmptyFile(MemoryFileSystem& mem, const std::string& path) {
+  CriticalFlags flags;
+  CancellingCriticalHandler handler;
+  BlockIo io(mem, flags, handler);
+  BlockFile file;
+  EXPECT_TRUE(io.CreateDatabaseFile(file, path));
+  const std::array<uint8_t, kBlockSize> block{};
+  EXPECT_TRUE(io.WriteBlock(file, 1, block.data()));
+  std::string journal;
+  EXPECT_TRUE(mem.GetFile(JournalPathOf(path), journal));
+  io.CloseBlockFile(file);
+  return journal;
+}
+
+// Opens the file as the program does (rolling it back when a journal is there) and
+// reads the one record's name.
+std::string NameOfTheRecord(FileSystem& fs, const std::string& path) {
+  CriticalFlags flags;
+  CancellingCriticalHandler handler;
+  BlockIo io(fs, flags, handler);
+  test::RecordingEvents events;
+  Store store(io, events, 64);
+  if (!store.OpenStoreFile(1, path)) return "cannot open: " + std::to_string(store.fileError());
+  std::string name = "no record";
+  const int records = store.OpenSubtree(1, KeyByte(5));
+  std::string record;
+  if (records >= 0 && store.StoreNextKey(records, record)) {
+    store.CloseSlot(records);
+    if (!GetFieldValue(store, 1, record, KeyByte(1), name)) name = "no name";
+  }
+  store.CloseStoreFile(1);
+  return name;
+}
+
+TEST(MakerOutput, AnOldJournalBesideTheOutputIsGoneAndNeverRollsTheNewFileBack) {
+  const Definition def = Small();
+  for (bool oldFileThere : {false, true}) {
+    SCOPED_TRACE(oldFileThere ? "over an old file" : "no file, only its journal");
+    MemoryFileSystem mem;
+    const std::string journal = JournalOfAnEmptyFile(mem, "/out.db");
+    if (!oldFileThere) mem.Remove("/out.db");
+    mem.PutFile(JournalPathOf("/out.db"), journal);
+
+    std::string error;
+    ASSERT_TRUE(BuildDatabaseFile(def, mem, "/out.db", error)) << error;
+    EXPECT_EQ(mem.Kind(JournalPathOf("/out.db")), EntryKind::None);
+    EXPECT_EQ(mem.Kind("/out.db.part"), EntryKind::None);
+    EXPECT_EQ(NameOfTheRecord(mem, "/out.db"), "Ann");
+  }
+}
+
+TEST(MakerOutput, AFileInUseIsNotReplaced) {
+  const Definition def = Small();
+  MemoryFileSystem mem;
+  std::string error;
+  ASSERT_TRUE(BuildDatabaseFile(def, mem, "/out.db", error)) << error;
+  std::string before;
+  ASSERT_TRUE(mem.GetFile("/out.db", before));
+
+  for (bool writing : {true, false}) {
+    SCOPED_TRACE(writing ? "open for writing" : "open for reading");
+    CriticalFlags flags;
+    CancellingCriticalHandler handler;
+    BlockIo io(mem, flags, handler);
+    BlockFile inUse;
+    ASSERT_TRUE(io.OpenDatabaseFile(inUse, "/out.db", writing));
+    EXPECT_FALSE(BuildDatabaseFile(def, mem, "/out.db", error));
+    EXPECT_EQ(error, "/out.db: the file is in use by another program");
+    std::string after;
+    ASSERT_TRUE(mem.GetFile("/out.db", after));
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(mem.Kind("/out.db.part"), EntryKind::None);
+    io.CloseBlockFile(inUse);
+  }
+  EXPECT_TRUE(BuildDatabaseFile(def, mem, "/out.db", error)) << error;
+}
+
+// The program itself, for both ways of building: a lock held by another process refuses
+// the build; a stale journal goes.
+TEST(MakerOutput, TheToolRefusesALockedFileAndRemovesAStaleJournal) {
+  test::TempDir dir;
+  dir.WriteFile("small.def", kDefinition);
+  const std::string make = test::BuiltProgram("corvanta-make");
+  test::ProcessResult r = test::RunProcess(make, {"small.def", "out.db"}, dir.path());
+  ASSERT_EQ(r.status, 0) << r.err;
+  r = test::RunProcess(test::BuiltProgram("corvanta-dump"), {"out.db"}, dir.path());
+  ASSERT_EQ(r.status, 0) << r.err;
+  dir.WriteFile("out.dump", r.out);
+
+  const std::vector<std::vector<std::string>> builds = {{"small.def", "out.db"},
+                                                        {"--from-dump", "out.dump", "out.db"}};
+  for (const auto& args : builds) {
+    SCOPED_TRACE(args[0]);
+    {
+      PosixFileSystem fs;
+      std::unique_ptr<FileHandle> held;
+      ASSERT_EQ(fs.Open(dir.path() + "/out.db", OpenMode::ReadWrite, held), IoStatus::Ok);
+      ASSERT_EQ(held->TryLock(LockMode::Exclusive), IoStatus::Ok);
+      r = test::RunProcess(make, args, dir.path());
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(r.err, "corvanta-make: out.db: the file is in use by another program\n");
+    }
+    // A journal of an emptied file beside it, as a program that stopped would leave.
+    MemoryFileSystem mem;
+    dir.WriteFile("out.db-journal", JournalOfAnEmptyFile(mem, "/x.db"));
+    r = test::RunProcess(make, args, dir.path());
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(dir.path() + "/out.db-journal"));
+    PosixFileSystem fs;
+    ASSERT_EQ(fs.ChangeDir(dir.path()), IoStatus::Ok);
+    EXPECT_EQ(NameOfTheRecord(fs, "out.db"), "Ann");
+  }
+}
+
+}  // namespace
+}  // namespace cv
