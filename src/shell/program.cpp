@@ -6,6 +6,7 @@
 #include "engine/hcache.h"
 #include "records/browse.h"
 #include "records/famrsubs.h"
+#include "records/find.h"
 #include "shell/storesession.h"
 
 namespace cv {
@@ -26,6 +27,8 @@ Program::Program(std::unique_ptr<Console> consoleIn, FileSystem& fsIn, size_t ca
     RecordContext records(dialog, store);
     EntryScreens entry;
     entry.Install(records);
+    FindScreen find;
+    find.Install(records);
     try {
       BrowseFile(records);
     } catch (const ScriptEnded&) {
