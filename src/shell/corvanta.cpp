@@ -156,7 +156,7 @@ bool Corvanta::Pass() {
     // A file left open by a refused conversion is not used: close it before the next try.
     CloseFile();
     const std::string_view message = FileErrorMessage(fileError_);
-    ShowMessage(d_, fileError_ >= 2 && !message.empty() ? message : kUseFileMessage);
+    ShowMessage(d_, fileError_ >= file_error::InvalidName && !message.empty() ? message : kUseFileMessage);
     return true;
   }
   UseOpenFile();

@@ -18,6 +18,8 @@ constexpr uint8_t NotCorvanta = 5;
 constexpr uint8_t OldStore = 6;
 constexpr uint8_t OldVersion = 7;
 constexpr uint8_t PathNotFound = 8;
+constexpr uint8_t InUse = 9;          // another program has the file open (its lock)
+constexpr uint8_t CannotChange = 10;  // the file, its directory or the disk is read-only
 }  // namespace file_error
 
 class DatabaseSession {
