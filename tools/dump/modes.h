@@ -8,7 +8,9 @@
 
 namespace cv::tools {
 
-// Reads the whole file; on failure prints why and returns false.
+// Reads the whole file; on failure prints why and returns false. When a journal lies
+// beside the file, says so on stderr and reads the file as its next open will see it:
+// rolled back to its last commit (in memory; nothing on the disk changes).
 bool ReadStoreFile(const std::string& path, PageImage& image);
 
 // Prints the key tree, one key per line.
