@@ -1,0 +1,115 @@
+// Find end to end: corvanta --keys on a file built by corvanta-make: a pattern and F10
+// browse only the found records, Find all browses all again, the pages are still there
+// after the file is opened again, and the messages of the Find screen; corvanta-dump
+// --check after every run.
+#include <gtest/gtest.h>
+
+#include "support/e2e_process.h"
+#include "support/e2e_screens.h"
+
+namespace cv::test {
+namespace {
+
+const char kDefinition[] = R"([fields]
+Name    text
+Amount  number
+
+[layout 1]
+text  1,1    "Name:"
+field 1,10   Name    width=20
+text  2,1    "Amount:"
+field 2,10   Amount  width=10
+
+[records]
+Name,Amount
+Ann Smith,5
+Bob Jones,12
+Cid Smithers,7
+)";
+
+class FindE2E : public ::testing::Test {
+ protected:
+  FindE2E() {
+    dir.WriteFile("app.def", kDefinition);
+    const ProcessResult r =
+        RunProcess(BuiltProgram("corvanta-make"), {"app.def", "app.db"}, dir.path());
+    EXPECT_EQ(r.status, 0) << r.err;
+  }
+  std::vector<ScreenLines> Run(const std::string& keys) {
+    const ProcessResult r = RunProcess(BuiltProgram("corvanta"), {"--keys", keys, "app.db"},
+                                       dir.path());
+    EXPECT_EQ(r.status, 0) << r.err;
+    const ProcessResult check =
+        RunProcess(BuiltProgram("corvanta-dump"), {"--check", "app.db"}, dir.path());
+    EXPECT_EQ(check.status, 0) << check.out << check.err;
+    return SplitScreens(r.out);
+  }
+  static std::string Message(const ScreenLines& s) {
+    std::string row = RowCells(s, 23);
+    const size_t a = row.find_first_not_of('\xC4');
+    if (a == std::string::npos) return "";
+    const size_t b = row.find_last_not_of('\xC4');
+    row = row.substr(a, b - a + 1);
+    return row.substr(1, row.size() - 2);
+  }
+  static std::string Name(const ScreenLines& s) { return CellsAt(s, 2, 9, 20); }
+  static std::string Status(const ScreenLines& s) { return CellsAt(s, 0, 30, 43); }
+
+  TempDir dir;
+};
+
+TEST_F(FindE2E, F10BrowsesOnlyTheFoundRecords) {
+  const auto screens = Run("<F2><Enter><screen>smi<F10><screen><PgDn><screen><PgDn><screen>"
+                           "<F2><Enter><F2>F<Enter><screen>");
+  ASSERT_EQ(screens.size(), 6u);
+  EXPECT_EQ(Status(screens[0]), "        Find                               ");
+  EXPECT_EQ(Message(screens[0]), "To find records, type a pattern, then press F10.");
+  EXPECT_EQ(Name(screens[0]), std::string(20, '\xFA'));
+  EXPECT_EQ(Status(screens[1]), "       Browse      2 Records found         ");
+  EXPECT_EQ(Name(screens[1]).substr(0, 9), "Ann Smith");
+  EXPECT_EQ(Name(screens[2]).substr(0, 12), "Cid Smithers");
+  EXPECT_EQ(Message(screens[3]), "This is the last page.");
+  // Find all: all the records again, on the record left.
+  EXPECT_EQ(Status(screens[4]).substr(0, 34), "       Browse            3 Records");
+  EXPECT_EQ(Name(screens[4]).substr(0, 12), "Cid Smithers");
+}
+
+TEST_F(FindE2E, ThePagesAreThereAfterReopening) {
+  // The new page keeps the cursor in the Amount field: Ctrl-Home goes to the Name field.
+  Run("<F2><Enter>=smith<Tab>>6<F2>A<Enter><Ctrl-Home>jones<F10>");
+  const auto screens = Run("<F2><Enter><screen><PgDn><screen><F10><screen>");
+  ASSERT_EQ(screens.size(), 4u);
+  EXPECT_EQ(CellsAt(screens[0], 0, 35, 9), "Also Find");
+  EXPECT_EQ(Name(screens[0]), "=smith" + std::string(14, '\xFA'));
+  EXPECT_EQ(CellsAt(screens[0], 3, 9, 10), ">6" + std::string(8, '\xFA'));
+  EXPECT_EQ(Name(screens[1]), "jones" + std::string(15, '\xFA'));
+  // Ann Smith has 5 (not above 6): only Bob Jones, from the second page.
+  EXPECT_EQ(Status(screens[2]).substr(0, 35), "       Browse        1 Record found");
+  EXPECT_EQ(Name(screens[2]).substr(0, 9), "Bob Jones");
+}
+
+TEST_F(FindE2E, MessagesOfTheFindScreen) {
+  struct Case {
+    std::string keys;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"<F2><Enter><F10><screen>",
+       "This pattern is empty.  To browse all the records, select Find All."},
+      {"<F2><Enter>zed<F10><screen>",
+       "No records matched the find pattern.  To browse records, first select Find."},
+      {"<F2><Enter><Enter><Enter><screen>", "To find the matching records, press F10."},
+      {"<F2><Enter>x<F2>C<Enter>O<Enter><screen>", "Page cleared."},
+      {"<F2><Enter>x<F2>A<Enter>y<F2>C<Enter>A<Enter><screen>", "All pages cleared."},
+      {"<F2><Enter><F2>I<Enter><screen>",
+       "There are no invalid records.  To browse records, first select Find."},
+  };
+  for (const Case& c : cases) {
+    const auto screens = Run(c.keys);
+    ASSERT_GE(screens.size(), 1u) << c.keys;
+    EXPECT_EQ(Message(screens[0]), c.message) << c.keys;
+  }
+}
+
+}  // namespace
+}  // namespace cv::test
