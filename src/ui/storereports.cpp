@@ -50,9 +50,15 @@ void ScreenStoreEvents::DiskFull() {
   d_.screen.SaveRect(keptTop_, 0, 0, 0, 26);
   kept_ = true;
   d_.helpTopic = kHelpDiskFull;
-  do {
-    d_.Beep3();
-  } while (!Confirm(d_, kDiskFullText));
+  try {
+    do {
+      d_.Beep3();
+    } while (!Confirm(d_, kDiskFullText));
+  } catch (const ScriptEnded&) {
+    // The program is ending (keys used up, asked to end) in the middle of a store
+    // operation: compressing lets the operation complete, so the file it closes is whole.
+    // The next wait for a key ends the program.
+  }
   ShowPrompt(d_, kPleaseWait);
 }
 

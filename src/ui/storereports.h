@@ -28,7 +28,8 @@ class ScreenStoreEvents : public StoreEvents {
   void ErrorInFile() override;
   [[noreturn]] void FileDamaged() override;
   // Keeps the two bottom rows and the start of the top row, then asks until Enter
-  // (Esc does not end the question) and shows "(Please wait)".
+  // (Esc does not end the question) and shows "(Please wait)". When the program is ending
+  // (ScriptEnded), it returns as for Enter, so that the operation completes.
   void DiskFull() override;
   void CompressStarted() override;
   // Puts back what DiskFull kept, once compression freed pages.

@@ -116,6 +116,14 @@ TEST_F(StoreReportsTest, InternalErrorsOfTheEngineAreLocatedByTheirText) {
   EXPECT_NE(messageRow, first);
 }
 
+TEST_F(StoreReportsTest, DiskFullLetsTheOperationCompleteWhenTheProgramIsEnding) {
+  // No keys: the console throws ScriptEnded, as at the end of a script or on SIGTERM.
+  // Escaping from the middle of a page allocation would leave a half-done change to be
+  // committed by the close.
+  EXPECT_NO_THROW(events.DiskFull());
+  EXPECT_EQ(Text(24, 3, 15), " (Please wait) ");
+}
+
 TEST_F(StoreReportsTest, ACommitThatFailsOnAFullDiskSaysSoAndAsksWhetherToTryAgain) {
   EXPECT_EQ(kCommitDiskFullText, "Warning: The disk is full.  Your last changes could not be saved.");
   EXPECT_EQ(kCommitDiskFullQuestion,
