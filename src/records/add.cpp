@@ -140,7 +140,7 @@ void NewRecord(RecordContext& rc, EntryScreens& es) {
   // The presets, copied in and checked as if typed.
   std::vector<FieldKey> presetFields;
   {
-    LentSlot presets(rc.store, OpenGroupIfThere(rc.store, rc.db, PresetsPath()));
+    LentSlot presets(rc.store, OpenGroupIfPresent(rc.store, rc.db, PresetsPath()));
     LentSlot record(rc.store, OpenCurrentRecord(rc));
     if (presets.ok() && record.ok()) {
       CopyGroup(rc.store, presets.get(), record.get());

@@ -108,17 +108,10 @@ void ForgetRecord(RecordContext& rc, EntrySeams& s, const RecordKey& record) {
 
 void CommitFinishedRecord(RecordContext& rc) { rc.store.FlushStore(); }
 
-int OpenGroupIfThere(Store& store, int slot, std::string_view key) {
-  std::string value;
-  ValueKind kind = ValueKind::None;
-  if (!store.StoreGet(slot, key, value, &kind) || kind != ValueKind::Group) return -1;
-  return store.OpenSubtree(slot, key);
-}
-
 int OpenCurrentRecord(RecordContext& rc) {
   const RecordKey& key = rc.state.currentRecordKey;
   if (key.empty() || key == NoRecordKey()) return -1;
-  return OpenGroupIfThere(rc.store, rc.state.recordSource, key);
+  return OpenGroupIfPresent(rc.store, rc.state.recordSource, key);
 }
 
 void MarkRecordOwed(RecordContext& rc, const RecordKey& record) {
@@ -131,7 +124,7 @@ void ClearRecordOwed(RecordContext& rc) {
 
 void FinishOwedRecord(RecordContext& rc, EntrySeams& s, const RecordKey& record) {
   const std::string changeSet = SettingKey(settings::ChangeSet);
-  LentSlot oldValues(rc.store, OpenGroupIfThere(rc.store, rc.db, changeSet));
+  LentSlot oldValues(rc.store, OpenGroupIfPresent(rc.store, rc.db, changeSet));
   if (!oldValues.ok()) {
     FinishRecordChanges(rc, s, record);
     return;

@@ -155,8 +155,10 @@ void FinishRecordChanges(RecordContext& rc, EntrySeams& s, const RecordKey& reco
 // anything changed), deletes (2)(3) and drops the change set.
 void FinishModify(RecordContext& rc, EntryScreens& es, const RecordKey& record);
 
-// A lent slot on the group `key` of the slot's group; -1 when there is no such group.
-int OpenGroupIfThere(Store& store, int slot, std::string_view key);
+// OpenGroupIfPresent (records/persubs.h) under the name the entry screens' callers use.
+inline int OpenGroupIfThere(Store& store, int slot, std::string_view key) {
+  return OpenGroupIfPresent(store, slot, key);
+}
 
 // Slot on the record group state.recordSource/(currentRecordKey); -1 when it is not there.
 int OpenCurrentRecord(RecordContext& rc);

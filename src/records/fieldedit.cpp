@@ -674,7 +674,7 @@ void FieldEditor(RecordContext& rc, EntryScreens& es) {
     }
   }
   LentSlot clipboard(
-      rc.store, OpenGroupIfThere(rc.store, rc.db, KeyByte(cat::WorkArea) + KeyByte(5)));
+      rc.store, OpenGroupIfPresent(rc.store, rc.db, KeyByte(cat::WorkArea) + KeyByte(5)));
   Visit visit(rc, es, entry, record.get(), clipboard.get());
   if (!continued && (st.screenMode == ScreenMode::Modify || st.screenMode == ScreenMode::Preset)) {
     es.changes.SaveOldValue(rc, record.get(), entry.field);

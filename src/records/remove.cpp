@@ -31,7 +31,7 @@ std::vector<std::string> KeysOf(Store& store, int slot) {
 // Takes one record out of validation's memory, its indexes and its group.
 void TakeOutRecord(RecordContext& rc, EntryScreens& es, const RecordKey& record) {
   {
-    LentSlot group(rc.store, OpenGroupIfThere(rc.store, kRecordsSlot, record));
+    LentSlot group(rc.store, OpenGroupIfPresent(rc.store, kRecordsSlot, record));
     if (group.ok() && es.seams.recheckUniqueAfterRemoval)
       es.seams.recheckUniqueAfterRemoval(rc, group.get());
   }
@@ -70,7 +70,7 @@ void RemoveEveryRecord(RecordContext& rc) {
   st.recordCount = 0;
   SaveRecordCount(rc);
   {
-    LentSlot indexes(rc.store, OpenGroupIfThere(rc.store, rc.db, KeyByte(cat::Indexes)));
+    LentSlot indexes(rc.store, OpenGroupIfPresent(rc.store, rc.db, KeyByte(cat::Indexes)));
     if (indexes.ok())
       for (const std::string& field : KeysOf(rc.store, indexes.get())) {
         std::string value;
@@ -92,7 +92,7 @@ void RemoveFoundRecords(RecordContext& rc, EntryScreens& es) {
   for (const std::string& record : KeysOf(rc.store, kFoundSetSlot)) {
     if (!rc.store.StoreHas(kRecordsSlot, record)) continue;
     {
-      LentSlot group(rc.store, OpenGroupIfThere(rc.store, kRecordsSlot, record));
+      LentSlot group(rc.store, OpenGroupIfPresent(rc.store, kRecordsSlot, record));
       if (group.ok() && es.seams.recheckUniqueAfterRemoval)
         es.seams.recheckUniqueAfterRemoval(rc, group.get());
     }
