@@ -129,7 +129,7 @@ TEST_F(StoreReportsTest, ACommitThatFailsOnAFullDiskSaysSoAndAsksWhetherToTryAga
   EXPECT_EQ(kCommitDiskFullQuestion,
             "Make room on the disk and press \x11\xC4\xC4\xD9 to save them.  To cancel, press Esc.");
   struct Case {
-    std::initializer_list<KeyCode> keys;
+    std::vector<KeyCode> keys;  // not an initializer_list: its array would not outlive the table
     bool retry;
     int beeps;
   };
@@ -145,7 +145,7 @@ TEST_F(StoreReportsTest, ACommitThatFailsOnAFullDiskSaysSoAndAsksWhetherToTryAga
     const Screen before = screen;
     dialog.helpTopic = 7;
     console.beeps = 0;
-    console.Keys(c.keys);
+    for (KeyCode k : c.keys) console.Keys({k});
     EXPECT_EQ(events.CommitFailed(true), c.retry);
     EXPECT_NE(messageRow.find(std::string(kCommitDiskFullText)), std::string::npos) << messageRow;
     EXPECT_EQ(promptRow.substr(3, kCommitDiskFullQuestion.size() + 2), Framed(kCommitDiskFullQuestion));
