@@ -273,6 +273,30 @@ TEST_F(EntryE2E, MultiLineTextWrapsAndEndsParagraphsWithTheMark) {
             (std::vector<std::string>{"hello ", "world\x11", "bye"}));
 }
 
+// Preset values written by corvanta-make (the group (17)(254), through [raw]) are copied
+// into every new record: one that holds only them is added, and they are indexed.
+TEST_F(EntryE2E, PresetsStoredByTheMakerFillEveryNewRecord) {
+  dir.WriteFile("app.def", std::string(kDefinition) +
+                               "[raw]\n(17)()\n(17)(254)()\n(17)(254)(2) = \"Oslo\"\n");
+  const ProcessResult made =
+      RunProcess(BuiltProgram("corvanta-make"), {"app.def", "app.db"}, dir.path());
+  ASSERT_EQ(made.status, 0) << made.err;
+  const auto screens = Run("<F2>a<Enter><screen><F10><screen>Cid<F10><Esc>");
+  ASSERT_GE(screens.size(), 2u);
+  EXPECT_EQ(CellsAt(screens[0], 3, 9, 6), "Oslo\xFA\xFA");
+  EXPECT_EQ(Message(screens[1]), "Record added.");
+  EXPECT_EQ(CellsAt(screens[1], 3, 9, 6), "Oslo\xFA\xFA");  // the next one starts with it too
+
+  FileView file(dir.path(), "app.db");
+  ASSERT_TRUE(file.open());
+  const auto records = file.Records();
+  ASSERT_EQ(records.size(), 4u);
+  EXPECT_EQ(file.Value(records[2], kName), "");
+  EXPECT_EQ(file.Value(records[2], kCity), "Oslo");
+  EXPECT_EQ(file.Value(records[3], kName), "Cid");
+  EXPECT_EQ(file.Value(records[3], kCity), "Oslo");
+}
+
 TEST_F(EntryE2E, KeysRunningOutInTheMiddleOfAddingKeepTheRecord) {
   Run("<F2>a<Enter>Fay");
   FileView file(dir.path(), "app.db");
