@@ -125,7 +125,7 @@ class StoreModelTest : public ::testing::TestWithParam<size_t> {
     int len;
     if (r < 55) len = 1;
     else if (r < 85) len = 2 + Rand(7);
-    else len = 9 + Rand(40);
+    else len = 9 + Rand(55);  // up to 63, the longest component
     std::string c;
     for (int i = 0; i < len; ++i) {
       // A narrow alphabet so that keys meet; now and then any byte.

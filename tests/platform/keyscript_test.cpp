@@ -169,7 +169,9 @@ TEST(KeyScript, ArbitraryBytesAreHandled) {
     for (int i = 0; i < n; ++i)
       text += (rng() % 3 == 0) ? static_cast<char>(rng() & 0xFF) : alphabet[rng() % alphabet.size()];
     const KeyScript s = ParseKeyScript(text);
-    if (!s.ok()) EXPECT_TRUE(s.items.empty());
+    if (!s.ok()) {
+      EXPECT_TRUE(s.items.empty());
+    }
     EXPECT_LE(s.items.size(), text.size());
   }
 }
