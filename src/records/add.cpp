@@ -55,13 +55,6 @@ bool NewRecordHoldsEntry(RecordContext& rc) {
   return record.ok() && GroupHasEntry(rc.store, record.get());
 }
 
-void BackToBrowse(RecordContext& rc) {
-  rc.state.screenMode = ScreenMode::Browse;
-  rc.state.menuLineFlag = true;
-  ShowStatusLine(rc);
-  PaintRecord(rc, 2, 22);
-}
-
 void ImportFromAdd(RecordContext& rc, EntryScreens& es) {
   RecordScreenState& st = rc.state;
   if (!es.seams.importScreen) {
@@ -160,11 +153,7 @@ void NewRecord(RecordContext& rc, EntryScreens& es) {
 void AddRecord(RecordContext& rc, EntryScreens& es) {
   RecordScreenState& st = rc.state;
   st.lastKey = key::UsedUp;
-  if (!CheckMustEnter(rc, es.seams, st.currentRecordKey)) {
-    st.invalidValue = true;
-    ShowScreenMenu(rc);
-    return;
-  }
+  if (!PassesMustEnter(rc, es)) return;
   if (!NewRecordHoldsEntry(rc)) {
     RecordMessage(rc, kEmptyRecordText);
     return;
@@ -183,11 +172,7 @@ void LeaveAdd(RecordContext& rc, EntryScreens& es) {
   RecordScreenState& st = rc.state;
   st.lastKey = key::UsedUp;
   if (st.recordChanged && NewRecordHoldsEntry(rc)) {
-    if (!CheckMustEnter(rc, es.seams, st.currentRecordKey)) {
-      st.invalidValue = true;
-      ShowScreenMenu(rc);
-      return;
-    }
+    if (!PassesMustEnter(rc, es)) return;
     DeleteSummaryCache(rc);
     FinishRecordChanges(rc, es.seams, st.currentRecordKey);
   } else {
@@ -195,7 +180,7 @@ void LeaveAdd(RecordContext& rc, EntryScreens& es) {
     ShowNeighbourOrNothing(rc);
   }
   CommitFinishedRecord(rc);
-  BackToBrowse(rc);
+  ReturnToBrowse(rc);
 }
 
 void AddMenu(RecordContext& rc, EntryScreens& es) {
@@ -203,15 +188,9 @@ void AddMenu(RecordContext& rc, EntryScreens& es) {
   st.lastKey = key::UsedUp;
   const bool invalid = st.invalidValue;
   const int choice = MenuChoose(rc.d, invalid ? menu::AddInvalid : menu::Add);
-  auto run = [&](const std::function<void(RecordContext&)>& command) {
-    if (command)
-      command(rc);
-    else
-      rc.d.Beep();
-  };
   switch (choice) {
     case 1:
-      run(es.seams.showIndex);
+      RunMenuCommand(rc, es.seams.showIndex);
       break;
     case 2:
       if (invalid)
@@ -220,19 +199,25 @@ void AddMenu(RecordContext& rc, EntryScreens& es) {
         ImportFromAdd(rc, es);
       break;
     case 3:
-      run(es.seams.ditto);
+      RunMenuCommand(rc, es.seams.ditto);
       break;
     case 4:
-      run(es.seams.validation);
+      RunMenuCommand(rc, es.seams.validation);
       break;
     case 5:
-      if (invalid) RecordMessage(rc, kCorrectFirstText); else run(es.seams.preset);
+      if (invalid)
+        RecordMessage(rc, kCorrectFirstText);
+      else
+        RunMenuCommand(rc, es.seams.preset);
       break;
     case 6:
-      if (invalid) RecordMessage(rc, kCorrectFirstText); else run(es.seams.zoom);
+      if (invalid)
+        RecordMessage(rc, kCorrectFirstText);
+      else
+        RunMenuCommand(rc, es.seams.zoom);
       break;
     case 7:
-      run(es.seams.override_);
+      RunMenuCommand(rc, es.seams.override_);
       break;
     default:
       break;

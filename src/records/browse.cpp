@@ -253,15 +253,11 @@ void MainMenu(RecordContext& rc) {
   const int choice = MenuChoose(rc.d, menu::Main);
   RestorePageMarks(rc.d, marks);
   st.menuLineFlag = true;
-  auto run = [&](const std::function<void(RecordContext&)>& hook) {
-    if (hook) hook(rc);
-    else rc.d.Beep();
-  };
   switch (choice) {
-    case 1: run(rc.hooks.find); break;
-    case 2: run(rc.hooks.add); break;
-    case 3: run(rc.hooks.modify); break;
-    case 4: run(rc.hooks.remove); break;
+    case 1: RunMenuCommand(rc, rc.hooks.find); break;
+    case 2: RunMenuCommand(rc, rc.hooks.add); break;
+    case 3: RunMenuCommand(rc, rc.hooks.modify); break;
+    case 4: RunMenuCommand(rc, rc.hooks.remove); break;
     case 5:
       if (!rc.hooks.sort) {
         rc.d.Beep();
@@ -290,7 +286,7 @@ void MainMenu(RecordContext& rc) {
     case 8: VersionLine(rc); break;
     case 9:
       st.dittoSource.clear();
-      run(rc.hooks.zoom);
+      RunMenuCommand(rc, rc.hooks.zoom);
       break;
     default: break;
   }

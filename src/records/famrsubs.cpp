@@ -6,6 +6,7 @@
 #include "records/add.h"
 #include "records/fieldedit.h"
 #include "records/modify.h"
+#include "records/perpnt.h"
 #include "records/remove.h"
 #include "records/wwrap.h"
 #include "ui/misc.h"
@@ -104,6 +105,20 @@ void DropLookupResults(RecordContext& rc, EntrySeams& s) {
 
 void ForgetRecord(RecordContext& rc, EntrySeams& s, const RecordKey& record) {
   if (s.forgetRecord) s.forgetRecord(rc, record);
+}
+
+bool PassesMustEnter(RecordContext& rc, EntryScreens& es) {
+  if (CheckMustEnter(rc, es.seams, rc.state.currentRecordKey)) return true;
+  rc.state.invalidValue = true;
+  ShowScreenMenu(rc);
+  return false;
+}
+
+void ReturnToBrowse(RecordContext& rc) {
+  rc.state.screenMode = ScreenMode::Browse;
+  rc.state.menuLineFlag = true;
+  ShowStatusLine(rc);
+  PaintRecord(rc, 2, 22);
 }
 
 void CommitFinishedRecord(RecordContext& rc) { rc.store.FlushStore(); }

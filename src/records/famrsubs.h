@@ -133,6 +133,14 @@ void FieldChanged(RecordContext& rc, EntrySeams& s, const FieldKey& field);
 void DropLookupResults(RecordContext& rc, EntrySeams& s);
 void ForgetRecord(RecordContext& rc, EntrySeams& s, const RecordKey& record);
 
+// The Must Enter check before a record is finished. When it fails (the seam has shown
+// why) the invalid-value flag is set and the menu line offers Override; false then.
+bool PassesMustEnter(RecordContext& rc, EntryScreens& es);
+
+// Back on the Browse screen from Add or Modify: the status line and the record painted,
+// the menu line asked for.
+void ReturnToBrowse(RecordContext& rc);
+
 // The commit point after a finished record: every changed page is written and the file
 // committed, so that a finished record survives a crash.
 void CommitFinishedRecord(RecordContext& rc);

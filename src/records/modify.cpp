@@ -51,10 +51,7 @@ void ZoomFromModify(RecordContext& rc, EntryScreens& es) {
     return;
   }
   RecordMessage(rc, kMustEnterOnLayoutText);
-  st.screenMode = ScreenMode::Browse;
-  st.menuLineFlag = true;
-  ShowStatusLine(rc);
-  PaintRecord(rc, 2, 22);
+  ReturnToBrowse(rc);
 }
 
 }  // namespace
@@ -81,30 +78,24 @@ void ModifyMenu(RecordContext& rc, EntryScreens& es) {
   st.lastKey = key::UsedUp;
   const bool invalid = st.invalidValue;
   const int choice = MenuChoose(rc.d, invalid ? menu::ModifyInvalid : menu::Modify);
-  auto run = [&](const std::function<void(RecordContext&)>& command) {
-    if (command)
-      command(rc);
-    else
-      rc.d.Beep();
-  };
   switch (choice) {
     case 1:
-      run(es.seams.showIndex);
+      RunMenuCommand(rc, es.seams.showIndex);
       break;
     case 2:
-      run(es.seams.ditto);
+      RunMenuCommand(rc, es.seams.ditto);
       break;
     case 3:
-      run(es.seams.validation);
+      RunMenuCommand(rc, es.seams.validation);
       break;
     case 4:
-      run(es.seams.undo);
+      RunMenuCommand(rc, es.seams.undo);
       break;
     case 5:
       ZoomFromModify(rc, es);
       break;
     case 6:
-      run(es.seams.override_);
+      RunMenuCommand(rc, es.seams.override_);
       break;
     default:
       break;
@@ -115,16 +106,9 @@ void ModifyMenu(RecordContext& rc, EntryScreens& es) {
 void LeaveModify(RecordContext& rc, EntryScreens& es) {
   RecordScreenState& st = rc.state;
   st.lastKey = key::UsedUp;
-  if (!CheckMustEnter(rc, es.seams, st.currentRecordKey)) {
-    st.invalidValue = true;
-    ShowScreenMenu(rc);
-    return;
-  }
+  if (!PassesMustEnter(rc, es)) return;
   FinishAndCommit(rc, es, st.currentRecordKey);
-  st.screenMode = ScreenMode::Browse;
-  st.menuLineFlag = true;
-  ShowStatusLine(rc);
-  PaintRecord(rc, 2, 22);
+  ReturnToBrowse(rc);
 }
 
 }  // namespace cv

@@ -11,6 +11,13 @@ constexpr uint8_t kSettingsGroup = 2;
 constexpr uint8_t kRecordCountKey = 4;
 }  // namespace
 
+void RunMenuCommand(RecordContext& rc, const std::function<void(RecordContext&)>& command) {
+  if (command)
+    command(rc);
+  else
+    rc.d.Beep();
+}
+
 void RecordMessage(RecordContext& rc, std::string_view text) {
   ShowMessage(rc.d, text);
   rc.state.pendingText.clear();

@@ -215,6 +215,9 @@ class RecordContext {
 
 // ---- shared helpers of the record screens ----
 
+// A menu command: runs it, or beeps when it is empty (its unit is not there).
+void RunMenuCommand(RecordContext& rc, const std::function<void(RecordContext&)>& command);
+
 // ShowMessage with the text, then the pending text is emptied: a message stops the feeding
 // of pending text. Every message of the record screens goes through here.
 void RecordMessage(RecordContext& rc, std::string_view text);
