@@ -75,6 +75,37 @@ void CursorToValueEnd(RecordContext& rc, const LayoutItem& entry) {
                                 kMaxCursorCol);
 }
 
+// Tab and BkTab: from a later line of a multi-line item to its first line, else to the
+// next (previous) step field.
+void CursorFieldStep(RecordContext& rc, bool forward) {
+  RecordScreenState& st = rc.state;
+  LayoutItem here;
+  if (ItemUnderCursor(rc, here) && here.isMultiLine() && here.lineIndex != 1) {
+    st.cursorRow = ItemFirstLine(here);
+    st.cursorCol = here.column;
+    return;
+  }
+  LayoutItem to;
+  if (StepFieldFrom(rc, st.cursorRow, st.cursorCol, forward, to)) {
+    st.cursorRow = to.line;
+    st.cursorCol = to.column;
+  }
+}
+
+// Ctrl-Home and Ctrl-End: the first step field after (line, column), or the last before
+// it; row 1, column 1 when there is none.
+void CursorOuterField(RecordContext& rc, int line, int column, bool forward) {
+  RecordScreenState& st = rc.state;
+  LayoutItem to;
+  if (StepFieldFrom(rc, line, column, forward, to)) {
+    st.cursorRow = to.line;
+    st.cursorCol = to.column;
+  } else {
+    st.cursorRow = 1;
+    st.cursorCol = 1;
+  }
+}
+
 }  // namespace
 
 std::string_view LastLineMessage(ScreenMode mode) {
@@ -130,59 +161,11 @@ bool IsStepField(ScreenMode mode, const LayoutItem& entry) {
   return IsEditableType(mode, entry.type);
 }
 
-void CursorTab(RecordContext& rc) {
-  RecordScreenState& st = rc.state;
-  LayoutItem here;
-  if (ItemUnderCursor(rc, here) && here.isMultiLine() && here.lineIndex != 1) {
-    st.cursorRow = ItemFirstLine(here);
-    st.cursorCol = here.column;
-    return;
-  }
-  LayoutItem next;
-  if (StepFieldFrom(rc, st.cursorRow, st.cursorCol, true, next)) {
-    st.cursorRow = next.line;
-    st.cursorCol = next.column;
-  }
-}
+void CursorTab(RecordContext& rc) { CursorFieldStep(rc, true); }
+void CursorBackTab(RecordContext& rc) { CursorFieldStep(rc, false); }
 
-void CursorBackTab(RecordContext& rc) {
-  RecordScreenState& st = rc.state;
-  LayoutItem here;
-  if (ItemUnderCursor(rc, here) && here.isMultiLine() && here.lineIndex != 1) {
-    st.cursorRow = ItemFirstLine(here);
-    st.cursorCol = here.column;
-    return;
-  }
-  LayoutItem previous;
-  if (StepFieldFrom(rc, st.cursorRow, st.cursorCol, false, previous)) {
-    st.cursorRow = previous.line;
-    st.cursorCol = previous.column;
-  }
-}
-
-void CursorFirstField(RecordContext& rc) {
-  RecordScreenState& st = rc.state;
-  LayoutItem first;
-  if (StepFieldFrom(rc, 0, 0, true, first)) {
-    st.cursorRow = first.line;
-    st.cursorCol = first.column;
-  } else {
-    st.cursorRow = 1;
-    st.cursorCol = 1;
-  }
-}
-
-void CursorLastField(RecordContext& rc) {
-  RecordScreenState& st = rc.state;
-  LayoutItem last;
-  if (StepFieldFrom(rc, 0xFFFF, 0xFF, false, last)) {
-    st.cursorRow = last.line;
-    st.cursorCol = last.column;
-  } else {
-    st.cursorRow = 1;
-    st.cursorCol = 1;
-  }
-}
+void CursorFirstField(RecordContext& rc) { CursorOuterField(rc, 0, 0, true); }
+void CursorLastField(RecordContext& rc) { CursorOuterField(rc, 0xFFFF, 0xFF, false); }
 
 void CursorEnterStep(RecordContext& rc) {
   RecordScreenState& st = rc.state;
