@@ -163,10 +163,11 @@ class ListRun {
     FillForward(Slot(w_.bottom));
     ctx_.moreAbove = true;
   }
-  // Fills the page that ends just before `key`: one step back per row and one more.
-  void PageBackFrom(std::string key) {
+  // Fills the page that starts after the entry `steps` entries before `key` (from the
+  // first entry when there are fewer).
+  void FillBackFrom(std::string key, int steps) {
     bool found = true;
-    for (int i = 0; i <= Rows() && found; ++i) found = Step(ListStep::Prev, key);
+    for (int i = 0; i < steps && found; ++i) found = Step(ListStep::Prev, key);
     if (found) {
       ctx_.moreAbove = true;
     } else {
@@ -175,6 +176,10 @@ class ListRun {
     }
     FillForward(key);
   }
+  // Fills the page that starts at `key`.
+  void FillFrom(const std::string& key) { FillBackFrom(key, 1); }
+  // Fills the page that ends just before `key`: one step back per row and one more.
+  void PageBackFrom(const std::string& key) { FillBackFrom(key, Rows() + 1); }
   void PrevPage() { PageBackFrom(HasEntry(w_.top) ? Slot(w_.top) : Position(ListStep::AfterLast)); }
   void LastPage() {
     ctx_.moreBelow = false;
@@ -233,14 +238,7 @@ class ListRun {
         }
       }
     }
-    std::string before = start;
-    if (Step(ListStep::Prev, before)) {
-      ctx_.moreAbove = true;
-    } else {
-      before = Position(ListStep::BeforeFirst);
-      ctx_.moreAbove = false;
-    }
-    FillForward(before);
+    FillFrom(start);
   }
   void AppendPosition() {
     const bool cursorOut = w_.cursorRow < w_.top || w_.cursorRow > w_.bottom;
@@ -395,14 +393,7 @@ class ListRun {
         return;
       }
     }
-    std::string before = key;
-    if (Step(ListStep::Prev, before)) {
-      ctx_.moreAbove = true;
-    } else {
-      before = Position(ListStep::BeforeFirst);
-      ctx_.moreAbove = false;
-    }
-    FillForward(before);
+    FillFrom(key);
     w_.cursorRow = w_.top;
   }
 
