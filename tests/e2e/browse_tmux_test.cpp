@@ -50,7 +50,7 @@ class Pane {
   std::string socket_;
 };
 
-TEST(BrowseTerminal, DemoOpensPagesAndClosesBackToTheFileName) {
+TEST(BrowseTerminal, DemoOpensPagesTakesTypingAndClosesBackToTheFileName) {
   if (!TmuxInstalled()) GTEST_SKIP() << "tmux is not installed";
   TempDir dir;
   const ProcessResult made =
@@ -74,6 +74,16 @@ TEST(BrowseTerminal, DemoOpensPagesAndClosesBackToTheFileName) {
   pane.Key("PageUp");
   EXPECT_TRUE(pane.Shows("This is the first page.")) << pane.Screen();
 
+  // Typing on the Modify screen shows in the field at once; Esc goes back to Browse.
+  pane.Key("F2");
+  pane.Key("m");
+  pane.Key("Enter");
+  ASSERT_TRUE(pane.Shows("_ Undo  _ Zoom")) << pane.Screen();  // the Modify menu
+  pane.Key("Q");
+  EXPECT_TRUE(pane.Shows("Qusuf Garcia")) << pane.Screen();
+  pane.Key("Escape");
+  ASSERT_TRUE(pane.Shows(" _ Find _ Add _ Modify")) << pane.Screen();
+
   pane.Key("Escape");
   ASSERT_TRUE(pane.Shows("To close this file, press ◄──┘.  To continue, press Esc."))
       << pane.Screen();
@@ -86,6 +96,9 @@ TEST(BrowseTerminal, DemoOpensPagesAndClosesBackToTheFileName) {
   const ProcessResult check =
       RunProcess(BuiltProgram("corvanta-dump"), {"--check", "customers.db"}, dir.path());
   EXPECT_EQ(check.status, 0) << check.out;
+  const ProcessResult tree =
+      RunProcess(BuiltProgram("corvanta-dump"), {"customers.db"}, dir.path());
+  EXPECT_NE(tree.out.find("= \"Qusuf Garcia\""), std::string::npos);
 }
 
 }  // namespace
