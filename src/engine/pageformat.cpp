@@ -27,20 +27,10 @@ bool DecodeToken(const uint8_t* page, int pos, int limit, Token& t) {
         return true;
       }
       t.kind = TokenKind::GroupOpen;
-      t.keyPos = p;
-      t.keyLen = len;
-      p += len;
-      if (p - 1 > limit) return false;
-      t.end = p;
-      return true;
+      break;
     case 0x80:
       t.kind = TokenKind::EmptyEntry;
-      t.keyPos = p;
-      t.keyLen = len;
-      p += len;
-      if (p - 1 > limit) return false;
-      t.end = p;
-      return true;
+      break;
     case 0x40:
       t.kind = TokenKind::ShortEntry;
       t.shortKey = static_cast<uint8_t>(len);
@@ -48,10 +38,17 @@ bool DecodeToken(const uint8_t* page, int pos, int limit, Token& t) {
       break;
     default:
       t.kind = TokenKind::Entry;
-      t.keyPos = p;
-      t.keyLen = len;
-      p += len;
       break;
+  }
+  if (t.kind != TokenKind::ShortEntry) {  // the key bytes follow the tag
+    t.keyPos = p;
+    t.keyLen = len;
+    p += len;
+  }
+  if (t.kind == TokenKind::GroupOpen || t.kind == TokenKind::EmptyEntry) {  // no value
+    if (p - 1 > limit) return false;
+    t.end = p;
+    return true;
   }
   if (p > limit) return false;  // the value length byte
   t.valueLen = PosByte(page, p);
