@@ -82,20 +82,20 @@ Store::~Store() {
     }
 }
 
+void Store::Misuse(const char* what) {
+  cache_.FlushPages();
+  events_.InternalError(what);
+  std::abort();  // the report does not return
+}
+
 void Store::CheckNumber(int slot) {
-  if (slot < 0 || slot >= kSlotCount) {
-    cache_.FlushPages();
-    events_.InternalError("slot number out of range");
-  }
+  if (slot < 0 || slot >= kSlotCount) Misuse("slot number out of range");
 }
 
 Store::Slot& Store::Use(int slot) {
   CheckNumber(slot);
   Slot& s = slots_[slot];
-  if (s.type == SlotType::Closed) {
-    cache_.FlushPages();
-    events_.InternalError("operation on a closed slot");
-  }
+  if (s.type == SlotType::Closed) Misuse("operation on a closed slot");
   return s;
 }
 
@@ -118,19 +118,13 @@ KeyPath Store::FullKey(const Slot& s, std::string_view key, bool allowEmpty) {
   KeyPath k;
   if (key.size() == 1 && key[0] == '\0') {
     // The empty component alone: the slot's own group.
-    if (s.path.comps.empty()) {
-      cache_.FlushPages();
-      events_.InternalError("the top of the file named as a group");
-    }
+    if (s.path.comps.empty()) Misuse("the top of the file named as a group");
     k = s.path;
     k.groupMarker = true;
     return k;
   }
   KeyPath rel;
-  if (!ParseStoreKey(key, rel) || (!allowEmpty && key.empty())) {
-    cache_.FlushPages();
-    events_.InternalError("malformed key");
-  }
+  if (!ParseStoreKey(key, rel) || (!allowEmpty && key.empty())) Misuse("malformed key");
   k.comps = s.path.comps;
   k.comps.insert(k.comps.end(), rel.comps.begin(), rel.comps.end());
   k.groupMarker = rel.groupMarker;
@@ -147,14 +141,21 @@ void Store::ReleaseFile(Slot& s) {
 
 // ---- files ----
 
+void Store::BecomeMain(Slot& s, std::unique_ptr<BlockFile> file) {
+  s.type = SlotType::Main;
+  s.owned = std::move(file);
+  s.cur = Cursor{};
+  s.cur.file = s.owned.get();
+  s.cur.Gap(2, 1);
+  s.path = KeyPath{};
+  fileError_ = FileOk;
+}
+
 bool Store::CreateStoreFile(int slot, std::string_view name) {
   CheckNumber(slot);
   Busy busy(*this);
   Slot& s = slots_[slot];
-  if (s.type != SlotType::Closed) {
-    cache_.FlushPages();
-    events_.InternalError("create into an open slot");
-  }
+  if (s.type != SlotType::Closed) Misuse("create into an open slot");
   FailCriticalFrame frame(io_.flags());
   auto file = std::make_unique<BlockFile>();
   if (!io_.CreateDatabaseFile(*file, name)) {
@@ -188,13 +189,7 @@ bool Store::CreateStoreFile(int slot, std::string_view name) {
   std::memcpy(&PosByte(d2, 3), kStoreStamp.data(), kStoreStamp.size());
   PosByte(d2, 3 + static_cast<int>(kStoreStamp.size())) = kGroupEnd;
   p2.MarkDirty();
-  s.type = SlotType::Main;
-  s.owned = std::move(file);
-  s.cur = Cursor{};
-  s.cur.file = s.owned.get();
-  s.cur.Gap(2, 1);
-  s.path = KeyPath{};
-  fileError_ = FileOk;
+  BecomeMain(s, std::move(file));
   return true;
 }
 
@@ -202,10 +197,7 @@ bool Store::OpenStoreFile(int slot, std::string_view name) {
   CheckNumber(slot);
   Busy busy(*this);
   Slot& s = slots_[slot];
-  if (s.type != SlotType::Closed) {
-    cache_.FlushPages();
-    events_.InternalError("open into an open slot");
-  }
+  if (s.type != SlotType::Closed) Misuse("open into an open slot");
   FailCriticalFrame frame(io_.flags());
   auto file = std::make_unique<BlockFile>();
   if (!io_.OpenDatabaseFile(*file, name)) {
@@ -246,13 +238,7 @@ bool Store::OpenStoreFile(int slot, std::string_view name) {
     if (avail < 5 || PosByte(d, 7) != static_cast<uint8_t>(kStoreStamp[4]))
       return fail(FileOtherVersion);
   }
-  s.type = SlotType::Main;
-  s.owned = std::move(file);
-  s.cur = Cursor{};
-  s.cur.file = s.owned.get();
-  s.cur.Gap(2, 1);
-  s.path = KeyPath{};
-  fileError_ = FileOk;
+  BecomeMain(s, std::move(file));
   return true;
 }
 
@@ -380,10 +366,7 @@ bool Store::StoreHas(int slot, std::string_view key) {
 void Store::StorePut(int slot, std::string_view key, std::string_view value) {
   Slot& s = Use(slot);
   Busy busy(*this);
-  if (value.size() > 255) {
-    cache_.FlushPages();
-    events_.InternalError("a value longer than 255 bytes");
-  }
+  if (value.size() > 255) Misuse("a value longer than 255 bytes");
   const KeyPath k = FullKey(s, key, false);
   StoreTree tree = TreeFor(s);
   SearchResult r = tree.Descend(k, kAnyLevel);
@@ -609,10 +592,7 @@ void Store::StoreSeekEnd(int slot) {
 void Store::OpenFrom(Slot& parent, const KeyPath& path, const Cursor& at, int newSlot) {
   CheckNumber(newSlot);
   Slot& n = slots_[newSlot];
-  if (n.type == SlotType::Main && &n != &parent) {
-    cache_.FlushPages();
-    events_.InternalError("a sub-tree opened into a main slot");
-  }
+  if (n.type == SlotType::Main && &n != &parent) Misuse("a sub-tree opened into a main slot");
   Cursor c = at;
   c.file = parent.cur.file;
   n.type = SlotType::Subtree;
@@ -654,10 +634,7 @@ void Store::OpenCurrentSubtreeInto(int slot, int newSlot) {
   Slot& s = Use(slot);
   CheckNumber(newSlot);
   Busy busy(*this);
-  if (s.cur.kind != CurKind::Group) {
-    cache_.FlushPages();
-    events_.InternalError("the current token is not a group");
-  }
+  if (s.cur.kind != CurKind::Group) Misuse("the current token is not a group");
   StoreTree tree = TreeFor(s);
   const Tok t = tree.Read(s.cur.page, s.cur.start);
   if (!t.isOpen()) tree.Damaged();
@@ -747,10 +724,8 @@ int Store::AllocSlot() {
 }
 
 void Store::FreeSlot(int slot) {
-  if (slot < kFirstPoolSlot || slot > kLastPoolSlot) {
-    cache_.FlushPages();
-    events_.InternalError("FreeSlot of a number outside the pool");
-  }
+  if (slot < kFirstPoolSlot || slot > kLastPoolSlot)
+    Misuse("FreeSlot of a number outside the pool");
   if (lent_[slot]) {
     lent_[slot] = false;
     --poolCount_;

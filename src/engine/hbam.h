@@ -152,6 +152,11 @@ class Store {
   class Busy;
 
   Slot& Use(int slot);  // the open slot, or InternalError
+  // Writes the dirty pages, then reports misuse by the program; does not return.
+  [[noreturn]] void Misuse(const char* what);
+  // The closed slot becomes the main slot of a file just created or opened, standing at
+  // the top of the file.
+  void BecomeMain(Slot& s, std::unique_ptr<BlockFile> file);
   void CheckNumber(int slot);
   StoreTree TreeFor(Slot& s);
   // The slot's path followed by the key; InternalError when the key is malformed.
