@@ -127,15 +127,6 @@ std::string ValueProblem(FieldType type, std::string_view value) {
 
 namespace {
 
-char Fold(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
-
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (Fold(a[i]) != Fold(b[i])) return false;
-  return true;
-}
-
 std::string Quoted(std::string_view cp437) { return "\"" + Cp437ToUtf8(cp437) + "\""; }
 
 bool ParseUnsigned(std::string_view text, uint64_t& out) {
@@ -475,7 +466,7 @@ void Parser::FieldStatement(const std::vector<DefWord>& w) {
 
 std::optional<size_t> Parser::FindField(std::string_view name) const {
   for (size_t i = 0; i < def_.fields.size(); ++i)
-    if (SameName(def_.fields[i].name, name)) return i;
+    if (SameIgnoringAsciiCase(def_.fields[i].name, name)) return i;
   return std::nullopt;
 }
 

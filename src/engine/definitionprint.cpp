@@ -144,14 +144,6 @@ class OrdinalWalk {
   std::string key_;
 };
 
-char Fold(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (Fold(a[i]) != Fold(b[i])) return false;
-  return true;
-}
-
 std::string Shown(std::string_view component) { return FormatComponent(component); }
 
 class Extractor {
@@ -173,7 +165,8 @@ class Extractor {
       bool usable = node.group && name && !name->group && ordinal > 0 &&
                     FieldNameProblem(name->value).empty() && !FieldTypeWord(t).empty() &&
                     TrimFieldName(name->value) == name->value;
-      for (const FieldSpec& f : def.fields) usable = usable && !SameName(f.name, name->value);
+      for (const FieldSpec& f : def.fields)
+        usable = usable && !SameIgnoringAsciiCase(f.name, name->value);
       if (!usable) {
         notes_.push_back("the field " + Shown(id) +
                          " cannot be written in [fields]; its definition goes to [raw], its "

@@ -3,6 +3,7 @@
 #include "engine/dbsubs.h"
 #include "engine/fpids.h"
 #include "engine/pageformat.h"
+#include "platform/cp437.h"
 
 namespace cv {
 
@@ -15,15 +16,6 @@ constexpr size_t kMaxSummaryDefinition = 10;
 constexpr size_t kMaxIdentifier = 8;
 
 bool IsBlank(char c) { return c == ' '; }
-
-char FoldAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
-
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
-  return true;
-}
 
 // Reads the definition whose group slot stands on (3)(5)(field).
 bool ReadDefinitionFrom(Store& store, int fieldSlot, FieldDefinition& out) {
@@ -147,7 +139,7 @@ std::string_view FieldNameProblem(std::string_view name) {
 bool FindFieldByName(Store& store, int db, std::string_view name, FieldKey& out) {
   const std::string wanted = TrimFieldName(name);
   for (const FieldDefinition& def : ReadFieldDefinitions(store, db))
-    if (SameName(TrimFieldName(def.name), wanted)) {
+    if (SameIgnoringAsciiCase(TrimFieldName(def.name), wanted)) {
       out = def.key;
       return true;
     }

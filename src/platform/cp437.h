@@ -29,4 +29,8 @@ std::optional<char32_t> DecodeUtf8(std::string_view text, size_t& pos);
 // malformed. `badIndex` (if given) receives the 0-based character index of the first bad one.
 std::optional<std::string> Utf8ToCp437(std::string_view utf8, size_t* badIndex = nullptr);
 
+// True when the two texts differ at most in the case of the letters a-z (names of fields
+// and devices compare so); other bytes must be equal.
+bool SameIgnoringAsciiCase(std::string_view a, std::string_view b);
+
 }  // namespace cv

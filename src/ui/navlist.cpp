@@ -5,6 +5,7 @@
 
 #include "engine/blockfile.h"
 #include "engine/pageformat.h"
+#include "platform/cp437.h"
 #include "ui/editing.h"
 #include "ui/misc.h"
 #include "ui/utils.h"
@@ -501,15 +502,6 @@ class ListFile : public ListDestination {
   std::unique_ptr<BlockFile> file_;
 };
 
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    auto up = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; };
-    if (up(a[i]) != up(b[i])) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 uint8_t FoldLetter(uint8_t c) {
@@ -520,7 +512,7 @@ uint8_t FoldLetter(uint8_t c) {
 
 bool IsPrintDevice(std::string_view name) {
   for (std::string_view d : {"LPT1:", "LPT2:", "PRN:", "CON:"})
-    if (EqualsIgnoringCase(name, d)) return true;
+    if (SameIgnoringAsciiCase(name, d)) return true;
   return false;
 }
 
