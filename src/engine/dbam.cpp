@@ -64,4 +64,18 @@ void StoreRemoveFromSet(Store& store, int slot, std::string_view setKey,
   if (empty) store.StoreDelete(slot, setKey);
 }
 
+std::string EncodeRecordCount(uint32_t count) {
+  std::string v(5, '\0');
+  for (int i = 0; i < 4; ++i) v[1 + i] = static_cast<char>((count >> (8 * i)) & 0xFF);
+  return v;
+}
+
+bool DecodeRecordCount(std::string_view value, uint32_t& count) {
+  if (value.size() != 5) return false;
+  count = 0;
+  for (int i = 0; i < 4; ++i)
+    count |= static_cast<uint32_t>(static_cast<uint8_t>(value[1 + i])) << (8 * i);
+  return true;
+}
+
 }  // namespace cv

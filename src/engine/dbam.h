@@ -1,8 +1,9 @@
 // The database catalogue: the fixed top-level keys of a database file, the settings under
 // (2), the fixed slot numbers the screens use, and the routines that make and recognise a
-// database: CreateDatabase, OpenDatabase, StoreRemoveFromSet.
+// database: CreateDatabase, OpenDatabase, StoreRemoveFromSet; the record count's bytes.
 #pragma once
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace cv {
@@ -48,6 +49,12 @@ constexpr uint8_t UndoSet = 8;
 constexpr uint8_t MadeBy = 9;
 constexpr uint8_t Versions = 10;
 }  // namespace settings
+
+// The record count as stored under (2)(4): a byte (0), then the count, 32 bits low byte
+// first.
+std::string EncodeRecordCount(uint32_t count);
+// False when the value is not 5 bytes.
+bool DecodeRecordCount(std::string_view value, uint32_t& count);
 
 constexpr std::string_view kProgramVersion = "2.00 ";
 

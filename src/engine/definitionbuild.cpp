@@ -167,10 +167,8 @@ void MakeCatalogue(const Definition& def, const std::vector<std::string>& fieldI
     if (def.currentLayout) PutLayoutChoice(store, db, 1, *def.currentLayout);
     if (def.outputLayout) PutLayoutChoice(store, db, 2, *def.outputLayout);
     if (!def.records.empty()) {
-      const uint32_t count = static_cast<uint32_t>(def.records.size());
-      std::string recordCount(1, '\0');
-      for (int b = 0; b < 4; ++b) recordCount += static_cast<char>((count >> (8 * b)) & 0xFF);
-      store.StorePut(db, KeyByte(2) + KeyByte(4), recordCount);
+      store.StorePut(db, KeyByte(cat::Settings) + KeyByte(settings::RecordCount),
+                     EncodeRecordCount(static_cast<uint32_t>(def.records.size())));
       RaiseIdCounter(store, db, Component(lastRecordId));
     }
     store.CloseStoreFile(db);

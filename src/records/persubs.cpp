@@ -6,11 +6,6 @@
 
 namespace cv {
 
-namespace {
-constexpr uint8_t kSettingsGroup = 2;
-constexpr uint8_t kRecordCountKey = 4;
-}  // namespace
-
 void RunMenuCommand(RecordContext& rc, const std::function<void(RecordContext&)>& command) {
   if (command)
     command(rc);
@@ -47,22 +42,8 @@ KeyCode ReadRecordKey(RecordContext& rc) {
   return k;
 }
 
-std::string EncodeRecordCount(uint32_t count) {
-  std::string v(5, '\0');
-  for (int i = 0; i < 4; ++i) v[1 + i] = static_cast<char>((count >> (8 * i)) & 0xFF);
-  return v;
-}
-
-bool DecodeRecordCount(std::string_view value, uint32_t& count) {
-  if (value.size() != 5) return false;
-  count = 0;
-  for (int i = 0; i < 4; ++i)
-    count |= static_cast<uint32_t>(static_cast<uint8_t>(value[1 + i])) << (8 * i);
-  return true;
-}
-
 void SaveRecordCount(RecordContext& rc) {
-  rc.store.StorePut(rc.db, KeyByte(kSettingsGroup) + KeyByte(kRecordCountKey),
+  rc.store.StorePut(rc.db, KeyByte(cat::Settings) + KeyByte(settings::RecordCount),
                     EncodeRecordCount(rc.state.recordCount));
 }
 

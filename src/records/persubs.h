@@ -24,6 +24,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/dbam.h"
 #include "engine/dbsubs.h"
 #include "engine/hbam.h"
 #include "layout/forms.h"
@@ -228,11 +229,7 @@ void RecordMessage(RecordContext& rc, std::string_view text);
 // is cleared (with the menu line redrawn without "Override") unless the key is F2.
 KeyCode ReadRecordKey(RecordContext& rc);
 
-// RecordCount as stored under (2)(4): a byte (0), then the count, 32 bits low byte first.
-std::string EncodeRecordCount(uint32_t count);
-// False when the value is not 5 bytes.
-bool DecodeRecordCount(std::string_view value, uint32_t& count);
-// Writes state.recordCount under (2)(4).
+// Writes state.recordCount under (2)(4) (EncodeRecordCount of engine/dbam.h).
 void SaveRecordCount(RecordContext& rc);
 
 // A slot lent from the pool on the group at `key` under `slot`, or -1 when there is no
