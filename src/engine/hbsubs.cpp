@@ -30,12 +30,7 @@ bool ParseStoreKey(std::string_view key, KeyPath& out) {
   return true;
 }
 
-std::string OneComponentKey(std::string_view component) {
-  std::string k;
-  k += static_cast<char>(component.size());
-  k += component;
-  return k;
-}
+std::string OneComponentKey(std::string_view component) { return MakeKey({component}); }
 
 int CompareBytes(const uint8_t* a, int alen, const uint8_t* b, int blen) {
   const int n = std::min(alen, blen);

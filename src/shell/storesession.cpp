@@ -48,10 +48,7 @@ void StoreSession::StampVersion() {
   if (!store_.StoreHas(set, SettingKey(settings::MadeBy)))
     store_.StorePut(set, SettingKey(settings::MadeBy), version);
   store_.StorePut(set, SettingKey(settings::Version), kProgramVersion);
-  std::string versionKey = SettingKey(settings::Versions);
-  versionKey += static_cast<char>(kProgramVersion.size());
-  versionKey += kProgramVersion;
-  store_.StorePutEmpty(set, versionKey);
+  store_.StorePutEmpty(set, SettingKey(settings::Versions) + MakeKey({kProgramVersion}));
   store_.CloseSlot(set);
 }
 
