@@ -276,6 +276,16 @@ void UpdateRecordIndexes(Store& store, int db, std::string_view record, int oldV
   store.StoreDelete(work.indexes(), scratchKey);
 }
 
+bool StoreHasGroup(Store& store, int slot, std::string_view key) {
+  std::string value;
+  ValueKind kind = ValueKind::None;
+  return store.StoreGet(slot, key, value, &kind) && kind == ValueKind::Group;
+}
+
+int OpenGroupIfPresent(Store& store, int slot, std::string_view key) {
+  return StoreHasGroup(store, slot, key) ? store.OpenSubtree(slot, key) : -1;
+}
+
 void LentSlot::Close() {
   if (slot_ < 0) return;
   const int n = slot_;

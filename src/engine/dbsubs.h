@@ -61,6 +61,13 @@ class LentSlot {
   int slot_;
 };
 
+// True when `key` names a group (not an entry) in the slot's group.
+bool StoreHasGroup(Store& store, int slot, std::string_view key);
+// A slot lent from the pool on the group at `key` under `slot`, or -1 when there is no
+// such group (opening a missing group would be reported as an error in the file). Give it
+// back with LentSlot or Store::CloseSlot.
+int OpenGroupIfPresent(Store& store, int slot, std::string_view key);
+
 // Makes the identifier counter (0) of the slot's group (see engine/fpids.h) hold `id`,
 // unless it holds a later identifier already; for builders that give identifiers
 // themselves. `id` is a one-component StoreKey.

@@ -93,11 +93,7 @@ bool ReadFieldType(Store& store, int fieldsSlot, std::string_view field, FieldTy
 
 bool ReadFieldDefinition(Store& store, int db, std::string_view field, FieldDefinition& out) {
   if (!IsFieldKey(field)) return false;
-  const std::string path = FieldDefinitionPath(field);
-  ValueKind kind = ValueKind::None;
-  std::string value;
-  if (!store.StoreGet(db, path, value, &kind) || kind != ValueKind::Group) return false;
-  LentSlot slot(store, store.OpenSubtree(db, path));
+  LentSlot slot(store, OpenGroupIfPresent(store, db, FieldDefinitionPath(field)));
   if (!slot.ok()) return false;
   out.key = std::string(field);
   return ReadDefinitionFrom(store, slot.get(), out);

@@ -65,10 +65,7 @@ std::string ItemKeyString(const LayoutItem& entry) {
 }
 
 bool IsLayoutGroup(Store& store, int db, LayoutId id) {
-  std::string value;
-  ValueKind kind = ValueKind::None;
-  return id != 0 && id != 255 && store.StoreGet(db, LayoutPath(id), value, &kind) &&
-         kind == ValueKind::Group;
+  return id != 0 && id != 255 && StoreHasGroup(store, db, LayoutPath(id));
 }
 
 // The layout to use for the choice under (2)(settingKey): `wanted` when it exists, else

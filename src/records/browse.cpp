@@ -31,16 +31,10 @@ constexpr uint8_t kFieldsTree = 5;
 std::string Group(std::string key) { return key + '\0'; }
 std::string Setting(uint8_t k) { return KeyByte(kSettings) + KeyByte(k); }
 
-bool GroupExists(Store& store, int slot, const std::string& key) {
-  std::string value;
-  ValueKind kind = ValueKind::None;
-  return store.StoreGet(slot, key, value, &kind) && kind == ValueKind::Group;
-}
-
 // A group the file must hold: reported as an error in the file when missing; the command
 // is abandoned when the user goes on.
 void RequireGroup(RecordContext& rc, const std::string& key) {
-  if (GroupExists(rc.store, rc.db, key)) return;
+  if (StoreHasGroup(rc.store, rc.db, key)) return;
   rc.store.events().ErrorInFile();
   Escape();
 }
@@ -80,7 +74,7 @@ void ReadRecordCountSetting(RecordContext& rc) {
 // Opens the found set (7) as slot 18 (creating it when missing) and counts it.
 void OpenFoundSet(RecordContext& rc) {
   const std::string found = KeyByte(kFoundSetGroup);
-  if (!GroupExists(rc.store, rc.db, found)) rc.store.StorePutEmpty(rc.db, Group(found));
+  if (!StoreHasGroup(rc.store, rc.db, found)) rc.store.StorePutEmpty(rc.db, Group(found));
   rc.store.OpenSubtreeInto(rc.db, found, kFoundSetSlot);
   rc.state.foundCount = CountEntries(rc.store, kFoundSetSlot);
 }
@@ -132,7 +126,7 @@ void BrowseEscape(RecordContext& rc) {
 void ContinueAfterCloseQuestion(RecordContext& rc) {
   if (!rc.store.IsOpen(kFoundSetSlot)) OpenFoundSet(rc);
   const std::string sorted = KeyByte(kSortedGroup);
-  if (!GroupExists(rc.store, rc.db, sorted)) rc.store.StorePutEmpty(rc.db, Group(sorted));
+  if (!StoreHasGroup(rc.store, rc.db, sorted)) rc.store.StorePutEmpty(rc.db, Group(sorted));
   rc.state.menuLineFlag = true;
   ScrollToCursor(rc);
 }
@@ -186,7 +180,7 @@ void OpenRecordSets(RecordContext& rc) {
   if (store.StoreGet(rc.db, Setting(kPendingRecordKey), value) && rc.hooks.finishRecordChanges)
     rc.hooks.finishRecordChanges(rc, value);
 
-  const bool foundExists = GroupExists(store, rc.db, KeyByte(kFoundSetGroup));
+  const bool foundExists = StoreHasGroup(store, rc.db, KeyByte(kFoundSetGroup));
   OpenFoundSet(rc);
   st.browseSet = foundExists ? kFoundSetSlot : kRecordsCursorSlot;
   if (st.browseSet == kFoundSetSlot && st.foundCount == 0 && rc.hooks.linkedFileShown &&
@@ -194,7 +188,7 @@ void OpenRecordSets(RecordContext& rc) {
     st.browseSet = kRecordsCursorSlot;
 
   const std::string sorted = KeyByte(kSortedGroup);
-  st.sortedFlag = GroupExists(store, rc.db, sorted);
+  st.sortedFlag = StoreHasGroup(store, rc.db, sorted);
   if (!st.sortedFlag) store.StorePutEmpty(rc.db, Group(sorted));
 
   st.currentRecordKey = NoRecordKey();

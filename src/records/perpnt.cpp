@@ -243,10 +243,7 @@ void RedrawRecordScreen(RecordContext& rc) {
 
 bool CurrentRecordExists(RecordContext& rc) {
   const RecordKey& k = rc.state.currentRecordKey;
-  if (k.empty()) return false;
-  std::string value;
-  ValueKind kind = ValueKind::None;
-  return rc.store.StoreGet(rc.state.recordSource, k, value, &kind) && kind == ValueKind::Group;
+  return !k.empty() && StoreHasGroup(rc.store, rc.state.recordSource, k);
 }
 
 int InvalidValueCount(RecordContext& rc, const RecordKey& record) {

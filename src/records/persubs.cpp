@@ -47,13 +47,6 @@ void SaveRecordCount(RecordContext& rc) {
                     EncodeRecordCount(rc.state.recordCount));
 }
 
-int OpenGroupIfPresent(Store& store, int slot, std::string_view key) {
-  std::string value;
-  ValueKind kind = ValueKind::None;
-  if (!store.StoreGet(slot, key, value, &kind) || kind != ValueKind::Group) return -1;
-  return store.OpenSubtree(slot, key);
-}
-
 RecordKey NoRecordKey() { return KeyByte(0); }
 
 }  // namespace cv

@@ -232,11 +232,6 @@ KeyCode ReadRecordKey(RecordContext& rc);
 // Writes state.recordCount under (2)(4) (EncodeRecordCount of engine/dbam.h).
 void SaveRecordCount(RecordContext& rc);
 
-// A slot lent from the pool on the group at `key` under `slot`, or -1 when there is no
-// such group (opening a missing group would be reported as an error in the file). Give it
-// back with LentSlot or Store::CloseSlot.
-int OpenGroupIfPresent(Store& store, int slot, std::string_view key);
-
 // The sentinel record key (0): a key no record has.
 RecordKey NoRecordKey();
 

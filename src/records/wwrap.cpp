@@ -130,11 +130,7 @@ uint16_t LineNumberOf(std::string_view key) {
 
 // ---- FieldLines ----
 
-bool FieldLines::IsGroup() {
-  std::string value;
-  ValueKind kind = ValueKind::None;
-  return store_.StoreGet(slot_, field_, value, &kind) && kind == ValueKind::Group;
-}
+bool FieldLines::IsGroup() { return StoreHasGroup(store_, slot_, field_); }
 
 std::string FieldLines::Read(uint16_t n) {
   std::string value;
