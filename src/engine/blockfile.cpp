@@ -138,8 +138,9 @@ std::string ResolvePath(FileSystem& fs, const std::string& path) {
 }
 
 // Prepares the record for an open or create: any previous file is let go, the name is kept
-// (cut to its maximum length) and parsed. Nothing when the name is not usable.
-std::optional<std::string> StartOpen(BlockFile& file, std::string_view name) {
+// (cut to its maximum length), parsed and found on the file system (file.path). False with
+// status 2 when the name is not usable.
+bool StartOpen(FileSystem& fs, BlockFile& file, std::string_view name) {
   file.journal.reset();
   file.handle.reset();
   file.name = std::string(name.substr(0, kMaxNameLength));
@@ -147,7 +148,10 @@ std::optional<std::string> StartOpen(BlockFile& file, std::string_view name) {
   file.readOnly = false;
   file.textPos = 0;
   file.lastIo = IoStatus::Ok;
-  return ParseName(file.name);
+  const std::optional<std::string> parsed = ParseName(file.name);
+  if (!parsed) return Finish(file, BlockInvalidName, IoStatus::Invalid);
+  file.path = ResolvePath(fs, *parsed);
+  return true;
 }
 
 }  // namespace
@@ -158,9 +162,7 @@ bool BlockIo::ValidName(std::string_view name) {
 
 bool BlockIo::OpenBlockFile(BlockFile& file, std::string_view name, bool writable) {
   CriticalFrame frame(flags_);
-  std::optional<std::string> parsed = StartOpen(file, name);
-  if (!parsed) return Finish(file, BlockInvalidName, IoStatus::Invalid);
-  file.path = ResolvePath(fs_, *parsed);
+  if (!StartOpen(fs_, file, name)) return false;
   std::unique_ptr<FileHandle> handle;
   IoStatus st;
   for (;;) {
@@ -186,9 +188,7 @@ bool BlockIo::OpenBlockFile(BlockFile& file, std::string_view name, bool writabl
 
 bool BlockIo::CreateBlockFile(BlockFile& file, std::string_view name) {
   CriticalFrame frame(flags_);
-  std::optional<std::string> parsed = StartOpen(file, name);
-  if (!parsed) return Finish(file, BlockInvalidName, IoStatus::Invalid);
-  file.path = ResolvePath(fs_, *parsed);
+  if (!StartOpen(fs_, file, name)) return false;
   std::unique_ptr<FileHandle> handle;
   IoStatus st;
   while (IsCritical(st = fs_.Open(file.path, OpenMode::Create, handle))) {
@@ -276,9 +276,7 @@ bool BlockIo::ProbeJournal(BlockFile& file) {
 
 bool BlockIo::OpenDatabaseFile(BlockFile& file, std::string_view name, bool writable) {
   CriticalFrame frame(flags_);
-  std::optional<std::string> parsed = StartOpen(file, name);
-  if (!parsed) return Finish(file, BlockInvalidName, IoStatus::Invalid);
-  file.path = ResolvePath(fs_, *parsed);
+  if (!StartOpen(fs_, file, name)) return false;
   IoStatus st;
   if (!Retrying([&] { return OpenLocked(file.path, writable, file.handle); }, false, st))
     return FailDatabase(file, st, BlockCancelled);
@@ -296,9 +294,7 @@ bool BlockIo::OpenDatabaseFile(BlockFile& file, std::string_view name, bool writ
 
 bool BlockIo::CreateDatabaseFile(BlockFile& file, std::string_view name) {
   CriticalFrame frame(flags_);
-  std::optional<std::string> parsed = StartOpen(file, name);
-  if (!parsed) return Finish(file, BlockInvalidName, IoStatus::Invalid);
-  file.path = ResolvePath(fs_, *parsed);
+  if (!StartOpen(fs_, file, name)) return false;
   IoStatus st;
   // An existing file is locked before it is emptied, so that a file in use stays whole.
   bool existed = false;
