@@ -286,6 +286,15 @@ int OpenGroupIfPresent(Store& store, int slot, std::string_view key) {
   return StoreHasGroup(store, slot, key) ? store.OpenSubtree(slot, key) : -1;
 }
 
+std::vector<std::string> GroupKeys(Store& store, int slot) {
+  std::vector<std::string> keys;
+  LentSlot walk(store, store.CopySlot(slot));
+  store.StoreRewind(walk.get());
+  std::string key;
+  while (store.StoreNextKey(walk.get(), key)) keys.push_back(key);
+  return keys;
+}
+
 void LentSlot::Close() {
   if (slot_ < 0) return;
   const int n = slot_;

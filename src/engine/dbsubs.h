@@ -68,6 +68,10 @@ bool StoreHasGroup(Store& store, int slot, std::string_view key);
 // back with LentSlot or Store::CloseSlot.
 int OpenGroupIfPresent(Store& store, int slot, std::string_view key);
 
+// The keys of the slot's group, in key order, read through a copy of the slot (the slot
+// keeps its place).
+std::vector<std::string> GroupKeys(Store& store, int slot);
+
 // Makes the identifier counter (0) of the slot's group (see engine/fpids.h) hold `id`,
 // unless it holds a later identifier already; for builders that give identifiers
 // themselves. `id` is a one-component StoreKey.

@@ -19,16 +19,6 @@ std::string PresetsPath() { return KeyByte(cat::Presets) + KeyByte(cat::Scratch2
 
 void DeleteSummaryCache(RecordContext& rc) { rc.store.StoreDelete(rc.db, KeyByte(cat::Summaries)); }
 
-// The fields a record group holds, in key order.
-std::vector<FieldKey> FieldsOf(Store& store, int groupSlot) {
-  std::vector<FieldKey> fields;
-  LentSlot walk(store, store.CopySlot(groupSlot));
-  store.StoreRewind(walk.get());
-  std::string key;
-  while (store.StoreNextKey(walk.get(), key)) fields.push_back(key);
-  return fields;
-}
-
 // Takes the new record out again: the count, its group and what validation knew of it.
 void DropNewRecord(RecordContext& rc, EntryScreens& es) {
   RecordScreenState& st = rc.state;
@@ -137,7 +127,7 @@ void NewRecord(RecordContext& rc, EntryScreens& es) {
     LentSlot record(rc.store, OpenCurrentRecord(rc));
     if (presets.ok() && record.ok()) {
       CopyGroup(rc.store, presets.get(), record.get());
-      presetFields = FieldsOf(rc.store, record.get());
+      presetFields = GroupKeys(rc.store, record.get());
     }
   }
   for (const FieldKey& field : presetFields) CheckField(rc, es.seams, field, false);

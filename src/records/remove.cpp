@@ -18,16 +18,6 @@ bool BrowsingFound(const RecordContext& rc) { return rc.state.browseSet == kFoun
 
 void DeleteSummaryCache(RecordContext& rc) { rc.store.StoreDelete(rc.db, KeyByte(cat::Summaries)); }
 
-// The keys of a slot's group, in key order.
-std::vector<std::string> KeysOf(Store& store, int slot) {
-  std::vector<std::string> keys;
-  LentSlot walk(store, store.CopySlot(slot));
-  store.StoreRewind(walk.get());
-  std::string key;
-  while (store.StoreNextKey(walk.get(), key)) keys.push_back(key);
-  return keys;
-}
-
 // Takes one record out of validation's memory, its indexes and its group.
 void TakeOutRecord(RecordContext& rc, EntryScreens& es, const RecordKey& record) {
   {
@@ -72,7 +62,7 @@ void RemoveEveryRecord(RecordContext& rc) {
   {
     LentSlot indexes(rc.store, OpenGroupIfPresent(rc.store, rc.db, KeyByte(cat::Indexes)));
     if (indexes.ok())
-      for (const std::string& field : KeysOf(rc.store, indexes.get())) {
+      for (const std::string& field : GroupKeys(rc.store, indexes.get())) {
         std::string value;
         ValueKind kind = ValueKind::None;
         if (!rc.store.StoreGet(indexes.get(), field, value, &kind) || kind != ValueKind::Group)
@@ -89,7 +79,7 @@ void RemoveEveryRecord(RecordContext& rc) {
 }
 
 void RemoveFoundRecords(RecordContext& rc, EntryScreens& es) {
-  for (const std::string& record : KeysOf(rc.store, kFoundSetSlot)) {
+  for (const std::string& record : GroupKeys(rc.store, kFoundSetSlot)) {
     if (!rc.store.StoreHas(kRecordsSlot, record)) continue;
     {
       LentSlot group(rc.store, OpenGroupIfPresent(rc.store, kRecordsSlot, record));
