@@ -117,6 +117,9 @@ void PageCache::Damaged() {
 
 PageRef PageCache::GetPage(BlockFile& file, uint16_t n) {
   if (n == 0) Damaged();
+  // A scan asks for the page it just used again and again: that one needs no lookup and
+  // no move in the recency order.
+  if (head_ && head_->file == &file && head_->page == n) return PageRef(this, head_);
   PageBuffer* b = Lookup(file, n);
   if (!b) {
     b = Claim();
