@@ -109,7 +109,8 @@ void PaintLayoutRows(Screen& screen, Store& store, int itemsSlot, int firstRow, 
   }
 }
 
-void ShowLayoutCursor(Screen& screen, Store& store, int itemsSlot, int line, int column) {
+bool ScrollWorkArea(Screen& screen, int line, int column,
+                    const std::function<void(int firstRow, int lastRow)>& paintRows) {
   bool full = false;
   while (column > screen.layoutScrollCol + Screen::kCols) {
     screen.layoutScrollCol += kHorizontalStep;
@@ -122,23 +123,30 @@ void ShowLayoutCursor(Screen& screen, Store& store, int itemsSlot, int line, int
   if (line > screen.layoutScrollRow + kWorkRows) {
     const int n = line - screen.layoutScrollRow - kWorkRows;
     screen.layoutScrollRow = line - kWorkRows;
-    if (n > 20 || full) {
-      full = true;
-    } else {
+    if (n < kWorkRows && !full) {
       screen.ScrollUp(n, 2, 0, 22, Screen::kCols - 1, attr::Text);
-      PaintLayoutRows(screen, store, itemsSlot, 23 - n, 22);
+      paintRows(23 - n, 22);
+    } else {
+      full = true;
     }
   } else if (line < screen.layoutScrollRow + 1) {
     const int n = screen.layoutScrollRow - line + 1;
     screen.layoutScrollRow = std::max(line - 1, 0);
-    if (n > 20 || full) {
-      full = true;
-    } else {
+    if (n < kWorkRows && !full) {
       screen.ScrollDown(n, 2, 0, 22, Screen::kCols - 1, attr::Text);
-      PaintLayoutRows(screen, store, itemsSlot, 2, n + 1);
+      paintRows(2, n + 1);
+    } else {
+      full = true;
     }
   }
-  if (full) PaintLayoutRows(screen, store, itemsSlot, 2, 22);
+  return full;
+}
+
+void ShowLayoutCursor(Screen& screen, Store& store, int itemsSlot, int line, int column) {
+  auto paint = [&](int firstRow, int lastRow) {
+    PaintLayoutRows(screen, store, itemsSlot, firstRow, lastRow);
+  };
+  if (ScrollWorkArea(screen, line, column, paint)) paint(2, 22);
   screen.SetCursor(line - screen.layoutScrollRow + 1, column - screen.layoutScrollCol - 1);
   ShowPosition(screen, line, column);
 }

@@ -26,6 +26,13 @@ std::string LayoutItemPicture(const LayoutItem& entry);
 // Clears screen rows first..last (2..22) and draws the items of `itemsSlot` whose lines
 // fall in them, at the screen's current layout scroll.
 void PaintLayoutRows(Screen& screen, Store& store, int itemsSlot, int firstRow, int lastRow);
+// Moves the layout scroll offsets so that layout cell (line, column) lies in the work
+// area (screen rows 2..22): sideways by 20 columns at a time, up and down by the rows
+// needed. Rows scrolled into view are painted with paintRows(firstRow, lastRow). True
+// when the whole work area must be painted instead (the view moved sideways, or by a
+// work area or more); nothing has been painted then.
+bool ScrollWorkArea(Screen& screen, int line, int column,
+                    const std::function<void(int firstRow, int lastRow)>& paintRows);
 // Scrolls the view so that the cell is visible (repainting what the scroll uncovered),
 // places the hardware cursor and writes the line and position numbers on row 0.
 void ShowLayoutCursor(Screen& screen, Store& store, int itemsSlot, int line, int column);

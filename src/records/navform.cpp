@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/dbsubs.h"
+#include "layout/layoutscreen.h"
 #include "records/perpnt.h"
 
 namespace cv {
@@ -10,7 +11,6 @@ namespace cv {
 namespace {
 
 constexpr int kWorkRows = 21;
-constexpr int kHorizontalStep = 20;
 
 bool DecodeCurrent(const std::string& key, const std::string& value, ValueKind kind,
                    LayoutItem& out) {
@@ -246,35 +246,8 @@ bool CursorArrowKey(RecordContext& rc, KeyCode k) {
 
 void ScrollToCursor(RecordContext& rc, int row, int column) {
   Screen& s = rc.screen();
-  bool full = false;
-  while (column > s.layoutScrollCol + Screen::kCols) {
-    s.layoutScrollCol += kHorizontalStep;
-    full = true;
-  }
-  while (column < s.layoutScrollCol + 1 && s.layoutScrollCol > 0) {
-    s.layoutScrollCol = std::max(s.layoutScrollCol - kHorizontalStep, 0);
-    full = true;
-  }
-  if (row > s.layoutScrollRow + kWorkRows) {
-    const int n = row - s.layoutScrollRow - kWorkRows;
-    s.layoutScrollRow = row - kWorkRows;
-    if (n < kWorkRows && !full) {
-      s.ScrollUp(n, 2, 0, 22, Screen::kCols - 1, attr::Text);
-      PaintRecord(rc, 23 - n, 22);
-    } else {
-      full = true;
-    }
-  } else if (row < s.layoutScrollRow + 1) {
-    const int n = s.layoutScrollRow - row + 1;
-    s.layoutScrollRow = std::max(row - 1, 0);
-    if (n < kWorkRows && !full) {
-      s.ScrollDown(n, 2, 0, 22, Screen::kCols - 1, attr::Text);
-      PaintRecord(rc, 2, n + 1);
-    } else {
-      full = true;
-    }
-  }
-  if (full) {
+  if (ScrollWorkArea(s, row, column,
+                     [&](int firstRow, int lastRow) { PaintRecord(rc, firstRow, lastRow); })) {
     s.ClearRows(2, 22, attr::Text);
     PaintRecord(rc, 2, 22);
   }
