@@ -10,12 +10,6 @@ namespace cv {
 
 namespace {
 
-// The store has already written what it could; tell the program the file is damaged.
-void ReportErrorInFile(Store& store) {
-  store.cache().FlushPages();
-  store.events().ErrorInFile();
-}
-
 // The component bytes of a one-component StoreKey.
 std::string_view ComponentOf(std::string_view oneComponentKey) {
   return oneComponentKey.empty() ? oneComponentKey : oneComponentKey.substr(1);
@@ -67,7 +61,7 @@ class IndexWork {
   // The field's type; a field without a definition is an error in the file.
   bool TypeOf(std::string_view field, FieldType& type) {
     if (ReadFieldType(store_, fields_.get(), field, type)) return true;
-    ReportErrorInFile(store_);
+    store_.ReportErrorInFile();
     return false;
   }
   // A slot on (1)(field); not ok (after the error report) when the group is missing.
@@ -202,10 +196,8 @@ TermReader StartTerms(Store& store, int groupSlot, std::string_view field, Field
 void PutFieldValue(Store& store, int db, std::string_view record, std::string_view field,
                    std::string_view value) {
   const std::string key = RecordPath(record) + std::string(field);
-  if (value.size() > kMaxValueLength) {
-    store.cache().FlushPages();
-    store.events().InternalError("PutFieldValue: a value longer than 255 characters");
-  }
+  if (value.size() > kMaxValueLength)
+    store.Misuse("PutFieldValue: a value longer than 255 characters");
   if (value.empty())
     store.StoreDelete(db, key);
   else
@@ -217,10 +209,8 @@ void PutFieldParts(Store& store, int db, std::string_view record, std::string_vi
   const std::string key = RecordPath(record) + std::string(field);
   size_t stored = 0;
   for (const std::string& part : parts) {
-    if (part.size() > kMaxValueLength || stored >= 0xFFFF) {
-      store.cache().FlushPages();
-      store.events().InternalError("PutFieldParts: a part that cannot be stored");
-    }
+    if (part.size() > kMaxValueLength || stored >= 0xFFFF)
+      store.Misuse("PutFieldParts: a part that cannot be stored");
     if (!part.empty()) ++stored;
   }
   if (stored == 0) {

@@ -82,7 +82,12 @@ Store::~Store() {
     }
 }
 
-void Store::Misuse(const char* what) {
+void Store::ReportErrorInFile() {
+  cache_.FlushPages();
+  events_.ErrorInFile();
+}
+
+void Store::Misuse(std::string_view what) {
   cache_.FlushPages();
   events_.InternalError(what);
   std::abort();  // the report does not return

@@ -126,6 +126,12 @@ class Store {
   void FreeSlot(int slot);
   void InitSlots();
 
+  // ---- reports, also for the units built on the store ----
+  // Both write the dirty pages first, then tell StoreEvents: an error in the file (returns
+  // when the user goes on), or misuse by the program (does not return).
+  void ReportErrorInFile();
+  [[noreturn]] void Misuse(std::string_view what);
+
   // Compresses the slot's file now (as a full disk would); returns the pages freed.
   int CompressFile(int slot);
 
@@ -152,8 +158,6 @@ class Store {
   class Busy;
 
   Slot& Use(int slot);  // the open slot, or InternalError
-  // Writes the dirty pages, then reports misuse by the program; does not return.
-  [[noreturn]] void Misuse(const char* what);
   // The closed slot becomes the main slot of a file just created or opened, standing at
   // the top of the file.
   void BecomeMain(Slot& s, std::unique_ptr<BlockFile> file);

@@ -146,8 +146,7 @@ namespace {
 
 void CheckNewField(Store& store, std::string_view name, FieldType type) {
   if (FieldNameProblem(name).empty() && IsFieldType(type)) return;
-  store.cache().FlushPages();
-  store.events().InternalError("AddField: a field name or type that cannot be stored");
+  store.Misuse("AddField: a field name or type that cannot be stored");
 }
 
 void StoreNewField(Store& store, int db, std::string_view field, std::string_view name,
@@ -177,10 +176,7 @@ FieldKey AddField(Store& store, int db, std::string_view name, FieldType type) {
 void AddFieldWithKey(Store& store, int db, std::string_view field, std::string_view name,
                      FieldType type) {
   CheckNewField(store, name, type);
-  if (!IsFieldKey(field)) {
-    store.cache().FlushPages();
-    store.events().InternalError("AddFieldWithKey: not a field key");
-  }
+  if (!IsFieldKey(field)) store.Misuse("AddFieldWithKey: not a field key");
   {
     LentSlot catalogue(store, store.OpenSubtree(db, KeyByte(kFieldCatalogue)));
     if (!catalogue.ok()) return;

@@ -34,16 +34,6 @@ void AppendString(std::string& s, std::string_view text) {
   s += text;
 }
 
-void ReportErrorInFile(Store& store) {
-  store.cache().FlushPages();
-  store.events().ErrorInFile();
-}
-
-void Misuse(Store& store, std::string_view what) {
-  store.cache().FlushPages();
-  store.events().InternalError(what);
-}
-
 // Splits an item's key string into the field key and the optional line component.
 bool SplitItemKeyString(std::string_view ks, FieldKey& field, bool& hasLine, uint16_t& line) {
   if (ks.empty()) return false;
@@ -399,7 +389,7 @@ LayoutId SelectCurrentLayout(Store& store, int db) {
   const LayoutId stored = StoredLayoutChoice(store, db, 1);
   const LayoutId id = ExistingOrFirst(store, db, stored);
   if (id == 0) {
-    ReportErrorInFile(store);  // there is always a layout
+    store.ReportErrorInFile();  // there is always a layout
     return 0;
   }
   if (id != stored) PutLayoutChoice(store, db, 1, id);
@@ -410,7 +400,7 @@ LayoutId SelectCurrentLayout(Store& store, int db) {
 LayoutId SelectOutputLayout(Store& store, int db, LayoutId wanted) {
   const LayoutId id = ExistingOrFirst(store, db, wanted);
   if (id == 0) {
-    ReportErrorInFile(store);
+    store.ReportErrorInFile();
     return 0;
   }
   PutLayoutChoice(store, db, 2, id);
@@ -445,7 +435,7 @@ LayoutId CreateLayout(Store& store, int db) {
     id = NextId(store, layouts.get());
   }
   if (id.size() != 2) {
-    Misuse(store, "CreateLayout: no layout id is left");
+    store.Misuse("CreateLayout: no layout id is left");
     return 0;
   }
   store.StorePutEmpty(db, LayoutCataloguePath() + id + KeyByte(kLayoutItemsKey) + '\0');
@@ -454,7 +444,7 @@ LayoutId CreateLayout(Store& store, int db) {
 
 void CreateLayoutWithId(Store& store, int db, LayoutId id) {
   if (id < 1 || id > 127) {
-    Misuse(store, "CreateLayoutWithId: not a layout id");
+    store.Misuse("CreateLayoutWithId: not a layout id");
     return;
   }
   {
@@ -467,7 +457,7 @@ void CreateLayoutWithId(Store& store, int db, LayoutId id) {
 
 void PutLayoutItem(Store& store, int db, LayoutId id, const LayoutItem& item) {
   if (!LayoutItemProblem(item).empty()) {
-    Misuse(store, "PutLayoutItem: an item that cannot be stored");
+    store.Misuse("PutLayoutItem: an item that cannot be stored");
     return;
   }
   const std::string items = LayoutItemsPath(id);
@@ -481,7 +471,7 @@ void PutLayoutItem(Store& store, int db, LayoutId id, const LayoutItem& item) {
 
 void PutLayoutPartition(Store& store, int db, LayoutId id, const LayoutPartition& partition) {
   if (!LayoutPartitionProblem(partition).empty()) {
-    Misuse(store, "PutLayoutPartition: a partition that cannot be stored");
+    store.Misuse("PutLayoutPartition: a partition that cannot be stored");
     return;
   }
   const std::string partitions = LayoutPartitionsPath(id);
