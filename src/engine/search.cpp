@@ -200,8 +200,7 @@ void Search::CheckCancel() {
 }
 
 void Search::ReportBadId() {
-  store_.cache().FlushPages();
-  store_.events().ErrorInFile();
+  store_.ReportErrorInFile();
 }
 
 FieldType Search::TypeOf(const FieldKey& field) {

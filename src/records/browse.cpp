@@ -35,7 +35,7 @@ std::string Setting(uint8_t k) { return KeyByte(kSettings) + KeyByte(k); }
 // is abandoned when the user goes on.
 void RequireGroup(RecordContext& rc, const std::string& key) {
   if (StoreHasGroup(rc.store, rc.db, key)) return;
-  rc.store.events().ErrorInFile();
+  rc.store.ReportErrorInFile();
   Escape();
 }
 
@@ -65,7 +65,7 @@ void ReadRecordCountSetting(RecordContext& rc) {
   }
   if (!DecodeRecordCount(value, rc.state.recordCount)) {
     // A count that is not 5 bytes: reported, then counted again from the records.
-    rc.store.events().ErrorInFile();
+    rc.store.ReportErrorInFile();
     rc.state.recordCount = CountEntries(rc.store, kRecordsCursorSlot);
     SaveRecordCount(rc);
   }
@@ -167,7 +167,7 @@ void OpenRecordSets(RecordContext& rc) {
   std::string value;
   // The browsing layout's identifier must be there; after the report the first layout is
   // taken (SelectCurrentLayout writes it back).
-  if (!store.StoreGet(rc.db, Setting(kLayoutChoiceKey), value)) store.events().ErrorInFile();
+  if (!store.StoreGet(rc.db, Setting(kLayoutChoiceKey), value)) store.ReportErrorInFile();
   if (rc.hooks.macroLayoutChoice) {
     LayoutId id = StoredLayoutChoice(store, rc.db, kLayoutChoiceKey);
     const LayoutId before = id;
