@@ -149,16 +149,16 @@ void MakeCatalogue(const Definition& def, const std::vector<std::string>& fieldI
         RaiseIdCounter(store, catalogue.get(), Component(std::string(1, char(l->id - 1))));
         if (CreateLayout(store, db) != l->id) throw BuildFailure("a layout got another number");
       }
-      for (const ItemSpec& spec : l->items) {
-        LayoutItem item = spec.item;
-        if (item.isField()) item.field = Component(fieldIds[spec.fieldIndex]);
+      for (const ItemSpec& stated : l->items) {
+        LayoutItem item = stated.item;
+        if (item.isField()) item.field = Component(fieldIds[stated.fieldIndex]);
         const std::string_view problem = LayoutItemProblem(item);
         if (!problem.empty()) throw BuildFailure("layout item: " + std::string(problem));
         PutLayoutItem(store, db, l->id, item);
       }
-      for (const PartitionSpec& spec : l->partitions) {
-        LayoutPartition p = spec.partition;
-        if (spec.sortFieldIndex) p.sortField = Component(fieldIds[*spec.sortFieldIndex]);
+      for (const PartitionSpec& stated : l->partitions) {
+        LayoutPartition p = stated.partition;
+        if (stated.sortFieldIndex) p.sortField = Component(fieldIds[*stated.sortFieldIndex]);
         const std::string_view problem = LayoutPartitionProblem(p);
         if (!problem.empty()) throw BuildFailure("partition: " + std::string(problem));
         PutLayoutPartition(store, db, l->id, p);

@@ -187,7 +187,7 @@ class Parser {
   void TextItem(const std::vector<DefWord>& w);
   void FieldItem(const std::vector<DefWord>& w);
   void PartitionStatement(const std::vector<DefWord>& w);
-  void AddItem(ItemSpec spec);
+  void AddItem(ItemSpec stated);
   void Records(std::string_view csv, size_t start, int firstLine, const std::string& file,
                bool inlineBody);
   std::optional<size_t> FindField(std::string_view name) const;
@@ -497,9 +497,9 @@ bool ReadPosition(const DefWord& w, LayoutItem& item, std::string& problem) {
 }
 
 void Parser::TextItem(const std::vector<DefWord>& w) {
-  ItemSpec spec;
-  spec.line = line_;
-  LayoutItem& item = spec.item;
+  ItemSpec stated;
+  stated.line = line_;
+  LayoutItem& item = stated.item;
   std::string problem;
   if (w.size() < 3 || w[2].isOption()) {
     Problem("a text item is: text LINE,COLUMN \"TEXT\"");
@@ -529,13 +529,13 @@ void Parser::TextItem(const std::vector<DefWord>& w) {
                      " of a text item (attr)");
     }
   }
-  AddItem(std::move(spec));
+  AddItem(std::move(stated));
 }
 
 void Parser::FieldItem(const std::vector<DefWord>& w) {
-  ItemSpec spec;
-  spec.line = line_;
-  LayoutItem& item = spec.item;
+  ItemSpec stated;
+  stated.line = line_;
+  LayoutItem& item = stated.item;
   std::string problem;
   if (w.size() < 3 || w[2].isOption()) {
     Problem("a field item is: field LINE,COLUMN NAME width=W");
@@ -544,7 +544,7 @@ void Parser::FieldItem(const std::vector<DefWord>& w) {
   if (!ReadPosition(w[1], item, problem)) return Problem(problem);
   const std::optional<size_t> field = FindField(TrimFieldName(w[2].text));
   if (!field) return Problem("unknown field " + Quoted(w[2].text));
-  spec.fieldIndex = *field;
+  stated.fieldIndex = *field;
   item.type = def_.fields[*field].type;
   item.attribute = kFieldAttribute;
   const ApplicableOptions applies = OptionsFor(item.type);
@@ -631,11 +631,11 @@ void Parser::FieldItem(const std::vector<DefWord>& w) {
   item.flags = PackItemFlags(currencyIndex, sizeBits);
   if (format) item.format = *format;
   if (flags) item.flags = *flags;
-  AddItem(std::move(spec));
+  AddItem(std::move(stated));
 }
 
-void Parser::AddItem(ItemSpec spec) {
-  const LayoutItem& a = spec.item;
+void Parser::AddItem(ItemSpec stated) {
+  const LayoutItem& a = stated.item;
   for (const ItemSpec& other : layout_->items) {
     const LayoutItem& b = other.item;
     const bool rows = a.line < b.line + b.height && b.line < a.line + a.height;
@@ -646,13 +646,13 @@ void Parser::AddItem(ItemSpec spec) {
       return;
     }
   }
-  layout_->items.push_back(std::move(spec));
+  layout_->items.push_back(std::move(stated));
 }
 
 void Parser::PartitionStatement(const std::vector<DefWord>& w) {
-  PartitionSpec spec;
-  spec.line = line_;
-  LayoutPartition& p = spec.partition;
+  PartitionSpec stated;
+  stated.line = line_;
+  LayoutPartition& p = stated.partition;
   uint64_t first = 0, last = 0;
   if (w.size() < 3 || w[1].isOption() || !ParseLineRange(w[1].text, first, last))
     return Problem("a partition is: partition FIRST..LAST KIND");
@@ -678,7 +678,7 @@ void Parser::PartitionStatement(const std::vector<DefWord>& w) {
         return Problem("only a sub-summary partition has a sort field");
       const std::optional<size_t> field = FindField(TrimFieldName(w[i].text));
       if (!field) return Problem("unknown field " + Quoted(w[i].text));
-      spec.sortFieldIndex = *field;
+      stated.sortFieldIndex = *field;
     } else {
       return Problem("unknown option " + Quoted(w[i].isOption() ? w[i].name : w[i].text) +
                      " of a partition (variable, sort=FIELD)");
@@ -687,7 +687,7 @@ void Parser::PartitionStatement(const std::vector<DefWord>& w) {
   for (const PartitionSpec& other : layout_->partitions)
     if (PartitionsOverlap(p, other.partition))
       return Problem("the partition overlaps the one on line " + std::to_string(other.line));
-  layout_->partitions.push_back(std::move(spec));
+  layout_->partitions.push_back(std::move(stated));
 }
 
 // The records of one CSV text. For an inline body the definition's reading goes on

@@ -241,12 +241,12 @@ class Extractor {
     if (key.empty() || entry.group) return;
     LayoutItem item;
     if (!DecodeLayoutItem(OneComponentKey(key), entry.value, item) || item.lineIndex != 1) return;
-    ItemSpec spec;
+    ItemSpec stated;
     if (item.isField()) {
       if (item.isLookup()) return;
       const auto f = fieldOf_.find(item.field.size() > 1 ? item.field.substr(1) : std::string());
       if (f == fieldOf_.end() || def.fields[f->second].type != item.type) return;
-      spec.fieldIndex = f->second;
+      stated.fieldIndex = f->second;
       item.field.clear();
       if (item.width < 1 || item.height < 1 || (item.height > 1 && !IsTextResult(item.type)) ||
           item.line + item.height - 1 > kMaxLayoutLine)
@@ -262,8 +262,8 @@ class Extractor {
           item.column < b.column + b.width && b.column < item.column + item.width)
         return;
     }
-    spec.item = item;
-    layout.items.push_back(std::move(spec));
+    stated.item = item;
+    layout.items.push_back(std::move(stated));
   }
 
   void Partition(const std::string& key, const KeyTreeNode& entry, LayoutSpec& layout) {
@@ -272,17 +272,17 @@ class Extractor {
     if (!DecodeLayoutPartition(OneComponentKey(key), entry.value, p)) return;
     if (p.firstLine < 1 || p.lastLine < p.firstLine || p.lastLine > kMaxLayoutLine) return;
     if (!p.linkPath.empty()) return;
-    PartitionSpec spec;
+    PartitionSpec stated;
     if (!p.sortField.empty()) {
       const auto f = fieldOf_.find(p.sortField.substr(1));
       if (f == fieldOf_.end() || p.kind != PartitionKind::SubSummary) return;
-      spec.sortFieldIndex = f->second;
+      stated.sortFieldIndex = f->second;
       p.sortField.clear();
     }
     for (const PartitionSpec& other : layout.partitions)
       if (PartitionsOverlap(p, other.partition)) return;
-    spec.partition = p;
-    layout.partitions.push_back(std::move(spec));
+    stated.partition = p;
+    layout.partitions.push_back(std::move(stated));
   }
 
   const KeyTreeNode& root_;
@@ -381,8 +381,8 @@ void WriteDefinition(const Definition& def, std::ostream& out) {
   }
   for (const LayoutSpec& l : def.layouts) {
     out << "\n[layout " << int(l.id) << "]\n";
-    for (const ItemSpec& spec : l.items) {
-      const LayoutItem& item = spec.item;
+    for (const ItemSpec& stated : l.items) {
+      const LayoutItem& item = stated.item;
       const std::string at = std::to_string(item.line) + "," + std::to_string(item.column);
       if (item.isText()) {
         std::string text = DefinitionWord(item.text);
@@ -390,16 +390,16 @@ void WriteDefinition(const Definition& def, std::ostream& out) {
         out << "text  " << Padded(at, 8) << text;
         if (item.attribute != kTextAttribute) out << " attr=" << int(item.attribute);
       } else {
-        out << "field " << Padded(at, 8) << Padded(DefinitionWord(def.fields[spec.fieldIndex].name), 12)
+        out << "field " << Padded(at, 8) << Padded(DefinitionWord(def.fields[stated.fieldIndex].name), 12)
             << FieldItemOptions(item).substr(1);
       }
       out << "\n";
     }
-    for (const PartitionSpec& spec : l.partitions) {
-      const LayoutPartition& p = spec.partition;
+    for (const PartitionSpec& stated : l.partitions) {
+      const LayoutPartition& p = stated.partition;
       out << "partition " << p.firstLine << ".." << p.lastLine << " " << PartitionKindWord(p.kind);
       if (p.variableHeight) out << " variable";
-      if (spec.sortFieldIndex) out << " sort=" << DefinitionWord(def.fields[*spec.sortFieldIndex].name);
+      if (stated.sortFieldIndex) out << " sort=" << DefinitionWord(def.fields[*stated.sortFieldIndex].name);
       out << "\n";
     }
   }

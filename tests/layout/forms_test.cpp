@@ -15,17 +15,17 @@ namespace cv::test {
 namespace {
 
 // Bytes from hex pairs and quoted text: Bytes("05 'ab' 00").
-std::string Bytes(std::string_view spec) {
+std::string Bytes(std::string_view pattern) {
   std::string out;
-  for (size_t i = 0; i < spec.size();) {
-    if (spec[i] == ' ') {
+  for (size_t i = 0; i < pattern.size();) {
+    if (pattern[i] == ' ') {
       ++i;
-    } else if (spec[i] == '\'') {
-      const size_t end = spec.find('\'', i + 1);
-      out += spec.substr(i + 1, end - i - 1);
+    } else if (pattern[i] == '\'') {
+      const size_t end = pattern.find('\'', i + 1);
+      out += pattern.substr(i + 1, end - i - 1);
       i = end + 1;
     } else {
-      out += static_cast<char>(std::strtol(std::string(spec.substr(i, 2)).c_str(), nullptr, 16));
+      out += static_cast<char>(std::strtol(std::string(pattern.substr(i, 2)).c_str(), nullptr, 16));
       i += 2;
     }
   }
