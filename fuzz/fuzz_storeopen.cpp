@@ -8,6 +8,11 @@
 //
 // The page cache is small (16 buffers), so that pages are written back and read again
 // while the operations run.
+//
+// Seeds worth giving it: store files made by `corvanta-make --from-dump` from small dumps
+// (`gen.py -n 40 --format kv | bench/kv_to_dump.py`, a few nested groups) and by
+// `corvanta-make` from a definition (the demo examples/customers.db, 176 pages; run with
+// -max_len=98304 to let such files through).
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
