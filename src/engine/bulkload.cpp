@@ -16,7 +16,12 @@ using Path = std::vector<std::string>;
 constexpr int kMaxOpenGroups = 127;
 constexpr int kMaxKey = 63;
 constexpr int kMaxValue = 255;
-const std::string kFFFF("\xFF\xFF", 2);
+// The last component of the separator of a page starting with a group end: the largest
+// component there is, so that it sorts after every key of the group but one equal to it.
+const std::string kGroupEndSeparator(63, '\xFF');
+// The shorter form earlier builds wrote, which sorts below the group's keys that begin
+// with FF FF.
+const std::string kOldGroupEndSeparator("\xFF\xFF", 2);
 
 struct Separator {
   Path path;
@@ -54,8 +59,9 @@ class BulkLoader::LevelWriter {
  public:
   using Emit = std::function<bool(uint32_t n, const uint8_t* page, std::string& error)>;
 
-  LevelWriter(int level, uint32_t firstPage, int fill, Emit emit)
-      : level_(level), firstPage_(firstPage), fill_(fill), emit_(std::move(emit)) {
+  LevelWriter(int level, uint32_t firstPage, int fill, Emit emit, bool oldGroupEnds)
+      : level_(level), firstPage_(firstPage), fill_(fill), emit_(std::move(emit)),
+        groupEndSep_(oldGroupEnds ? kOldGroupEndSeparator : kGroupEndSeparator) {
     in_.emplace_back();
   }
 
@@ -145,11 +151,11 @@ class BulkLoader::LevelWriter {
     if (!key.empty()) f.hasKeyed = true;
   }
 
-  // A group end may start a page unless its separator (FF FF) would not sort after the
-  // group's last key.
+  // A group end may start a page unless its separator would not sort after the group's
+  // last key.
   bool AddGroupEnd() {
     const Frame& f = in_.back();
-    const bool cut = !(f.hasLast && f.last.compare(kFFFF) >= 0);
+    const bool cut = !(f.hasLast && f.last.compare(groupEndSep_) >= 0);
     return Add(TokenKind::GroupEnd, {}, std::string(1, static_cast<char>(kGroupEnd)),
                cut ? Cut::Yes : Cut::No);
   }
@@ -232,7 +238,7 @@ class BulkLoader::LevelWriter {
   Path SeparatorOf(const Pending& t) const {
     Path sep = placed_;
     if (t.kind == TokenKind::GroupEnd) {
-      sep.push_back(kFFFF);
+      sep.push_back(groupEndSep_);
     } else {
       sep.push_back(t.key);
       if (t.kind == TokenKind::GroupOpen) sep.push_back(std::string(1, '\0'));
@@ -293,6 +299,7 @@ class BulkLoader::LevelWriter {
   uint32_t firstPage_;
   int fill_;
   Emit emit_;
+  const std::string& groupEndSep_;
   std::vector<Frame> in_;          // groups open in the input; in_[0] is the top level
   std::vector<std::string> placed_;  // groups open after the tokens already on pages
   Path pageSep_;                   // separator of the current page
@@ -348,7 +355,8 @@ BulkLoader::BulkLoader(PageSink& sink, BulkLoadOptions options) : sink_(sink), o
           if (!sink_.WritePage(1, blank.data(), error)) return false;
         }
         return sink_.WritePage(n, page, error);
-      });
+      },
+      options_.oldGroupEndSeparators);
 }
 
 BulkLoader::~BulkLoader() = default;
@@ -387,7 +395,8 @@ bool BulkLoader::Finish() {
     std::unique_ptr<LevelWriter> w;
     for (int fill : {options_.indexFill, kTokenArea}) {
       pages.clear();
-      w = std::make_unique<LevelWriter>(level, nextPage, fill, keep);
+      w = std::make_unique<LevelWriter>(level, nextPage, fill, keep,
+                                        options_.oldGroupEndSeparators);
       if (!FeedSeparators(seps, *w)) return Fail("index level " + std::to_string(level) + ": " + w->error());
       if (pages.size() == 1 || pages.size() < below) break;
     }

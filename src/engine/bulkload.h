@@ -60,6 +60,10 @@ struct BulkLoadOptions {
   // at least one token. Lower values leave room for later inserts (and make many pages).
   int leafFill = 502;
   int indexFill = 502;
+  // Names pages that start with a group end by the shorter (FF FF) separator of earlier
+  // builds instead of the 63-byte (FF .. FF) one: makes files of the older form, so that
+  // reading and changing them can be tried.
+  bool oldGroupEndSeparators = false;
 };
 
 class BulkLoader : public TreeSink {

@@ -84,7 +84,7 @@ StoreTree::Split StoreTree::SplitPage(uint16_t x, int pos) {
   xp = PageRef();
   mp = PageRef();
   // When the old page holds a single token whose separator is the new page's too (a group
-  // opening before the group's (00) entry, an (FF FF) entry before the group's end), the
+  // opening before the group's (00) entry, a kGroupEndSeparator entry before the group's end), the
   // new page could not be named apart from it: the insertion goes to the new page first.
   if (moved > 0 && pos > Page(x).word(hdr::First) && SeparatorOf(x).comps == SeparatorOf(m).comps)
     return {m, static_cast<int>(header.size()) + 1};
@@ -222,7 +222,12 @@ bool StoreTree::FoldTwin(uint16_t x, const Tok& entry) {
   const int bFirst = First(bp);
   const int own = Used(bp) - bFirst + 1;
   const int aUsed = Used(ap);
-  if (own < 0 || aUsed + own > kTokenArea) return false;
+  if (own < 0) return false;
+  if (aUsed + own > kTokenArea) {
+    ap = PageRef();
+    bp = PageRef();
+    return ParTwins(a, b, entry, z);
+  }
   // Two neighbours with one name: the later one's own tokens join the earlier page (its
   // context header is dropped: the earlier page ends inside the same groups).
   if (own > 0) std::memcpy(&PosByte(ap.data(), aUsed + 1), &PosByte(bp.data(), bFirst), own);
@@ -241,6 +246,54 @@ bool StoreTree::FoldTwin(uint16_t x, const Tok& entry) {
   return true;
 }
 
+bool StoreTree::ParTwins(uint16_t a, uint16_t b, const Tok& entry, uint16_t z) {
+  {
+    PageRef ap = Page(a);
+    PageRef bp = Page(b);
+    const int bFirst = First(bp);
+    const int bUsed = Used(bp);
+    const int aUsed = Used(ap);
+    Token t;
+    if (!DecodeToken(bp.data(), bFirst, bUsed, t)) Damaged();
+    if (t.end > bUsed || t.kind == TokenKind::GroupOpen) return false;
+    const int size = t.end - bFirst;
+    if (aUsed + size > kTokenArea) return false;
+    // A group end leaves b together with the opening of its group in b's context header
+    // (the last one there, right before it).
+    int cut = bFirst;
+    if (t.kind == TokenKind::GroupEnd) {
+      int last = 0;
+      Token h;
+      for (int pos = 1; pos < bFirst; pos = h.end) {
+        if (!DecodeToken(bp.data(), pos, bFirst - 1, h) || h.kind != TokenKind::GroupOpen)
+          Damaged();
+        last = pos;
+      }
+      if (last == 0) Damaged();
+      cut = last;
+    }
+    std::memcpy(&PosByte(ap.data(), aUsed + 1), &PosByte(bp.data(), bFirst),
+                static_cast<size_t>(size));
+    ap.setWord(hdr::Used, static_cast<uint16_t>(aUsed + size));
+    uint8_t* bd = bp.data();
+    if (bUsed >= t.end)
+      std::memmove(&PosByte(bd, cut), &PosByte(bd, t.end), static_cast<size_t>(bUsed - t.end + 1));
+    bp.setWord(hdr::Used, static_cast<uint16_t>(bUsed - (t.end - cut)));
+    bp.setWord(hdr::First, static_cast<uint16_t>(cut));
+    // Cursors on the moved token go with it; those after it stay on b.
+    cursors_.Moved(&file_, b, bFirst, a, aUsed + 1);
+    cursors_.Moved(&file_, a, aUsed + 1 + size, b, cut);
+    if (z == b) {  // the name stays with a, whose first token it names
+      PageRef ep = cache_.GetPage(file_, entry.page);
+      SetWord(ep.data(), 9 + entry.valuePos, a);
+      ep.MarkDirty();
+    }
+  }
+  // b now starts with a later token: it gets a name of its own.
+  PostSeparator(b);
+  return true;
+}
+
 void StoreTree::RemoveSeparator(uint16_t x) {
   int level;
   {
@@ -252,7 +305,7 @@ void StoreTree::RemoveSeparator(uint16_t x) {
 }
 
 void StoreTree::RemoveSeparatorPath(uint16_t x, int level, const KeyPath& sep) {
-  SearchResult r = Descend(sep, level);
+  SearchResult r = Descend(LowestSeparatorForm(sep), level);
   if (r.level != level) Damaged();
   Tok t = r.tok;
   long steps = 0;

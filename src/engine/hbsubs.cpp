@@ -311,6 +311,13 @@ int StoreTree::ContextHeaderSize(uint16_t page, int pos) {
   return n;
 }
 
+KeyPath LowestSeparatorForm(const KeyPath& sep) {
+  KeyPath low = sep;
+  if (!low.comps.empty() && low.comps.back() == kGroupEndSeparator)
+    low.comps.back() = kOldGroupEndSeparator;
+  return low;
+}
+
 KeyPath StoreTree::SeparatorOf(uint16_t x) {
   PageRef p = Page(x);
   const int first = p.word(hdr::First);
@@ -321,7 +328,7 @@ KeyPath StoreTree::SeparatorOf(uint16_t x) {
   if (!DecodeToken(p.data(), first, used, t)) Damaged();
   switch (t.kind) {
     case TokenKind::GroupEnd:
-      sep.comps.emplace_back("\xFF\xFF", 2);
+      sep.comps.push_back(kGroupEndSeparator);
       break;
     case TokenKind::GroupOpen:
       sep.comps.push_back(t.Key(p.data()));

@@ -39,6 +39,16 @@ struct KeyPath {
 bool ParseStoreKey(std::string_view key, KeyPath& out);
 // The StoreKey of one component.
 std::string OneComponentKey(std::string_view component);
+// The last component of the separator of a page that starts with a group end: the largest
+// component there is (63 bytes FF), so it sorts after every key of the group but one that
+// equals it. Files from earlier builds and other programs name such pages by the shorter
+// (FF FF), which sorts below keys of the group beginning with FF FF; reading accepts both.
+inline const std::string kGroupEndSeparator(63, '\xFF');
+inline const std::string kOldGroupEndSeparator("\xFF\xFF", 2);
+// The lowest place a separator may stand in a file: for a group end's separator the
+// older (FF FF) form, else the separator itself. A search for the entry naming a page
+// starts there so that it finds either form.
+KeyPath LowestSeparatorForm(const KeyPath& sep);
 // Unsigned byte order, the shorter first on a common prefix.
 int CompareBytes(const uint8_t* a, int alen, const uint8_t* b, int blen);
 
@@ -161,7 +171,7 @@ class StoreTree {
   // The groups open at (page, pos): their keys, outermost first.
   std::vector<std::string> OpenGroupsAt(uint16_t page, int pos);
   // The separator path of page X (the open groups at its first own token, then that
-  // token's key, with (00) after a group opening or (FF FF) for a group end).
+  // token's key, with (00) after a group opening or kGroupEndSeparator for a group end).
   KeyPath SeparatorOf(uint16_t x);
 
   // Inserts a whole token (bytes as stored; a group opening includes its group end) at
@@ -212,6 +222,10 @@ class StoreTree {
   // Page x and the page the separator entry names carry the same separator: merges the
   // later of the two into the earlier when they fit together. True when done.
   bool FoldTwin(uint16_t x, const Tok& entry);
+  // Twins a (earlier) and b that do not fit together, the name naming z: b's first own
+  // token (an entry or a group end) moves to the end of a, and b is named by its new first
+  // token. False when that cannot be done.
+  bool ParTwins(uint16_t a, uint16_t b, const Tok& entry, uint16_t z);
   void DeleteOccurrence(const Tok& tok, int level);
   int ContextHeaderSize(uint16_t page, int pos);
   std::string ContextHeader(uint16_t page, int pos);

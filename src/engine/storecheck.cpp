@@ -10,6 +10,16 @@ namespace {
 
 using Path = std::vector<std::string>;
 
+// A page starting with a group end is named by the groups open there and then the largest
+// component (63 bytes FF); files from earlier builds and other programs end that name with
+// the shorter (FF FF) instead, which is accepted too.
+const std::string kGroupEndSeparator(63, '\xFF');
+
+Path OldGroupEndForm(Path sep) {
+  if (!sep.empty()) sep.back() = std::string("\xFF\xFF", 2);
+  return sep;
+}
+
 constexpr int kMaxOpenGroups = 127;
 constexpr int32_t kNoOwner = -1;
 constexpr int32_t kFreeOwner = -2;
@@ -62,6 +72,7 @@ struct IndexName {
 struct LevelScan {
   std::vector<uint32_t> pages;                 // the chain, in order
   std::vector<std::optional<Path>> separators; // per chain page; empty when undecidable
+  std::vector<bool> startsWithGroupEnd;         // per chain page: may carry the older form
   std::vector<IndexName> names;                // index levels only, in token order
   uint32_t firstChild = 0;                     // child of the leading empty-key entry
 };
@@ -222,6 +233,7 @@ void Checker::ScanLevel(int level, LevelScan& scan) {
   ended_ = false;
   depthReported_ = false;
   scan.separators.assign(scan.pages.size(), std::nullopt);
+  scan.startsWithGroupEnd.assign(scan.pages.size(), false);
   for (size_t idx = 0; idx < scan.pages.size(); ++idx) {
     const uint32_t pageNo = scan.pages[idx];
     const uint8_t* page = image_.page(pageNo);
@@ -276,7 +288,10 @@ void Checker::ScanLevel(int level, LevelScan& scan) {
     } else if (DecodeToken(page, first, used, t)) {
       Path sep = headerOk ? header : open;
       switch (t.kind) {
-        case TokenKind::GroupEnd: sep.push_back("\xFF\xFF"); break;
+        case TokenKind::GroupEnd:
+          sep.push_back(kGroupEndSeparator);
+          scan.startsWithGroupEnd[idx] = true;
+          break;
         case TokenKind::GroupOpen:
           sep.push_back(t.Key(page));
           sep.push_back(std::string(1, '\0'));
@@ -415,7 +430,8 @@ void Checker::CheckNames(int upperLevel, const LevelScan& upper, const LevelScan
     if (!namedBy[i])
       problems_.Add(page + " of " + LevelName(lowerLevel) + " is not named by " +
                     LevelName(upperLevel) + " (expected: " + expected + ")");
-    else if (sep && namedBy[i]->path != *sep)
+    else if (sep && namedBy[i]->path != *sep &&
+             !(lower.startsWithGroupEnd[i] && namedBy[i]->path == OldGroupEndForm(*sep)))
       problems_.Add(page + " is named by " + FormatPath(namedBy[i]->path) + " on page " +
                     std::to_string(namedBy[i]->page) + ", but must be named by " + expected);
   }

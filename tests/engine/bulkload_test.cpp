@@ -425,5 +425,80 @@ void GetAndWalk(const std::string& text, int fill) {
 
 INSTANTIATE_TEST_SUITE_P(Fills, StoreReadsBulkLoads, ::testing::Values(502, 200, 1));
 
+// Files from earlier builds name a page that starts with a group end by the short (FF FF)
+// separator. The store reads such a file, and puts, deletes and compressions around those
+// pages (which remove and post their separators) leave it sound and holding what a model
+// holds.
+TEST(StoreChangesOldSeparators, PutsAndDeletesAroundGroupEnds) {
+  std::string text = kStampLine;
+  for (int g = 1; g <= 40; ++g) {
+    text += FormatComponent(std::string(1, char(g))) + "()\n";
+    for (int i = 1; i <= 6; ++i)
+      text += FormatComponent(std::string(1, char(g))) + FormatComponent(std::string(1, char(i))) +
+              " = \"" + std::string(10 + (g * 7 + i) % 30, 'v') + "\"\n";
+  }
+  for (int indexFill : {502, 1}) {
+    SCOPED_TRACE(indexFill);
+    BulkLoadOptions old{1, indexFill};
+    old.oldGroupEndSeparators = true;
+    PageImage image;
+    ASSERT_EQ(Load(text, image, old), "");
+    const std::string bytes(image.bytes.begin(), image.bytes.end());
+    ASSERT_NE(bytes.find("\xFF\xFF"), std::string::npos) << "no page starts with a group end";
+    ASSERT_EQ(bytes.find(std::string(3, '\xFF')), std::string::npos);
+    EXPECT_THAT(CheckStoreImage(image), IsEmpty());
+    TreeModel start;
+    std::string error;
+    ASSERT_TRUE(DumpStoreTree(image, start, error)) << error;
+    std::map<std::string, std::string> model = start.entries;
+
+    StoreWorld w(11);
+    w.fs.PutFile("/b.db", bytes);
+    Store& s = *w.store;
+    ASSERT_TRUE(s.OpenStoreFile(1, "/b.db")) << int(s.fileError());
+    std::mt19937 rng(7);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    try {
+      for (int op = 0; op < 1500; ++op) {
+        const int what = pick(0, 99);
+        const int g = pick(1, 42);
+        const int i = pick(1, 9);
+        if (what < 50) {
+          const std::string value(pick(1, 50), static_cast<char>('a' + pick(0, 25)));
+          s.StorePut(1, K({g, i}), value);
+          model[K({g, i})] = value;
+        } else if (what < 92) {
+          s.StoreDelete(1, K({g, i}));
+          model.erase(K({g, i}));
+        } else {
+          s.StoreDelete(1, G({g}));
+          const std::string prefix = K({g});
+          for (auto it = model.lower_bound(prefix); it != model.end() && it->first.starts_with(prefix);)
+            it = model.erase(it);
+        }
+        // Compression merges neighbour leaves, removing the separator of the later one.
+        if (op % 250 == 0) s.CompressFile(1);
+        if (op % 100 == 99) {
+          std::string got;
+          for (const auto& [key, value] : model) {
+            ASSERT_TRUE(s.StoreGet(1, key, got)) << Hex(key) << " op " << op;
+            ASSERT_EQ(got, value) << Hex(key);
+          }
+        }
+      }
+    } catch (const StoreFault& f) {
+      FAIL() << "store fault: " << f.what;
+    }
+    s.CloseStoreFile(1);
+    PageImage after;
+    const std::string disk = w.Disk("/b.db");
+    after.bytes.assign(disk.begin(), disk.end());
+    EXPECT_THAT(CheckStoreImage(after), IsEmpty());
+    TreeModel end;
+    ASSERT_TRUE(DumpStoreTree(after, end, error)) << error;
+    EXPECT_EQ(end.entries, model);
+  }
+}
+
 }  // namespace
 }  // namespace cv::test

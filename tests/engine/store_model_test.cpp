@@ -121,6 +121,16 @@ class StoreModelTest : public ::testing::TestWithParam<size_t> {
   Store& s() { return *w_.store; }
 
   std::string RandomComponent() {
+    if (ffKeys_ && Rand(4) == 0) {
+      // FF FF and a tail, up to 63 bytes: such keys sort above short separators of a
+      // group end. Never all 63 bytes FF, the group end's own separator: a group of that
+      // key cannot be named apart from the page after its parent's end.
+      std::string c("\xFF\xFF", 2);
+      const int tail = Rand(3) == 0 ? 61 : Rand(8);
+      for (int i = 0; i < tail; ++i) c += Rand(2) ? '\xFF' : static_cast<char>(Rand(256));
+      if (c == std::string(63, '\xFF')) c.back() = 'q';
+      return c;
+    }
     const int r = Rand(100);
     int len;
     if (r < 55) len = 1;
@@ -549,6 +559,7 @@ class StoreModelTest : public ::testing::TestWithParam<size_t> {
   int step_ = 0;
   int maxLevel_ = 0;
   size_t maxPages_ = 0;
+  bool ffKeys_ = false;  // components beginning with FF FF now and then
 };
 
 TEST_P(StoreModelTest, RandomOperationsMatchTheModel) {
@@ -574,6 +585,24 @@ TEST_P(StoreModelTest, RandomOperationsMatchTheModel) {
   // The runs grew trees with more than one index level.
   EXPECT_GE(maxLevel_, 2) << maxPages_ << " pages";
   std::printf("largest file %zu pages, root level %d\n", maxPages_, maxLevel_);
+}
+
+// Components beginning with FF FF, many 63 bytes long, stand in groups whose end starts a
+// page: the group end's separator must sort after all of them.
+TEST_P(StoreModelTest, KeysFromFFFFMatchTheModel) {
+  ffKeys_ = true;
+  for (unsigned seed : {11u, 12u, 13u}) {
+    SCOPED_TRACE(seed);
+    rng_.seed(seed);
+    Run(3000, 100);
+    if (HasFailure()) return;
+    for (SlotModel& sm : slots_) s().CloseSlot(sm.slot);
+    slots_.clear();
+    m_.nodes.clear();
+    s().CloseStoreFile(1);
+    ASSERT_TRUE(s().CreateStoreFile(1, "/t.db"));
+  }
+  EXPECT_GE(maxLevel_, 2) << maxPages_ << " pages";
 }
 
 INSTANTIATE_TEST_SUITE_P(CacheSizes, StoreModelTest, ::testing::Values(size_t{4096}, size_t{11}),

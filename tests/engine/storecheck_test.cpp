@@ -350,10 +350,10 @@ void RunRandomBatches(int maxByte) {
 
 TEST(StoreCheckOnStoreFiles, RandomBatchesPassTheChecker) { RunRandomBatches(254); }
 
-// Keys beginning with FF FF: when a page starts with the end of their group, its
-// separator (7)(FF FF) sorts below them, and the store then puts such a key on the page
-// before, after larger keys of the group (found by this checker; open in the store).
-TEST(StoreCheckOnStoreFiles, DISABLED_KeysFromFFFFPassTheChecker) { RunRandomBatches(255); }
+// Keys beginning with FF FF: a page starting with the end of their group must be named
+// by a separator that sorts after them, or the store puts such a key on the page before,
+// after larger keys of the group.
+TEST(StoreCheckOnStoreFiles, KeysFromFFFFPassTheChecker) { RunRandomBatches(255); }
 
 }  // namespace
 }  // namespace cv::test
