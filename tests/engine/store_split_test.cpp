@@ -1,6 +1,10 @@
 // Page splits, context headers, separators and root growth, at the byte level.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <map>
+#include <random>
+
 #include "engine/pageformat.h"
 #include "engine/storecheck.h"
 #include "support/store_fixture.h"
@@ -152,6 +156,71 @@ TEST_F(StoreSplit, ReplacingASeparatorKeyKeepsTheIndexSound) {
     ASSERT_TRUE(s().StoreGet(1, K({i}), v));
     EXPECT_EQ(v, std::string(100 + i % 3, 'b'));
   }
+}
+
+
+void ExpectSoundAt(StoreWorld& w, uint32_t op) {
+  w.store->FlushStore();
+  PageImage image;
+  const std::string disk = w.Disk();
+  image.bytes.assign(disk.begin(), disk.end());
+  const auto problems = CheckStoreImage(image);
+  EXPECT_TRUE(problems.empty()) << "after record " << op << ": " << problems.front();
+}
+
+// Records of four fields come and go: a level-1 page comes to hold only the name of a leaf
+// that starts with a record's group end, before a full page that starts with that group
+// end too. The two cannot merge; the later one hands its group end to the earlier and is
+// named by what follows, so that both stay named (checked after every record).
+TEST(StoreTwins, NeighboursWithOneNameThatDoNotFitTogetherAreToldApart) {
+  StoreWorld w(16);
+  w.Create();
+  Store& s = *w.store;
+  auto id = [](uint32_t n) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%06u", n);
+    return std::string(buf);
+  };
+  auto value = [&](uint32_t n, uint32_t version, int k) {
+    const size_t len = 20 + (n * 7 + version * 3 + static_cast<uint32_t>(k) * 11) % 160;
+    const std::string unit = id(n) + ":" + std::to_string(version) + ":" + std::to_string(k) + ";";
+    std::string v;
+    while (v.size() < len) v += unit;
+    v.resize(len);
+    return v;
+  };
+  s.StorePut(1, KS({"r"}) + '\0', "");
+  std::map<uint32_t, uint32_t> records;  // id -> version
+  uint32_t nextId = 1;
+  for (uint32_t op = 0; op < 400; ++op) {
+    std::mt19937 rnd(op * 2654435761u + 17u);
+    const unsigned kind = rnd() % 10;
+    uint32_t n;
+    if (records.empty() || kind < 6) {
+      n = nextId++;
+      s.StorePut(1, KS({"r", id(n)}) + '\0', "");
+    } else {
+      auto it = records.begin();
+      std::advance(it, rnd() % records.size());
+      n = it->first;
+      if (kind >= 8) {
+        s.StoreDelete(1, KS({"r", id(n)}));
+        records.erase(it);
+        ExpectSoundAt(w, op);
+        continue;
+      }
+    }
+    records[n] = op;
+    for (int k = 1; k <= 4; ++k) s.StorePut(1, KS({"r", id(n), "f" + std::to_string(k)}), value(n, op, k));
+    ExpectSoundAt(w, op);
+    if (::testing::Test::HasFailure()) return;
+  }
+  std::string v;
+  for (const auto& [n, version] : records)
+    for (int k = 1; k <= 4; ++k) {
+      ASSERT_TRUE(s.StoreGet(1, KS({"r", id(n), "f" + std::to_string(k)}), v)) << n;
+      EXPECT_EQ(v, value(n, version, k));
+    }
 }
 
 }  // namespace

@@ -207,6 +207,17 @@ TEST(StoreCheck, SeparatorRulesForOpeningsAndGroupEnds) {
   wrong[0].tokens = Bytes("00 02 02 00 41 02 03 00 C1 06 02 FF FF 02 04 00 C0 C0");
   EXPECT_THAT(Joined(CheckStoreImage(Image(wrong))),
               HasSubstr("page 3 is named by (1) on page 1, but must be named by its separator (6)(0)"));
+
+  // The store writes the group end's separator with the 63-byte component FF .. FF; the
+  // (FF FF) of older files above is accepted as well, no other component.
+  std::string ff63;
+  for (int i = 0; i < 63; ++i) ff63 += " FF";
+  auto longForm = pages;
+  longForm[0].tokens = Bytes("00 02 02 00 C1 06 40 02 03 00 3F" + ff63 + " 02 04 00 C0 C0");
+  EXPECT_THAT(CheckStoreImage(Image(longForm)), IsEmpty());
+  auto other = pages;
+  other[0].tokens = Bytes("00 02 02 00 C1 06 40 02 03 00 03 FF FF 01 02 04 00 C0 C0");
+  EXPECT_THAT(Joined(CheckStoreImage(Image(other))), HasSubstr("page 4 is named by (6)(FF FF 01) on page 1"));
 }
 
 TEST(StoreCheck, NamesMustFollowTheChainOrder) {
