@@ -10,45 +10,12 @@
 #include <thread>
 
 #include "support/e2e_process.h"
+#include "support/tmux_pane.h"
 
 namespace cv::test {
 namespace {
 
-bool TmuxInstalled() { return std::system("command -v tmux >/dev/null 2>&1") == 0; }
 
-class Pane {
- public:
-  Pane() : socket_("cvbrowse-" + std::to_string(::getpid())) {}
-  ~Pane() { Tmux("kill-server"); }
-
-  std::string Tmux(const std::string& args) const {
-    const std::string command = "env -u TMUX tmux -L " + socket_ + " -f /dev/null " + args + " 2>&1";
-    std::string out;
-    FILE* p = ::popen(command.c_str(), "r");
-    if (!p) return out;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    ::pclose(p);
-    return out;
-  }
-  void Key(const std::string& name) const {
-    Tmux("send-keys -t t " + name);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  std::string Screen() const { return Tmux("capture-pane -t t -p"); }
-  // Waits up to ten seconds for the pane to show `text`.
-  bool Shows(const std::string& text) const {
-    for (int i = 0; i < 200; ++i) {
-      if (Screen().find(text) != std::string::npos) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
-  }
-
- private:
-  std::string socket_;
-};
 
 TEST(BrowseTerminal, DemoOpensPagesTakesTypingAndClosesBackToTheFileName) {
   if (!TmuxInstalled()) GTEST_SKIP() << "tmux is not installed";
@@ -59,7 +26,7 @@ TEST(BrowseTerminal, DemoOpensPagesTakesTypingAndClosesBackToTheFileName) {
                  dir.path());
   ASSERT_EQ(made.status, 0) << made.err;
 
-  Pane pane;
+  test::TmuxPane pane("cvbrowse-" + std::to_string(::getpid()));
   pane.Tmux("new-session -d -x 80 -y 25 -s t \"cd " + dir.path() + " && " +
             BuiltProgram("corvanta") + " customers.db; echo ended:$?; sleep 30\"");
   ASSERT_TRUE(pane.Shows("Browse")) << pane.Screen();

@@ -17,11 +17,11 @@
 #include <thread>
 
 #include "support/e2e_process.h"
+#include "support/tmux_pane.h"
 
 namespace cv::test {
 namespace {
 
-bool TmuxInstalled() { return std::system("command -v tmux >/dev/null 2>&1") == 0; }
 
 const char kDefinition[] = R"([fields]
 Name    text
@@ -38,38 +38,6 @@ Name,City
 Ann Lee,Rome
 )";
 
-class Pane {
- public:
-  explicit Pane(const std::string& tag) : socket_("cvend-" + std::to_string(::getpid()) + "-" + tag) {}
-  ~Pane() { Tmux("kill-server"); }
-
-  std::string Tmux(const std::string& args) const {
-    const std::string command = "env -u TMUX tmux -L " + socket_ + " -f /dev/null " + args + " 2>&1";
-    std::string out;
-    FILE* p = ::popen(command.c_str(), "r");
-    if (!p) return out;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    ::pclose(p);
-    return out;
-  }
-  void Key(const std::string& name) const {
-    Tmux("send-keys -t t " + name);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  std::string Screen() const { return Tmux("capture-pane -t t -p"); }
-  bool Shows(const std::string& text) const {
-    for (int i = 0; i < 200; ++i) {
-      if (Screen().find(text) != std::string::npos) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
-  }
-
- private:
-  std::string socket_;
-};
 
 std::string Read(const TempDir& dir, const std::string& name) {
   std::string bytes;
@@ -104,7 +72,7 @@ TEST(EndingFromOutside, TheRecordBeingTypedIsSavedAndNoJournalIsLeft) {
     const ProcessResult made = RunProcess(BuiltProgram("corvanta-make"), {"app.def", "app.db"}, dir.path());
     ASSERT_EQ(made.status, 0) << made.err;
 
-    Pane pane(std::to_string(end.signal));
+    test::TmuxPane pane("cvend-" + std::to_string(::getpid()) + "-" + std::to_string(end.signal));
     pane.Tmux("new-session -d -x 80 -y 25 -s t \"cd " + dir.path() +
               " && sh -c 'echo \\$\\$ > pid; exec " + BuiltProgram("corvanta") +
               " app.db'; echo \\$? > status; sleep 30\"");
