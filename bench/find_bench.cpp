@@ -27,15 +27,15 @@
 #include <string>
 #include <vector>
 
-#include "engine/blockfile.h"
-#include "engine/dbam.h"
-#include "engine/dbsubs.h"
-#include "engine/definition.h"
-#include "engine/definitionbuild.h"
-#include "engine/hbam.h"
-#include "engine/pageformat.h"
-#include "engine/search.h"
-#include "fields/defsubs.h"
+#include "store/block_file.h"
+#include "database/catalogue.h"
+#include "database/record_index.h"
+#include "definition/definition.h"
+#include "definition/definition_builder.h"
+#include "store/store.h"
+#include "store/page_format.h"
+#include "database/search.h"
+#include "database/field_definitions.h"
 #include "platform/critical.h"
 #include "platform/posixfs.h"
 

@@ -14,9 +14,9 @@
 #include <memory>
 #include <string>
 
-#include "engine/blockfile.h"
-#include "engine/hbam.h"
-#include "engine/storeevents.h"
+#include "store/block_file.h"
+#include "store/store.h"
+#include "store/store_events.h"
 #include "platform/critical.h"
 #include "platform/memoryfs.h"
 #include "platform/posixfs.h"

@@ -5,9 +5,9 @@
 #include <sstream>
 #include <string>
 
-#include "engine/bulkload.h"
-#include "engine/storecheck.h"
-#include "engine/storedump.h"
+#include "store/bulk_load.h"
+#include "store/store_check.h"
+#include "store/store_dump.h"
 
 namespace {
 

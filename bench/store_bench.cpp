@@ -28,11 +28,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/blockfile.h"
-#include "engine/bulkload.h"
-#include "engine/hbam.h"
-#include "engine/hcache.h"
-#include "engine/storeevents.h"
+#include "store/block_file.h"
+#include "store/bulk_load.h"
+#include "store/store.h"
+#include "store/page_cache.h"
+#include "store/store_events.h"
 #include "platform/critical.h"
 #include "platform/memoryfs.h"
 #include "platform/posixfs.h"

@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "engine/bulkload.h"
-#include "engine/storecheck.h"
-#include "engine/storedump.h"
+#include "store/bulk_load.h"
+#include "store/store_check.h"
+#include "store/store_dump.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);

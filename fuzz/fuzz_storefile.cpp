@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <sstream>
 
-#include "engine/storecheck.h"
-#include "engine/storedump.h"
+#include "store/store_check.h"
+#include "store/store_dump.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 64 * 512) return 0;

@@ -20,10 +20,10 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/blockfile.h"
-#include "engine/hbam.h"
-#include "engine/storecheck.h"
-#include "engine/storeevents.h"
+#include "store/block_file.h"
+#include "store/store.h"
+#include "store/store_check.h"
+#include "store/store_events.h"
 #include "platform/critical.h"
 #include "platform/memoryfs.h"
 

@@ -7,8 +7,8 @@
 
 #include "platform/headless.h"
 #include "platform/keyscript.h"
-#include "shell/cmdline.h"
-#include "shell/corvanta.h"
+#include "shell/command_line.h"
+#include "shell/file_loop.h"
 #include "shell/program.h"
 
 namespace cv {

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "engine/hcache.h"
-#include "records/browse.h"
-#include "records/famrsubs.h"
-#include "records/find.h"
-#include "shell/storesession.h"
+#include "store/page_cache.h"
+#include "screens/browse_screen.h"
+#include "screens/entry_helpers.h"
+#include "screens/find_screen.h"
+#include "shell/store_session.h"
 
 namespace cv {
 

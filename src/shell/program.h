@@ -6,16 +6,16 @@
 #pragma once
 #include <memory>
 
-#include "engine/blockfile.h"
-#include "engine/hbam.h"
+#include "store/block_file.h"
+#include "store/store.h"
 #include "platform/console.h"
 #include "platform/critical.h"
 #include "platform/filesystem.h"
 #include "platform/screen.h"
 #include "shell/session.h"
 #include "ui/dialog.h"
-#include "ui/errors.h"
-#include "ui/storereports.h"
+#include "ui/error_reports.h"
+#include "ui/store_reports.h"
 
 namespace cv {
 

@@ -11,7 +11,7 @@
 #include "platform/console.h"
 #include "platform/keycode.h"
 #include "platform/screen.h"
-#include "ui/menudrvr.h"
+#include "ui/key_reader.h"
 
 namespace cv {
 

@@ -7,14 +7,14 @@
 #include <memory>
 #include <set>
 
-#include "engine/dbsubs.h"
-#include "engine/hbam.h"
-#include "engine/pageformat.h"
-#include "engine/terms.h"
-#include "fields/defsubs.h"
+#include "database/record_index.h"
+#include "store/store.h"
+#include "store/page_format.h"
+#include "database/index_terms.h"
+#include "database/field_definitions.h"
 #include "platform/posixfs.h"
-#include "records/persubs.h"
-#include "records/wwrap.h"
+#include "screens/record_context.h"
+#include "screens/word_wrap.h"
 #include "support/e2e_process.h"
 #include "support/e2e_screens.h"
 #include "support/store_fixture.h"

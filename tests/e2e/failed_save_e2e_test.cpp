@@ -6,13 +6,13 @@
 
 #include <sstream>
 
-#include "engine/blockfile.h"
-#include "engine/dbsubs.h"
-#include "engine/definition.h"
-#include "engine/definitionbuild.h"
-#include "engine/hbam.h"
-#include "engine/journal.h"
-#include "engine/pageformat.h"
+#include "store/block_file.h"
+#include "database/record_index.h"
+#include "definition/definition.h"
+#include "definition/definition_builder.h"
+#include "store/store.h"
+#include "store/journal.h"
+#include "store/page_format.h"
 #include "platform/faultfs.h"
 #include "platform/memoryfs.h"
 #include "shell/launch.h"

@@ -4,10 +4,10 @@
 
 #include <functional>
 
-#include "engine/blockfile.h"
-#include "engine/dbam.h"
-#include "engine/hbam.h"
-#include "engine/pageformat.h"
+#include "store/block_file.h"
+#include "database/catalogue.h"
+#include "store/store.h"
+#include "store/page_format.h"
 #include "platform/posixfs.h"
 #include "support/e2e_process.h"
 #include "support/e2e_screens.h"

@@ -15,9 +15,9 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/blockfile.h"
-#include "engine/hbam.h"
-#include "engine/storeevents.h"
+#include "store/block_file.h"
+#include "store/store.h"
+#include "store/store_events.h"
 #include "platform/critical.h"
 #include "platform/memoryfs.h"
 

@@ -4,9 +4,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "engine/blockfile.h"
-#include "engine/hbam.h"
-#include "engine/journal.h"
+#include "store/block_file.h"
+#include "store/store.h"
+#include "store/journal.h"
 #include "platform/posixfs.h"
 #include "support/e2e_process.h"
 #include "support/store_fixture.h"

@@ -8,17 +8,17 @@
 #include <sstream>
 #include <tuple>
 
-#include "engine/bulkload.h"
-#include "engine/dbsubs.h"
-#include "engine/definition.h"
-#include "engine/definitionbuild.h"
-#include "engine/definitionprint.h"
-#include "engine/definitiontree.h"
-#include "engine/fpids.h"
-#include "engine/hbsubs.h"
-#include "engine/pageformat.h"
-#include "engine/storecheck.h"
-#include "engine/terms.h"
+#include "store/bulk_load.h"
+#include "database/record_index.h"
+#include "definition/definition.h"
+#include "definition/definition_builder.h"
+#include "definition/definition_printer.h"
+#include "definition/definition_tree.h"
+#include "database/identifiers.h"
+#include "store/store_tree.h"
+#include "store/page_format.h"
+#include "store/store_check.h"
+#include "database/index_terms.h"
 #include "platform/faultfs.h"
 #include "support/store_fixture.h"
 

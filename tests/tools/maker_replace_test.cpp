@@ -6,14 +6,14 @@
 #include <fstream>
 #include <sstream>
 
-#include "engine/blockfile.h"
-#include "engine/dbsubs.h"
-#include "engine/definition.h"
-#include "engine/definitionbuild.h"
-#include "engine/hbam.h"
-#include "engine/journal.h"
-#include "engine/pageformat.h"
-#include "engine/storecheck.h"
+#include "store/block_file.h"
+#include "database/record_index.h"
+#include "definition/definition.h"
+#include "definition/definition_builder.h"
+#include "store/store.h"
+#include "store/journal.h"
+#include "store/page_format.h"
+#include "store/store_check.h"
 #include "platform/memoryfs.h"
 #include "platform/posixfs.h"
 #include "support/e2e_process.h"

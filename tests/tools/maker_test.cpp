@@ -5,8 +5,8 @@
 #include <map>
 #include <string>
 
-#include "engine/definition.h"
-#include "engine/definitionlex.h"
+#include "definition/definition.h"
+#include "definition/definition_lexer.h"
 
 namespace cv {
 namespace {

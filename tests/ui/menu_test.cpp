@@ -6,8 +6,8 @@
 #include "platform/keyscript.h"
 #include "support/store_fixture.h"
 #include "ui/dialog_fixture.h"
-#include "ui/menudrvr.h"
-#include "ui/menutables.h"
+#include "ui/key_reader.h"
+#include "ui/menu_tables.h"
 
 namespace cv::test {
 namespace {

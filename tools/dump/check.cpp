@@ -1,6 +1,6 @@
 #include <cstdio>
 
-#include "engine/storecheck.h"
+#include "store/store_check.h"
 #include "modes.h"
 
 namespace cv::tools {

@@ -1,7 +1,7 @@
 #include <cstdio>
 #include <iostream>
 
-#include "engine/definitionprint.h"
+#include "definition/definition_printer.h"
 #include "modes.h"
 
 namespace cv::tools {

@@ -4,7 +4,7 @@
 #pragma once
 #include <string>
 
-#include "engine/storedump.h"
+#include "store/store_dump.h"
 
 namespace cv::tools {
 

@@ -1,6 +1,6 @@
 #include <cstdio>
 
-#include "engine/journal.h"
+#include "store/journal.h"
 #include "modes.h"
 #include "platform/memoryfs.h"
 #include "platform/posixfs.h"

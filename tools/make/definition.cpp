@@ -4,8 +4,8 @@
 #include <sstream>
 #include <string>
 
-#include "engine/definition.h"
-#include "engine/definitionbuild.h"
+#include "definition/definition.h"
+#include "definition/definition_builder.h"
 #include "modes.h"
 #include "platform/posixfs.h"
 

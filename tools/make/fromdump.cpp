@@ -3,8 +3,8 @@
 #include <iostream>
 #include <string>
 
-#include "engine/bulkload.h"
-#include "engine/replacefile.h"
+#include "store/bulk_load.h"
+#include "store/file_replacement.h"
 #include "modes.h"
 #include "platform/posixfs.h"
 

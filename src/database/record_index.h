@@ -1,0 +1,133 @@
+// Records and their field indexes.
+//
+//   (5)(record)          one group per record; `record` is an identifier from the top-level
+//                        counter (0), so records walk in creation order
+//     (field)            the field's value as text, 1..255 characters
+//     (field)()          instead: a parts group, (field)(n) for n = 1, 2, ... as 2-byte
+//                        components, high byte first; the value is the parts joined in
+//                        key order
+//   (1)(field)(term)(record)   empty entry: the record holds the term in that field; a term
+//                        group disappears with its last record
+//
+// A record key and a field key are one-component StoreKeys ("\x01\x07"). A field without
+// a value has no entry: storing the empty value deletes the entry or the parts group.
+//
+// The index updates: AddRecordToIndexes puts every term of every value of a record;
+// RemoveRecordFromIndexes takes them out again, dropping term groups that become empty;
+// UpdateRecordIndexes brings the indexes from a set of old values to the current ones and
+// touches only the terms that differ (a sorted merge through the scratch group (1)(254)).
+// The terms of a value are those of engine/terms.h, read over the whole value (parts
+// joined without separators).
+//
+// A value of a record whose field has no definition (3)(5)(field)(2), and a value whose
+// field has no index group (1)(field), are errors in the file: reported through
+// StoreEvents::ErrorInFile; when that returns, the field is skipped.
+//
+// REQUIRES: `db` is a slot on a database's top level (the main slot of its file).
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "store/store.h"
+#include "database/index_terms.h"
+#include "values/field_type.h"
+
+namespace cv {
+
+using RecordKey = std::string;  // a one-component StoreKey: the record identifier
+
+constexpr uint8_t kRecordsGroup = 5;
+constexpr uint8_t kIndexGroup = 1;
+constexpr uint8_t kIndexScratch = 254;  // (1)(254): UpdateRecordIndexes' scratch group
+constexpr size_t kMaxValueLength = 255;  // of one entry or one part
+constexpr size_t kImportPartLength = 240;  // long values are stored in parts of this size
+
+// A slot lent from the pool (AllocSlot, OpenSubtree ...) that is given back when it goes
+// out of scope, also when an error report unwinds through it. -1 stands for no slot.
+class LentSlot {
+ public:
+  LentSlot(Store& store, int slot) : store_(store), slot_(slot) {}
+  ~LentSlot() { Close(); }
+  LentSlot(const LentSlot&) = delete;
+  LentSlot& operator=(const LentSlot&) = delete;
+  int get() const { return slot_; }
+  bool ok() const { return slot_ >= 0; }
+  void Close();
+
+ private:
+  Store& store_;
+  int slot_;
+};
+
+// True when `key` names a group (not an entry) in the slot's group.
+bool StoreHasGroup(Store& store, int slot, std::string_view key);
+// A slot lent from the pool on the group at `key` under `slot`, or -1 when there is no
+// such group (opening a missing group would be reported as an error in the file). Give it
+// back with LentSlot or Store::CloseSlot.
+int OpenGroupIfPresent(Store& store, int slot, std::string_view key);
+
+// The keys of the slot's group, in key order, read through a copy of the slot (the slot
+// keeps its place).
+std::vector<std::string> GroupKeys(Store& store, int slot);
+
+// Makes the identifier counter (0) of the slot's group (see engine/fpids.h) hold `id`,
+// unless it holds a later identifier already; for builders that give identifiers
+// themselves. `id` is a one-component StoreKey.
+void RaiseIdCounter(Store& store, int slot, std::string_view id);
+
+// (5)(record)
+std::string RecordPath(std::string_view record);
+// The key of part n of a parts group: a 2-byte component, high byte first.
+std::string PartKey(uint16_t n);
+
+// ---- reading values ----
+
+// The value of `field` in the group of `groupSlot` (a record, an old-values group, a find
+// request ...): the entry's text, or the parts of a parts group joined in key order.
+// False when there is no value (no entry, an empty entry, an empty parts group).
+bool ReadGroupValue(Store& store, int groupSlot, std::string_view field, std::string& value);
+// The same for (5)(record)(field) from the database slot.
+bool GetFieldValue(Store& store, int db, std::string_view record, std::string_view field,
+                   std::string& value);
+
+// The terms of the value of `field` in the group of `groupSlot`, for a field of `type`:
+// call NextTerm() until it returns false (the terms come in reading order, duplicates
+// included). An absent value has no terms.
+TermReader StartTerms(Store& store, int groupSlot, std::string_view field, FieldType type);
+
+// ---- writing values ----
+
+// Creates a new empty record: the next identifier from the top-level counter (0), then
+// (5)(record)(). Returns the record key.
+RecordKey CreateRecord(Store& store, int db);
+// Creates the empty record (5)(record)() under a given identifier and raises the counter
+// (0) to it. REQUIRES: no record of that identifier exists.
+void CreateRecordWithKey(Store& store, int db, std::string_view record);
+
+// Stores the value of a field as one entry, replacing an entry or a parts group; the
+// empty value deletes both. REQUIRES: value.size() <= kMaxValueLength.
+void PutFieldValue(Store& store, int db, std::string_view record, std::string_view field,
+                   std::string_view value);
+
+// Stores the value as a parts group (field)() of the given parts, keyed 1, 2, ...; empty
+// parts are left out; no parts at all deletes the value. Replaces an entry or an older
+// parts group. REQUIRES: every part is at most kMaxValueLength, fewer than 65536 parts.
+void PutFieldParts(Store& store, int db, std::string_view record, std::string_view field,
+                   const std::vector<std::string>& parts);
+
+// Stores any value: up to kMaxValueLength as one entry, a longer one as parts of
+// kImportPartLength characters.
+void PutLongFieldValue(Store& store, int db, std::string_view record,
+                       std::string_view field, std::string_view value);
+
+// ---- indexes ----
+
+void AddRecordToIndexes(Store& store, int db, std::string_view record);
+void RemoveRecordFromIndexes(Store& store, int db, std::string_view record);
+// `oldValuesSlot` stands on a group field -> old value (an entry or a parts group; an
+// empty entry for a field that had no value). Only the fields in it are looked at.
+void UpdateRecordIndexes(Store& store, int db, std::string_view record, int oldValuesSlot);
+
+}  // namespace cv

@@ -1,0 +1,493 @@
+#include "database/search.h"
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "database/record_index.h"
+#include "store/group_scan.h"
+#include "store/store_tree.h"
+#include "store/page_format.h"
+#include "database/index_terms.h"
+#include "database/field_definitions.h"
+
+namespace cv {
+
+namespace {
+
+constexpr uint8_t kIndexesGroup = 1;
+constexpr uint8_t kFieldsGroup = 3;
+constexpr uint8_t kMembersGroup = 5;
+constexpr uint8_t kRecords = 5;
+
+// How many index terms are walked between two cancel checks.
+constexpr int kTermsPerCancelCheck = 64;
+// Sets up to this size are filtered through a hash table while the index is walked;
+// larger ones take the matches sorted and merge.
+constexpr size_t kHashFilterLimit = 1 << 14;
+
+// A record identifier (one key component of 1 to 8 bytes) as a number whose order is the
+// identifiers' byte order: the bytes left-aligned, the length breaking ties.
+struct RecordId {
+  uint64_t bits = 0;
+  uint8_t len = 0;
+  friend bool operator==(const RecordId&, const RecordId&) = default;
+  friend auto operator<=>(const RecordId&, const RecordId&) = default;
+};
+
+using IdList = std::vector<RecordId>;
+// A record set while searching: no value is unrestricted (no criterion applied yet); an
+// empty list is the empty set.
+using IdSet = std::optional<IdList>;
+
+bool MakeId(std::string_view key, RecordId& out) {
+  if (key.empty() || key.size() > 8) return false;
+  uint8_t bytes[8] = {};
+  std::memcpy(bytes, key.data(), key.size());
+  uint64_t bits = 0;
+  for (uint8_t b : bytes) bits = (bits << 8) | b;
+  out.bits = bits;
+  out.len = static_cast<uint8_t>(key.size());
+  return true;
+}
+
+std::string IdKey(const RecordId& id) {
+  std::string key(1, static_cast<char>(id.len));
+  for (int i = 0; i < id.len; ++i) key += static_cast<char>((id.bits >> (56 - 8 * i)) & 0xFF);
+  return key;
+}
+
+int CompareTerms(std::string_view a, std::string_view b) {
+  return CompareBytes(reinterpret_cast<const uint8_t*>(a.data()), static_cast<int>(a.size()),
+                      reinterpret_cast<const uint8_t*>(b.data()), static_cast<int>(b.size()));
+}
+
+void SortUnique(IdList& ids) {
+  std::sort(ids.begin(), ids.end());
+  ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+}
+
+IdList Union(const IdList& a, const IdList& b) {
+  IdList out;
+  out.reserve(a.size() + b.size());
+  std::set_union(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(out));
+  return out;
+}
+
+// An open-addressing table from identifier to its place in a small sorted set.
+class IdIndex {
+ public:
+  explicit IdIndex(const IdList& ids) : ids_(ids) {
+    size_t size = 16;
+    int bits = 4;
+    for (; size < ids.size() * 2; size <<= 1) ++bits;
+    mask_ = size - 1;
+    shift_ = 64 - bits;
+    slots_.assign(size, 0);
+    for (size_t i = 0; i < ids.size(); ++i) {
+      size_t h = Hash(ids[i]);
+      while (slots_[h] != 0) h = (h + 1) & mask_;
+      slots_[h] = static_cast<uint32_t>(i + 1);
+    }
+  }
+  // The place of the identifier in the set, or -1.
+  long Find(const RecordId& id) const {
+    for (size_t h = Hash(id);; h = (h + 1) & mask_) {
+      const uint32_t at = slots_[h];
+      if (at == 0) return -1;
+      if (ids_[at - 1] == id) return static_cast<long>(at - 1);
+    }
+  }
+
+ private:
+  // The top bits of the product: identifiers differ in their high bytes.
+  size_t Hash(const RecordId& id) const {
+    return static_cast<size_t>(((id.bits ^ id.len) * 0x9E3779B97F4A7C15ull) >> shift_);
+  }
+  const IdList& ids_;
+  std::vector<uint32_t> slots_;
+  size_t mask_ = 0;
+  int shift_ = 60;
+};
+
+// What one criterion term (or a criterion without terms) asks of a field's index.
+enum class Ask : uint8_t {
+  Exact,      // the equal term
+  Prefix,     // the terms that begin with the term
+  Less,       // the terms before it
+  LessEqual,  // up to and including it
+  Greater,    // the terms after it
+  GreaterEqual,
+  Range,      // from the term up to and including `rangeEnd` (or to the last, when open)
+  AnyValue,   // every term: the records with a value ("<>=")
+  NoValue,    // the records with no term at all (a lone "=")
+};
+
+struct Condition {
+  FieldKey field;
+  Ask ask = Ask::Exact;
+  bool negated = false;
+  std::string term;
+  std::string rangeEnd;
+  bool rangeOpen = false;
+
+  // The order conditions are applied in: the selective ones first.
+  int Rank() const {
+    if (ask == Ask::NoValue) return 4;
+    if (negated) return 3;
+    switch (ask) {
+      case Ask::Exact: case Ask::Prefix: return 0;
+      case Ask::AnyValue: return 2;
+      default: return 1;
+    }
+  }
+};
+
+struct Cancelled {};
+
+// One run of RunFind: the slots it has open and the sets it builds.
+class Search {
+ public:
+  Search(Store& store, int db, MatchMode mode, const FindCancelCheck& cancelled)
+      : store_(store), db_(db), mode_(mode), cancelled_(cancelled),
+        fields_(store, OpenIfGroup(db, KeyByte(kFieldsGroup) + KeyByte(kMembersGroup))),
+        indexes_(store, OpenIfGroup(db, KeyByte(kIndexesGroup))) {}
+
+  // The union of the requests' sets; `usable` tells whether any criterion asked anything.
+  IdList Run(int requests, bool& usable);
+
+ private:
+  int OpenIfGroup(int slot, std::string_view key);
+  void CheckCancel();
+  std::vector<Condition> ReadRequest(int request, bool& usable);
+  void ReadCriterion(const FieldKey& field, std::string_view text,
+                     std::vector<Condition>& out, bool& usable);
+  FieldType TypeOf(const FieldKey& field);
+  IdList RequestSet(std::vector<Condition>& conditions);
+  void Apply(const Condition& c, IdSet& set);
+  IdList AllRecords();
+  // Walks the index terms the condition takes and calls `visit` for every record listed
+  // under them; returns how many term groups were taken. REQUIRES: `index` was just
+  // opened on (1)(field).
+  template <typename Visit>
+  size_t WalkMatches(int index, const Condition& c, Visit&& visit);
+  // Calls `visit` for the identifier of every entry of the group whose opening the scan
+  // has just read, and reads past its end.
+  template <typename Visit>
+  void VisitMembers(GroupScan& scan, Visit&& visit);
+  void ReportBadId();
+
+  Store& store_;
+  int db_;
+  MatchMode mode_;
+  const FindCancelCheck& cancelled_;
+  LentSlot fields_;
+  LentSlot indexes_;
+};
+
+int Search::OpenIfGroup(int slot, std::string_view key) {
+  std::string value;
+  ValueKind kind = ValueKind::None;
+  if (!store_.StoreGet(slot, key, value, &kind) || kind != ValueKind::Group) return -1;
+  return store_.OpenCurrentSubtree(slot);  // the slot stands on the group now
+}
+
+void Search::CheckCancel() {
+  if (mode_ == MatchMode::Find && cancelled_ && cancelled_()) throw Cancelled{};
+}
+
+void Search::ReportBadId() {
+  store_.ReportErrorInFile();
+}
+
+FieldType Search::TypeOf(const FieldKey& field) {
+  FieldType type = FieldType::None;
+  // A field without a definition is read with the fallback reader; the search goes on.
+  if (fields_.ok() && ReadFieldType(store_, fields_.get(), field, type)) return type;
+  return FieldType::None;
+}
+
+void Search::ReadCriterion(const FieldKey& field, std::string_view text,
+                           std::vector<Condition>& out, bool& usable) {
+  const FieldType type = TypeOf(field);
+  TermReader reader(type, text);
+  bool anyTerm = false;
+  while (reader.NextTerm()) {
+    anyTerm = true;
+    Condition c;
+    c.field = field;
+    c.term = reader.Term();
+    if (mode_ == MatchMode::Link) {
+      c.ask = Ask::Exact;
+    } else {
+      c.negated = reader.Negated();
+      if (reader.RangeFollows()) {
+        c.ask = Ask::Range;
+        if (reader.NextTerm()) c.rangeEnd = reader.Term();
+        else c.rangeOpen = true;
+      } else {
+        switch (reader.Op()) {
+          case TermOp::Equal: c.ask = Ask::Exact; break;
+          case TermOp::Less: c.ask = Ask::Less; break;
+          case TermOp::LessEqual: c.ask = Ask::LessEqual; break;
+          case TermOp::Greater: c.ask = Ask::Greater; break;
+          case TermOp::GreaterEqual: c.ask = Ask::GreaterEqual; break;
+          default: c.ask = IsTextResult(type) ? Ask::Prefix : Ask::Exact; break;
+        }
+      }
+    }
+    out.push_back(std::move(c));
+  }
+  if (anyTerm) {
+    usable = true;
+    return;
+  }
+  if (mode_ == MatchMode::Link || reader.Op() != TermOp::Equal) return;  // asks nothing
+  usable = true;
+  Condition c;
+  c.field = field;
+  c.ask = reader.Negated() ? Ask::AnyValue : Ask::NoValue;
+  out.push_back(std::move(c));
+}
+
+std::vector<Condition> Search::ReadRequest(int request, bool& usable) {
+  std::vector<Condition> conditions;
+  std::string field, entryValue, value;
+  ValueKind kind = ValueKind::None;
+  while (store_.StoreNext(request, field, entryValue, &kind)) {
+    if (kind == ValueKind::Entry) {
+      value = entryValue;
+    } else if (!ReadGroupValue(store_, request, field, value)) {
+      continue;
+    }
+    if (value.empty()) continue;
+    ReadCriterion(field, value, conditions, usable);
+  }
+  return conditions;
+}
+
+template <typename Visit>
+void Search::VisitMembers(GroupScan& scan, Visit&& visit) {
+  ScanToken t;
+  while (scan.Next(t)) {
+    if (t.kind == ScanKind::End && t.depth == 0) return;
+    if (t.kind == ScanKind::Open) {
+      scan.SkipGroup();
+      continue;
+    }
+    if (t.kind != ScanKind::Entry) continue;
+    RecordId id;
+    if (MakeId(t.key, id)) visit(id);
+    else ReportBadId();
+  }
+}
+
+template <typename Visit>
+size_t Search::WalkMatches(int index, const Condition& c, Visit&& visit) {
+  // The slot has just been opened: it stands at the first term.
+  const bool fromStart = c.ask == Ask::Less || c.ask == Ask::LessEqual ||
+                         c.ask == Ask::AnyValue || c.ask == Ask::NoValue;
+  if (!fromStart) {
+    std::string value;
+    store_.StoreGet(index, OneComponentKey(c.term), value);
+  }
+  enum class Step { Take, Skip, Stop };
+  // Once a term after the criterion term was taken, ">" and ">=" take every later one
+  // without comparing.
+  bool takeRest = c.ask == Ask::GreaterEqual || (c.ask == Ask::Range && c.rangeOpen) ||
+                  c.ask == Ask::AnyValue || c.ask == Ask::NoValue;
+  const auto decide = [&c, &takeRest](std::string_view term) {
+    if (takeRest) return Step::Take;
+    switch (c.ask) {
+      case Ask::Exact: return CompareTerms(term, c.term) == 0 ? Step::Take : Step::Stop;
+      case Ask::Prefix: return term.starts_with(c.term) ? Step::Take : Step::Stop;
+      case Ask::Less: return CompareTerms(term, c.term) < 0 ? Step::Take : Step::Stop;
+      case Ask::LessEqual: return CompareTerms(term, c.term) <= 0 ? Step::Take : Step::Stop;
+      case Ask::Greater:
+        if (CompareTerms(term, c.term) == 0) return Step::Skip;
+        takeRest = true;
+        return Step::Take;
+      case Ask::Range: return CompareTerms(term, c.rangeEnd) <= 0 ? Step::Take : Step::Stop;
+      default: return Step::Take;
+    }
+  };
+
+  size_t taken = 0;
+  int untilCheck = kTermsPerCancelCheck;
+  GroupScan scan(store_, index);
+  ScanToken t;
+  while (scan.Next(t)) {
+    if (t.kind != ScanKind::Open) continue;  // an entry among the terms: no records
+    if (--untilCheck == 0) {
+      untilCheck = kTermsPerCancelCheck;
+      CheckCancel();
+    }
+    const Step step = decide(t.key);
+    if (step == Step::Stop) break;
+    if (step == Step::Skip) {
+      scan.SkipGroup();
+      continue;
+    }
+    ++taken;
+    VisitMembers(scan, visit);
+  }
+  return taken;
+}
+
+IdList Search::AllRecords() {
+  IdList ids;
+  LentSlot records(store_, OpenIfGroup(db_, KeyByte(kRecords)));
+  if (!records.ok()) return ids;
+  GroupScan scan(store_, records.get());
+  ScanToken t;
+  while (scan.Next(t)) {
+    if (t.kind != ScanKind::Open) continue;
+    RecordId id;
+    if (MakeId(t.key, id)) ids.push_back(id);
+    else ReportBadId();
+    scan.SkipGroup();
+  }
+  return ids;
+}
+
+void Search::Apply(const Condition& c, IdSet& set) {
+  const bool keepMatches = !c.negated && c.ask != Ask::NoValue;
+  if (!keepMatches && !set) set = AllRecords();
+  LentSlot index(store_, indexes_.ok() ? OpenIfGroup(indexes_.get(), c.field) : -1);
+  if (!index.ok()) {
+    // No index group: nothing holds a term of the field.
+    if (c.ask != Ask::NoValue) set = IdList{};
+    return;
+  }
+  if (!set) {
+    IdList ids;
+    const size_t groups = WalkMatches(index.get(), c, [&ids](const RecordId& id) {
+      ids.push_back(id);
+    });
+    if (groups > 1) SortUnique(ids);
+    set = std::move(ids);
+    return;
+  }
+  IdList& current = *set;
+  std::vector<uint8_t> marks(current.size(), 0);
+  if (current.size() <= kHashFilterLimit) {
+    const IdIndex lookup(current);
+    WalkMatches(index.get(), c, [&](const RecordId& id) {
+      const long at = lookup.Find(id);
+      if (at >= 0) marks[static_cast<size_t>(at)] = 1;
+    });
+  } else {
+    IdList matches;
+    const size_t groups = WalkMatches(index.get(), c, [&matches](const RecordId& id) {
+      matches.push_back(id);
+    });
+    if (groups > 1) SortUnique(matches);
+    auto from = current.begin();
+    for (const RecordId& id : matches) {
+      from = std::lower_bound(from, current.end(), id);
+      if (from == current.end()) break;
+      if (*from == id) marks[static_cast<size_t>(from - current.begin())] = 1;
+    }
+  }
+  size_t kept = 0;
+  for (size_t i = 0; i < current.size(); ++i)
+    if ((marks[i] != 0) == keepMatches) current[kept++] = current[i];
+  current.resize(kept);
+}
+
+IdList Search::RequestSet(std::vector<Condition>& conditions) {
+  std::stable_sort(conditions.begin(), conditions.end(),
+                   [](const Condition& a, const Condition& b) { return a.Rank() < b.Rank(); });
+  IdSet set;
+  for (const Condition& c : conditions) {
+    if (set && set->empty()) break;
+    CheckCancel();
+    Apply(c, set);
+  }
+  // A request without a usable criterion finds nothing.
+  return set ? std::move(*set) : IdList{};
+}
+
+IdList Search::Run(int requests, bool& usable) {
+  IdList total;
+  store_.StoreRewind(requests);
+  std::string key, value;
+  ValueKind kind = ValueKind::None;
+  while (store_.StoreNext(requests, key, value, &kind)) {
+    if (kind != ValueKind::Group) continue;
+    CheckCancel();
+    std::vector<Condition> conditions;
+    {
+      LentSlot request(store_, store_.OpenCurrentSubtree(requests));
+      conditions = ReadRequest(request.get(), usable);
+    }
+    if (conditions.empty()) continue;
+    IdList set = RequestSet(conditions);
+    total = total.empty() ? std::move(set) : Union(total, set);
+  }
+  return total;
+}
+
+void ClearGroup(Store& store, int slot) {
+  std::vector<std::string> keys;
+  store.StoreRewind(slot);
+  {
+    GroupScan scan(store, slot);
+    ScanToken t;
+    while (scan.Next(t)) {
+      if (t.depth == 0 && t.kind != ScanKind::End) keys.push_back(OneComponentKey(t.key));
+      if (t.kind == ScanKind::Open) scan.SkipGroup();
+    }
+  }
+  for (const std::string& key : keys) store.StoreDelete(slot, key);
+  store.StoreRewind(slot);
+}
+
+}  // namespace
+
+int FindMatches(Store& store, int requests, MatchMode mode, int db,
+                std::vector<RecordKey>& found, const FindCancelCheck& cancelled) {
+  found.clear();
+  bool usable = false;
+  IdList ids;
+  try {
+    Search search(store, db, mode, cancelled);
+    ids = search.Run(requests, usable);
+  } catch (const Cancelled&) {
+    return kFindCancelled;
+  }
+  found.reserve(ids.size());
+  for (const RecordId& id : ids) found.push_back(IdKey(id));
+  return usable ? kFindDone : kFindEmptyPattern;
+}
+
+int RunFind(Store& store, int requests, MatchMode mode, int db, int result,
+            const FindCancelCheck& cancelled, uint32_t* found) {
+  if (found) *found = 0;
+  ClearGroup(store, result);
+  std::vector<RecordKey> records;
+  const int status = FindMatches(store, requests, mode, db, records, cancelled);
+  for (const RecordKey& record : records) store.StorePutEmpty(result, record);
+  store.StoreRewind(result);
+  if (found) *found = static_cast<uint32_t>(records.size());
+  return status;
+}
+
+uint32_t CountGroupMembers(Store& store, int slot) {
+  LentSlot copy(store, store.CopySlot(slot));
+  store.StoreRewind(copy.get());
+  GroupScan scan(store, copy.get());
+  uint32_t n = 0;
+  ScanToken t;
+  while (scan.Next(t)) {
+    if (t.depth != 0 || t.kind == ScanKind::End) continue;
+    ++n;
+    if (t.kind == ScanKind::Open) scan.SkipGroup();
+  }
+  return n;
+}
+
+}  // namespace cv

@@ -1,0 +1,113 @@
+// A database application as a readable definition (docs/definition-format.md): the model
+// a definition text is read into, and the reader. The reader checks everything that can
+// be checked without a store: names, types, options, positions, overlaps, references to
+// fields, and every record value against its field's type; each problem is reported with
+// the file and line it stands on. A Definition that ParseDefinition accepted can be built
+// without further errors (definitionbuild.h).
+//
+// Identifiers are given as ordinals: the n-th identifier of the sequence 1, 2 ... 7F,
+// 80 80 ... (the builder turns them into key components).
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "values/field_type.h"
+#include "database/layout_model.h"
+
+namespace cv {
+
+// Problems found while reading, each "FILE:LINE: what".
+class DefinitionProblems {
+ public:
+  static constexpr size_t kMaxKept = 50;
+  void Add(const std::string& file, int line, const std::string& what);
+  bool empty() const { return count_ == 0; }
+  size_t count() const { return count_; }
+  // The kept messages (at most kMaxKept), then a line counting the rest.
+  std::vector<std::string> Messages() const;
+
+ private:
+  std::vector<std::string> messages_;
+  size_t count_ = 0;
+};
+
+struct FieldSpec {
+  std::string name;  // trimmed, code page 437
+  FieldType type = FieldType::Text;
+  uint64_t ordinal = 0;  // the field's identifier, as an ordinal
+  int line = 0;
+};
+
+struct ItemSpec {
+  LayoutItem item;        // field items: `field` empty, `type` filled from the field
+  size_t fieldIndex = 0;  // field items: the index into Definition::fields
+  int line = 0;
+};
+
+struct PartitionSpec {
+  LayoutPartition partition;  // `sortField` empty
+  std::optional<size_t> sortFieldIndex;
+  int line = 0;
+};
+
+struct LayoutSpec {
+  LayoutId id = 0;
+  int line = 0;
+  std::vector<ItemSpec> items;            // in the order written
+  std::vector<PartitionSpec> partitions;  // in the order written
+};
+
+struct RecordValue {
+  uint32_t field = 0;  // index into Definition::fields
+  std::string value;   // code page 437, 1..255 characters
+};
+
+struct RecordSpec {
+  uint64_t ordinal = 0;             // the record's identifier, as an ordinal
+  std::vector<RecordValue> values;  // in field order, each field at most once
+};
+
+struct RawSpec {
+  std::string text;  // the lines of the [raw] section, as written
+  std::string file;
+  int firstLine = 0;  // the line of the first of them
+};
+
+struct Definition {
+  std::optional<LayoutId> currentLayout;
+  std::optional<LayoutId> outputLayout;
+  std::vector<FieldSpec> fields;    // in identifier order
+  std::vector<LayoutSpec> layouts;  // in the order written
+  std::vector<RecordSpec> records;  // in identifier order
+  std::vector<RawSpec> raw;
+};
+
+// Reads a file named in a definition (a CSV file), relative to the definition's own
+// directory as the caller decides. False with a message when it cannot be read.
+using DefinitionFileReader =
+    std::function<bool(const std::string& name, std::string& text, std::string& error)>;
+
+// Reads a whole definition. `file` names it in messages. False when there was any
+// problem; the problems are in `problems`.
+bool ParseDefinition(std::string_view text, const std::string& file,
+                     const DefinitionFileReader& readFile, Definition& out,
+                     DefinitionProblems& problems);
+
+// Whether a value can be stored in a field of `type`: empty when it can, otherwise what
+// is wrong with it. The value is in code page 437.
+std::string ValueProblem(FieldType type, std::string_view value);
+
+// The words of the format (shared by the reader and the printer).
+std::string_view FieldTypeWord(FieldType type);  // "text", "number", "date", "time"; "" otherwise
+std::string_view PartitionKindWord(PartitionKind kind);
+std::string_view SizeModeWord(uint8_t sizeBits);  // "" for bits that name no size mode
+std::string_view JustificationWord(Justification j);
+// A name or text as a word of a statement: bare when it can be, else quoted with escapes.
+// The result is UTF-8.
+std::string DefinitionWord(std::string_view cp437);
+
+}  // namespace cv

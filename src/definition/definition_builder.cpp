@@ -1,0 +1,340 @@
+#include "definition/definition_builder.h"
+
+#include <algorithm>
+#include <future>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+#include <unordered_map>
+
+#include "store/block_file.h"
+#include "store/bulk_load.h"
+#include "database/catalogue.h"
+#include "database/record_index.h"
+#include "definition/definition_tree.h"
+#include "database/identifiers.h"
+#include "store/store.h"
+#include "store/page_format.h"
+#include "store/file_replacement.h"
+#include "database/index_terms.h"
+#include "database/field_definitions.h"
+#include "database/layout_model.h"
+#include "platform/critical.h"
+#include "platform/memoryfs.h"
+
+namespace cv {
+
+namespace {
+
+// ---- identifiers ----
+
+// Walks the identifier sequence upward to given ordinals.
+class IdentifierWalk {
+ public:
+  // The identifier's component bytes. REQUIRES: ordinals do not go down.
+  std::string To(uint64_t ordinal) {
+    while (at_ < ordinal) {
+      IncrementId(key_);
+      ++at_;
+    }
+    return key_.empty() ? std::string() : key_.substr(1);
+  }
+
+ private:
+  uint64_t at_ = 0;
+  std::string key_;  // a one-component key
+};
+
+// ---- the catalogue store ----
+
+struct BuildFailure : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// The store in memory reports through exceptions: nothing there may fail.
+class ThrowingEvents : public StoreEvents {
+ public:
+  void BusyMark(bool) override {}
+  void ErrorInFile() override { throw BuildFailure("the catalogue store reports an error in the file"); }
+  [[noreturn]] void FileDamaged() override { throw BuildFailure("the catalogue store is damaged"); }
+  void DiskFull() override { throw BuildFailure("the catalogue store is full"); }
+  [[noreturn]] void CompressFailed() override { throw BuildFailure("the catalogue store is full"); }
+  [[noreturn]] void TooManyFiles() override { throw BuildFailure("too many slots in use"); }
+  [[noreturn]] void InternalError(std::string_view what) override {
+    throw BuildFailure("internal error: " + std::string(what));
+  }
+  bool KeyWaiting() override { return false; }
+};
+
+// Keeps raw lines away from what the builder makes from the other sections.
+class RawGuard : public TreeSink {
+ public:
+  explicit RawGuard(TreeSink& next) : next_(next) {}
+  bool OpenGroup(std::string_view key) override {
+    if (depth_ == 0 && Derived(key))
+      return Fail("the group " + FormatComponent(key) +
+                  "() is made from [fields] and [records]; raw lines cannot change it");
+    ++depth_;
+    return next_.OpenGroup(key) || Fail(next_.error());
+  }
+  bool PutEntry(std::string_view key, std::string_view value) override {
+    if (depth_ == 0 && key.empty()) return Fail("the version stamp cannot be changed");
+    if (depth_ == 0 && Derived(key))
+      return Fail("the key " + FormatComponent(key) + " is a group of the database");
+    return next_.PutEntry(key, value) || Fail(next_.error());
+  }
+  bool CloseGroup() override {
+    --depth_;
+    return next_.CloseGroup() || Fail(next_.error());
+  }
+
+ private:
+  static bool Derived(std::string_view key) {
+    return key.size() == 1 && (key[0] == kRecordsGroup || key[0] == kIndexGroup);
+  }
+  TreeSink& next_;
+  int depth_ = 0;
+};
+
+// Applies one [raw] section to a tree; false with "FILE:LINE: what".
+bool ApplyRaw(const RawSpec& raw, TreeSink& tree, std::string& error) {
+  std::istringstream in(std::string(static_cast<size_t>(std::max(0, raw.firstLine - 1)), '\n') +
+                        raw.text);
+  RawGuard guard(tree);
+  std::string why;
+  if (ParseDump(in, guard, why)) return true;
+  // "line N: what" -> "FILE:N: what"
+  if (why.starts_with("line ")) {
+    const size_t colon = why.find(':');
+    error = raw.file + ":" + why.substr(5, colon - 5) + why.substr(colon);
+  } else {
+    error = raw.file + ":" + std::to_string(raw.firstLine) + ": " + why;
+  }
+  return false;
+}
+
+std::string Component(const std::string& bytes) { return OneComponentKey(bytes); }
+
+// Makes settings, fields and layouts with the program's writing routines in a store in
+// memory, and captures the resulting tree.
+void MakeCatalogue(const Definition& def, const std::vector<std::string>& fieldIds,
+                   const std::string& lastRecordId, KeyTree& tree) {
+  MemoryFileSystem fs;
+  CriticalFlags flags;
+  CancellingCriticalHandler handler;
+  BlockIo io(fs, flags, handler);
+  ThrowingEvents events;
+  const std::string name = "/catalogue.db";
+  {
+    Store store(io, events, 1024);
+    const int db = 1;
+    if (!CreateDatabase(store, db, name)) throw BuildFailure("cannot make the catalogue store");
+    {
+      const LentSlot catalogue(store, store.OpenSubtree(db, KeyByte(3)));
+      for (size_t i = 0; i < def.fields.size(); ++i) {
+        const FieldSpec& f = def.fields[i];
+        const uint64_t before = f.ordinal - 1;
+        if (before > 0) RaiseIdCounter(store, catalogue.get(), Component(IdentifierOfOrdinal(before)));
+        const FieldKey key = AddField(store, db, f.name, f.type);
+        if (key != Component(fieldIds[i])) throw BuildFailure("a field got another identifier");
+      }
+    }
+    std::vector<const LayoutSpec*> layouts;
+    for (const LayoutSpec& l : def.layouts) layouts.push_back(&l);
+    std::sort(layouts.begin(), layouts.end(),
+              [](const LayoutSpec* a, const LayoutSpec* b) { return a->id < b->id; });
+    for (const LayoutSpec* l : layouts) {
+      if (l->id > 1) {
+        const LentSlot catalogue(store, store.OpenSubtree(db, KeyByte(4)));
+        RaiseIdCounter(store, catalogue.get(), Component(std::string(1, char(l->id - 1))));
+        if (CreateLayout(store, db) != l->id) throw BuildFailure("a layout got another number");
+      }
+      for (const ItemSpec& stated : l->items) {
+        LayoutItem item = stated.item;
+        if (item.isField()) item.field = Component(fieldIds[stated.fieldIndex]);
+        const std::string_view problem = LayoutItemProblem(item);
+        if (!problem.empty()) throw BuildFailure("layout item: " + std::string(problem));
+        PutLayoutItem(store, db, l->id, item);
+      }
+      for (const PartitionSpec& stated : l->partitions) {
+        LayoutPartition p = stated.partition;
+        if (stated.sortFieldIndex) p.sortField = Component(fieldIds[*stated.sortFieldIndex]);
+        const std::string_view problem = LayoutPartitionProblem(p);
+        if (!problem.empty()) throw BuildFailure("partition: " + std::string(problem));
+        PutLayoutPartition(store, db, l->id, p);
+      }
+    }
+    if (def.currentLayout) PutLayoutChoice(store, db, 1, *def.currentLayout);
+    if (def.outputLayout) PutLayoutChoice(store, db, 2, *def.outputLayout);
+    if (!def.records.empty()) {
+      store.StorePut(db, KeyByte(cat::Settings) + KeyByte(settings::RecordCount),
+                     EncodeRecordCount(static_cast<uint32_t>(def.records.size())));
+      RaiseIdCounter(store, db, Component(lastRecordId));
+    }
+    store.CloseStoreFile(db);
+  }
+  std::unique_ptr<FileHandle> file;
+  PageImage image;
+  std::string error;
+  if (fs.Open(name, OpenMode::ReadOnly, file) != IoStatus::Ok || !LoadPageImage(*file, image, error) ||
+      !DumpStoreTree(image, tree, error))
+    throw BuildFailure("cannot read the catalogue store back: " + error);
+}
+
+// ---- the value indexes ----
+
+// The index of one field over one run of records: its terms, each with the records
+// (ascending) holding it, and the term numbers in key order.
+struct IndexPart {
+  std::vector<std::string> terms;
+  std::vector<std::vector<uint32_t>> records;  // indexes into Definition::records
+  std::vector<uint32_t> order;
+};
+
+void BuildIndexPart(const Definition& def, uint32_t field, size_t from, size_t to,
+                    IndexPart& out) {
+  const FieldType type = def.fields[field].type;
+  std::unordered_map<std::string, uint32_t> number;
+  number.reserve((to - from) / 4 + 16);
+  for (size_t r = from; r < to; ++r) {
+    for (const RecordValue& v : def.records[r].values) {
+      if (v.field != field) continue;
+      for (std::string& term : ValueTerms(type, v.value)) {
+        auto [it, made] = number.try_emplace(term, static_cast<uint32_t>(out.terms.size()));
+        if (made) {
+          out.terms.push_back(std::move(term));
+          out.records.emplace_back();
+        }
+        std::vector<uint32_t>& list = out.records[it->second];
+        if (list.empty() || list.back() != r) list.push_back(static_cast<uint32_t>(r));
+      }
+    }
+  }
+  out.order.resize(out.terms.size());
+  for (uint32_t i = 0; i < out.order.size(); ++i) out.order[i] = i;
+  std::sort(out.order.begin(), out.order.end(),
+            [&](uint32_t a, uint32_t b) { return out.terms[a] < out.terms[b]; });
+}
+
+// Every field's index, each built on its own thread; the builder takes them in field
+// order, so that the first ones are written while the later ones are still being made.
+class FieldIndexes {
+ public:
+  explicit FieldIndexes(const Definition& def) {
+    const bool parallel = def.records.size() > 2000 && std::thread::hardware_concurrency() > 1;
+    for (uint32_t f = 0; f < def.fields.size(); ++f) {
+      auto build = [&def, f] {
+        IndexPart part;
+        BuildIndexPart(def, f, 0, def.records.size(), part);
+        return part;
+      };
+      fields_.push_back(std::async(parallel ? std::launch::async : std::launch::deferred, build));
+    }
+  }
+  ~FieldIndexes() {
+    for (auto& f : fields_)
+      if (f.valid()) f.wait();
+  }
+  // REQUIRES: called once per field.
+  IndexPart Take(uint32_t field) { return fields_[field].get(); }
+
+ private:
+  std::vector<std::future<IndexPart>> fields_;
+};
+
+// Writes (term)(record) for one field, merging its parts term by term.
+bool EmitFieldIndex(const IndexPart& part, const std::vector<std::string>& recordIds,
+                    TreeSink& sink) {
+  for (uint32_t t : part.order) {
+    if (!sink.OpenGroup(part.terms[t])) return false;
+    for (uint32_t r : part.records[t])
+      if (!sink.PutEntry(recordIds[r], {})) return false;
+    if (!sink.CloseGroup()) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string IdentifierOfOrdinal(uint64_t ordinal) {
+  IdentifierWalk walk;
+  return walk.To(ordinal);
+}
+
+void CheckRawSections(const Definition& def, DefinitionProblems& problems) {
+  for (const RawSpec& raw : def.raw) {
+    KeyTree scratch;
+    std::string error;
+    if (!ApplyRaw(raw, scratch, error)) {
+      // "FILE:LINE: what" is already whole; split it for the problem list.
+      const size_t a = error.find(':', raw.file.size());
+      const size_t b = error.find(':', a + 1);
+      problems.Add(raw.file, std::atoi(error.substr(a + 1, b - a - 1).c_str()), error.substr(b + 2));
+    }
+  }
+}
+
+bool EmitDatabaseTree(const Definition& def, TreeSink& out, std::string& error) {
+  std::vector<std::string> fieldIds;
+  {
+    IdentifierWalk walk;
+    for (const FieldSpec& f : def.fields) fieldIds.push_back(walk.To(f.ordinal));
+  }
+  std::vector<std::string> recordIds;
+  recordIds.reserve(def.records.size());
+  {
+    IdentifierWalk walk;
+    for (const RecordSpec& r : def.records) recordIds.push_back(walk.To(r.ordinal));
+  }
+  KeyTree tree;
+  try {
+    MakeCatalogue(def, fieldIds, recordIds.empty() ? std::string() : recordIds.back(), tree);
+  } catch (const BuildFailure& e) {
+    error = e.what();
+    return false;
+  }
+  for (const RawSpec& raw : def.raw)
+    if (!ApplyRaw(raw, tree, error)) return false;
+
+  FieldIndexes indexes(def);
+  std::unordered_map<std::string, uint32_t> fieldOf;
+  for (uint32_t f = 0; f < fieldIds.size(); ++f) fieldOf[fieldIds[f]] = f;
+
+  auto fill = [&](const std::vector<std::string>& path, TreeSink& sink) -> bool {
+    if (path.size() == 1 && path[0].size() == 1 && path[0][0] == kRecordsGroup) {
+      for (size_t r = 0; r < def.records.size(); ++r) {
+        if (!sink.OpenGroup(recordIds[r]) || !sink.PutEntry({}, {})) return false;
+        for (const RecordValue& v : def.records[r].values)
+          if (!sink.PutEntry(fieldIds[v.field], v.value)) return false;
+        if (!sink.CloseGroup()) return false;
+      }
+      return true;
+    }
+    if (path.size() == 2 && path[0].size() == 1 && path[0][0] == kIndexGroup) {
+      const auto it = fieldOf.find(path[1]);
+      if (it == fieldOf.end()) return true;
+      return EmitFieldIndex(indexes.Take(it->second), recordIds, sink);
+    }
+    return true;
+  };
+  return tree.Emit(out, fill, error);
+}
+
+bool BuildDatabaseFile(const Definition& def, FileSystem& fs, const std::string& outPath,
+                       std::string& error) {
+  DatabaseReplacement out(fs, outPath);
+  if (!out.Begin(error)) return false;
+  FilePageSink sink(out.temp());
+  BulkLoader loader(sink);
+  if (!EmitDatabaseTree(def, loader, error)) {
+    error = outPath + ": " + error;
+    return false;
+  }
+  if (!loader.Finish()) {
+    error = outPath + ": " + loader.error();
+    return false;
+  }
+  return out.Finish(error);
+}
+
+}  // namespace cv

@@ -1,0 +1,806 @@
+// Reading a definition text into a Definition: sections, statements, CSV records.
+#include <algorithm>
+#include <charconv>
+#include <map>
+
+#include "definition/definition.h"
+#include "database/record_index.h"
+#include "definition/definition_lexer.h"
+#include "database/field_definitions.h"
+#include "values/value_format.h"
+#include "values/number_text.h"
+#include "platform/cp437.h"
+
+namespace cv {
+
+// ---- problems ----
+
+void DefinitionProblems::Add(const std::string& file, int line, const std::string& what) {
+  ++count_;
+  if (messages_.size() < kMaxKept)
+    messages_.push_back(file + ":" + std::to_string(line) + ": " + what);
+}
+
+std::vector<std::string> DefinitionProblems::Messages() const {
+  std::vector<std::string> out = messages_;
+  if (count_ > messages_.size())
+    out.push_back("... and " + std::to_string(count_ - messages_.size()) + " more problem(s)");
+  return out;
+}
+
+// ---- words of the format ----
+
+std::string_view FieldTypeWord(FieldType type) {
+  switch (type) {
+    case FieldType::Text: return "text";
+    case FieldType::Number: return "number";
+    case FieldType::Date: return "date";
+    case FieldType::Time: return "time";
+    default: return "";
+  }
+}
+
+std::string_view PartitionKindWord(PartitionKind kind) {
+  switch (kind) {
+    case PartitionKind::Header: return "header";
+    case PartitionKind::Body: return "body";
+    case PartitionKind::SubSummary: return "sub-summary";
+    case PartitionKind::GrandSummary: return "grand-summary";
+    case PartitionKind::Footer: return "footer";
+  }
+  return "";
+}
+
+std::string_view SizeModeWord(uint8_t sizeBits) {
+  switch (sizeBits) {
+    case 0: return "fixed";
+    case 1: return "width-variable";
+    case 5: return "height-variable";
+    default: return "";
+  }
+}
+
+std::string_view JustificationWord(Justification j) {
+  switch (j) {
+    case Justification::Left: return "left";
+    case Justification::Center: return "center";
+    case Justification::Right: return "right";
+    case Justification::Full: return "full";
+  }
+  return "";
+}
+
+std::string DefinitionWord(std::string_view cp437) {
+  bool bare = !cp437.empty() && cp437[0] != '#' && cp437[0] != '[';
+  for (char c : cp437) {
+    const auto b = static_cast<uint8_t>(c);
+    if (b <= 32 || b >= 127 || c == '"' || c == '=' || c == '\\') bare = false;
+  }
+  if (bare) return std::string(cp437);
+  std::string out = "\"";
+  for (char c : cp437) {
+    const auto b = static_cast<uint8_t>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (b < 32 || b == 127 || b == 255) {
+      static constexpr char kHex[] = "0123456789ABCDEF";
+      out += "\\x";
+      out += kHex[b >> 4];
+      out += kHex[b & 15];
+    } else {
+      AppendUtf8(out, Cp437ToUnicode(b));
+    }
+  }
+  out += '"';
+  return out;
+}
+
+// ---- values ----
+
+std::string ValueProblem(FieldType type, std::string_view value) {
+  if (value.size() > kMaxValueLength)
+    return "is " + std::to_string(value.size()) + " characters long; a value holds at most " +
+           std::to_string(kMaxValueLength);
+  const bool mark = value.find('\x11') != std::string_view::npos;
+  switch (type) {
+    case FieldType::Text:
+      return {};
+    case FieldType::Number: {
+      const bool letter = std::any_of(value.begin(), value.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+      });
+      if (letter || mark || !ReadNumber(value)) return "is not a number";
+      return {};
+    }
+    case FieldType::Date:
+      if (mark || !ReadDate(value)) return "is not a date (write it like 12/25/88 or 12/25/1988)";
+      return {};
+    case FieldType::Time:
+      if (mark || !ReadTime(value))
+        return "is not a time (write it like 13:30, 1:30pm or 13:30:00)";
+      return {};
+    default:
+      return "cannot be stored in a field of this type";
+  }
+}
+
+namespace {
+
+std::string Quoted(std::string_view cp437) { return "\"" + Cp437ToUtf8(cp437) + "\""; }
+
+bool ParseUnsigned(std::string_view text, uint64_t& out) {
+  if (text.empty() || text.size() > 12) return false;
+  const auto r = std::from_chars(text.data(), text.data() + text.size(), out);
+  return r.ec == std::errc() && r.ptr == text.data() + text.size();
+}
+
+bool ParseHexByte(std::string_view text, uint8_t& out) {
+  if (text.starts_with("0x") || text.starts_with("0X")) text.remove_prefix(2);
+  if (text.empty() || text.size() > 2) return false;
+  unsigned v = 0;
+  const auto r = std::from_chars(text.data(), text.data() + text.size(), v, 16);
+  if (r.ec != std::errc() || r.ptr != text.data() + text.size()) return false;
+  out = static_cast<uint8_t>(v);
+  return true;
+}
+
+// "LINE,COL"
+bool ParseCell(std::string_view text, uint64_t& line, uint64_t& col) {
+  const size_t comma = text.find(',');
+  if (comma == std::string_view::npos) return false;
+  return ParseUnsigned(text.substr(0, comma), line) && ParseUnsigned(text.substr(comma + 1), col);
+}
+
+// "FIRST..LAST" or "LINE"
+bool ParseLineRange(std::string_view text, uint64_t& first, uint64_t& last) {
+  const size_t dots = text.find("..");
+  if (dots == std::string_view::npos) {
+    if (!ParseUnsigned(text, first)) return false;
+    last = first;
+    return true;
+  }
+  return ParseUnsigned(text.substr(0, dots), first) &&
+         ParseUnsigned(text.substr(dots + 2), last);
+}
+
+class Parser {
+ public:
+  Parser(std::string_view text, const std::string& file, const DefinitionFileReader& readFile,
+         Definition& out, DefinitionProblems& problems)
+      : text_(text), file_(file), readFile_(readFile), def_(out), problems_(problems) {}
+
+  void Run();
+  // Checks that need the whole definition.
+  void Finish();
+
+ private:
+  enum class Section { None, Database, Fields, Layout, Records, RecordsFile, Raw };
+
+  void Problem(const std::string& what) { problems_.Add(file_, line_, what); }
+  bool NextLine(std::string_view& line);
+  void Header(std::string_view line);
+  void Statement(std::string_view line);
+  void DatabaseStatement(const std::vector<DefWord>& w);
+  void FieldStatement(const std::vector<DefWord>& w);
+  void LayoutStatement(const std::vector<DefWord>& w);
+  void TextItem(const std::vector<DefWord>& w);
+  void FieldItem(const std::vector<DefWord>& w);
+  void PartitionStatement(const std::vector<DefWord>& w);
+  void AddItem(ItemSpec stated);
+  void Records(std::string_view csv, size_t start, int firstLine, const std::string& file,
+               bool inlineBody);
+  std::optional<size_t> FindField(std::string_view name) const;
+  std::optional<LayoutId> LayoutNumber(const DefWord& w);
+
+  std::string_view text_;
+  const std::string& file_;
+  const DefinitionFileReader& readFile_;
+  Definition& def_;
+  DefinitionProblems& problems_;
+
+  size_t pos_ = 0;   // offset of the next line
+  int line_ = 0;     // number of the line being read
+  Section section_ = Section::None;
+  bool sawDatabase_ = false;
+  bool sawFields_ = false;
+  LayoutSpec* layout_ = nullptr;
+  std::vector<bool> layoutUsed_ = std::vector<bool>(256, false);
+  uint64_t lastRecord_ = 0;
+  int currentLayoutLine_ = 0;
+  int outputLayoutLine_ = 0;
+};
+
+void Parser::Finish() {
+  auto check = [&](const std::optional<LayoutId>& id, int line, const char* what) {
+    if (!id || *id == 1 || layoutUsed_[*id]) return;
+    problems_.Add(file_, line, std::string(what) + " " + std::to_string(*id) +
+                                   " names no layout of the definition");
+  };
+  check(def_.currentLayout, currentLayoutLine_, "current-layout");
+  check(def_.outputLayout, outputLayoutLine_, "output-layout");
+}
+
+bool Parser::NextLine(std::string_view& line) {
+  if (pos_ >= text_.size()) return false;
+  size_t end = text_.find('\n', pos_);
+  if (end == std::string_view::npos) end = text_.size();
+  line = text_.substr(pos_, end - pos_);
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  pos_ = end < text_.size() ? end + 1 : end;
+  ++line_;
+  return true;
+}
+
+void Parser::Run() {
+  std::string_view line;
+  while (NextLine(line)) {
+    size_t i = 0;
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+    if (i == line.size()) continue;
+    if (line[i] == '[') {
+      Header(line.substr(i));
+      continue;
+    }
+    if (line[i] == '#') continue;
+    Statement(line);
+  }
+}
+
+void Parser::Header(std::string_view line) {
+  layout_ = nullptr;
+  section_ = Section::None;
+  const size_t close = line.rfind(']');
+  std::vector<DefWord> w;
+  std::string error;
+  if (close == std::string_view::npos) {
+    Problem("a section header ends with \"]\"");
+    return;
+  }
+  const std::string_view after = line.substr(close + 1);
+  if (after.find_first_not_of(" \t") != std::string_view::npos &&
+      after[after.find_first_not_of(" \t")] != '#') {
+    Problem("text after the section header");
+    return;
+  }
+  if (!SplitStatement(line.substr(1, close - 1), w, error)) {
+    Problem(error);
+    return;
+  }
+  if (w.empty() || w[0].isOption() || w[0].quoted) {
+    Problem("a section header names its section: [fields], [layout], [records] ...");
+    return;
+  }
+  const std::string& name = w[0].text;
+  auto noArguments = [&] {
+    if (w.size() == 1) return true;
+    Problem("[" + name + "] takes no arguments");
+    return false;
+  };
+  if (name == "database") {
+    if (sawDatabase_) Problem("a second [database] section");
+    sawDatabase_ = true;
+    if (noArguments()) section_ = Section::Database;
+  } else if (name == "fields") {
+    if (sawFields_) Problem("a second [fields] section");
+    sawFields_ = true;
+    if (noArguments()) section_ = Section::Fields;
+  } else if (name == "layout") {
+    if (w.size() > 2) {
+      Problem("[layout] takes at most the layout's number");
+      return;
+    }
+    std::optional<LayoutId> id;
+    if (w.size() == 2) {
+      id = LayoutNumber(w[1]);
+      if (!id) return;
+      if (layoutUsed_[*id]) {
+        Problem("layout " + std::to_string(*id) + " is defined twice");
+        return;
+      }
+    } else {
+      for (int n = 1; n < 255 && !id; ++n)
+        if (!layoutUsed_[n]) id = static_cast<LayoutId>(n);
+      if (!id) {
+        Problem("too many layouts (at most 254)");
+        return;
+      }
+    }
+    layoutUsed_[*id] = true;
+    def_.layouts.push_back(LayoutSpec{*id, line_, {}, {}});
+    layout_ = &def_.layouts.back();
+    section_ = Section::Layout;
+  } else if (name == "records") {
+    if (!sawFields_) {
+      Problem("[records] comes after the [fields] section");
+      return;
+    }
+    if (w.size() == 1) {
+      Records(text_, pos_, line_ + 1, file_, true);
+      section_ = Section::Records;
+      return;
+    }
+    if (w.size() != 2 || w[1].name != "file" || w[1].text.empty()) {
+      Problem("[records] takes at most file=\"NAME.csv\"");
+      return;
+    }
+    const std::string csvName = Cp437ToUtf8(w[1].text);
+    std::string csv, readError;
+    if (!readFile_ || !readFile_(csvName, csv, readError)) {
+      Problem("cannot read " + Quoted(w[1].text) + ": " + readError);
+      return;
+    }
+    const int headerLine = line_;
+    Records(csv, 0, 1, csvName, false);
+    line_ = headerLine;
+    section_ = Section::RecordsFile;
+  } else if (name == "raw") {
+    if (noArguments()) {
+      section_ = Section::Raw;
+      def_.raw.push_back(RawSpec{{}, file_, line_ + 1});
+    }
+  } else {
+    Problem("unknown section [" + Cp437ToUtf8(name) + "]");
+  }
+}
+
+std::optional<LayoutId> Parser::LayoutNumber(const DefWord& w) {
+  uint64_t n = 0;
+  if (w.isOption() || !ParseUnsigned(w.text, n) || n < 1 || n > 254) {
+    Problem("a layout number is 1 to 254, not " + Quoted(w.text));
+    return std::nullopt;
+  }
+  return static_cast<LayoutId>(n);
+}
+
+void Parser::Statement(std::string_view line) {
+  if (section_ == Section::Raw) {
+    RawSpec& raw = def_.raw.back();
+    // Keep line numbers: blank lines stand for the lines not given to the dump reader.
+    const int have = raw.firstLine + static_cast<int>(std::count(raw.text.begin(),
+                                                                 raw.text.end(), '\n'));
+    raw.text.append(static_cast<size_t>(std::max(0, line_ - have)), '\n');
+    raw.text.append(line);
+    return;
+  }
+  std::vector<DefWord> w;
+  std::string error;
+  if (!SplitStatement(line, w, error)) {
+    Problem(error);
+    return;
+  }
+  if (w.empty()) return;
+  switch (section_) {
+    case Section::None:
+      Problem("a statement before the first section header");
+      return;
+    case Section::Database:
+      DatabaseStatement(w);
+      return;
+    case Section::Fields:
+      FieldStatement(w);
+      return;
+    case Section::Layout:
+      LayoutStatement(w);
+      return;
+    case Section::RecordsFile:
+      Problem("a [records file=...] section has no body: its records are in the file");
+      return;
+    case Section::Records:  // the CSV reader took the whole body
+    case Section::Raw:
+      return;
+  }
+}
+
+void Parser::DatabaseStatement(const std::vector<DefWord>& w) {
+  const std::string& what = w[0].text;
+  if (w[0].isOption() || w[0].quoted || (what != "current-layout" && what != "output-layout")) {
+    Problem("unknown statement " + Quoted(w[0].isOption() ? w[0].name : what) +
+            " in [database] (current-layout, output-layout)");
+    return;
+  }
+  if (w.size() != 2) {
+    Problem(what + " takes one layout number");
+    return;
+  }
+  const std::optional<LayoutId> id = LayoutNumber(w[1]);
+  if (!id) return;
+  if (what == "current-layout") {
+    def_.currentLayout = *id;
+    currentLayoutLine_ = line_;
+  } else {
+    def_.outputLayout = *id;
+    outputLayoutLine_ = line_;
+  }
+}
+
+void Parser::FieldStatement(const std::vector<DefWord>& w) {
+  if (w[0].isOption()) {
+    Problem("a field line starts with the field's name");
+    return;
+  }
+  FieldSpec f;
+  f.line = line_;
+  f.name = TrimFieldName(w[0].text);
+  const std::string_view nameProblem = FieldNameProblem(w[0].text);
+  if (!nameProblem.empty()) {
+    Problem(std::string(nameProblem) + ": " + Quoted(w[0].text));
+    return;
+  }
+  if (FindField(f.name)) {
+    Problem("a second field named " + Quoted(f.name));
+    return;
+  }
+  if (w.size() < 2 || w[1].isOption()) {
+    Problem("the field " + Quoted(f.name) + " needs a type: text, number, date or time");
+    return;
+  }
+  bool known = false;
+  for (FieldType t : {FieldType::Text, FieldType::Number, FieldType::Date, FieldType::Time})
+    if (w[1].text == FieldTypeWord(t)) {
+      f.type = t;
+      known = true;
+    }
+  if (!known) {
+    Problem("unknown field type " + Quoted(w[1].text) + " (text, number, date, time)");
+    return;
+  }
+  const uint64_t previous = def_.fields.empty() ? 0 : def_.fields.back().ordinal;
+  f.ordinal = previous + 1;
+  for (size_t i = 2; i < w.size(); ++i) {
+    if (w[i].name == "id") {
+      uint64_t n = 0;
+      if (!ParseUnsigned(w[i].text, n) || n <= previous || n > 1000000) {
+        Problem("id=" + Cp437ToUtf8(w[i].text) + ": a field's id is a number larger than " +
+                std::to_string(previous) + " (the field above)");
+        return;
+      }
+      f.ordinal = n;
+    } else {
+      Problem("unknown field option " + Quoted(w[i].isOption() ? w[i].name : w[i].text));
+      return;
+    }
+  }
+  def_.fields.push_back(std::move(f));
+}
+
+std::optional<size_t> Parser::FindField(std::string_view name) const {
+  for (size_t i = 0; i < def_.fields.size(); ++i)
+    if (SameIgnoringAsciiCase(def_.fields[i].name, name)) return i;
+  return std::nullopt;
+}
+
+void Parser::LayoutStatement(const std::vector<DefWord>& w) {
+  const std::string& what = w[0].text;
+  if (!w[0].isOption() && what == "text") return TextItem(w);
+  if (!w[0].isOption() && what == "field") return FieldItem(w);
+  if (!w[0].isOption() && what == "partition") return PartitionStatement(w);
+  Problem("unknown statement " + Quoted(w[0].isOption() ? w[0].name : what) +
+          " in a layout (text, field, partition)");
+}
+
+// Reads LINE,COL into the item; false (with a problem) when it is not a cell of the grid.
+bool ReadPosition(const DefWord& w, LayoutItem& item, std::string& problem) {
+  uint64_t line = 0, col = 0;
+  if (w.isOption() || !ParseCell(w.text, line, col)) {
+    problem = "expected the item's place as LINE,COLUMN, not \"" + Cp437ToUtf8(w.text) + "\"";
+    return false;
+  }
+  if (line < 1 || line > kMaxLayoutLine || col < 1 || col > kMaxLayoutColumn) {
+    problem = "the place " + std::to_string(line) + "," + std::to_string(col) +
+              " is outside the grid (lines 1..65000, columns 1..240)";
+    return false;
+  }
+  item.line = static_cast<uint16_t>(line);
+  item.column = static_cast<uint8_t>(col);
+  return true;
+}
+
+void Parser::TextItem(const std::vector<DefWord>& w) {
+  ItemSpec stated;
+  stated.line = line_;
+  LayoutItem& item = stated.item;
+  std::string problem;
+  if (w.size() < 3 || w[2].isOption()) {
+    Problem("a text item is: text LINE,COLUMN \"TEXT\"");
+    return;
+  }
+  if (!ReadPosition(w[1], item, problem)) return Problem(problem);
+  item.text = w[2].text;
+  item.type = FieldType::None;
+  item.attribute = kTextAttribute;
+  if (item.text.empty() || item.text.size() > kMaxItemText) {
+    Problem("a text item holds 1 to 240 characters");
+    return;
+  }
+  if (item.column + item.text.size() - 1 > kMaxLayoutColumn) {
+    Problem("the text runs past column 240");
+    return;
+  }
+  item.width = static_cast<uint8_t>(item.text.size());
+  for (size_t i = 3; i < w.size(); ++i) {
+    uint64_t n = 0;
+    if (w[i].name == "attr" && ParseUnsigned(w[i].text, n) && n <= 255) {
+      item.attribute = static_cast<uint8_t>(n);
+    } else if (w[i].name == "attr") {
+      return Problem("attr is a number 0..255");
+    } else {
+      return Problem("unknown option " + Quoted(w[i].isOption() ? w[i].name : w[i].text) +
+                     " of a text item (attr)");
+    }
+  }
+  AddItem(std::move(stated));
+}
+
+void Parser::FieldItem(const std::vector<DefWord>& w) {
+  ItemSpec stated;
+  stated.line = line_;
+  LayoutItem& item = stated.item;
+  std::string problem;
+  if (w.size() < 3 || w[2].isOption()) {
+    Problem("a field item is: field LINE,COLUMN NAME width=W");
+    return;
+  }
+  if (!ReadPosition(w[1], item, problem)) return Problem(problem);
+  const std::optional<size_t> field = FindField(TrimFieldName(w[2].text));
+  if (!field) return Problem("unknown field " + Quoted(w[2].text));
+  stated.fieldIndex = *field;
+  item.type = def_.fields[*field].type;
+  item.attribute = kFieldAttribute;
+  const ApplicableOptions applies = OptionsFor(item.type);
+  const std::string typeName(FieldTypeWord(item.type));
+  DisplayOptions options;
+  bool anyOption = false;
+  uint64_t width = 0, height = 1;
+  uint8_t currencyIndex = 0, sizeBits = 0;
+  std::optional<uint8_t> format, flags;
+  for (size_t i = 3; i < w.size(); ++i) {
+    const DefWord& o = w[i];
+    const std::string& name = o.isOption() ? o.name : o.text;
+    const std::string value = o.isOption() ? o.text : std::string();
+    uint64_t n = 0;
+    auto notFor = [&](bool ok) {
+      if (ok) return false;
+      Problem(name + " does not apply to a " + typeName + " field");
+      return true;
+    };
+    if (name == "width") {
+      if (!ParseUnsigned(value, width) || width < 1 || width > kMaxLayoutColumn)
+        return Problem("width is a number 1..240");
+    } else if (name == "height") {
+      if (!ParseUnsigned(value, height) || height < 1 || height > kMaxLayoutLine)
+        return Problem("height is a number 1..65000");
+    } else if (name == "attr") {
+      if (!ParseUnsigned(value, n) || n > 255) return Problem("attr is a number 0..255");
+      item.attribute = static_cast<uint8_t>(n);
+    } else if (name == "justify") {
+      anyOption = true;
+      if (value == "left") options.justification = Justification::Left;
+      else if (value == "center") options.justification = Justification::Center;
+      else if (value == "right") options.justification = Justification::Right;
+      else if (value == "full") options.justification = Justification::Full;
+      else return Problem("justify is left, center, right or full");
+    } else if (name == "currency") {
+      if (notFor(applies.currency)) return;
+      anyOption = true;
+      options.currencyShown = true;
+      n = 1;
+      if (o.isOption() && (!ParseUnsigned(value, n) || n < 1 || n > 15))
+        return Problem("currency is a symbol number 1..15");
+      currencyIndex = static_cast<uint8_t>(n);
+    } else if (name == "commas") {
+      if (notFor(applies.commas)) return;
+      if (o.isOption()) return Problem("commas takes no value");
+      anyOption = true;
+      options.commas = true;
+    } else if (name == "digits") {
+      if (notFor(applies.digits)) return;
+      anyOption = true;
+      if (value == "none") options.digits = kNoRounding;
+      else if (ParseUnsigned(value, n) && n <= 7) options.digits = static_cast<uint8_t>(n);
+      else return Problem("digits is 0..7 or none");
+    } else if (name == "style") {
+      if (notFor(applies.dateStyle || applies.timeStyle)) return;
+      anyOption = true;
+      const uint64_t most = applies.dateStyle ? kDateStyleCount : kTimeStyleCount;
+      if (!ParseUnsigned(value, n) || n < 1 || n > most)
+        return Problem("style is 1.." + std::to_string(most) + " for a " + typeName + " field");
+      options.dateStyle = options.timeStyle = static_cast<uint8_t>(n);
+    } else if (name == "size") {
+      if (value == "fixed") sizeBits = 0;
+      else if (value == "width-variable") sizeBits = 1;
+      else if (value == "height-variable") sizeBits = 5;
+      else return Problem("size is fixed, width-variable or height-variable");
+    } else if (name == "format" || name == "flags") {
+      uint8_t b = 0;
+      if (!ParseHexByte(value, b)) return Problem(name + " is one byte in hex (00..FF)");
+      (name == "format" ? format : flags) = b;
+    } else {
+      return Problem("unknown option " + Quoted(name) + " of a field item");
+    }
+  }
+  if (width == 0) return Problem("a field item needs its width (width=W)");
+  if (item.column + width - 1 > kMaxLayoutColumn)
+    return Problem("the item runs past column 240");
+  if (height > 1 && !IsTextResult(item.type))
+    return Problem("only text fields can be more than one line high");
+  if (item.line + height - 1 > kMaxLayoutLine) return Problem("the item runs past line 65000");
+  item.width = static_cast<uint8_t>(width);
+  item.height = static_cast<uint16_t>(height);
+  item.format = anyOption ? PackDisplayFormat(options, item.type) : kDefaultDisplayFormat;
+  item.flags = PackItemFlags(currencyIndex, sizeBits);
+  if (format) item.format = *format;
+  if (flags) item.flags = *flags;
+  AddItem(std::move(stated));
+}
+
+void Parser::AddItem(ItemSpec stated) {
+  const LayoutItem& a = stated.item;
+  for (const ItemSpec& other : layout_->items) {
+    const LayoutItem& b = other.item;
+    const bool rows = a.line < b.line + b.height && b.line < a.line + a.height;
+    const bool cols = a.column < b.column + b.width && b.column < a.column + a.width;
+    if (rows && cols) {
+      Problem("the item overlaps the item at " + std::to_string(b.line) + "," +
+              std::to_string(b.column) + " (line " + std::to_string(other.line) + ")");
+      return;
+    }
+  }
+  layout_->items.push_back(std::move(stated));
+}
+
+void Parser::PartitionStatement(const std::vector<DefWord>& w) {
+  PartitionSpec stated;
+  stated.line = line_;
+  LayoutPartition& p = stated.partition;
+  uint64_t first = 0, last = 0;
+  if (w.size() < 3 || w[1].isOption() || !ParseLineRange(w[1].text, first, last))
+    return Problem("a partition is: partition FIRST..LAST KIND");
+  if (first < 1 || last < first || last > kMaxLayoutLine)
+    return Problem("a partition's lines run from FIRST to LAST within 1..65000");
+  p.firstLine = static_cast<uint16_t>(first);
+  p.lastLine = static_cast<uint16_t>(last);
+  bool known = false;
+  for (PartitionKind k : {PartitionKind::Header, PartitionKind::Body, PartitionKind::SubSummary,
+                          PartitionKind::GrandSummary, PartitionKind::Footer})
+    if (!w[2].isOption() && w[2].text == PartitionKindWord(k)) {
+      p.kind = k;
+      known = true;
+    }
+  if (!known)
+    return Problem("unknown partition kind " + Quoted(w[2].text) +
+                   " (header, body, sub-summary, grand-summary, footer)");
+  for (size_t i = 3; i < w.size(); ++i) {
+    if (!w[i].isOption() && w[i].text == "variable") {
+      p.variableHeight = true;
+    } else if (w[i].name == "sort") {
+      if (p.kind != PartitionKind::SubSummary)
+        return Problem("only a sub-summary partition has a sort field");
+      const std::optional<size_t> field = FindField(TrimFieldName(w[i].text));
+      if (!field) return Problem("unknown field " + Quoted(w[i].text));
+      stated.sortFieldIndex = *field;
+    } else {
+      return Problem("unknown option " + Quoted(w[i].isOption() ? w[i].name : w[i].text) +
+                     " of a partition (variable, sort=FIELD)");
+    }
+  }
+  for (const PartitionSpec& other : layout_->partitions)
+    if (PartitionsOverlap(p, other.partition))
+      return Problem("the partition overlaps the one on line " + std::to_string(other.line));
+  layout_->partitions.push_back(std::move(stated));
+}
+
+// The records of one CSV text. For an inline body the definition's reading goes on
+// where the CSV ended.
+void Parser::Records(std::string_view csv, size_t start, int firstLine, const std::string& file,
+                     bool inlineBody) {
+  CsvReader::Options o;
+  o.skipComments = inlineBody;
+  o.stopAtSection = inlineBody;
+  CsvReader reader(csv, start, firstLine, o);
+  auto problem = [&](int line, const std::string& what) { problems_.Add(file, line, what); };
+  std::vector<std::string> cells;
+  std::vector<std::optional<uint32_t>> columns;  // field per column; nothing for @record
+  std::optional<size_t> idColumn;
+  bool header = true, usable = true;
+  std::vector<bool> named(def_.fields.size(), false);
+  std::string value, error;
+  while (reader.NextRow(cells)) {
+    const int line = reader.rowLine();
+    if (header) {
+      header = false;
+      for (size_t c = 0; c < cells.size(); ++c) {
+        std::string name;
+        if (!ToCp437(cells[c], name, error)) {
+          problem(line, "column " + std::to_string(c + 1) + ": " + error);
+          usable = false;
+          continue;
+        }
+        name = TrimFieldName(name);
+        if (name == "@record") {
+          if (idColumn) problem(line, "@record is named twice");
+          idColumn = c;
+          columns.emplace_back();
+          continue;
+        }
+        const std::optional<size_t> f = FindField(name);
+        if (!f) {
+          problem(line, "unknown field " + Quoted(name) + " in the header");
+          usable = false;
+        } else if (named[*f]) {
+          problem(line, "the field " + Quoted(name) + " is named twice in the header");
+          usable = false;
+        } else {
+          named[*f] = true;
+        }
+        columns.emplace_back(f ? std::optional<uint32_t>(static_cast<uint32_t>(*f))
+                               : std::nullopt);
+      }
+      continue;
+    }
+    if (!usable) continue;
+    if (cells.size() != columns.size()) {
+      problem(line, "the row has " + std::to_string(cells.size()) + " value(s); the header names " +
+                        std::to_string(columns.size()));
+      continue;
+    }
+    RecordSpec rec;
+    rec.ordinal = lastRecord_ + 1;
+    bool good = true;
+    for (size_t c = 0; c < cells.size(); ++c) {
+      if (idColumn && c == *idColumn) {
+        uint64_t n = 0;
+        if (!ParseUnsigned(cells[c], n) || n <= lastRecord_ || n > 100000000) {
+          problem(line, "@record is a number larger than " + std::to_string(lastRecord_) +
+                            " (the record above), not \"" + cells[c] + "\"");
+          good = false;
+        }
+        rec.ordinal = n;
+        continue;
+      }
+      if (cells[c].empty()) continue;
+      const FieldSpec& field = def_.fields[*columns[c]];
+      std::string& cell = cells[c];
+      std::replace(cell.begin(), cell.end(), '\n', '\x11');  // the paragraph mark
+      if (!ToCp437(cell, value, error)) {
+        problem(line, "the value of " + Quoted(field.name) + ": " + error);
+        good = false;
+        continue;
+      }
+      const std::string why = ValueProblem(field.type, value);
+      if (!why.empty()) {
+        const std::string shown = value.size() > 40 ? value.substr(0, 37) + "..." : value;
+        problem(line, "the value " + Quoted(shown) + " of the " + std::string(FieldTypeWord(field.type)) +
+                          " field " + Quoted(field.name) + " " + why);
+        good = false;
+        continue;
+      }
+      rec.values.push_back(RecordValue{*columns[c], value});
+    }
+    if (!good) continue;
+    std::sort(rec.values.begin(), rec.values.end(),
+              [](const RecordValue& a, const RecordValue& b) { return a.field < b.field; });
+    lastRecord_ = rec.ordinal;
+    def_.records.push_back(std::move(rec));
+  }
+  if (!reader.error().empty()) problem(reader.errorLine(), reader.error());
+  if (header) problem(firstLine, "the records have no header row naming their fields");
+  if (inlineBody) {
+    pos_ = reader.error().empty() ? reader.offset() : text_.size();
+    line_ = reader.line() - 1;
+  }
+}
+
+}  // namespace
+
+bool ParseDefinition(std::string_view text, const std::string& file,
+                     const DefinitionFileReader& readFile, Definition& out,
+                     DefinitionProblems& problems) {
+  out = Definition{};
+  Parser parser(text, file, readFile, out, problems);
+  parser.Run();
+  parser.Finish();
+  return problems.empty();
+}
+
+}  // namespace cv

@@ -1,0 +1,482 @@
+#include "definition/definition_printer.h"
+
+#include <map>
+#include <ostream>
+#include <sstream>
+
+#include "database/record_index.h"
+#include "definition/definition.h"
+#include "definition/definition_builder.h"
+#include "definition/definition_tree.h"
+#include "database/identifiers.h"
+#include "store/store_tree.h"
+#include "database/field_definitions.h"
+#include "database/layout_model.h"
+#include "platform/cp437.h"
+
+namespace cv {
+
+namespace {
+
+constexpr uint64_t kMostOrdinal = 20000000;  // identifiers further on are not written
+
+// FNV-1a over the events of a sub-tree: equal trees give equal hashes.
+class HashSink : public TreeSink {
+ public:
+  bool OpenGroup(std::string_view key) override { return Add('O', key); }
+  bool PutEntry(std::string_view key, std::string_view value) override {
+    return Add('E', key) && Add('V', value);
+  }
+  bool CloseGroup() override { return Add('C', {}); }
+  uint64_t hash() const { return h_; }
+
+ private:
+  bool Add(char tag, std::string_view bytes) {
+    Byte(static_cast<uint8_t>(tag));
+    Byte(static_cast<uint8_t>(bytes.size()));
+    for (char c : bytes) Byte(static_cast<uint8_t>(c));
+    return true;
+  }
+  void Byte(uint8_t b) { h_ = (h_ ^ b) * 1099511628211ull; }
+  uint64_t h_ = 14695981039346656037ull;
+};
+
+struct StoredValue {
+  std::string field;  // component bytes
+  std::string text;   // parts joined
+  bool parts = false;
+};
+
+struct StoredRecord {
+  std::string id;  // component bytes
+  std::vector<StoredValue> values;
+  bool odd = false;  // no empty-key entry, or keys deeper than a parts group
+};
+
+// The contents of (5): hashed, and collected when asked.
+class RecordSink : public TreeSink {
+ public:
+  explicit RecordSink(bool collect) : collect_(collect) {}
+  bool OpenGroup(std::string_view key) override {
+    hash_.OpenGroup(key);
+    ++depth_;
+    if (!collect_) return true;
+    if (depth_ == 1) {
+      records_.push_back(StoredRecord{std::string(key), {}, true});
+    } else if (depth_ == 2 && !records_.empty()) {
+      records_.back().values.push_back(StoredValue{std::string(key), {}, true});
+    } else if (!records_.empty()) {
+      records_.back().odd = true;
+    }
+    return true;
+  }
+  bool PutEntry(std::string_view key, std::string_view value) override {
+    hash_.PutEntry(key, value);
+    if (!collect_) return true;
+    if (depth_ == 0 || records_.empty()) {
+      if (!key.empty()) topLevelOdd_ = true;
+      return true;
+    }
+    StoredRecord& r = records_.back();
+    if (depth_ == 1 && key.empty()) {
+      r.odd = !value.empty();
+    } else if (depth_ == 1) {
+      r.values.push_back(StoredValue{std::string(key), std::string(value), false});
+    } else if (depth_ == 2 && !r.values.empty() && r.values.back().parts) {
+      r.values.back().text += value;
+    } else {
+      r.odd = true;
+    }
+    return true;
+  }
+  bool CloseGroup() override {
+    hash_.CloseGroup();
+    --depth_;
+    return true;
+  }
+  uint64_t hash() const { return hash_.hash(); }
+  std::vector<StoredRecord>& records() { return records_; }
+  bool topLevelOdd() const { return topLevelOdd_; }
+
+ private:
+  bool collect_;
+  HashSink hash_;
+  int depth_ = 0;
+  std::vector<StoredRecord> records_;
+  bool topLevelOdd_ = false;
+};
+
+// A whole tree: the small part in memory, the records and each field's index hashed.
+struct Capture {
+  explicit Capture(bool collect)
+      : records(collect), sink(small, [this](const std::vector<std::string>& p) -> TreeSink* {
+          if (p.size() == 1 && p[0] == std::string(1, char(kRecordsGroup))) return &records;
+          if (p.size() == 2 && p[0] == std::string(1, char(kIndexGroup))) return &indexes[p[1]];
+          return nullptr;
+        }) {}
+  KeyTree small;
+  RecordSink records;
+  std::map<std::string, HashSink> indexes;
+  DivertingSink sink;
+};
+
+const KeyTreeNode* Child(const KeyTreeNode* node, uint8_t key) {
+  if (!node || !node->group) return nullptr;
+  auto it = node->children.find(std::string(1, static_cast<char>(key)));
+  return it == node->children.end() ? nullptr : &it->second;
+}
+
+// Identifier -> ordinal by walking the sequence upward (identifiers come in order).
+class OrdinalWalk {
+ public:
+  // 0 when the identifier is not reached within kMostOrdinal or was passed.
+  uint64_t Of(const std::string& id) {
+    const std::string key = OneComponentKey(id);
+    while (at_ < kMostOrdinal && key_ < key) {
+      IncrementId(key_);
+      ++at_;
+    }
+    return key_ == key ? at_ : 0;
+  }
+
+ private:
+  uint64_t at_ = 0;
+  std::string key_;
+};
+
+std::string Shown(std::string_view component) { return FormatComponent(component); }
+
+class Extractor {
+ public:
+  Extractor(const KeyTreeNode& root, std::vector<std::string>& notes) : root_(root), notes_(notes) {}
+
+  void Fields(Definition& def) {
+    const KeyTreeNode* tree = Child(Child(&root_, 3), 5);
+    if (!tree) return;
+    OrdinalWalk walk;
+    for (const auto& [id, node] : tree->children) {
+      if (id.empty()) continue;
+      const KeyTreeNode* name = Child(&node, kFieldNameKey);
+      const KeyTreeNode* type = Child(&node, kFieldTypeKey);
+      const uint64_t ordinal = walk.Of(id);
+      const FieldType t = type && !type->group && type->value.size() == 1
+                              ? static_cast<FieldType>(static_cast<uint8_t>(type->value[0]))
+                              : FieldType::None;
+      bool usable = node.group && name && !name->group && ordinal > 0 &&
+                    FieldNameProblem(name->value).empty() && !FieldTypeWord(t).empty() &&
+                    TrimFieldName(name->value) == name->value;
+      for (const FieldSpec& f : def.fields)
+        usable = usable && !SameIgnoringAsciiCase(f.name, name->value);
+      if (!usable) {
+        notes_.push_back("the field " + Shown(id) +
+                         " cannot be written in [fields]; its definition goes to [raw], its "
+                         "values and index are not rebuilt");
+        continue;
+      }
+      fieldOf_[id] = def.fields.size();
+      def.fields.push_back(FieldSpec{name->value, t, ordinal, 0});
+    }
+  }
+
+  void Layouts(Definition& def) {
+    const KeyTreeNode* catalogue = Child(Child(&root_, 4), 5);
+    if (!catalogue) return;
+    for (const auto& [id, node] : catalogue->children) {
+      if (id.size() != 1 || !node.group || id[0] == 0 || static_cast<uint8_t>(id[0]) == 255) continue;
+      LayoutSpec layout;
+      layout.id = static_cast<LayoutId>(id[0]);
+      if (const KeyTreeNode* items = Child(&node, kLayoutItemsKey))
+        for (const auto& [key, entry] : items->children) Item(def, key, entry, layout);
+      if (const KeyTreeNode* parts = Child(&node, kLayoutPartitionsKey))
+        for (const auto& [key, entry] : parts->children) Partition(key, entry, layout);
+      def.layouts.push_back(std::move(layout));
+    }
+    auto choice = [&](uint8_t setting) -> std::optional<LayoutId> {
+      const KeyTreeNode* v = Child(Child(&root_, 2), setting);
+      if (!v || v->group || v->value.size() != 2 || v->value[0] != 1) return std::nullopt;
+      const LayoutId id = static_cast<LayoutId>(v->value[1]);
+      if (id == 1) return std::nullopt;
+      for (const LayoutSpec& l : def.layouts)
+        if (l.id == id) return id;
+      return std::nullopt;
+    };
+    def.currentLayout = choice(1);
+    def.outputLayout = choice(2);
+  }
+
+  void Records(std::vector<StoredRecord>& stored, Definition& def) {
+    OrdinalWalk walk;
+    for (StoredRecord& r : stored) {
+      const uint64_t ordinal = walk.Of(r.id);
+      if (ordinal == 0 || r.odd) {
+        notes_.push_back("the record " + Shown(r.id) + " cannot be written as a CSV row; it is left out");
+        continue;
+      }
+      RecordSpec rec;
+      rec.ordinal = ordinal;
+      for (StoredValue& v : r.values) {
+        const auto f = fieldOf_.find(v.field);
+        if (f == fieldOf_.end()) continue;  // noted with the field
+        const FieldSpec& field = def.fields[f->second];
+        std::string why = ValueProblem(field.type, v.text);
+        if (v.parts) why = "is held in parts";
+        if (v.text.find('\0') != std::string::npos) why = "holds a zero byte";
+        if (!why.empty()) {
+          notes_.push_back("record " + std::to_string(ordinal) + ": the value of \"" +
+                           Cp437ToUtf8(field.name) + "\" " + why +
+                           (v.parts ? "; it is written as one value" : "; corvanta-make will refuse it"));
+        }
+        if (v.text.empty()) continue;
+        rec.values.push_back(RecordValue{static_cast<uint32_t>(f->second), std::move(v.text)});
+      }
+      std::sort(rec.values.begin(), rec.values.end(),
+                [](const RecordValue& a, const RecordValue& b) { return a.field < b.field; });
+      def.records.push_back(std::move(rec));
+    }
+  }
+
+ private:
+  void Item(const Definition& def, const std::string& key, const KeyTreeNode& entry,
+            LayoutSpec& layout) {
+    if (key.empty() || entry.group) return;
+    LayoutItem item;
+    if (!DecodeLayoutItem(OneComponentKey(key), entry.value, item) || item.lineIndex != 1) return;
+    ItemSpec stated;
+    if (item.isField()) {
+      if (item.isLookup()) return;
+      const auto f = fieldOf_.find(item.field.size() > 1 ? item.field.substr(1) : std::string());
+      if (f == fieldOf_.end() || def.fields[f->second].type != item.type) return;
+      stated.fieldIndex = f->second;
+      item.field.clear();
+      if (item.width < 1 || item.height < 1 || (item.height > 1 && !IsTextResult(item.type)) ||
+          item.line + item.height - 1 > kMaxLayoutLine)
+        return;
+    } else if (item.text.empty() || item.text.size() != item.width ||
+               item.text.size() > kMaxItemText) {
+      return;
+    }
+    if (item.line < 1 || item.column < 1 || item.column + item.width - 1 > kMaxLayoutColumn) return;
+    for (const ItemSpec& other : layout.items) {
+      const LayoutItem& b = other.item;
+      if (item.line < b.line + b.height && b.line < item.line + item.height &&
+          item.column < b.column + b.width && b.column < item.column + item.width)
+        return;
+    }
+    stated.item = item;
+    layout.items.push_back(std::move(stated));
+  }
+
+  void Partition(const std::string& key, const KeyTreeNode& entry, LayoutSpec& layout) {
+    if (key.empty() || entry.group) return;
+    LayoutPartition p;
+    if (!DecodeLayoutPartition(OneComponentKey(key), entry.value, p)) return;
+    if (p.firstLine < 1 || p.lastLine < p.firstLine || p.lastLine > kMaxLayoutLine) return;
+    if (!p.linkPath.empty()) return;
+    PartitionSpec stated;
+    if (!p.sortField.empty()) {
+      const auto f = fieldOf_.find(p.sortField.substr(1));
+      if (f == fieldOf_.end() || p.kind != PartitionKind::SubSummary) return;
+      stated.sortFieldIndex = f->second;
+      p.sortField.clear();
+    }
+    for (const PartitionSpec& other : layout.partitions)
+      if (PartitionsOverlap(p, other.partition)) return;
+    stated.partition = p;
+    layout.partitions.push_back(std::move(stated));
+  }
+
+  const KeyTreeNode& root_;
+  std::vector<std::string>& notes_;
+  std::map<std::string, size_t> fieldOf_;  // field component -> index in def.fields
+};
+
+// ---- writing the text ----
+
+std::string Hex(uint8_t b) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  return std::string{kHex[b >> 4], kHex[b & 15]};
+}
+
+std::string Padded(std::string s, size_t width) {
+  if (s.size() < width) s.append(width - s.size(), ' ');
+  return s + " ";
+}
+
+std::string FieldItemOptions(const LayoutItem& item) {
+  std::string out = " width=" + std::to_string(item.width);
+  if (item.height > 1) out += " height=" + std::to_string(item.height);
+  if (item.attribute != kFieldAttribute) out += " attr=" + std::to_string(item.attribute);
+  uint8_t currencyIndex = 0;
+  if (item.format != kDefaultDisplayFormat) {
+    const DisplayOptions o = UnpackDisplayOptions(item.format, item.flags);
+    const ApplicableOptions a = OptionsFor(item.type);
+    DisplayOptions written;
+    written.justification = o.justification;
+    out += " justify=" + std::string(JustificationWord(o.justification));
+    if (a.currency && o.currencyShown) {
+      written.currencyShown = true;
+      currencyIndex = static_cast<uint8_t>(item.flags >> 4);
+      if (currencyIndex == 0) currencyIndex = 1;
+      out += currencyIndex == 1 ? " currency" : " currency=" + std::to_string(currencyIndex);
+    }
+    if (a.commas && o.commas) {
+      written.commas = true;
+      out += " commas";
+    }
+    if (a.digits) {
+      written.digits = o.digits;
+      out += o.rounding() ? " digits=" + std::to_string(o.digits) : std::string(" digits=none");
+    }
+    if (a.dateStyle && o.dateStyle >= 1 && o.dateStyle <= kDateStyleCount) {
+      written.dateStyle = o.dateStyle;
+      out += " style=" + std::to_string(o.dateStyle);
+    }
+    if (a.timeStyle && o.timeStyle >= 1 && o.timeStyle <= kTimeStyleCount) {
+      written.timeStyle = o.timeStyle;
+      out += " style=" + std::to_string(o.timeStyle);
+    }
+    if (PackDisplayFormat(written, item.type) != item.format) out += " format=" + Hex(item.format);
+  }
+  const uint8_t size = item.sizeModeBits();
+  if (size != 0 && !SizeModeWord(size).empty()) out += " size=" + std::string(SizeModeWord(size));
+  const uint8_t sizeWritten = SizeModeWord(size).empty() ? 0 : size;
+  if (PackItemFlags(currencyIndex, sizeWritten) != item.flags) out += " flags=" + Hex(item.flags);
+  return out;
+}
+
+std::string CsvCell(std::string_view cp437, bool firstCell) {
+  std::string text;
+  for (char c : cp437) {
+    if (c == '\x11') text += '\n';
+    else AppendUtf8(text, Cp437ToUnicode(static_cast<uint8_t>(c)));
+  }
+  bool quote = text.find_first_of(",\"\n\r") != std::string::npos;
+  if (firstCell && !text.empty()) {
+    const size_t nb = text.find_first_not_of(" \t");
+    if (nb == std::string::npos || text[nb] == '#' || text[nb] == '[') quote = true;
+  }
+  if (!quote) return text;
+  std::string out = "\"";
+  for (char c : text) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  return out + "\"";
+}
+
+void WriteDefinition(const Definition& def, std::ostream& out) {
+  out << "# A database application, written by corvanta-dump --definition.\n";
+  if (def.currentLayout || def.outputLayout) {
+    out << "\n[database]\n";
+    if (def.currentLayout) out << "current-layout " << int(*def.currentLayout) << "\n";
+    if (def.outputLayout) out << "output-layout " << int(*def.outputLayout) << "\n";
+  }
+  out << "\n[fields]\n";
+  uint64_t previous = 0;
+  for (const FieldSpec& f : def.fields) {
+    out << Padded(DefinitionWord(f.name), 21) << FieldTypeWord(f.type);
+    if (f.ordinal != previous + 1) out << " id=" << f.ordinal;
+    out << "\n";
+    previous = f.ordinal;
+  }
+  for (const LayoutSpec& l : def.layouts) {
+    out << "\n[layout " << int(l.id) << "]\n";
+    for (const ItemSpec& stated : l.items) {
+      const LayoutItem& item = stated.item;
+      const std::string at = std::to_string(item.line) + "," + std::to_string(item.column);
+      if (item.isText()) {
+        std::string text = DefinitionWord(item.text);
+        if (text[0] != '"') text = "\"" + text + "\"";  // texts read best in quotes
+        out << "text  " << Padded(at, 8) << text;
+        if (item.attribute != kTextAttribute) out << " attr=" << int(item.attribute);
+      } else {
+        out << "field " << Padded(at, 8) << Padded(DefinitionWord(def.fields[stated.fieldIndex].name), 12)
+            << FieldItemOptions(item).substr(1);
+      }
+      out << "\n";
+    }
+    for (const PartitionSpec& stated : l.partitions) {
+      const LayoutPartition& p = stated.partition;
+      out << "partition " << p.firstLine << ".." << p.lastLine << " " << PartitionKindWord(p.kind);
+      if (p.variableHeight) out << " variable";
+      if (stated.sortFieldIndex) out << " sort=" << DefinitionWord(def.fields[*stated.sortFieldIndex].name);
+      out << "\n";
+    }
+  }
+  if (!def.records.empty()) {
+    bool ids = def.fields.empty();
+    for (size_t r = 0; r < def.records.size(); ++r) ids = ids || def.records[r].ordinal != r + 1;
+    out << "\n[records]\n";
+    std::string line;
+    if (ids) line = "@record";
+    for (const FieldSpec& f : def.fields) {
+      if (!line.empty()) line += ',';
+      line += CsvCell(f.name, line.empty());
+    }
+    out << line << "\n";
+    for (const RecordSpec& r : def.records) {
+      line.clear();
+      size_t v = 0;
+      if (ids) line = std::to_string(r.ordinal);
+      for (size_t f = 0; f < def.fields.size(); ++f) {
+        if (f > 0 || ids) line += ',';
+        if (v < r.values.size() && r.values[v].field == f)
+          line += CsvCell(r.values[v++].value, f == 0 && !ids);
+      }
+      // A row of one empty cell would read as a blank line.
+      if (line.empty()) line = "\"\"";
+      out << line << "\n";
+    }
+  }
+  for (const RawSpec& raw : def.raw)
+    if (!raw.text.empty()) out << "\n[raw]\n" << raw.text;
+}
+
+bool StartsWithComponent(const std::string& line, const char* c) {
+  const size_t n = std::char_traits<char>::length(c);
+  return line.compare(0, n, c) == 0 && (line.size() == n || line[n] == '(' || line[n] == ' ');
+}
+
+}  // namespace
+
+bool PrintDefinition(const PageImage& image, std::ostream& out, std::vector<std::string>& notes,
+                     std::string& error) {
+  Capture file(true);
+  if (!DumpStoreTree(image, file.sink, error)) return false;
+  Definition def;
+  Extractor extract(file.small.root(), notes);
+  extract.Fields(def);
+  extract.Layouts(def);
+  extract.Records(file.records.records(), def);
+  if (file.records.topLevelOdd()) notes.push_back("(5) holds entries that are not records");
+
+  Capture rebuilt(false);
+  if (!EmitDatabaseTree(def, rebuilt.sink, error)) {
+    error = "the file's definition does not rebuild: " + error;
+    return false;
+  }
+  std::vector<std::string> extra;
+  std::istringstream lines(RawDifference(rebuilt.small.root(), file.small.root(), extra));
+  std::string raw, line;
+  while (std::getline(lines, line)) {
+    if (StartsWithComponent(line, "(1)") || StartsWithComponent(line, "(5)"))
+      notes.push_back("the key " + line + " is not rebuilt");
+    else
+      raw += line + "\n";
+  }
+  for (const std::string& key : extra) notes.push_back("the rebuilt file will also hold " + key);
+  if (rebuilt.records.hash() != file.records.hash())
+    notes.push_back("the records do not rebuild exactly");
+  for (const auto& [field, hash] : file.indexes) {
+    const auto it = rebuilt.indexes.find(field);
+    if (it != rebuilt.indexes.end() && it->second.hash() != hash.hash())
+      notes.push_back("the index of the field " + Shown(field) +
+                      " does not match its values; the rebuilt file gets the index its values give");
+  }
+  // Lines that rebuild the raw part when they stand in a [raw] section.
+  def.raw.push_back(RawSpec{raw, "", 0});
+  WriteDefinition(def, out);
+  return true;
+}
+
+}  // namespace cv

@@ -1,0 +1,8 @@
+#include "output/work_progress.h"
+
+namespace cv {
+
+void QuietProgress::Advance(int64_t) {}
+bool QuietProgress::CancelRequested() { return false; }
+
+}  // namespace cv

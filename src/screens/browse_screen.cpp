@@ -1,0 +1,453 @@
+#include "screens/browse_screen.h"
+
+#include "store/page_format.h"
+#include "screens/layout_screen.h"
+#include "screens/cursor_steps.h"
+#include "screens/record_steps.h"
+#include "screens/record_paint.h"
+#include "ui/error_reports.h"
+#include "ui/key_reader.h"
+#include "ui/menu_tables.h"
+#include "ui/screen_frame.h"
+
+namespace cv {
+
+namespace {
+
+constexpr uint8_t kSettings = 2;
+constexpr uint8_t kLayoutChoiceKey = 1;
+constexpr uint8_t kPendingRecordKey = 3;
+constexpr uint8_t kRecordCountKey = 4;
+constexpr uint8_t kFoundSetGroup = 7;
+constexpr uint8_t kSortedGroup = 8;
+constexpr uint8_t kDependentsGroup = 15;
+constexpr uint8_t kFormulaDependents = 6;
+constexpr uint8_t kSummaryDependents = 9;
+constexpr uint8_t kWorkGroup = 18;
+constexpr uint8_t kClipboardKey = 5;
+constexpr uint8_t kFieldsGroup = 3;
+constexpr uint8_t kFieldsTree = 5;
+
+std::string Group(std::string key) { return key + '\0'; }
+std::string Setting(uint8_t k) { return KeyByte(kSettings) + KeyByte(k); }
+
+// A group the file must hold: reported as an error in the file when missing; the command
+// is abandoned when the user goes on.
+void RequireGroup(RecordContext& rc, const std::string& key) {
+  if (StoreHasGroup(rc.store, rc.db, key)) return;
+  rc.store.ReportErrorInFile();
+  Escape();
+}
+
+uint32_t CountEntries(Store& store, int slot) {
+  uint32_t n = 0;
+  std::string key;
+  store.StoreRewind(slot);
+  while (store.StoreNextKey(slot, key)) ++n;
+  store.StoreRewind(slot);
+  return n;
+}
+
+bool GroupIsEmpty(Store& store, int slot) {
+  std::string key;
+  store.StoreRewind(slot);
+  const bool empty = !store.StoreNextKey(slot, key);
+  store.StoreRewind(slot);
+  return empty;
+}
+
+void ReadRecordCountSetting(RecordContext& rc) {
+  std::string value;
+  if (!rc.store.StoreGet(rc.db, Setting(kRecordCountKey), value)) {
+    rc.state.recordCount = 0;
+    SaveRecordCount(rc);
+    return;
+  }
+  if (!DecodeRecordCount(value, rc.state.recordCount)) {
+    // A count that is not 5 bytes: reported, then counted again from the records.
+    rc.store.ReportErrorInFile();
+    rc.state.recordCount = CountEntries(rc.store, kRecordsCursorSlot);
+    SaveRecordCount(rc);
+  }
+}
+
+// Opens the found set (7) as slot 18 (creating it when missing) and counts it.
+void OpenFoundSet(RecordContext& rc) {
+  const std::string found = KeyByte(kFoundSetGroup);
+  if (!StoreHasGroup(rc.store, rc.db, found)) rc.store.StorePutEmpty(rc.db, Group(found));
+  rc.store.OpenSubtreeInto(rc.db, found, kFoundSetSlot);
+  rc.state.foundCount = CountEntries(rc.store, kFoundSetSlot);
+}
+
+void CallFieldEditor(RecordContext& rc) {
+  RecordScreenState& st = rc.state;
+  st.recordChanged = true;
+  if (rc.hooks.fieldEditor) {
+    rc.hooks.fieldEditor(rc);
+    return;
+  }
+  if (st.screenMode == ScreenMode::Browse) {
+    st.continueEditing = false;
+    RecordMessage(rc, kBrowseRefusalText);
+  } else {
+    st.lastKey = key::UsedUp;
+  }
+}
+
+bool CursorInMultiLineItem(RecordContext& rc) {
+  LayoutItem here;
+  return ItemEntryAt(rc.store, kCurrentItemsCursorSlot, rc.state.cursorRow, rc.state.cursorCol,
+                     here) &&
+         here.isMultiLine();
+}
+
+// What closing the file leaves behind: the sorted mark only when the records are sorted,
+// the found set only when it is browsed.
+void DropUnusedSets(RecordContext& rc) {
+  RecordScreenState& st = rc.state;
+  if (!st.sortedFlag) rc.store.StoreDelete(rc.db, KeyByte(kSortedGroup));
+  if (st.browseSet == kRecordsCursorSlot) {
+    rc.store.CloseStoreFile(kFoundSetSlot);
+    rc.store.StoreDelete(rc.db, KeyByte(kFoundSetGroup));
+  }
+}
+
+// Esc on the Browse screen, before the close question.
+void BrowseEscape(RecordContext& rc) {
+  RecordScreenState& st = rc.state;
+  ShowMessage(rc.d, "");
+  ShowPrompt(rc.d, kPleaseWait);
+  DropUnusedSets(rc);
+  if (rc.hooks.leaveLinkedFile && rc.hooks.leaveLinkedFile(rc)) st.lastKey = key::UsedUp;
+}
+
+// The file goes on being browsed after the close question was answered with Esc: the found
+// set and the sorted mark that Esc deleted are there again (empty), as at open.
+void ContinueAfterCloseQuestion(RecordContext& rc) {
+  if (!rc.store.IsOpen(kFoundSetSlot)) OpenFoundSet(rc);
+  const std::string sorted = KeyByte(kSortedGroup);
+  if (!StoreHasGroup(rc.store, rc.db, sorted)) rc.store.StorePutEmpty(rc.db, Group(sorted));
+  rc.state.menuLineFlag = true;
+  ScrollToCursor(rc);
+}
+
+void RunHook(RecordContext& rc, const std::function<void(RecordContext&)>& hook) {
+  if (hook) hook(rc);
+}
+
+void VersionLine(RecordContext& rc) {
+  ShowMessage(rc.d, "");
+  ShowPrompt(rc.d, kVersionText);
+  for (;;) {
+    const KeyCode k = rc.d.GetKey();
+    if (k == key::Enter || k == key::Esc) break;
+    rc.d.Beep();
+  }
+  rc.state.menuLineFlag = true;
+}
+
+void CopyToClipboard(RecordContext& rc, const std::string& value) {
+  rc.store.StorePut(rc.db, KeyByte(kWorkGroup) + KeyByte(kClipboardKey) + KeyByte(kClipboardKey),
+                    value.substr(0, kMaxValueLength));
+}
+
+}  // namespace
+
+void OpenRecordSets(RecordContext& rc) {
+  Store& store = rc.store;
+  RecordScreenState& st = rc.state;
+  const std::string records = KeyByte(kRecordsGroup);
+  const std::string fields = KeyByte(kFieldsGroup) + KeyByte(kFieldsTree);
+  RequireGroup(rc, records);
+  RequireGroup(rc, fields);
+  store.OpenSubtreeInto(rc.db, records, kRecordsSlot);
+  store.OpenSubtreeInto(rc.db, records, kRecordsCursorSlot);
+  store.OpenSubtreeInto(rc.db, fields, kFieldsSlot);
+
+  std::string value;
+  // The browsing layout's identifier must be there; after the report the first layout is
+  // taken (SelectCurrentLayout writes it back).
+  if (!store.StoreGet(rc.db, Setting(kLayoutChoiceKey), value)) store.ReportErrorInFile();
+  if (rc.hooks.macroLayoutChoice) {
+    LayoutId id = StoredLayoutChoice(store, rc.db, kLayoutChoiceKey);
+    const LayoutId before = id;
+    rc.hooks.macroLayoutChoice(id);
+    if (id != before && id != 0) PutLayoutChoice(store, rc.db, kLayoutChoiceKey, id);
+  }
+
+  ReadRecordCountSetting(rc);
+
+  if (store.StoreGet(rc.db, Setting(kPendingRecordKey), value) && rc.hooks.finishRecordChanges)
+    rc.hooks.finishRecordChanges(rc, value);
+
+  const bool foundExists = StoreHasGroup(store, rc.db, KeyByte(kFoundSetGroup));
+  OpenFoundSet(rc);
+  st.browseSet = foundExists ? kFoundSetSlot : kRecordsCursorSlot;
+  if (st.browseSet == kFoundSetSlot && st.foundCount == 0 && rc.hooks.linkedFileShown &&
+      rc.hooks.linkedFileShown())
+    st.browseSet = kRecordsCursorSlot;
+
+  const std::string sorted = KeyByte(kSortedGroup);
+  st.sortedFlag = StoreHasGroup(store, rc.db, sorted);
+  if (!st.sortedFlag) store.StorePutEmpty(rc.db, Group(sorted));
+
+  st.currentRecordKey = NoRecordKey();
+  FirstRecord(rc);
+  if (st.currentRecordKey == NoRecordKey()) st.sortedFlag = false;
+
+  const bool formulas =
+      !store.StoreHas(rc.db, KeyByte(kDependentsGroup) + KeyByte(kFormulaDependents));
+  const bool summaries =
+      !store.StoreHas(rc.db, KeyByte(kDependentsGroup) + KeyByte(kSummaryDependents));
+  if ((formulas || summaries) && rc.hooks.rebuildDependents)
+    rc.hooks.rebuildDependents(rc, formulas, summaries);
+
+  st.recordSource = kRecordsSlot;
+  st.screenMode = ScreenMode::Browse;
+  st.pendingText.clear();
+  st.menuLineFlag = true;
+  rc.screen().layoutScrollRow = 0;
+  rc.screen().layoutScrollCol = 0;
+}
+
+void LoadBrowseLayout(RecordContext& rc) {
+  Store& store = rc.store;
+  RecordScreenState& st = rc.state;
+  RedrawRecordScreen(rc);
+  st.layoutId = SelectCurrentLayout(store, rc.db);
+  // A layout whose items could not be opened has been reported; it cannot be browsed.
+  if (!store.IsOpen(kCurrentItemsSlot) || !store.IsOpen(kCurrentItemsCursorSlot)) Escape();
+  RunHook(rc, rc.hooks.prepareLayout);
+
+  st.noRecordsMessage =
+      std::string(st.browseSet == kRecordsCursorSlot ? kNoRecordsText : kNoFoundRecordsText);
+  if (GroupIsEmpty(store, kFieldsSlot)) {
+    rc.d.helpTopic = help::NoFields;
+    st.noRecordsMessage = std::string(kNoFieldsText);
+    RecordMessage(rc, st.noRecordsMessage);
+  } else if (GroupIsEmpty(store, kCurrentItemsSlot)) {
+    st.noRecordsMessage = std::string(kEmptyLayoutText);
+    RecordMessage(rc, st.noRecordsMessage);
+  } else if (st.sortedFlag || CurrentInBrowseSet(rc)) {
+    ShowCurrentRecord(rc);
+  } else {
+    GoToFirstRecord(rc);
+  }
+
+  RunHook(rc, rc.hooks.calculateLayoutFields);
+  st.menuLineFlag = true;
+  CursorFirstField(rc);
+  ScrollToCursor(rc);
+}
+
+void MainMenu(RecordContext& rc) {
+  RecordScreenState& st = rc.state;
+  const PageMarks marks = SavePageMarks(rc.d);
+  ShowPageMarks(rc.d, false, false);
+  const int choice = MenuChoose(rc.d, menu::Main);
+  RestorePageMarks(rc.d, marks);
+  st.menuLineFlag = true;
+  switch (choice) {
+    case 1: RunMenuCommand(rc, rc.hooks.find); break;
+    case 2: RunMenuCommand(rc, rc.hooks.add); break;
+    case 3: RunMenuCommand(rc, rc.hooks.modify); break;
+    case 4: RunMenuCommand(rc, rc.hooks.remove); break;
+    case 5:
+      if (!rc.hooks.sort) {
+        rc.d.Beep();
+        break;
+      } else {
+        std::string message = rc.hooks.sort(rc).substr(0, Screen::kCols);
+        RedrawRecordScreen(rc);
+        GoToFirstRecord(rc);
+        if (!message.empty()) RecordMessage(rc, message);
+      }
+      break;
+    case 6:
+      if (!rc.hooks.output) {
+        rc.d.Beep();
+        break;
+      }
+      rc.hooks.output(rc);
+      RedrawRecordScreen(rc);
+      ShowCurrentRecord(rc);
+      break;
+    case 7:
+      LayoutScreen(rc.d, rc.store, rc.db, rc.state.cursorRow, rc.state.cursorCol,
+                   rc.hooks.macroLayoutChoice);
+      LoadBrowseLayout(rc);
+      break;
+    case 8: VersionLine(rc); break;
+    case 9:
+      st.dittoSource.clear();
+      RunMenuCommand(rc, rc.hooks.zoom);
+      break;
+    default: break;
+  }
+}
+
+void CopyFieldUnderCursor(RecordContext& rc) {
+  Store& store = rc.store;
+  const std::string clipboard = KeyByte(kWorkGroup) + KeyByte(kClipboardKey);
+  store.StorePutEmpty(rc.db, Group(clipboard));
+  LayoutItem entry;
+  if (ItemEntryAt(store, kCurrentItemsCursorSlot, rc.state.cursorRow, rc.state.cursorCol,
+                  entry)) {
+    if (entry.isText()) {
+      CopyToClipboard(rc, entry.text);
+    } else if (entry.isLookup()) {
+      std::vector<std::string> lines;
+      if (rc.hooks.lookupLines && rc.hooks.lookupLines(rc, entry, lines) && !lines.empty()) {
+        if (!entry.isMultiLine()) {
+          CopyToClipboard(rc, lines.front());
+        } else {
+          for (size_t i = 0; i < lines.size() && i < 0xFFFF; ++i)
+            if (!lines[i].empty())
+              store.StorePut(rc.db, clipboard + PartKey(static_cast<uint16_t>(i + 1)),
+                             lines[i].substr(0, kMaxValueLength));
+        }
+      }
+    } else if (entry.type == FieldType::Summary) {
+      std::string value;
+      bool computed = false;
+      if (rc.state.screenMode == ScreenMode::Browse && rc.hooks.summaryValue &&
+          rc.hooks.summaryValue(rc, entry, value, computed))
+        CopyToClipboard(rc, value);
+    } else {
+      LentSlot record(store, OpenGroupIfPresent(store, rc.state.recordSource,
+                                                rc.state.currentRecordKey));
+      std::string value;
+      ValueKind kind = ValueKind::None;
+      if (record.ok() && store.StoreGet(record.get(), entry.field, value, &kind)) {
+        if (kind == ValueKind::Entry) {
+          CopyToClipboard(rc, value);
+        } else {
+          LentSlot lines(store, store.OpenSubtree(record.get(), entry.field));
+          std::string key;
+          while (store.StoreNext(lines.get(), key, value, &kind))
+            if (kind == ValueKind::Entry) store.StorePut(rc.db, clipboard + key, value);
+        }
+      }
+    }
+  }
+  RecordMessage(rc, kFieldCopiedText);
+}
+
+void HandleRecordKey(RecordContext& rc) {
+  RecordScreenState& st = rc.state;
+  const ScreenMode mode = st.screenMode;
+
+  // Keys for the field editor first.
+  if (st.continueEditing) {
+    CallFieldEditor(rc);
+  } else if (st.lastKey == key::Enter) {
+    if (mode == ScreenMode::Find) RecordMessage(rc, LastLineMessage(ScreenMode::Find));
+    if (CursorInMultiLineItem(rc)) {
+      CallFieldEditor(rc);
+    } else {
+      CursorEnterStep(rc);
+      st.lastKey = key::UsedUp;
+    }
+  } else if (key::IsChar(st.lastKey) || st.lastKey == key::BkSpc || st.lastKey == key::Del ||
+             st.lastKey == key::CtrlDel || st.lastKey == key::PasteField) {
+    CallFieldEditor(rc);
+  }
+
+  const KeyCode k = st.lastKey;
+  ScreenHandlers& screen = rc.hooks.screens[static_cast<int>(st.screenMode)];
+  if (k == key::UsedUp || key::IsChar(k) || k == key::Enter) {
+    // Used up, or a character or Enter the editor gave back: nothing more.
+  } else if (k == key::Esc) {
+    if (st.screenMode == ScreenMode::Browse) {
+      BrowseEscape(rc);
+    } else {
+      RunHook(rc, screen.leave);
+      st.lastKey = key::UsedUp;
+    }
+  } else if (k == key::F2) {
+    if (st.screenMode == ScreenMode::Browse) MainMenu(rc);
+    else RunHook(rc, screen.menu);
+    st.lastKey = key::UsedUp;
+  } else if (k == key::F10) {
+    if (st.screenMode == ScreenMode::Modify) RecordStepKey(rc, key::PgDn);
+    else RunHook(rc, screen.accept);
+    st.lastKey = key::UsedUp;
+  } else if (k == key::Tab) {
+    CursorTab(rc);
+  } else if (k == key::BkTab) {
+    CursorBackTab(rc);
+  } else if (CursorArrowKey(rc, k)) {
+  } else if (k == key::Home) {
+    CursorFieldHome(rc);
+  } else if (k == key::End) {
+    CursorFieldEnd(rc);
+  } else if (k == key::CtrlHome) {
+    CursorFirstField(rc);
+  } else if (k == key::CtrlEnd) {
+    CursorLastField(rc);
+  } else if (k == key::PgUp || k == key::PgDn || k == key::CtrlPgUp || k == key::CtrlPgDn) {
+    if (st.screenMode == ScreenMode::Add && k == key::PgDn) RunHook(rc, screen.accept);
+    else RecordStepKey(rc, k);
+  } else if (k == key::CopyField) {
+    CopyFieldUnderCursor(rc);
+  } else if (k == key::ItemStart) {
+    CursorItemStart(rc);
+  } else if (k == key::ItemEnd) {
+    CursorItemEnd(rc);
+  } else {
+    rc.d.Beep();
+  }
+  ScrollToCursor(rc);
+}
+
+void BrowseFile(RecordContext& rc) {
+  Store& store = rc.store;
+  RecordScreenState& st = rc.state;
+  store.StorePutEmpty(rc.db, Group(KeyByte(kWorkGroup)));
+  store.StorePutEmpty(rc.db, Group(KeyByte(kWorkGroup) + KeyByte(kClipboardKey)));
+  st.invalidValue = false;
+  st.continueEditing = false;
+
+  OpenRecordSets(rc);
+  LoadBrowseLayout(rc);
+  if (st.browseSet == kFoundSetSlot)
+    RecordMessage(rc, st.foundCount == 1 ? kFoundRecordText : kFoundRecordsText);
+
+  try {
+    RecordKeyLoop(rc);
+  } catch (const ScriptEnded&) {
+    // A key script used up ends the program as closing the file would.
+    DropUnusedSets(rc);
+    throw;
+  }
+}
+
+void RecordKeyLoop(RecordContext& rc) {
+  Store& store = rc.store;
+  RecordScreenState& st = rc.state;
+  for (;;) {
+    ReadRecordKey(rc);
+    const bool ended = RunWithRecoveryPoint([&] { HandleRecordKey(rc); });
+    if (!ended) {
+      // Back to the Browse screen of all records.
+      if (!store.IsOpen(kFoundSetSlot)) OpenFoundSet(rc);
+      st.browseSet = kRecordsCursorSlot;
+      st.sortedFlag = false;
+      st.recordSource = kRecordsSlot;
+      st.screenMode = ScreenMode::Browse;
+      st.pendingText.clear();
+      // Nothing is being edited on the Browse screen.
+      st.continueEditing = false;
+      st.invalidValue = false;
+      LoadBrowseLayout(rc);
+      RecordMessage(rc, kOperationCancelledText);
+      st.lastKey = key::UsedUp;
+    }
+    if (st.lastKey == key::Esc) {
+      if (Confirm(rc.d, kCloseFileQuestion)) break;
+      ContinueAfterCloseQuestion(rc);
+    }
+  }
+}
+
+}  // namespace cv

@@ -1,0 +1,256 @@
+#include "screens/entry_helpers.h"
+
+#include "store/copy_group.h"
+#include "database/catalogue.h"
+#include "store/page_format.h"
+#include "screens/add_screen.h"
+#include "screens/field_editor.h"
+#include "screens/modify_screen.h"
+#include "screens/record_paint.h"
+#include "screens/remove_screen.h"
+#include "screens/word_wrap.h"
+#include "ui/screen_frame.h"
+
+namespace cv {
+
+namespace {
+
+std::string SettingKey(uint8_t key) { return KeyByte(cat::Settings) + KeyByte(key); }
+
+}  // namespace
+
+void CopyValue(Store& store, int source, int target, std::string_view field, bool markEmpty) {
+  std::string value;
+  ValueKind kind = ValueKind::None;
+  const bool found = store.StoreGet(source, field, value, &kind);
+  if (found && kind == ValueKind::Group) {
+    store.StoreDelete(target, field);
+    store.StorePutEmpty(target, std::string(field) + '\0');
+    LentSlot from(store, store.OpenSubtree(source, field));
+    LentSlot to(store, store.OpenSubtree(target, field));
+    if (from.ok() && to.ok()) CopyGroup(store, from.get(), to.get());
+    return;
+  }
+  if (found && !value.empty()) {
+    store.StoreDelete(target, field);
+    store.StorePut(target, field, value);
+  } else if (markEmpty) {
+    store.StoreDelete(target, field);
+    store.StorePutEmpty(target, field);
+  } else {
+    store.StoreDelete(target, field);
+  }
+}
+
+bool GroupHasEntry(Store& store, int slot) {
+  LentSlot walk(store, store.CopySlot(slot));
+  store.StoreRewind(walk.get());
+  std::string key;
+  return store.StoreNextKey(walk.get(), key);
+}
+
+// ---- the change set ----
+
+void ChangeSet::CloseSlots(RecordContext& rc) {
+  if (oldValues_ >= 0) rc.store.CloseSlot(oldValues_);
+  if (undo_ >= 0) rc.store.CloseSlot(undo_);
+  oldValues_ = undo_ = -1;
+}
+
+void ChangeSet::Begin(RecordContext& rc) {
+  CloseSlots(rc);
+  // Put afresh, then opened by key: the slot then names the group by its whole path.
+  rc.store.StorePutEmpty(rc.db, SettingKey(settings::ChangeSet) + '\0');
+  rc.store.StorePutEmpty(rc.db, SettingKey(settings::UndoSet) + '\0');
+  oldValues_ = rc.store.OpenSubtree(rc.db, SettingKey(settings::ChangeSet));
+  undo_ = rc.store.OpenSubtree(rc.db, SettingKey(settings::UndoSet));
+  changed_ = false;
+  rc.state.recordChanged = false;
+}
+
+void ChangeSet::Drop(RecordContext& rc) {
+  CloseSlots(rc);
+  rc.store.StoreDelete(rc.db, SettingKey(settings::ChangeSet));
+  rc.store.StoreDelete(rc.db, SettingKey(settings::UndoSet));
+}
+
+void ChangeSet::SaveOldValue(RecordContext& rc, int recordSlot, std::string_view field) {
+  if (oldValues_ < 0 || rc.store.StoreHas(oldValues_, field)) return;
+  changed_ = true;
+  CopyValue(rc.store, recordSlot, oldValues_, field, true);
+  if (undo_ >= 0) rc.store.StoreDelete(undo_, field);
+}
+
+// ---- seams ----
+
+bool MustEnterOnLayout(RecordContext& rc, EntrySeams& s) {
+  return !s.mustEnterOnLayout || s.mustEnterOnLayout(rc);
+}
+
+bool CheckMustEnter(RecordContext& rc, EntrySeams& s, const RecordKey& record) {
+  return !s.checkMustEnter || s.checkMustEnter(rc, record);
+}
+
+bool CheckField(RecordContext& rc, EntrySeams& s, const FieldKey& field, bool message) {
+  return !s.checkField || s.checkField(rc, field, message);
+}
+
+void FieldChanged(RecordContext& rc, EntrySeams& s, const FieldKey& field) {
+  if (s.fieldChanged) s.fieldChanged(rc, field);
+}
+
+void DropLookupResults(RecordContext& rc, EntrySeams& s) {
+  if (s.dropLookupResults) s.dropLookupResults(rc);
+}
+
+void ForgetRecord(RecordContext& rc, EntrySeams& s, const RecordKey& record) {
+  if (s.forgetRecord) s.forgetRecord(rc, record);
+}
+
+bool PassesMustEnter(RecordContext& rc, EntryScreens& es) {
+  if (CheckMustEnter(rc, es.seams, rc.state.currentRecordKey)) return true;
+  rc.state.invalidValue = true;
+  ShowScreenMenu(rc);
+  return false;
+}
+
+void ReturnToBrowse(RecordContext& rc) {
+  rc.state.screenMode = ScreenMode::Browse;
+  rc.state.menuLineFlag = true;
+  ShowStatusLine(rc);
+  PaintRecord(rc, 2, 22);
+}
+
+void CommitFinishedRecord(RecordContext& rc) { rc.store.FlushStore(); }
+
+int OpenCurrentRecord(RecordContext& rc) {
+  const RecordKey& key = rc.state.currentRecordKey;
+  if (key.empty() || key == NoRecordKey()) return -1;
+  return OpenGroupIfPresent(rc.store, rc.state.recordSource, key);
+}
+
+void MarkRecordOwed(RecordContext& rc, const RecordKey& record) {
+  rc.store.StorePut(rc.db, SettingKey(settings::OwedRecord), record);
+}
+
+void ClearRecordOwed(RecordContext& rc) {
+  rc.store.StoreDelete(rc.db, SettingKey(settings::OwedRecord));
+}
+
+void FinishOwedRecord(RecordContext& rc, EntrySeams& s, const RecordKey& record) {
+  const std::string changeSet = SettingKey(settings::ChangeSet);
+  LentSlot oldValues(rc.store, OpenGroupIfPresent(rc.store, rc.db, changeSet));
+  if (!oldValues.ok()) {
+    FinishRecordChanges(rc, s, record);
+    return;
+  }
+  ShowPrompt(rc.d, kPleaseWait);
+  if (s.recheckUniqueAfterRemoval) s.recheckUniqueAfterRemoval(rc, oldValues.get());
+  UpdateRecordIndexes(rc.store, rc.db, record, oldValues.get());
+  oldValues.Close();
+  rc.store.StoreDelete(rc.db, changeSet);
+  rc.store.StoreDelete(rc.db, SettingKey(settings::UndoSet));
+  ClearRecordOwed(rc);
+  rc.state.menuLineFlag = true;
+}
+
+void FinishRecordChanges(RecordContext& rc, EntrySeams& s, const RecordKey& record) {
+  const bool exists = rc.store.StoreHas(rc.state.recordSource, record);
+  if (exists && s.calculateRecord) s.calculateRecord(rc, record);
+  ShowPrompt(rc.d, kPleaseWait);
+  if (exists) AddRecordToIndexes(rc.store, rc.db, record);
+  rc.store.StoreDelete(rc.db, SettingKey(settings::OwedRecord));
+  rc.state.menuLineFlag = true;
+}
+
+void FinishModify(RecordContext& rc, EntryScreens& es, const RecordKey& record) {
+  if (es.changes.changed() && es.changes.active()) {
+    ShowPrompt(rc.d, kPleaseWait);
+    if (es.seams.recheckUniqueAfterRemoval)
+      es.seams.recheckUniqueAfterRemoval(rc, es.changes.oldValuesSlot());
+    UpdateRecordIndexes(rc.store, rc.db, record, es.changes.oldValuesSlot());
+    rc.state.menuLineFlag = true;
+  }
+  rc.store.StoreDelete(rc.db, SettingKey(settings::OwedRecord));
+  es.changes.Drop(rc);
+}
+
+void EntryScreens::FinishOpenRecord(RecordContext& rc) {
+  RecordScreenState& st = rc.state;
+  if (st.screenMode == ScreenMode::Modify) {
+    FinishModify(rc, *this, st.currentRecordKey);
+  } else if (st.screenMode == ScreenMode::Add) {
+    bool holdsValue = false;
+    {
+      LentSlot record(rc.store, OpenCurrentRecord(rc));
+      holdsValue = record.ok() && GroupHasEntry(rc.store, record.get());
+    }
+    rc.store.StoreDelete(rc.db, KeyByte(cat::Summaries));
+    if (holdsValue) {
+      FinishRecordChanges(rc, seams, st.currentRecordKey);
+    } else {
+      if (st.recordCount > 0) --st.recordCount;
+      SaveRecordCount(rc);
+      rc.store.StoreDelete(kRecordsSlot, st.currentRecordKey);
+      ForgetRecord(rc, seams, st.currentRecordKey);
+      ClearRecordOwed(rc);
+    }
+  } else {
+    return;
+  }
+  st.screenMode = ScreenMode::Browse;
+  CommitFinishedRecord(rc);
+}
+
+void EntryScreens::SaveScreenState(RecordContext& rc) {
+  SavedScreenState s;
+  s.browseSet = rc.state.browseSet;
+  s.recordSource = rc.state.recordSource;
+  s.recordChanged = rc.state.recordChanged;
+  s.cursorRow = rc.state.cursorRow;
+  s.cursorCol = rc.state.cursorCol;
+  s.currentRecordKey = rc.state.currentRecordKey;
+  s.layoutScrollRow = rc.screen().layoutScrollRow;
+  s.layoutScrollCol = rc.screen().layoutScrollCol;
+  saved = s;
+}
+
+void EntryScreens::RestoreScreenState(RecordContext& rc) {
+  if (!saved) return;
+  rc.state.browseSet = saved->browseSet;
+  rc.state.recordSource = saved->recordSource;
+  rc.state.recordChanged = saved->recordChanged;
+  rc.state.cursorRow = saved->cursorRow;
+  rc.state.cursorCol = saved->cursorCol;
+  rc.state.currentRecordKey = saved->currentRecordKey;
+  rc.screen().layoutScrollRow = saved->layoutScrollRow;
+  rc.screen().layoutScrollCol = saved->layoutScrollCol;
+  saved.reset();
+}
+
+void EntryScreens::Install(RecordContext& rc) {
+  RecordHooks& h = rc.hooks;
+  h.fieldEditor = [this](RecordContext& c) { FieldEditor(c, *this); };
+  h.rewrapRecord = [](RecordContext& c) {
+    LentSlot record(c.store, OpenCurrentRecord(c));
+    if (record.ok()) RewrapRecord(c.store, kCurrentItemsSlot, record.get());
+  };
+  h.add = [this](RecordContext& c) { StartAdd(c, *this); };
+  h.modify = [this](RecordContext& c) { StartModify(c, *this); };
+  h.remove = [this](RecordContext& c) { RemoveCommand(c, *this); };
+  ScreenHandlers& add = h.screens[static_cast<int>(ScreenMode::Add)];
+  add.leave = [this](RecordContext& c) { LeaveAdd(c, *this); };
+  add.menu = [this](RecordContext& c) { AddMenu(c, *this); };
+  add.accept = [this](RecordContext& c) { AddRecord(c, *this); };
+  ScreenHandlers& modify = h.screens[static_cast<int>(ScreenMode::Modify)];
+  modify.leave = [this](RecordContext& c) { LeaveModify(c, *this); };
+  modify.menu = [this](RecordContext& c) { ModifyMenu(c, *this); };
+  h.recordStepped = [this](RecordContext& c, const RecordKey& left) {
+    ModifyStepped(c, *this, left);
+  };
+  h.finishRecordChanges = [this](RecordContext& c, const RecordKey& record) {
+    FinishOwedRecord(c, seams, record);
+  };
+}
+
+}  // namespace cv

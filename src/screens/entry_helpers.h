@@ -1,0 +1,174 @@
+// What Add, Modify and Remove share: the seams to the units that come later (validation,
+// calculations, lookups, the sorted index, import and the record commands), the change set
+// of the Modify screen ((2)(7) old values, (2)(8) the Undo group), FinishRecordChanges and
+// FinishModify (a record's indexes brought up to date), the commit point after a finished
+// record, and the screen state saved around an import.
+//
+// EntryScreens is the one object that owns this state for an open file; Install() puts the
+// field editor and the Add, Modify and Remove screens into a RecordContext's hooks. Its
+// lambdas refer to it: REQUIRES it outlives the context's use of those hooks.
+//
+// Seams: every seam may be empty. An empty check passes (a file without rules has nothing
+// to refuse), an empty action does nothing, an empty menu command beeps; none invents a
+// result.
+#pragma once
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "database/field_definitions.h"
+#include "screens/record_context.h"
+
+namespace cv {
+
+inline constexpr std::string_view kMustEnterOnLayoutText =
+    "To add or modify, every field defined as \"Must Enter\" must be on the layout.";
+inline constexpr std::string_view kCorrectFirstText =
+    "Correct or Override the invalid value first.";
+
+// The pseudo-field of the calculations that use no field.
+inline const FieldKey kNoFieldKey = std::string{'\x01', '\xFF'};
+
+struct EntrySeams {
+  // Validation.
+  std::function<bool(RecordContext&)> mustEnterOnLayout;
+  // Shows its own message when it fails.
+  std::function<bool(RecordContext&, const RecordKey&)> checkMustEnter;
+  // The field's rules for the current record; `message`: show why it fails.
+  std::function<bool(RecordContext&, const FieldKey&, bool message)> checkField;
+  std::function<void(RecordContext&, const RecordKey&)> forgetRecord;
+  // The group of `valuesSlot` holds the values a record had (its own group or old values).
+  std::function<void(RecordContext&, int valuesSlot)> recheckUniqueAfterRemoval;
+  // Calculations.
+  std::function<void(RecordContext&, const RecordKey&)> calculateRecord;
+  std::function<void(RecordContext&, const FieldKey&)> fieldChanged;
+  // Lookups: drop the results kept for the current record.
+  std::function<void(RecordContext&)> dropLookupResults;
+  // The sorted index: take `record` out and move state.currentRecordKey to its neighbour in
+  // sort order (the next one, else the previous); false when no record is left to show.
+  std::function<bool(RecordContext&, const RecordKey& record)> removeFromSortedIndex;
+  // The Import screen: true when an import ran and no imported record was invalid.
+  std::function<bool(RecordContext&)> importScreen;
+  // Record commands of the Add and Modify menus.
+  std::function<void(RecordContext&)> showIndex;
+  std::function<void(RecordContext&)> ditto;
+  std::function<void(RecordContext&)> validation;
+  std::function<void(RecordContext&)> undo;
+  std::function<void(RecordContext&)> preset;
+  std::function<void(RecordContext&)> zoom;
+  std::function<void(RecordContext&)> override_;
+};
+
+// Copies one field's value between record-like groups: a non-empty plain value as it is; a
+// line group afresh with every line; no value (or an empty entry): an empty entry with
+// `markEmpty`, else the key is deleted in the target.
+void CopyValue(Store& store, int source, int target, std::string_view field, bool markEmpty);
+
+// True when the record group of `slot` holds at least one entry or group.
+bool GroupHasEntry(Store& store, int slot);
+
+// The change set of the Modify (and Preset) screen.
+class ChangeSet {
+ public:
+  // (2)(7) and (2)(8) created afresh and empty, slots kept on them; flags cleared.
+  void Begin(RecordContext& rc);
+  // Slots closed, (2)(7) and (2)(8) deleted.
+  void Drop(RecordContext& rc);
+  // Keeps the field's value before its first change in this change set.
+  void SaveOldValue(RecordContext& rc, int recordSlot, std::string_view field);
+
+  bool active() const { return oldValues_ >= 0; }
+  bool changed() const { return changed_; }
+  int oldValuesSlot() const { return oldValues_; }
+  int undoSlot() const { return undo_; }
+
+ private:
+  void CloseSlots(RecordContext& rc);
+  int oldValues_ = -1;
+  int undo_ = -1;
+  bool changed_ = false;
+};
+
+// The state saved before an import from the Add screen and when Preset is entered.
+struct SavedScreenState {
+  int browseSet = 0;
+  int recordSource = 0;
+  bool recordChanged = false;
+  int cursorRow = 1;
+  int cursorCol = 1;
+  RecordKey currentRecordKey;
+  int layoutScrollRow = 0;
+  int layoutScrollCol = 0;
+};
+
+class EntryScreens {
+ public:
+  EntryScreens() = default;
+  EntryScreens(const EntryScreens&) = delete;
+  EntryScreens& operator=(const EntryScreens&) = delete;
+
+  // Puts the field editor, the rewrap, Add, Modify, Remove, the Add and Modify screens'
+  // Esc/F2/F10, the Modify record step and FinishRecordChanges into rc.hooks.
+  void Install(RecordContext& rc);
+
+  // The program ends while a record is open (a key script used up): the record is left
+  // as Esc would leave it. On Add a record holding a value is finished and kept, an empty
+  // one dropped; on Modify the record is finished. Nothing is asked or checked.
+  void FinishOpenRecord(RecordContext& rc);
+
+  void SaveScreenState(RecordContext& rc);
+  void RestoreScreenState(RecordContext& rc);
+
+  EntrySeams seams;
+  ChangeSet changes;
+  std::optional<SavedScreenState> saved;
+};
+
+// ---- seams with their defaults ----
+bool MustEnterOnLayout(RecordContext& rc, EntrySeams& s);
+bool CheckMustEnter(RecordContext& rc, EntrySeams& s, const RecordKey& record);
+bool CheckField(RecordContext& rc, EntrySeams& s, const FieldKey& field, bool message);
+void FieldChanged(RecordContext& rc, EntrySeams& s, const FieldKey& field);
+void DropLookupResults(RecordContext& rc, EntrySeams& s);
+void ForgetRecord(RecordContext& rc, EntrySeams& s, const RecordKey& record);
+
+// The Must Enter check before a record is finished. When it fails (the seam has shown
+// why) the invalid-value flag is set and the menu line offers Override; false then.
+bool PassesMustEnter(RecordContext& rc, EntryScreens& es);
+
+// Back on the Browse screen from Add or Modify: the status line and the record painted,
+// the menu line asked for.
+void ReturnToBrowse(RecordContext& rc);
+
+// The commit point after a finished record: every changed page is written and the file
+// committed, so that a finished record survives a crash.
+void CommitFinishedRecord(RecordContext& rc);
+
+// (2)(3): the record whose finishing is owed while it is open on Add or Modify, so that a
+// file committed in the middle (by the idle flush) and then stopped is put right when it
+// is opened again. Marked when a record is shown on those screens, cleared when it is
+// finished or dropped.
+void MarkRecordOwed(RecordContext& rc, const RecordKey& record);
+void ClearRecordOwed(RecordContext& rc);
+// The owed record found when a file is opened: a record left on the Modify screen (its old
+// values still in (2)(7)) has its indexes brought from those values, and the change set
+// goes; any other is finished as a new record (FinishRecordChanges).
+void FinishOwedRecord(RecordContext& rc, EntrySeams& s, const RecordKey& record);
+
+// Computes the record's calculation fields (when it exists in state.recordSource), indexes
+// it as a new record, deletes (2)(3) and asks for the menu line.
+void FinishRecordChanges(RecordContext& rc, EntrySeams& s, const RecordKey& record);
+// Brings the record's indexes from the old values of the change set to its values (when
+// anything changed), deletes (2)(3) and drops the change set.
+void FinishModify(RecordContext& rc, EntryScreens& es, const RecordKey& record);
+
+// OpenGroupIfPresent (engine/dbsubs.h) under the name the entry screens' callers use.
+inline int OpenGroupIfThere(Store& store, int slot, std::string_view key) {
+  return OpenGroupIfPresent(store, slot, key);
+}
+
+// Slot on the record group state.recordSource/(currentRecordKey); -1 when it is not there.
+int OpenCurrentRecord(RecordContext& rc);
+
+}  // namespace cv

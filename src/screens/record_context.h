@@ -1,0 +1,238 @@
+// The record-screen state shared by the record screens (Browse, Find, Add, Modify, Remove,
+// Preset) and the seams through which the record key loop reaches the screens and commands
+// that other units own (the field editor, Add, Modify, Remove, Find, Sort, Output, Zoom,
+// calculations, lookups, macros).
+//
+// A RecordContext is one per open file: the dialogue, the store, the database slot, the
+// state (a plain copyable value, so Add and Preset can save and restore it) and the hooks.
+// The record screens are free functions over it (perpnt.h, navrecs.h, navform.h,
+// browse.h). Nothing here is global; a test builds a context over a test store and
+// screen.
+//
+// Hooks: every hook may be empty. An empty hook does nothing (and answers false where it
+// answers), so a screen whose unit is not there yet is simply not reached: the key that
+// would open it does nothing, or the main menu item beeps. No hook invents a result.
+//
+// Keys the loop hands on: `state.lastKey` is the key being handled. A handler that uses the
+// key up sets it to key::UsedUp; a handler that stops on a key it does not own (the field
+// editor) leaves that key there, and the loop looks it up as if it had just been typed.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "database/catalogue.h"
+#include "database/record_index.h"
+#include "store/store.h"
+#include "database/layout_model.h"
+#include "platform/keycode.h"
+#include "ui/dialog.h"
+
+namespace cv {
+
+// Key codes of the record key loop that no keyboard key produces: they come from macro
+// steps only (the macros every file gets give Ctrl-C the copy and Ctrl-P the paste).
+namespace key {
+constexpr KeyCode CopyField = 0x0105;
+constexpr KeyCode PasteField = 0x0106;
+constexpr KeyCode ItemStart = 0x0197;  // first line of a multi-line item, or field start
+constexpr KeyCode ItemEnd = 0x019C;    // last line of a multi-line item and its value's end
+// The last key after a handler used it up.
+constexpr KeyCode UsedUp = 0xFFFF;
+}  // namespace key
+
+enum class ScreenMode : uint8_t { Browse = 0, Find = 1, Add = 2, Modify = 3, Remove = 4, Preset = 5 };
+constexpr int kScreenModeCount = 6;
+
+// Fixed slots of the record screens (the layout slots 12, 13, 14 are in layout/forms.h).
+constexpr int kRecordsSlot = 16;        // the records (5)
+constexpr int kRecordsCursorSlot = 17;  // a second cursor on them: BrowseSet of all records
+constexpr int kFoundSetSlot = 18;       // the found set (7): BrowseSet of the found records
+constexpr int kFieldsSlot = 19;         // the fields (3)(5)
+
+// Layout grid limits of the cursor.
+constexpr int kMaxCursorRow = 65000;
+constexpr int kMaxCursorCol = 240;
+
+// Texts of the record screens (CP437).
+inline constexpr std::string_view kNoRecordsText =
+    "There are no records.  To add records, select Add.";
+inline constexpr std::string_view kNoFoundRecordsText =
+    "There are no found records.  To browse all the records, first select Find.";
+inline constexpr std::string_view kNoFieldsText =
+    "There are no fields defined for this file, press Esc, then select another.";
+inline constexpr std::string_view kEmptyLayoutText =
+    "The layout is empty.  To include fields and text, press F2, then select Layout.";
+
+// Help topics of the record screens.
+namespace help {
+constexpr int NoFields = 2;
+constexpr int NoRecords = 3;
+constexpr int BrowseAll = 4;
+constexpr int BrowseFound = 5;
+constexpr int Find = 6;
+constexpr int AlsoFind = 7;
+constexpr int Add = 8;
+constexpr int Modify = 9;
+constexpr int Remove = 10;
+constexpr int InvalidValue = 24;
+constexpr int Preset = 58;
+}  // namespace help
+
+// The record-screen state. Copyable: SaveScreenState / RestoreScreenState of the Add and
+// Preset screens and the link code keep whole copies of it.
+struct RecordScreenState {
+  ScreenMode screenMode = ScreenMode::Browse;
+  // The record shown (one key component); empty or the sentinel (0) when there is none.
+  RecordKey currentRecordKey;
+  // kRecordsCursorSlot (17): all records; kFoundSetSlot (18): the found set.
+  int browseSet = kRecordsCursorSlot;
+  // The group holding the shown record as a sub-group: kRecordsSlot on Browse, Add,
+  // Modify and Remove; the find requests on Find, the preset values on Preset.
+  int recordSource = kRecordsSlot;
+  bool sortedFlag = false;
+  uint32_t recordCount = 0;
+  uint32_t foundCount = 0;
+  // The cursor in layout coordinates: rows 1..65000, columns 1..240. The scroll offsets
+  // are the screen's layoutScrollRow / layoutScrollCol.
+  int cursorRow = 1;
+  int cursorCol = 1;
+  std::string noRecordsMessage;
+  // A value just typed failed validation: the screen's menu offers "Override".
+  bool invalidValue = false;
+
+  // The key being handled (key::UsedUp once a handler has used it).
+  KeyCode lastKey = key::UsedUp;
+  // Characters fed to the loop before any key is read (Show index fills it), at most 125.
+  std::string pendingText;
+  // The length the pending text had before the current key was taken from it; 0 for a key
+  // from the keyboard.
+  size_t pendingLengthBefore = 0;
+  // The screen's menu line must be redrawn before the next key is read.
+  bool menuLineFlag = false;
+
+  // Shared with the field editor and Add/Modify: call the editor again with the next key;
+  // the record on screen may have changed.
+  bool continueEditing = false;
+  bool recordChanged = false;
+  // The record Ditto copies from (empty: none).
+  RecordKey dittoSource;
+
+  // The browsing layout (slots 12, 13, 14 are open on it while browsing).
+  LayoutId layoutId = 0;
+};
+
+constexpr size_t kMaxPendingText = 125;
+
+class RecordContext;
+
+// What one record screen other than Browse does on Esc, F2 and F10 (and PgDn on Add,
+// which adds like F10). Empty: nothing happens.
+struct ScreenHandlers {
+  std::function<void(RecordContext&)> leave;   // Esc
+  std::function<void(RecordContext&)> menu;    // F2
+  std::function<void(RecordContext&)> accept;  // F10
+};
+
+// Directions of a record step.
+enum class RecordStep : uint8_t { First, Last, Previous, Next };
+
+struct RecordHooks {
+  // By ScreenMode. The Browse entry is not used: Browse's own keys are the loop's.
+  std::array<ScreenHandlers, kScreenModeCount> screens;
+
+  // Main menu items (F2 on Browse). An empty hook beeps.
+  std::function<void(RecordContext&)> find;
+  std::function<void(RecordContext&)> add;
+  std::function<void(RecordContext&)> modify;
+  std::function<void(RecordContext&)> remove;
+  // The Sort screen; returns the message (at most 80 characters) to show afterwards.
+  std::function<std::string(RecordContext&)> sort;
+  std::function<void(RecordContext&)> output;
+  // Zoom (DittoSource is emptied before).
+  std::function<void(RecordContext&)> zoom;
+
+  // The field editor: handles state.lastKey at the cursor; leaves in lastKey the key that
+  // made it stop, or key::UsedUp. The loop sets recordChanged before each call. Empty: on
+  // the Browse screen the refusal "To type in this record, first select Modify." (the key
+  // goes on), elsewhere nothing (the key is used up).
+  std::function<void(RecordContext&)> fieldEditor;
+  // Brings the current record's text values into the shape of their items.
+  std::function<void(RecordContext&)> rewrapRecord;
+
+  // After a successful record step on the Modify screen, for the record left.
+  std::function<void(RecordContext&, const RecordKey& left)> recordStepped;
+  // Computes the calculation fields of a record, indexes it and deletes (2)(3).
+  std::function<void(RecordContext&, const RecordKey& record)> finishRecordChanges;
+
+  // Calculations: the calculation fields shown on the layout of the current record;
+  // rebuilding the dependents (15)(6) / (15)(9) when missing; a summary item's value
+  // (`computed` set when it was computed now rather than taken from the cache).
+  std::function<void(RecordContext&)> calculateLayoutFields;
+  std::function<void(RecordContext&, bool formulas, bool summaries)> rebuildDependents;
+  std::function<bool(RecordContext&, const LayoutItem& item, std::string& value,
+                     bool& computed)>
+      summaryValue;
+
+  // Links: refresh the lookups of the current record; the lines of a lookup item's value
+  // from the linked record, re-wrapped to the item's width (false: no linked record);
+  // prepare the browsing layout; Esc on Browse while a linked file is shown goes back to
+  // the file it was reached from (true: it did, the key is used up).
+  std::function<void(RecordContext&)> refreshLookups;
+  std::function<bool(RecordContext&, const LayoutItem& item, std::vector<std::string>& lines)>
+      lookupLines;
+  std::function<void(RecordContext&)> prepareLayout;
+  std::function<bool(RecordContext&)> leaveLinkedFile;
+  // True while a linked file is shown (its empty found set means all its records).
+  std::function<bool()> linkedFileShown;
+
+  // Sort order: the neighbour of `from` in sort order within the browse set (First and
+  // Last ignore `from`); false when there is none. Empty: key order is used.
+  std::function<bool(RecordContext&, RecordStep step, const RecordKey& from, RecordKey& out)>
+      sortedStep;
+
+  // Macros: records the layout choice, or replaces it during playback.
+  std::function<void(LayoutId& id)> macroLayoutChoice;
+};
+
+class RecordContext {
+ public:
+  RecordContext(Dialog& dialog, Store& store, int db = 1) : d(dialog), store(store), db(db) {}
+  RecordContext(const RecordContext&) = delete;
+  RecordContext& operator=(const RecordContext&) = delete;
+
+  Screen& screen() { return d.screen; }
+
+  Dialog& d;
+  Store& store;
+  // The database in use (slot 1; the link code switches it for a lookup).
+  int db;
+  RecordScreenState state;
+  RecordHooks hooks;
+};
+
+// ---- shared helpers of the record screens ----
+
+// A menu command: runs it, or beeps when it is empty (its unit is not there).
+void RunMenuCommand(RecordContext& rc, const std::function<void(RecordContext&)>& command);
+
+// ShowMessage with the text, then the pending text is emptied: a message stops the feeding
+// of pending text. Every message of the record screens goes through here.
+void RecordMessage(RecordContext& rc, std::string_view text);
+
+// The next key for the record screens, also left in state.lastKey: from the pending text
+// first (its last character comes as Right), else from GetKey after redrawing the menu line
+// when the flag asks for it; then the message is taken away, and a set invalid-value flag
+// is cleared (with the menu line redrawn without "Override") unless the key is F2.
+KeyCode ReadRecordKey(RecordContext& rc);
+
+// Writes state.recordCount under (2)(4) (EncodeRecordCount of engine/dbam.h).
+void SaveRecordCount(RecordContext& rc);
+
+// The sentinel record key (0): a key no record has.
+RecordKey NoRecordKey();
+
+}  // namespace cv

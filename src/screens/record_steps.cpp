@@ -1,0 +1,137 @@
+#include "screens/record_steps.h"
+
+#include "database/record_index.h"
+#include "screens/cursor_steps.h"
+#include "screens/record_paint.h"
+
+namespace cv {
+
+namespace {
+
+// A step in key order through `slot`: moves the slot's cursor.
+bool KeyOrderStep(Store& store, int slot, RecordStep step, const RecordKey& from,
+                  RecordKey& out) {
+  std::string key, value;
+  switch (step) {
+    case RecordStep::First:
+      store.StoreRewind(slot);
+      if (!store.StoreNextKey(slot, key)) return false;
+      break;
+    case RecordStep::Last:
+      store.StoreSeekEnd(slot);
+      if (!store.StorePrevKey(slot, key)) return false;
+      break;
+    case RecordStep::Previous:
+      if (from.empty()) return false;
+      store.StoreGet(slot, from, value);
+      if (!store.StorePrevKey(slot, key)) return false;
+      break;
+    case RecordStep::Next:
+      if (from.empty()) return false;
+      store.StoreGet(slot, from, value);
+      if (!store.StoreNextKey(slot, key)) return false;
+      break;
+  }
+  out = key;
+  return true;
+}
+
+bool Step(RecordContext& rc, int slot, RecordStep step, RecordKey& out) {
+  const RecordKey& from = rc.state.currentRecordKey;
+  if (rc.state.sortedFlag && rc.hooks.sortedStep) return rc.hooks.sortedStep(rc, step, from, out);
+  return KeyOrderStep(rc.store, slot, step, from, out);
+}
+
+bool Move(RecordContext& rc, RecordStep step) {
+  RecordKey key;
+  if (!Step(rc, rc.state.browseSet, step, key)) return false;
+  rc.state.currentRecordKey = key;
+  return true;
+}
+
+}  // namespace
+
+bool FirstRecord(RecordContext& rc) { return Move(rc, RecordStep::First); }
+bool LastRecord(RecordContext& rc) { return Move(rc, RecordStep::Last); }
+bool PrevRecord(RecordContext& rc) { return Move(rc, RecordStep::Previous); }
+bool NextRecord(RecordContext& rc) { return Move(rc, RecordStep::Next); }
+
+bool NeighbourRecord(RecordContext& rc, RecordStep step, RecordKey& out) {
+  if (rc.state.sortedFlag && rc.hooks.sortedStep)
+    return rc.hooks.sortedStep(rc, step, rc.state.currentRecordKey, out);
+  LentSlot probe(rc.store, rc.store.CopySlot(rc.state.browseSet));
+  return KeyOrderStep(rc.store, probe.get(), step, rc.state.currentRecordKey, out);
+}
+
+bool CurrentInBrowseSet(RecordContext& rc) {
+  const RecordKey& k = rc.state.currentRecordKey;
+  if (k.empty()) return false;
+  LentSlot probe(rc.store, rc.store.CopySlot(rc.state.browseSet));
+  return rc.store.StoreHas(probe.get(), k);
+}
+
+void ShowCurrentRecord(RecordContext& rc) {
+  if (rc.hooks.rewrapRecord && CurrentRecordExists(rc)) rc.hooks.rewrapRecord(rc);
+  ShowInvalidCount(rc);
+  PaintRecord(rc, 2, 22);
+}
+
+void GoToFirstRecord(RecordContext& rc) {
+  if (!FirstRecord(rc)) {
+    // No record in the browse set: show none (the key may still name a record that is
+    // not in the set, which must not be painted as if it were).
+    rc.state.currentRecordKey = NoRecordKey();
+    RecordMessage(rc, rc.state.noRecordsMessage);
+    rc.d.helpTopic = help::NoRecords;
+  }
+  ShowCurrentRecord(rc);
+}
+
+bool RecordStepKey(RecordContext& rc, KeyCode k) {
+  RecordScreenState& st = rc.state;
+  if (st.screenMode == ScreenMode::Add) {
+    RecordMessage(rc, kAddStepText);
+    return false;
+  }
+  const RecordKey before = st.currentRecordKey;
+  bool moved = false;
+  std::string_view failure;
+  switch (k) {
+    case key::PgUp:
+      moved = PrevRecord(rc);
+      failure = kFirstPageText;
+      break;
+    case key::PgDn:
+      moved = NextRecord(rc);
+      failure = kLastPageText;
+      break;
+    case key::CtrlPgUp:
+      moved = FirstRecord(rc) && st.currentRecordKey != before;
+      failure = kFirstPageText;
+      break;
+    case key::CtrlPgDn:
+      moved = LastRecord(rc) && st.currentRecordKey != before;
+      failure = kLastPageText;
+      break;
+    default:
+      return false;
+  }
+  if (!moved) {
+    RecordKey any;
+    if (!NeighbourRecord(rc, RecordStep::First, any)) {
+      RecordMessage(rc, st.noRecordsMessage);
+      rc.d.helpTopic = help::NoRecords;
+    } else {
+      RecordMessage(rc, failure);
+    }
+    return false;
+  }
+  if (st.screenMode == ScreenMode::Modify) {
+    if (rc.hooks.recordStepped) rc.hooks.recordStepped(rc, before);
+    CursorFieldHome(rc);
+  }
+  ShowCurrentRecord(rc);
+  return true;
+}
+
+}  // namespace cv

@@ -1,0 +1,145 @@
+// A fast read-only walk over the content of one group, straight from the cached pages.
+// Bulk readers (the index search, counting a set) use it where a store call per key would
+// cost more than the work itself: it decodes the tokens in place, takes no slot and moves
+// none.
+//
+// The walk starts where a slot stands: at the token it is on (after StoreGet or a step),
+// or at the gap it stands in (a slot just opened on a group stands before the group's
+// first member; StoreGet of a missing key leaves the slot where that key would go). It
+// ends at the end of the group that holds the starting place. Depth 0 are the members of
+// that group; the tokens inside a member group are deeper. The empty-key entry that may
+// follow a group opening is skipped.
+//
+// Every offset and length is checked as the store checks them; a page chain that leaves
+// its level, runs past the file or a token that cannot be decoded is reported through
+// StoreEvents::FileDamaged.
+//
+// REQUIRES: nothing changes the file while a GroupScan lives (it pins the page it reads
+// and keeps positions on it); the slot is open.
+#pragma once
+#include <cstdint>
+#include <string_view>
+
+#include "store/store.h"
+#include "store/page_cache.h"
+
+namespace cv {
+
+enum class ScanKind : uint8_t { Open, Entry, End };
+
+struct ScanToken {
+  ScanKind kind = ScanKind::End;
+  // The key component and the value; valid until the next call of Next.
+  std::string_view key;
+  std::string_view value;
+  // 0 for a member of the walked group; an Open and its End have the same depth.
+  int depth = 0;
+};
+
+class GroupScan {
+ public:
+  GroupScan(Store& store, int slot);
+  GroupScan(const GroupScan&) = delete;
+  GroupScan& operator=(const GroupScan&) = delete;
+
+  // The next token; false once the walked group has ended.
+  inline bool Next(ScanToken& out);
+  // Reads past the rest of the group whose Open token Next returned last.
+  void SkipGroup();
+  // The depth the next token will have.
+  int depth() const { return depth_; }
+
+ private:
+  [[noreturn]] void Damaged();
+  void Load(uint16_t page);
+  // Moves on to the next page of the level (pos_ ran past `used`).
+  void NextPage();
+  std::string_view Bytes(int pos, int len) const {
+    return std::string_view(reinterpret_cast<const char*>(data_ + 9 + pos),
+                            static_cast<size_t>(len));
+  }
+
+  Store& store_;
+  BlockFile& file_;
+  PageRef page_;
+  const uint8_t* data_ = nullptr;
+  uint16_t pageNumber_ = 0;
+  int used_ = 0;
+  int pos_ = 0;
+  uint16_t level_ = 0;
+  uint32_t pagesLeft_ = 0;  // bound on the pages one walk may cross
+  int depth_ = 0;
+  bool ended_ = false;
+  char shortKey_ = 0;
+};
+
+// Decodes in place; the checks are those of DecodeToken (pageformat.h).
+bool GroupScan::Next(ScanToken& out) {
+  for (;;) {
+    if (ended_) return false;
+    if (pos_ > used_) {
+      NextPage();
+      continue;
+    }
+    const uint8_t tag = data_[9 + pos_];
+    const int len = tag & 0x3F;
+    const int p = pos_ + 1;
+    switch (tag & 0xC0) {
+      case 0xC0:
+        if (len == 0) {
+          pos_ = p;
+          if (depth_ == 0) {
+            ended_ = true;
+            return false;
+          }
+          out.kind = ScanKind::End;
+          out.key = {};
+          out.value = {};
+          out.depth = --depth_;
+          return true;
+        }
+        if (p + len - 1 > used_) Damaged();
+        pos_ = p + len;
+        out.kind = ScanKind::Open;
+        out.key = Bytes(p, len);
+        out.value = {};
+        out.depth = depth_++;
+        return true;
+      case 0x80:
+        if (p + len - 1 > used_) Damaged();
+        pos_ = p + len;
+        if (len == 0) continue;  // the empty-key entry after a group opening
+        out.kind = ScanKind::Entry;
+        out.key = Bytes(p, len);
+        out.value = {};
+        out.depth = depth_;
+        return true;
+      case 0x40: {
+        if (p > used_) Damaged();
+        const int valueLen = data_[9 + p];
+        if (p + valueLen > used_) Damaged();
+        pos_ = p + 1 + valueLen;
+        shortKey_ = static_cast<char>(len);
+        out.kind = ScanKind::Entry;
+        out.key = std::string_view(&shortKey_, 1);
+        out.value = Bytes(p + 1, valueLen);
+        out.depth = depth_;
+        return true;
+      }
+      default: {
+        if (p + len > used_) Damaged();
+        const int valueLen = data_[9 + p + len];
+        if (p + len + valueLen > used_) Damaged();
+        pos_ = p + len + 1 + valueLen;
+        if (len == 0) continue;  // the empty-key entry
+        out.kind = ScanKind::Entry;
+        out.key = Bytes(p, len);
+        out.value = Bytes(p + len + 1, valueLen);
+        out.depth = depth_;
+        return true;
+      }
+    }
+  }
+}
+
+}  // namespace cv

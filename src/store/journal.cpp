@@ -1,0 +1,371 @@
+#include "store/journal.h"
+
+#include <algorithm>
+#include <cstring>
+#include <random>
+
+namespace cv {
+
+namespace {
+
+constexpr char kMagic[8] = {'C', 'V', 'J', 'R', 'N', 'L', '1', '\n'};
+constexpr size_t kHeaderCrcAt = 28;
+// Entries read per call while rolling back.
+constexpr size_t kEntriesPerRead = 64;
+
+constexpr std::array<uint32_t, 256> MakeCrcTable() {
+  std::array<uint32_t, 256> t{};
+  for (uint32_t i = 0; i < 256; ++i) {
+    uint32_t c = i;
+    for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+    t[i] = c;
+  }
+  return t;
+}
+constexpr std::array<uint32_t, 256> kCrcTable = MakeCrcTable();
+
+void Put32(uint8_t* p, uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+void Put64(uint8_t* p, uint64_t v) {
+  for (int i = 0; i < 8; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+uint32_t Get32(const uint8_t* p) {
+  uint32_t v = 0;
+  for (int i = 3; i >= 0; --i) v = (v << 8) | p[i];
+  return v;
+}
+uint64_t Get64(const uint8_t* p) {
+  uint64_t v = 0;
+  for (int i = 7; i >= 0; --i) v = (v << 8) | p[i];
+  return v;
+}
+
+uint64_t OffsetOf(uint32_t block) { return uint64_t{block - 1} * kJournalBlock; }
+
+uint32_t EntryCrc(uint32_t salt, uint32_t block, const uint8_t* data) {
+  uint8_t head[8];
+  Put32(head, salt);
+  Put32(head + 4, block);
+  return Crc32(data, kJournalBlock, Crc32(head, sizeof head));
+}
+
+std::string ParentOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+uint32_t NewSalt() {
+  try {
+    std::random_device rd;
+    return rd();
+  } catch (...) {
+    // No entropy source: the clock still makes journals of one file differ.
+    return static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+  }
+}
+
+}  // namespace
+
+std::string JournalPathOf(const std::string& dbPath) { return dbPath + "-journal"; }
+
+uint32_t Crc32(const void* data, size_t n, uint32_t crc) {
+  const auto* p = static_cast<const uint8_t*>(data);
+  crc = ~crc;
+  for (size_t i = 0; i < n; ++i) crc = kCrcTable[(crc ^ p[i]) & 0xFF] ^ (crc >> 8);
+  return ~crc;
+}
+
+std::array<uint8_t, kJournalHeaderSize> EncodeJournalHeader(const JournalHeader& h) {
+  std::array<uint8_t, kJournalHeaderSize> b{};
+  std::memcpy(b.data(), kMagic, sizeof kMagic);
+  Put32(b.data() + 8, kJournalBlock);
+  Put32(b.data() + 12, h.salt);
+  Put64(b.data() + 16, h.committedLength);
+  Put32(b.data() + 24, h.firstBlockCrc);
+  Put32(b.data() + kHeaderCrcAt, Crc32(b.data(), kHeaderCrcAt));
+  return b;
+}
+
+bool DecodeJournalHeader(const uint8_t* bytes, size_t n, JournalHeader& h) {
+  if (n < kJournalHeaderSize) return false;
+  if (std::memcmp(bytes, kMagic, sizeof kMagic) != 0) return false;
+  if (Get32(bytes + kHeaderCrcAt) != Crc32(bytes, kHeaderCrcAt)) return false;
+  if (Get32(bytes + 8) != kJournalBlock) return false;
+  h.salt = Get32(bytes + 12);
+  h.committedLength = Get64(bytes + 16);
+  h.firstBlockCrc = Get32(bytes + 24);
+  return true;
+}
+
+namespace {
+
+// Calls `apply` for every entry of the journal whose checksum holds and whose block lies
+// inside the committed length; counts the others.
+template <class Apply>
+IoStatus ForEachEntry(FileHandle& journal, const JournalHeader& h, size_t& skipped, Apply apply) {
+  skipped = 0;
+  std::vector<uint8_t> chunk(kEntriesPerRead * kJournalEntrySize);
+  for (uint64_t at = kJournalHeaderSize;; at += chunk.size()) {
+    size_t got = 0;
+    if (IoStatus st = journal.ReadAt(at, chunk.data(), chunk.size(), got); st != IoStatus::Ok)
+      return st;
+    const size_t whole = got / kJournalEntrySize;
+    for (size_t i = 0; i < whole; ++i) {
+      const uint8_t* e = chunk.data() + i * kJournalEntrySize;
+      const uint32_t block = Get32(e);
+      // An entry of a block past the committed length cannot be ours: such blocks are
+      // never journaled.
+      if (block == 0 || OffsetOf(block) >= h.committedLength ||
+          Get32(e + 4) != EntryCrc(h.salt, block, e + 8)) {
+        ++skipped;
+        continue;
+      }
+      if (IoStatus st = apply(block, e + 8); st != IoStatus::Ok) return st;
+    }
+    if (got % kJournalEntrySize != 0) ++skipped;  // a torn last entry
+    if (got < chunk.size()) return IoStatus::Ok;
+  }
+}
+
+// CRC-32 of the file's first block (or less when the file is shorter) as a commit left it.
+uint32_t FirstBlockCrc(const uint8_t* block, uint64_t length) {
+  return Crc32(block, static_cast<size_t>(std::min<uint64_t>(kJournalBlock, length)));
+}
+
+}  // namespace
+
+IoStatus RollBackJournal(FileSystem& fs, const std::string& dbPath, FileHandle& db,
+                         RollbackReport* report) {
+  RollbackReport local;
+  RollbackReport& r = report ? *report : local;
+  r = RollbackReport{};
+  const std::string path = JournalPathOf(dbPath);
+  std::unique_ptr<FileHandle> journal;
+  IoStatus st = fs.Open(path, OpenMode::ReadOnly, journal);
+  if (st == IoStatus::NotFound || st == IoStatus::PathNotFound) return IoStatus::Ok;
+  if (st != IoStatus::Ok) return st;
+  r.journalFound = true;
+
+  std::array<uint8_t, kJournalHeaderSize> head{};
+  size_t got = 0;
+  if ((st = journal->ReadAt(0, head.data(), head.size(), got)) != IoStatus::Ok) return st;
+  JournalHeader h;
+  r.headerValid = DecodeJournalHeader(head.data(), got, h);
+  if (r.headerValid) {
+    r.committedLength = h.committedLength;
+    // The first block as the last commit left it: from its entry, or the file when it was
+    // not overwritten. When it does not match, the journal is another file's.
+    std::array<uint8_t, kJournalBlock> first{};
+    if ((st = db.ReadAt(0, first.data(), first.size(), got)) != IoStatus::Ok) return st;
+    size_t skipped = 0;
+    st = ForEachEntry(*journal, h, skipped, [&](uint32_t block, const uint8_t* data) {
+      if (block == 1) std::memcpy(first.data(), data, kJournalBlock);
+      return IoStatus::Ok;
+    });
+    if (st != IoStatus::Ok) return st;
+    r.foreign = FirstBlockCrc(first.data(), h.committedLength) != h.firstBlockCrc;
+  }
+  if (r.headerValid && !r.foreign) {
+    st = ForEachEntry(*journal, h, r.entriesSkipped, [&](uint32_t block, const uint8_t* data) {
+      const uint64_t offset = OffsetOf(block);
+      const size_t n =
+          static_cast<size_t>(std::min<uint64_t>(kJournalBlock, h.committedLength - offset));
+      IoStatus w = db.WriteAt(offset, data, n);
+      if (w == IoStatus::Ok) ++r.blocksRestored;
+      return w;
+    });
+    if (st != IoStatus::Ok) return st;
+    uint64_t size = 0;
+    if ((st = db.Size(size)) != IoStatus::Ok) return st;
+    if (size > h.committedLength && (st = db.Truncate(h.committedLength)) != IoStatus::Ok)
+      return st;
+    if ((st = db.Sync()) != IoStatus::Ok) return st;
+  }
+  journal.reset();
+  st = fs.Remove(path);
+  if (st != IoStatus::Ok && st != IoStatus::NotFound) return st;
+  return fs.SyncDir(ParentOf(path));
+}
+
+// ---- Journal ----
+
+Journal::Journal(FileSystem& fs, std::string dbPath, size_t pendingLimit)
+    : fs_(fs),
+      dbPath_(std::move(dbPath)),
+      path_(JournalPathOf(dbPath_)),
+      dir_(ParentOf(path_)),
+      limit_(std::max<size_t>(pendingLimit, 1)) {}
+
+IoStatus Journal::Begin(FileHandle& db) {
+  // The file has not changed since the last commit (nothing is written without a
+  // journal), so its length now is its committed length.
+  uint64_t size = 0;
+  sizeKnown_ = false;
+  if (IoStatus st = db.Size(size); st != IoStatus::Ok) return st;
+  sizeKnown_ = true;
+  committedLength_ = fileLength_ = size;
+  std::array<uint8_t, kJournalBlock> first{};
+  size_t got = 0;
+  if (IoStatus st = db.ReadAt(0, first.data(), first.size(), got); st != IoStatus::Ok) return st;
+  const uint32_t salt = NewSalt();
+  std::unique_ptr<FileHandle> journal;
+  IoStatus st = fs_.Open(path_, OpenMode::Create, journal);
+  if (st != IoStatus::Ok) return st;
+  const auto header =
+      EncodeJournalHeader(JournalHeader{salt, size, FirstBlockCrc(first.data(), size)});
+  st = journal->WriteAt(0, header.data(), header.size());
+  if (st == IoStatus::Ok) st = journal->Sync();
+  if (st == IoStatus::Ok) st = fs_.SyncDir(dir_);
+  if (st != IoStatus::Ok) {
+    // The file has not changed: a journal left behind is harmless, but tidy up.
+    journal.reset();
+    fs_.Remove(path_);
+    return st;
+  }
+  ++journalSyncs_;
+  journal_ = std::move(journal);
+  active_ = true;
+  salt_ = salt;
+  journalEnd_ = kJournalHeaderSize;
+  journaled_.clear();
+  return IoStatus::Ok;
+}
+
+void Journal::Stash(uint32_t block, const uint8_t* data) {
+  Block& b = pending_[block];
+  std::memcpy(b.data(), data, kJournalBlock);
+}
+
+IoStatus Journal::Write(FileHandle& db, uint32_t block, const uint8_t* data) {
+  if (block == 0) return IoStatus::Invalid;
+  const uint64_t offset = OffsetOf(block);
+  if (!active_) {
+    if (IoStatus st = Begin(db); st != IoStatus::Ok) {
+      // Kept for the commit when it lies inside the file. When the file's length is
+      // unknown the block may be lost, and this transaction must never be committed.
+      if (!sizeKnown_) lost_ = true;
+      else if (offset < fileLength_) Stash(block, data);
+      return st;
+    }
+  }
+  if (offset < committedLength_ && !Journaled(block)) {
+    Stash(block, data);
+    if (pending_.size() >= limit_) return FlushPending(db);
+    return IoStatus::Ok;
+  }
+  const IoStatus st = db.WriteAt(offset, data, kJournalBlock);
+  if (st == IoStatus::Ok) {
+    pending_.erase(block);  // an older copy waiting for a retry is out of date now
+    fileLength_ = std::max(fileLength_, offset + kJournalBlock);
+    return st;
+  }
+  // A block inside the file is kept for the next flush; a block that was to extend the
+  // file is the caller's to give up (its page is not allocated).
+  if (offset < fileLength_) Stash(block, data);
+  return st;
+}
+
+bool Journal::ReadPending(uint32_t block, uint8_t* out) const {
+  auto it = pending_.find(block);
+  if (it == pending_.end()) return false;
+  std::memcpy(out, it->second.data(), kJournalBlock);
+  return true;
+}
+
+IoStatus Journal::FlushPending(FileHandle& db) {
+  if (pending_.empty()) return IoStatus::Ok;
+  // The originals of blocks not journaled yet, appended and synced in one go.
+  std::vector<uint8_t> entries;
+  std::vector<uint32_t> added;
+  for (const auto& [block, data] : pending_) {
+    const uint64_t offset = OffsetOf(block);
+    if (offset >= committedLength_ || Journaled(block)) continue;
+    const size_t at = entries.size();
+    entries.resize(at + kJournalEntrySize, 0);
+    uint8_t* e = entries.data() + at;
+    size_t got = 0;
+    if (IoStatus st = db.ReadAt(offset, e + 8, kJournalBlock, got); st != IoStatus::Ok) return st;
+    Put32(e, block);
+    Put32(e + 4, EntryCrc(salt_, block, e + 8));
+    added.push_back(block);
+  }
+  if (!entries.empty()) {
+    if (!journal_) return IoStatus::IoError;  // a rollback failed: nothing more may change
+    IoStatus st = journal_->WriteAt(journalEnd_, entries.data(), entries.size());
+    if (st == IoStatus::Ok) st = journal_->Sync();
+    if (st != IoStatus::Ok) return st;  // written again at the same place next time
+    ++journalSyncs_;
+    journalEnd_ += entries.size();
+    for (uint32_t block : added) {
+      if (journaled_.size() <= block) journaled_.resize(block + 1, false);
+      journaled_[block] = true;
+    }
+  }
+  for (auto it = pending_.begin(); it != pending_.end();) {
+    const uint64_t offset = OffsetOf(it->first);
+    if (IoStatus st = db.WriteAt(offset, it->second.data(), kJournalBlock); st != IoStatus::Ok)
+      return st;
+    fileLength_ = std::max(fileLength_, offset + kJournalBlock);
+    it = pending_.erase(it);
+  }
+  return IoStatus::Ok;
+}
+
+IoStatus Journal::Commit(FileHandle& db) {
+  if (lost_) return IoStatus::IoError;  // a block was lost: only a rollback is sound
+  if (!active_) {
+    if (pending_.empty()) return IoStatus::Ok;
+    if (IoStatus st = Begin(db); st != IoStatus::Ok) return st;
+  }
+  if (!journal_) return IoStatus::IoError;  // a rollback failed: there is nothing to commit
+  if (IoStatus st = FlushPending(db); st != IoStatus::Ok) return st;
+  if (IoStatus st = db.Sync(); st != IoStatus::Ok) return st;
+  // The file is durable: from here the journal may go.
+  IoStatus st = fs_.Remove(path_);
+  if (st != IoStatus::Ok && st != IoStatus::NotFound) {
+    // It cannot be removed: a header that does not hold makes it void just as well.
+    const std::array<uint8_t, kJournalHeaderSize> blank{};
+    IoStatus wst = journal_->WriteAt(0, blank.data(), blank.size());
+    if (wst == IoStatus::Ok) wst = journal_->Sync();
+    if (wst != IoStatus::Ok) return st;
+  }
+  journal_.reset();
+  active_ = false;
+  journaled_.clear();
+  return fs_.SyncDir(dir_);
+}
+
+IoStatus Journal::Abandon(FileHandle& db) {
+  pending_.clear();
+  if (!active_) return IoStatus::Ok;
+  journal_.reset();
+  IoStatus st = RollBackJournal(fs_, dbPath_, db);
+  if (st == IoStatus::Ok) {
+    active_ = false;
+    lost_ = false;
+    journaled_.clear();
+  }
+  return st;
+}
+
+// ---- CommitPacer ----
+
+CommitPacer::CommitPacer(size_t records, std::chrono::milliseconds interval, Clock clock)
+    : records_(std::max<size_t>(records, 1)),
+      interval_(interval),
+      clock_(std::move(clock)),
+      last_(clock_()) {}
+
+bool CommitPacer::RecordDone() {
+  ++count_;
+  const auto now = clock_();
+  if (count_ < records_ && now - last_ < interval_) return false;
+  count_ = 0;
+  last_ = now;
+  return true;
+}
+
+}  // namespace cv

@@ -1,0 +1,139 @@
+// The page cache: one shared set of 512-byte page buffers for every open store file.
+// Pages are read on demand, changed in place by the store (which marks them dirty), and
+// written back when their buffer is reused (least recently used first) or when the store
+// flushes. Pages added at the end of a file are written at once, so that a full disk shows
+// up when a page is allocated. The free list of a file lives in its page 1 (offset 2: head,
+// offset 4: page count); freed pages are chained through their offset-2 word.
+//
+// Lookup goes through a hash index; replacement is least recently used. A PageRef pins its
+// buffer: a pinned buffer is never reused, so a PageRef stays valid for as long as it lives,
+// whatever else is fetched meanwhile. Keep few of them at once (the cache may hold as few
+// as kMinCachePages buffers).
+//
+// Damage (page 0 followed, a page that cannot be read) is reported through
+// StoreEvents::FileDamaged unless the block layer's failCriticalErrors flag is set, in
+// which case the caller tests the file's status.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <unordered_map>
+
+#include "store/block_file.h"
+#include "store/store_events.h"
+
+namespace cv {
+
+constexpr size_t kMinCachePages = 11;
+constexpr size_t kDefaultCachePages = 65536;
+
+// The buffer count the program uses: CORVANTA_CACHE_PAGES when set to a number, else the
+// default; never fewer than kMinCachePages.
+size_t CachePagesFromEnvironment();
+
+struct PageBuffer {
+  BlockFile* file = nullptr;  // owner of the page held; null when the buffer is free
+  uint16_t page = 0;
+  bool dirty = false;
+  int pins = 0;
+  PageBuffer* newer = nullptr;  // recency list, most recently used at the head
+  PageBuffer* older = nullptr;
+  uint8_t data[kBlockSize] = {};
+};
+
+class PageCache;
+
+// A pinned reference to a cached page. Move-only.
+class PageRef {
+ public:
+  PageRef() = default;
+  PageRef(PageCache* cache, PageBuffer* buf);
+  PageRef(PageRef&& other) noexcept;
+  PageRef& operator=(PageRef&& other) noexcept;
+  PageRef(const PageRef&) = delete;
+  PageRef& operator=(const PageRef&) = delete;
+  ~PageRef();
+
+  explicit operator bool() const { return buf_ != nullptr; }
+  uint8_t* data() const { return buf_->data; }
+  uint16_t number() const { return buf_->page; }
+  void MarkDirty() const { buf_->dirty = true; }
+  PageBuffer* buffer() const { return buf_; }
+
+  uint16_t word(int offset) const;
+  void setWord(int offset, uint16_t value) const;
+
+ private:
+  void Release();
+  PageCache* cache_ = nullptr;
+  PageBuffer* buf_ = nullptr;
+};
+
+class PageCache {
+ public:
+  // `buffers` is raised to kMinCachePages when smaller. Buffers are created as they are
+  // first needed, up to that count.
+  PageCache(BlockIo& io, StoreEvents& events, size_t buffers);
+  PageCache(const PageCache&) = delete;
+  PageCache& operator=(const PageCache&) = delete;
+
+  size_t capacity() const { return capacity_; }
+
+  // The buffer holding page n of the file, read from disk when not cached.
+  PageRef GetPage(BlockFile& file, uint16_t n);
+  // Claims a buffer for page n (just beyond the end of the file), zero-filled and written
+  // at once. False (nothing claimed) when the write fails.
+  bool NewPage(BlockFile& file, uint16_t n, PageRef& out);
+  // A page for new use: the head of the free list, or a new page at the end of the file.
+  // When the disk is full: StoreEvents::DiskFull, then `compress`, then the free list again
+  // (StoreEvents::CompressFailed when it is still empty). Contents of a reused page are
+  // left as they were.
+  PageRef AllocPage(BlockFile& file, uint16_t& n,
+                    const std::function<void(BlockFile&)>& compress);
+  // Unlinks page n from its level chain and puts it at the head of the free list.
+  void FreePage(BlockFile& file, uint16_t n);
+
+  void FlushPages();
+  // As FlushPages, but stops (returning true) as soon as a key is waiting.
+  bool FlushPagesInterruptible();
+  // Every buffer of the file becomes free without being written.
+  void ForgetFilePages(BlockFile& file);
+
+  // Counters for tests.
+  uint64_t reads() const { return reads_; }
+  uint64_t writes() const { return writes_; }
+  bool IsCached(const BlockFile& file, uint16_t n) const;
+
+ private:
+  friend class PageRef;
+  struct KeyHash {
+    size_t operator()(const std::pair<const BlockFile*, uint16_t>& k) const {
+      return std::hash<const void*>()(k.first) * 31u + k.second;
+    }
+  };
+  using Key = std::pair<const BlockFile*, uint16_t>;
+
+  PageBuffer* Lookup(const BlockFile& file, uint16_t n) const;
+  // A buffer to reuse: a never-used or free one, else the least recently used unpinned
+  // one (written first when dirty). Detached from the index.
+  PageBuffer* Claim();
+  void WriteBuffer(PageBuffer* buf);
+  void Unlink(PageBuffer* buf);
+  void PushFront(PageBuffer* buf);
+  void PushBack(PageBuffer* buf);
+  void Release(PageBuffer* buf) { --buf->pins; }
+  [[noreturn]] void Damaged();
+
+  BlockIo& io_;
+  StoreEvents& events_;
+  size_t capacity_;
+  std::deque<PageBuffer> buffers_;  // stable addresses
+  PageBuffer* head_ = nullptr;      // most recently used
+  PageBuffer* tail_ = nullptr;      // least recently used
+  std::unordered_map<Key, PageBuffer*, KeyHash> index_;
+  uint64_t reads_ = 0;
+  uint64_t writes_ = 0;
+};
+
+}  // namespace cv

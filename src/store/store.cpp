@@ -1,0 +1,768 @@
+#include "store/store.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "store/compression.h"
+#include "store/page_format.h"
+
+namespace cv {
+
+// Turns the busy mark on for the outermost store call and off when it ends, however it
+// ends.
+class Store::Busy {
+ public:
+  explicit Busy(Store& s) : s_(s) {
+    if (s_.busyDepth_++ == 0) s_.events_.BusyMark(true);
+  }
+  ~Busy() {
+    if (--s_.busyDepth_ == 0) s_.events_.BusyMark(false);
+  }
+  Busy(const Busy&) = delete;
+  Busy& operator=(const Busy&) = delete;
+
+ private:
+  Store& s_;
+};
+
+namespace {
+
+// Sets failCriticalErrors for the time of an open or create.
+class FailCriticalFrame {
+ public:
+  explicit FailCriticalFrame(CriticalFlags& f) : f_(f), saved_(f.failCriticalErrors) {
+    f_.failCriticalErrors = true;
+  }
+  ~FailCriticalFrame() { f_.failCriticalErrors = saved_; }
+  FailCriticalFrame(const FailCriticalFrame&) = delete;
+  FailCriticalFrame& operator=(const FailCriticalFrame&) = delete;
+
+ private:
+  CriticalFlags& f_;
+  bool saved_;
+};
+
+class Flag {
+ public:
+  explicit Flag(bool& f) : f_(f) { f_ = true; }
+  ~Flag() { f_ = false; }
+  Flag(const Flag&) = delete;
+  Flag& operator=(const Flag&) = delete;
+
+ private:
+  bool& f_;
+};
+
+int Used(const PageRef& p) { return p.word(hdr::Used); }
+
+// The FileError of a failed database open or create: the block status, where the codes
+// differ.
+uint8_t FileErrorOf(uint8_t blockStatus) {
+  switch (blockStatus) {
+    case BlockLocked: return FileInUse;
+    case BlockReadOnly: return FileCannotChange;
+    default: return blockStatus;
+  }
+}
+
+}  // namespace
+
+Store::Store(BlockIo& io, StoreEvents& events, size_t cachePages)
+    : io_(io), events_(events), cache_(io, events, cachePages) {
+  for (Slot& s : slots_) cursors_.Add(&s.cur);
+  InitSlots();
+}
+
+Store::~Store() {
+  for (Slot& s : slots_)
+    if (s.type == SlotType::Main && s.owned) {
+      cache_.ForgetFilePages(*s.owned);
+      io_.CloseBlockFile(*s.owned);
+    }
+}
+
+void Store::ReportErrorInFile() {
+  cache_.FlushPages();
+  events_.ErrorInFile();
+}
+
+void Store::Misuse(std::string_view what) {
+  cache_.FlushPages();
+  events_.InternalError(what);
+  std::abort();  // the report does not return
+}
+
+void Store::CheckNumber(int slot) {
+  if (slot < 0 || slot >= kSlotCount) Misuse("slot number out of range");
+}
+
+Store::Slot& Store::Use(int slot) {
+  CheckNumber(slot);
+  Slot& s = slots_[slot];
+  if (s.type == SlotType::Closed) Misuse("operation on a closed slot");
+  return s;
+}
+
+StoreTree Store::TreeFor(Slot& s) {
+  return StoreTree(cache_, events_, cursors_, FileOfSlot(s),
+                   [this](BlockFile& f) { Compress(f); });
+}
+
+void Store::Compress(BlockFile& file) {
+  if (compressing_) {  // no room even for the compression's own separator maintenance
+    cache_.FlushPages();
+    events_.CompressFailed();
+  }
+  Flag flag(compressing_);
+  StoreTree tree(cache_, events_, cursors_, file, [this](BlockFile& f) { Compress(f); });
+  CompressStoreFile(tree);
+}
+
+KeyPath Store::FullKey(const Slot& s, std::string_view key, bool allowEmpty) {
+  KeyPath k;
+  if (key.size() == 1 && key[0] == '\0') {
+    // The empty component alone: the slot's own group.
+    if (s.path.comps.empty()) Misuse("the top of the file named as a group");
+    k = s.path;
+    k.groupMarker = true;
+    return k;
+  }
+  KeyPath rel;
+  if (!ParseStoreKey(key, rel) || (!allowEmpty && key.empty())) Misuse("malformed key");
+  k.comps = s.path.comps;
+  k.comps.insert(k.comps.end(), rel.comps.begin(), rel.comps.end());
+  k.groupMarker = rel.groupMarker;
+  return k;
+}
+
+void Store::ReleaseFile(Slot& s) {
+  if (s.owned) {
+    cache_.ForgetFilePages(*s.owned);
+    io_.CloseBlockFile(*s.owned);
+    s.owned.reset();
+  }
+}
+
+// ---- files ----
+
+void Store::BecomeMain(Slot& s, std::unique_ptr<BlockFile> file) {
+  s.type = SlotType::Main;
+  s.owned = std::move(file);
+  s.cur = Cursor{};
+  s.cur.file = s.owned.get();
+  s.cur.Gap(2, 1);
+  s.path = KeyPath{};
+  fileError_ = FileOk;
+}
+
+bool Store::CreateStoreFile(int slot, std::string_view name) {
+  CheckNumber(slot);
+  Busy busy(*this);
+  Slot& s = slots_[slot];
+  if (s.type != SlotType::Closed) Misuse("create into an open slot");
+  FailCriticalFrame frame(io_.flags());
+  auto file = std::make_unique<BlockFile>();
+  if (!io_.CreateDatabaseFile(*file, name)) {
+    fileError_ = FileErrorOf(file->status);
+    return false;
+  }
+  PageRef p1, p2;
+  if (!cache_.NewPage(*file, 1, p1) || !cache_.NewPage(*file, 2, p2)) {
+    fileError_ = file->status != BlockOk ? file->status : static_cast<uint8_t>(BlockRefused);
+    p1 = PageRef();
+    p2 = PageRef();
+    cache_.ForgetFilePages(*file);
+    io_.CloseBlockFile(*file);
+    return false;
+  }
+  uint8_t* d1 = p1.data();
+  SetWord(d1, hdr::Level, 1);
+  SetWord(d1, hdr::Prev, 0);
+  SetWord(d1, hdr::Next, 2);
+  SetWord(d1, hdr::First, 1);
+  SetWord(d1, hdr::Used, 5);
+  const uint8_t root[] = {0x00, 0x02, 0x02, 0x00, kGroupEnd};
+  std::memcpy(&PosByte(d1, 1), root, sizeof root);
+  p1.MarkDirty();
+  uint8_t* d2 = p2.data();
+  SetWord(d2, hdr::Level, 0);
+  SetWord(d2, hdr::First, 1);
+  SetWord(d2, hdr::Used, static_cast<uint16_t>(3 + kStoreStamp.size()));
+  PosByte(d2, 1) = 0x00;
+  PosByte(d2, 2) = static_cast<uint8_t>(kStoreStamp.size());
+  std::memcpy(&PosByte(d2, 3), kStoreStamp.data(), kStoreStamp.size());
+  PosByte(d2, 3 + static_cast<int>(kStoreStamp.size())) = kGroupEnd;
+  p2.MarkDirty();
+  BecomeMain(s, std::move(file));
+  return true;
+}
+
+bool Store::OpenStoreFile(int slot, std::string_view name) {
+  CheckNumber(slot);
+  Busy busy(*this);
+  Slot& s = slots_[slot];
+  if (s.type != SlotType::Closed) Misuse("open into an open slot");
+  FailCriticalFrame frame(io_.flags());
+  auto file = std::make_unique<BlockFile>();
+  if (!io_.OpenDatabaseFile(*file, name)) {
+    fileError_ = FileErrorOf(file->status);
+    return false;
+  }
+  auto fail = [&](uint8_t code) {
+    cache_.ForgetFilePages(*file);
+    io_.CloseBlockFile(*file);
+    fileError_ = code;
+    return false;
+  };
+  auto readFailed = [&]() -> int {
+    if (file->status == BlockOk) return 0;
+    return file->status == BlockCancelled ? FileCancelled : FileNotDatabase;
+  };
+  {
+    PageRef p1 = cache_.GetPage(*file, 1);
+    if (int e = readFailed()) return fail(static_cast<uint8_t>(e));
+    const int level = p1.word(hdr::Level);
+    const int first = p1.word(hdr::First);
+    const int used = Used(p1);
+    if (level < 1 || first != 1 || used <= 1 || used > kTokenArea || p1.word(hdr::Next) < 2)
+      return fail(FileNotDatabase);
+  }
+  {
+    PageRef p2 = cache_.GetPage(*file, 2);
+    if (int e = readFailed()) return fail(static_cast<uint8_t>(e));
+    const uint8_t* d = p2.data();
+    const int used = Used(p2);
+    if (p2.word(hdr::Level) != 0 || p2.word(hdr::First) != 1 || used <= 1 || used > kTokenArea ||
+        PosByte(d, 1) != 0x00)
+      return fail(FileNotDatabase);
+    const int len = PosByte(d, 2);
+    const int avail = std::min(len, used - 2);
+    if (avail < 4 || std::memcmp(d + 9 + 3, kStoreStamp.data(), 4) != 0)
+      return fail(FileNotDatabase);
+    if (avail < 5 || PosByte(d, 7) != static_cast<uint8_t>(kStoreStamp[4]))
+      return fail(FileOtherVersion);
+  }
+  BecomeMain(s, std::move(file));
+  return true;
+}
+
+bool Store::CloseStoreFile(int slot) {
+  CheckNumber(slot);
+  Slot& s = slots_[slot];
+  if (s.type == SlotType::Closed) return true;
+  Busy busy(*this);
+  if (s.type != SlotType::Main) {
+    s.type = SlotType::Closed;
+    s.cur = Cursor{};
+    s.path = KeyPath{};
+    return true;
+  }
+  // However the writing ends (a report may escape from it), the slot and its file go: a
+  // closed file never stays behind an open slot.
+  struct CloseAtEnd {
+    Store& store;
+    Slot& slot;
+    ~CloseAtEnd() { store.CloseMain(slot); }
+  } closeAtEnd{*this, s};
+  cache_.FlushPages();
+  return CommitFile(s, true);
+}
+
+void Store::CloseMain(Slot& s) {
+  BlockFile* f = s.owned.get();
+  if (f && f->written) ++uncommittedCloses_;  // rolled back as the file is let go
+  for (Slot& other : slots_)
+    if (&other != &s && other.type == SlotType::Subtree && other.cur.file == f) {
+      other.type = SlotType::Closed;
+      other.cur = Cursor{};
+      other.path = KeyPath{};
+    }
+  ReleaseFile(s);
+  s.type = SlotType::Closed;
+  s.cur = Cursor{};
+  s.path = KeyPath{};
+  s.commitReported = false;
+}
+
+bool Store::CommitFile(Slot& s, bool reportAgain) {
+  BlockFile& f = *s.owned;
+  while (f.written) {
+    io_.CommitBlockFile(f);
+    if (f.status == BlockOk) {
+      f.written = false;
+      s.commitReported = false;
+      return true;
+    }
+    // Cancelled: the user has just answered the critical-error prompt about it.
+    if (f.status == BlockCancelled || (s.commitReported && !reportAgain)) return false;
+    s.commitReported = true;
+    if (!events_.CommitFailed(f.lastIo == IoStatus::NoSpace)) return false;
+  }
+  return true;
+}
+
+void Store::FlushStore() {
+  Busy busy(*this);
+  cache_.FlushPages();
+  for (Slot& s : slots_)
+    if (s.type == SlotType::Main) CommitFile(s, true);
+}
+
+bool Store::FlushStoreInterruptible() {
+  // Called by the key reader while a report of a store operation waits for a key: the
+  // operation is half done, so nothing may be written now.
+  if (busyDepth_ > 0) return false;
+  Busy busy(*this);
+  if (cache_.FlushPagesInterruptible()) return true;
+  for (Slot& s : slots_)
+    if (s.type == SlotType::Main && s.owned->written) {
+      CommitFile(s, false);
+      if (events_.KeyWaiting()) return true;
+    }
+  return false;
+}
+
+// ---- keys ----
+
+namespace {
+
+ValueKind KindOf(const Tok& t) { return t.isOpen() ? ValueKind::Group : ValueKind::Entry; }
+
+void SetCurrent(Cursor& c, const Tok& t) {
+  c.page = t.page;
+  c.start = static_cast<uint16_t>(t.start);
+  c.end = static_cast<uint16_t>(t.end);
+  c.kind = t.isOpen() ? CurKind::Group : CurKind::Entry;
+}
+
+std::string ValueOf(StoreTree& tree, const Tok& t) {
+  if (t.kind != TokenKind::Entry && t.kind != TokenKind::ShortEntry) return {};
+  PageRef p = tree.Page(t.page);
+  return std::string(reinterpret_cast<const char*>(p.data() + 9 + t.valuePos),
+                     static_cast<size_t>(t.valueLen));
+}
+
+}  // namespace
+
+bool Store::StoreGet(int slot, std::string_view key, std::string& value, ValueKind* kind) {
+  Slot& s = Use(slot);
+  Busy busy(*this);
+  const KeyPath k = FullKey(s, key, true);
+  StoreTree tree = TreeFor(s);
+  const SearchResult r = tree.Descend(k, 0);
+  if (!r.found) {
+    s.cur.Gap(r.tok.page, static_cast<uint16_t>(r.tok.start));
+    value.clear();
+    if (kind) *kind = ValueKind::None;
+    return false;
+  }
+  value = ValueOf(tree, r.tok);
+  if (kind) *kind = KindOf(r.tok);
+  SetCurrent(s.cur, r.tok);
+  return true;
+}
+
+bool Store::StoreHas(int slot, std::string_view key) {
+  std::string scratch;
+  return StoreGet(slot, key, scratch);
+}
+
+void Store::StorePut(int slot, std::string_view key, std::string_view value) {
+  Slot& s = Use(slot);
+  Busy busy(*this);
+  if (value.size() > 255) Misuse("a value longer than 255 bytes");
+  const KeyPath k = FullKey(s, key, false);
+  StoreTree tree = TreeFor(s);
+  SearchResult r = tree.Descend(k, kAnyLevel);
+  if (r.underEntry) {
+    tree.Error();  // a key under an entry that holds a value
+    return;
+  }
+  if (r.found && r.level == 0 && !k.groupMarker) {
+    const bool hasValue = r.tok.kind == TokenKind::Entry || r.tok.kind == TokenKind::ShortEntry;
+    const size_t oldLen = hasValue ? static_cast<size_t>(r.tok.valueLen) : 0;
+    if (oldLen == value.size()) {
+      if (!value.empty()) {
+        PageRef p = tree.Page(r.tok.page);
+        std::memcpy(p.data() + 9 + r.tok.valuePos, value.data(), value.size());
+        p.MarkDirty();
+      }
+      SetCurrent(s.cur, r.tok);
+      return;
+    }
+  }
+  if (r.found && r.level > 0 && !k.groupMarker && value.empty()) {
+    // The empty value put on a group leaves the group and its content as they are, also
+    // when the group stands on an index level (deleting it there would lose its content).
+    const SearchResult leaf = tree.Descend(k, 0);
+    if (leaf.found && leaf.tok.isOpen()) {
+      SetCurrent(s.cur, leaf.tok);
+      return;
+    }
+  }
+  if (r.found) {
+    tree.DeleteKey(k, r);
+    r = tree.Descend(k, 0);
+    if (r.found || r.underEntry) tree.Damaged();
+  }
+  const StoreTree::Placed w = tree.InsertPath(r.tok.page, r.tok.start, k, r.matched, value);
+  SetCurrent(s.cur, tree.Read(w.page, w.pos));
+}
+
+void Store::StoreDelete(int slot, std::string_view key) {
+  Slot& s = Use(slot);
+  Busy busy(*this);
+  const KeyPath k = FullKey(s, key, false);
+  StoreTree tree = TreeFor(s);
+  SearchResult r = tree.Descend(k, kAnyLevel);
+  if (r.found) {
+    tree.DeleteKey(k, r);
+    r = tree.Descend(k, 0);
+  } else if (r.level != 0) {
+    r = tree.Descend(k, 0);
+  }
+  s.cur.Gap(r.tok.page, static_cast<uint16_t>(r.tok.start));
+}
+
+// ---- walking ----
+
+bool Store::ReadCurrent(Slot& s, const Tok& t, std::string& key, std::string* value,
+                        ValueKind* kind) {
+  StoreTree tree = TreeFor(s);
+  key = OneComponentKey(t.Key());
+  if (value) *value = ValueOf(tree, t);
+  if (kind) *kind = KindOf(t);
+  SetCurrent(s.cur, t);
+  return true;
+}
+
+namespace {
+
+struct ScanTok {
+  int start;
+  int end;
+  TokenKind kind;
+  int keyLen;
+  int depthBefore;
+};
+
+// The own tokens of a page from `first` up to `upto` (a token boundary), with their
+// nesting relative to `first`.
+std::vector<ScanTok> ScanPage(StoreTree& tree, uint16_t page, int upto, int& depthAfter) {
+  PageRef p = tree.Page(page);
+  const int used = p.word(hdr::Used);
+  std::vector<ScanTok> toks;
+  int depth = 0;
+  Token t;
+  int pos = p.word(hdr::First);
+  while (pos < upto) {
+    if (!DecodeToken(p.data(), pos, used, t)) tree.Damaged();
+    toks.push_back({t.start, t.end, t.kind, t.kind == TokenKind::ShortEntry ? 1 : t.keyLen,
+                    depth});
+    if (t.kind == TokenKind::GroupOpen) ++depth;
+    if (t.kind == TokenKind::GroupEnd) --depth;
+    pos = t.end;
+  }
+  if (pos != upto) tree.Damaged();
+  depthAfter = depth;
+  return toks;
+}
+
+}  // namespace
+
+bool Store::Step(int slot, bool forward, std::string& key, std::string* value,
+                 ValueKind* kind) {
+  Slot& s = Use(slot);
+  Busy busy(*this);
+  StoreTree tree = TreeFor(s);
+  if (forward) {
+    Tok t;
+    if (s.cur.kind == CurKind::None) {
+      t = tree.Read(s.cur.page, s.cur.start);
+    } else {
+      Tok cur = tree.Read(s.cur.page, s.cur.start);
+      if (s.cur.kind == CurKind::Group && cur.isOpen()) cur = tree.SkipGroup(cur);
+      t = tree.Read(cur.page, cur.end);
+    }
+    const long limit = static_cast<long>(tree.PageCount()) * kTokenArea;
+    for (long steps = 0; t.isEntry() && t.keyLen == 0; ++steps) {  // the empty-key entry
+      if (steps > limit) tree.Damaged();
+      t = tree.Read(t.page, t.end);
+    }
+    if (t.isEnd()) return false;
+    return ReadCurrent(s, t, key, value, kind);
+  }
+  // Backward: the token before the current one at the slot's level.
+  uint16_t page = s.cur.page;
+  int pos = s.cur.start;
+  const long limit = static_cast<long>(tree.PageCount()) * 2 + 2;
+  for (long hops = 0;; ++hops) {
+    if (hops > limit) tree.Damaged();
+    uint16_t prev;
+    int first;
+    {
+      PageRef p = tree.Page(page);
+      first = p.word(hdr::First);
+      prev = p.word(hdr::Prev);
+    }
+    if (pos <= first) {
+      if (prev == 0) return false;  // the start of the whole tree
+      page = prev;
+      pos = tree.Page(page).word(hdr::Used) + 1;
+      continue;
+    }
+    int depth = 0;
+    std::vector<ScanTok> toks = ScanPage(tree, page, pos, depth);
+    const ScanTok last = toks.back();
+    if (last.kind == TokenKind::GroupOpen) return false;  // the first place of the group
+    if (last.kind != TokenKind::GroupEnd) {
+      if (last.keyLen == 0) {  // the empty-key entry: look further back
+        pos = last.start;
+        continue;
+      }
+      return ReadCurrent(s, tree.Read(page, last.start), key, value, kind);
+    }
+    // A nested group ends here: find its opening, on this page or an earlier one.
+    int need = depth;
+    toks.pop_back();
+    for (long back = 0;; ++back) {
+      if (back > limit) tree.Damaged();
+      for (auto it = toks.rbegin(); it != toks.rend(); ++it)
+        if (it->kind == TokenKind::GroupOpen && it->depthBefore == need)
+          return ReadCurrent(s, tree.Read(page, it->start), key, value, kind);
+      const uint16_t earlier = tree.Page(page).word(hdr::Prev);
+      if (earlier == 0) tree.Damaged();
+      page = earlier;
+      int endDepth = 0;
+      toks = ScanPage(tree, page, tree.Page(page).word(hdr::Used) + 1, endDepth);
+      need += endDepth;
+    }
+  }
+}
+
+bool Store::StoreNext(int slot, std::string& key, std::string& value, ValueKind* kind) {
+  return Step(slot, true, key, &value, kind);
+}
+bool Store::StoreNextKey(int slot, std::string& key, ValueKind* kind) {
+  return Step(slot, true, key, nullptr, kind);
+}
+bool Store::StorePrev(int slot, std::string& key, std::string& value, ValueKind* kind) {
+  return Step(slot, false, key, &value, kind);
+}
+bool Store::StorePrevKey(int slot, std::string& key, ValueKind* kind) {
+  return Step(slot, false, key, nullptr, kind);
+}
+
+void Store::StoreRewind(int slot) {
+  Slot& s = Use(slot);
+  Busy busy(*this);
+  KeyPath k = s.path;
+  k.comps.emplace_back(1, '\0');
+  StoreTree tree = TreeFor(s);
+  const SearchResult r = tree.Descend(k, 0);
+  s.cur.Gap(r.tok.page, static_cast<uint16_t>(r.tok.start));
+  if (r.found) tree.Error();  // the probe key (0) must not exist
+}
+
+void Store::StoreSeekEnd(int slot) {
+  Slot& s = Use(slot);
+  Busy busy(*this);
+  KeyPath k = s.path;
+  k.comps.emplace_back(1, '\xFF');
+  StoreTree tree = TreeFor(s);
+  const SearchResult r = tree.Descend(k, 0);
+  Tok t = r.tok;
+  if (r.matched < s.path.comps.size()) {
+    s.cur.Gap(t.page, static_cast<uint16_t>(t.start));
+    tree.Error();  // the slot's group is not there
+    return;
+  }
+  if (r.found) {
+    s.cur.Gap(t.page, static_cast<uint16_t>(t.start));
+    tree.Error();  // the probe key (FF) must not exist
+  }
+  // Keys after (FF) (longer ones that begin with FF) still belong before the end.
+  const long limit = static_cast<long>(tree.PageCount()) * kTokenArea;
+  for (long steps = 0; !t.isEnd(); ++steps) {
+    if (steps > limit) tree.Damaged();
+    if (t.isOpen()) t = tree.SkipGroup(t);
+    t = tree.Read(t.page, t.end);
+  }
+  s.cur.Gap(t.page, static_cast<uint16_t>(t.start));
+}
+
+// ---- sub-trees ----
+
+void Store::OpenFrom(Slot& parent, const KeyPath& path, const Cursor& at, int newSlot) {
+  CheckNumber(newSlot);
+  Slot& n = slots_[newSlot];
+  if (n.type == SlotType::Main && &n != &parent) Misuse("a sub-tree opened into a main slot");
+  Cursor c = at;
+  c.file = parent.cur.file;
+  n.type = SlotType::Subtree;
+  n.path = path;
+  n.path.groupMarker = false;
+  n.cur = c;
+}
+
+bool Store::OpenSubtreeInto(int slot, std::string_view key, int newSlot) {
+  Slot& s = Use(slot);
+  CheckNumber(newSlot);
+  Busy busy(*this);
+  KeyPath k = FullKey(s, key, false);
+  k.groupMarker = false;
+  StoreTree tree = TreeFor(s);
+  const SearchResult r = tree.Descend(k, 0);
+  if (!r.found || !r.tok.isOpen()) {
+    tree.Error();  // the group must exist
+    return false;
+  }
+  SetCurrent(s.cur, r.tok);
+  Cursor at;
+  at.Gap(r.tok.page, static_cast<uint16_t>(r.tok.end));
+  OpenFrom(s, k, at, newSlot);
+  return true;
+}
+
+void Store::CreateSubtreeInto(int slot, std::string_view key, int newSlot) {
+  std::string k(key);
+  if (k.empty() || k.back() != '\0') k += '\0';
+  {
+    Busy busy(*this);
+    StorePut(slot, k, {});
+    OpenCurrentSubtreeInto(slot, newSlot);
+  }
+}
+
+void Store::OpenCurrentSubtreeInto(int slot, int newSlot) {
+  Slot& s = Use(slot);
+  CheckNumber(newSlot);
+  Busy busy(*this);
+  if (s.cur.kind != CurKind::Group) Misuse("the current token is not a group");
+  StoreTree tree = TreeFor(s);
+  const Tok t = tree.Read(s.cur.page, s.cur.start);
+  if (!t.isOpen()) tree.Damaged();
+  // The group's full path: the groups open at its opening (the token may lie several
+  // levels below the slot's own group, after a put or get of a longer key), then its key.
+  KeyPath path = s.path;
+  path.comps = tree.OpenGroupsAt(t.page, t.start);
+  path.comps.push_back(t.Key());
+  Cursor at;
+  at.Gap(t.page, static_cast<uint16_t>(t.end));
+  OpenFrom(s, path, at, newSlot);
+}
+
+void Store::CopySlotInto(int source, int dest) {
+  Slot& s = Use(source);
+  CheckNumber(dest);
+  if (source == dest) return;
+  Busy busy(*this);
+  OpenFrom(s, s.path, s.cur, dest);
+  slots_[dest].cur = s.cur;
+}
+
+int Store::OpenSubtree(int slot, std::string_view key) {
+  Use(slot);
+  const int n = AllocSlot();
+  if (!OpenSubtreeInto(slot, key, n)) {
+    FreeSlot(n);
+    return -1;
+  }
+  return n;
+}
+
+int Store::CreateSubtree(int slot, std::string_view key) {
+  Use(slot);
+  const int n = AllocSlot();
+  CreateSubtreeInto(slot, key, n);
+  return n;
+}
+
+int Store::OpenCurrentSubtree(int slot) {
+  Use(slot);
+  const int n = AllocSlot();
+  OpenCurrentSubtreeInto(slot, n);
+  return n;
+}
+
+int Store::CopySlot(int source) {
+  Use(source);
+  const int n = AllocSlot();
+  CopySlotInto(source, n);
+  return n;
+}
+
+void Store::CloseSlot(int slot) {
+  if (slot < kFirstPoolSlot || slot > kLastPoolSlot) {
+    cache_.FlushPages();
+    events_.InternalError("CloseSlot of a fixed slot number");
+  }
+  CloseStoreFile(slot);
+  FreeSlot(slot);
+}
+
+// ---- the pool ----
+
+void Store::InitSlots() {
+  lent_.fill(false);
+  nextCandidate_ = kFirstPoolSlot;
+  poolCount_ = 0;
+  poolHighest_ = 0;
+}
+
+int Store::AllocSlot() {
+  int n = nextCandidate_;
+  for (int tries = 0; tries <= kLastPoolSlot - kFirstPoolSlot; ++tries) {
+    if (!lent_[n]) {
+      lent_[n] = true;
+      nextCandidate_ = n == kLastPoolSlot ? kFirstPoolSlot : n + 1;
+      ++poolCount_;
+      if (poolCount_ > poolHighest_) poolHighest_ = poolCount_;
+      return n;
+    }
+    n = n == kLastPoolSlot ? kFirstPoolSlot : n + 1;
+  }
+  cache_.FlushPages();
+  events_.TooManyFiles();
+  std::abort();  // the report does not return
+}
+
+void Store::FreeSlot(int slot) {
+  if (slot < kFirstPoolSlot || slot > kLastPoolSlot)
+    Misuse("FreeSlot of a number outside the pool");
+  if (lent_[slot]) {
+    lent_[slot] = false;
+    --poolCount_;
+  }
+  nextCandidate_ = slot;
+}
+
+int Store::CompressFile(int slot) {
+  Slot& s = Use(slot);
+  Busy busy(*this);
+  Flag flag(compressing_);
+  StoreTree tree = TreeFor(s);
+  return CompressStoreFile(tree);
+}
+
+// ---- inspection ----
+
+bool Store::IsOpen(int slot) const {
+  return slot >= 0 && slot < kSlotCount && slots_[slot].type != SlotType::Closed;
+}
+bool Store::IsMainSlot(int slot) const {
+  return slot >= 0 && slot < kSlotCount && slots_[slot].type == SlotType::Main;
+}
+BlockFile* Store::FileOf(int slot) const {
+  if (!IsOpen(slot)) return nullptr;
+  return const_cast<BlockFile*>(slots_[slot].cur.file);
+}
+std::string Store::PathOf(int slot) const {
+  std::string out;
+  if (!IsOpen(slot)) return out;
+  for (const std::string& c : slots_[slot].path.comps) out += OneComponentKey(c);
+  return out;
+}
+
+}  // namespace cv

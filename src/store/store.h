@@ -1,0 +1,197 @@
+// The keyed store: the programming interface over store files. Callers never see pages:
+// they name a TreeSlot (0..100) standing for an open file (a main slot) or for one group
+// inside it (a sub-tree slot), and get, put, delete, test and walk keys relative to that
+// group. Each slot remembers a current position, which stays on its token while other
+// slots of the same file change the file.
+//
+// Keys are StoreKeys: components of 1..63 bytes, each a length byte and the bytes; a
+// trailing length-0 byte names a group: MakeKey({"\x05"}) + '\0' is (5)(), the group (5).
+//
+// Kinds: StoreGet, StoreNext and StorePrev report what they found in a ValueKind: Entry
+// for a key holding a value (also an empty one) and Group for a group, whose value comes
+// back empty. (The byte form of the same: an empty value with kind 1 for an empty entry,
+// 2 for a group.)
+//
+// The empty-key empty entry (the byte 80) that stands right after the opening of every
+// group made by putting a key that ends with the empty component, and the version stamp at
+// the top, are never returned by StoreNext/StorePrev: walks skip them, and StorePrev
+// reports the start of the group before them.
+//
+// Damage, misuse and a full disk are reported through StoreEvents (the store never draws):
+// InternalError for an operation on a closed slot or a malformed key, ErrorInFile for a
+// key that must exist and does not, FileDamaged for pages that cannot be right. Every
+// operation turns the busy mark on at entry and off at exit.
+//
+// REQUIRES: the BlockIo and StoreEvents outlive the store.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "store/block_file.h"
+#include "store/store_tree.h"
+#include "store/page_cache.h"
+#include "store/store_events.h"
+
+namespace cv {
+
+constexpr int kSlotCount = 101;
+constexpr int kFirstPoolSlot = 21;
+constexpr int kLastPoolSlot = 100;
+
+enum class ValueKind : uint8_t { None = 0, Entry = 1, Group = 2 };
+
+// Why the last CreateStoreFile / OpenStoreFile failed (0: it did not).
+enum FileErrorCode : uint8_t {
+  FileOk = 0,
+  FileCancelled = 1,
+  FileInvalidName = 2,
+  FileCreateFailed = 3,
+  FileNotFound = 4,
+  FileNotDatabase = 5,
+  FileOtherVersion = 6,
+  FileOldDatabase = 7,
+  FilePathNotFound = 8,
+  FileInUse = 9,          // another program has the file open
+  FileCannotChange = 10,  // the file, its directory or the disk is read-only
+};
+
+class Store {
+ public:
+  Store(BlockIo& io, StoreEvents& events, size_t cachePages);
+  ~Store();
+  Store(const Store&) = delete;
+  Store& operator=(const Store&) = delete;
+
+  uint8_t fileError() const { return fileError_; }
+  void setFileError(uint8_t code) { fileError_ = code; }
+  PageCache& cache() { return cache_; }
+  StoreEvents& events() { return events_; }
+
+  // ---- files ----
+  bool CreateStoreFile(int slot, std::string_view name);
+  bool OpenStoreFile(int slot, std::string_view name);
+  // Main slot: writes the dirty pages, commits, forgets them and closes the file (and
+  // every sub-tree slot still open on it). Any slot: marks it closed. False when the
+  // commit failed (StoreEvents::CommitFailed was told): the changes since the last commit
+  // are then rolled back. The slot is closed however the close ends, also when a report
+  // escapes from it.
+  bool CloseStoreFile(int slot);
+  // Writes the dirty pages and commits every file with changes. A commit that fails keeps
+  // the file's written flag (the next flush tries again) and is reported through
+  // StoreEvents::CommitFailed.
+  void FlushStore();
+  // Returns true when it stopped because a key was waiting. Does nothing while a store
+  // operation runs (it is then called from inside a report of that operation). A failed
+  // commit is reported only once until a commit of that file works again.
+  bool FlushStoreInterruptible();
+  // Files closed whose last changes could not be committed (they were rolled back).
+  int uncommittedCloses() const { return uncommittedCloses_; }
+
+  // ---- keys ----
+  bool StoreGet(int slot, std::string_view key, std::string& value,
+                ValueKind* kind = nullptr);
+  bool StoreHas(int slot, std::string_view key);
+  void StorePut(int slot, std::string_view key, std::string_view value);
+  void StorePutEmpty(int slot, std::string_view key) { StorePut(slot, key, {}); }
+  void StoreDelete(int slot, std::string_view key);
+
+  // ---- walking ----
+  // `key` receives a one-component StoreKey.
+  bool StoreNext(int slot, std::string& key, std::string& value, ValueKind* kind = nullptr);
+  bool StoreNextKey(int slot, std::string& key, ValueKind* kind = nullptr);
+  bool StorePrev(int slot, std::string& key, std::string& value, ValueKind* kind = nullptr);
+  bool StorePrevKey(int slot, std::string& key, ValueKind* kind = nullptr);
+  void StoreRewind(int slot);
+  void StoreSeekEnd(int slot);
+
+  // ---- sub-trees ----
+  // The key names a group, with or without the trailing empty component.
+  bool OpenSubtreeInto(int slot, std::string_view key, int newSlot);
+  void CreateSubtreeInto(int slot, std::string_view key, int newSlot);
+  void OpenCurrentSubtreeInto(int slot, int newSlot);
+  void CopySlotInto(int source, int dest);
+  // As the ...Into forms, on a slot lent by AllocSlot (returned; -1 when the key is not
+  // there: the slot has been given back).
+  int OpenSubtree(int slot, std::string_view key);
+  int CreateSubtree(int slot, std::string_view key);
+  int OpenCurrentSubtree(int slot);
+  int CopySlot(int source);
+  void CloseSlot(int slot);
+
+  // ---- the slot pool ----
+  int AllocSlot();
+  void FreeSlot(int slot);
+  void InitSlots();
+
+  // ---- reports, also for the units built on the store ----
+  // Both write the dirty pages first, then tell StoreEvents: an error in the file (returns
+  // when the user goes on), or misuse by the program (does not return).
+  void ReportErrorInFile();
+  [[noreturn]] void Misuse(std::string_view what);
+
+  // Compresses the slot's file now (as a full disk would); returns the pages freed.
+  int CompressFile(int slot);
+
+  // ---- inspection (tools and tests) ----
+  bool IsOpen(int slot) const;
+  bool IsMainSlot(int slot) const;
+  BlockFile* FileOf(int slot) const;
+  // The key path of the slot's group from the top of the file.
+  std::string PathOf(int slot) const;
+  // Where the slot stands (tests and tools).
+  Cursor CursorOf(int slot) const { return IsOpen(slot) ? slots_[slot].cur : Cursor{}; }
+  int poolCount() const { return poolCount_; }
+  int poolHighest() const { return poolHighest_; }
+
+ private:
+  enum class SlotType : uint8_t { Closed = 0, Main = 1, Subtree = 2 };
+  struct Slot {
+    SlotType type = SlotType::Closed;
+    Cursor cur;
+    KeyPath path;  // the slot's group from the top of the file
+    std::unique_ptr<BlockFile> owned;  // main slots
+    bool commitReported = false;       // a failed commit was reported, none worked since
+  };
+  class Busy;
+
+  Slot& Use(int slot);  // the open slot, or InternalError
+  // The closed slot becomes the main slot of a file just created or opened, standing at
+  // the top of the file.
+  void BecomeMain(Slot& s, std::unique_ptr<BlockFile> file);
+  void CheckNumber(int slot);
+  StoreTree TreeFor(Slot& s);
+  // The slot's path followed by the key; InternalError when the key is malformed.
+  KeyPath FullKey(const Slot& s, std::string_view key, bool allowEmpty);
+  void Compress(BlockFile& file);
+  void ReleaseFile(Slot& s);
+  // Commits a main slot's file when it has changes; true when nothing is left uncommitted.
+  // A failure is reported unless it was already and `reportAgain` is clear.
+  bool CommitFile(Slot& s, bool reportAgain);
+  // Closes a main slot, the sub-tree slots on its file and the file itself.
+  void CloseMain(Slot& s);
+  bool ReadCurrent(Slot& s, const Tok& t, std::string& key, std::string* value,
+                   ValueKind* kind);
+  bool Step(int slot, bool forward, std::string& key, std::string* value, ValueKind* kind);
+  void OpenFrom(Slot& parent, const KeyPath& path, const Cursor& at, int newSlot);
+  BlockFile& FileOfSlot(Slot& s) { return *const_cast<BlockFile*>(s.cur.file); }
+
+  BlockIo& io_;
+  StoreEvents& events_;
+  PageCache cache_;
+  CursorRegistry cursors_;
+  std::array<Slot, kSlotCount> slots_;
+  uint8_t fileError_ = 0;
+  int busyDepth_ = 0;
+  int uncommittedCloses_ = 0;
+  bool compressing_ = false;
+  // The pool of slots 21..100.
+  std::array<bool, kSlotCount> lent_{};
+  int nextCandidate_ = kFirstPoolSlot;
+  int poolCount_ = 0;
+  int poolHighest_ = 0;
+};
+
+}  // namespace cv

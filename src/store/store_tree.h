@@ -1,0 +1,242 @@
+// The keyed store's page structure at work: reading tokens across pages, searching a key
+// from the root through the index levels, inserting tokens (with page splits, root growth
+// and separator posting), deleting keys and groups across pages on every level, and
+// keeping every open cursor on its token while bytes move. docs/file-format.md describes
+// the bytes; this unit is the only code that changes them (with compress).
+//
+// Key paths inside this unit are KeyPath values: a list of components, each 1..63 bytes,
+// except that the last may be empty (the empty-key entry: the version stamp at the top, the
+// byte 80 right after a group opening made by StorePut, the first entry of every index
+// level), plus a flag for a trailing empty component that names a group.
+//
+// Every offset and length taken from a page is checked; damage is reported through
+// StoreEvents (FileDamaged for bytes that cannot be decoded, ErrorInFile for a key that
+// must exist and does not). Walks along a level chain are bounded by the page count.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "store/block_file.h"
+#include "store/page_cache.h"
+#include "store/page_format.h"
+#include "store/store_events.h"
+
+namespace cv {
+
+// ---- keys ----
+
+struct KeyPath {
+  std::vector<std::string> comps;
+  bool groupMarker = false;  // the key ended with the empty component: names a group
+};
+
+// Splits a StoreKey (length-prefixed components, an optional trailing 0) into a path.
+// An empty StoreKey gives the single empty component (the empty-key entry). False when
+// the bytes are not a well-formed key.
+bool ParseStoreKey(std::string_view key, KeyPath& out);
+// The StoreKey of one component.
+std::string OneComponentKey(std::string_view component);
+// The last component of the separator of a page that starts with a group end: the largest
+// component there is (63 bytes FF), so it sorts after every key of the group but one that
+// equals it. Files from earlier builds and other programs name such pages by the shorter
+// (FF FF), which sorts below keys of the group beginning with FF FF; reading accepts both.
+inline const std::string kGroupEndSeparator(63, '\xFF');
+inline const std::string kOldGroupEndSeparator("\xFF\xFF", 2);
+// The lowest place a separator may stand in a file: for a group end's separator the
+// older (FF FF) form, else the separator itself. A search for the entry naming a page
+// starts there so that it finds either form.
+KeyPath LowestSeparatorForm(const KeyPath& sep);
+// Unsigned byte order, the shorter first on a common prefix.
+int CompareBytes(const uint8_t* a, int alen, const uint8_t* b, int blen);
+
+// ---- cursors ----
+
+enum class CurKind : uint8_t { None = 0, Entry = 1, Group = 2 };
+
+// A place in a file's token stream: a token (start..end on a page) or, when start == end, a
+// gap before the token at start. Position maintenance keeps every registered cursor on the
+// same token (or gap) while bytes move, pages split, merge or are freed.
+struct Cursor {
+  const BlockFile* file = nullptr;
+  uint16_t page = 0;
+  uint16_t start = 0;
+  uint16_t end = 0;
+  CurKind kind = CurKind::None;
+  void Gap(uint16_t pg, uint16_t pos) {
+    page = pg;
+    start = end = pos;
+    kind = CurKind::None;
+  }
+};
+
+class CursorRegistry {
+ public:
+  void Add(Cursor* c) { cursors_.push_back(c); }
+  void Remove(Cursor* c);
+  // Bytes inserted at (page, pos): cursors at or after pos move up by size.
+  void Inserted(const BlockFile* f, uint16_t page, int pos, int size);
+  // Bytes start..end-1 removed: cursors inside become gaps at start; later ones move down.
+  void Removed(const BlockFile* f, uint16_t page, int start, int end);
+  // Cursors at or after `from` on oldPage move to newPage, `from` landing on `to`.
+  void Moved(const BlockFile* f, uint16_t oldPage, int from, uint16_t newPage, int to);
+  // Every cursor on the page becomes a gap at (newPage, pos).
+  void PageGone(const BlockFile* f, uint16_t page, uint16_t newPage, int pos);
+
+ private:
+  std::vector<Cursor*> cursors_;
+};
+
+// Registers a cursor for the lifetime of the guard.
+class TrackedCursor {
+ public:
+  TrackedCursor(CursorRegistry& reg, const BlockFile* f, uint16_t page, uint16_t pos)
+      : reg_(reg) {
+    c.file = f;
+    c.Gap(page, pos);
+    reg_.Add(&c);
+  }
+  ~TrackedCursor() { reg_.Remove(&c); }
+  TrackedCursor(const TrackedCursor&) = delete;
+  TrackedCursor& operator=(const TrackedCursor&) = delete;
+  Cursor c;
+
+ private:
+  CursorRegistry& reg_;
+};
+
+// ---- tokens located in a level ----
+
+struct Tok {
+  uint16_t page = 0;
+  int start = 0;
+  int end = 0;
+  TokenKind kind = TokenKind::GroupEnd;
+  int keyLen = 0;
+  uint8_t key[64] = {};
+  int valuePos = 0;
+  int valueLen = 0;
+  bool isEntry() const {
+    return kind == TokenKind::Entry || kind == TokenKind::ShortEntry ||
+           kind == TokenKind::EmptyEntry;
+  }
+  bool isOpen() const { return kind == TokenKind::GroupOpen; }
+  bool isEnd() const { return kind == TokenKind::GroupEnd; }
+  std::string Key() const { return std::string(reinterpret_cast<const char*>(key), keyLen); }
+};
+
+// Result of a search from the root.
+struct SearchResult {
+  int level = 0;       // level of the page where the search finished
+  Tok tok;             // the token found, or the one where the key would be inserted
+  bool found = false;
+  bool underEntry = false;  // a component before the last matched an entry
+  size_t matched = 0;       // components matched (the first missing one's index)
+  uint16_t childBefore = 0; // index levels: the child in effect before tok
+};
+
+constexpr int kAnyLevel = -1;
+
+// The page structure of one open file. Holds references only; cheap to make for each
+// operation.
+class StoreTree {
+ public:
+  StoreTree(PageCache& cache, StoreEvents& events, CursorRegistry& cursors, BlockFile& file,
+            std::function<void(BlockFile&)> compress)
+      : cache_(cache), events_(events), cursors_(cursors), file_(file),
+        compress_(std::move(compress)) {}
+
+  BlockFile& file() { return file_; }
+  PageCache& cache() { return cache_; }
+  CursorRegistry& cursors() { return cursors_; }
+
+  // Header words, checked: a page whose first/used cannot be right is damage.
+  PageRef Page(uint16_t n);
+  int RootLevel();
+  uint16_t PageCount();
+
+  // Reads the token at (page, pos) of a level, crossing into the next page of the level
+  // when pos lies past `used`. The token's page and start are those it was read from.
+  Tok Read(uint16_t page, int pos);
+  // The position after the group whose opening is `open` (crossing pages).
+  Tok SkipGroup(const Tok& open, uint16_t* lastChild = nullptr);
+  uint16_t ChildOf(const Tok& t);  // index pages: the entry's child page
+
+  // Searches `key` from the root. targetLevel: finish on that level, or kAnyLevel: on the
+  // highest level where the key is found, else on the leaf.
+  SearchResult Descend(const KeyPath& key, int targetLevel);
+
+  // The groups open at (page, pos): their keys, outermost first.
+  std::vector<std::string> OpenGroupsAt(uint16_t page, int pos);
+  // The separator path of page X (the open groups at its first own token, then that
+  // token's key, with (00) after a group opening or kGroupEndSeparator for a group end).
+  KeyPath SeparatorOf(uint16_t x);
+
+  // Inserts a whole token (bytes as stored; a group opening includes its group end) at
+  // (page, pos) of a level. Returns where the token was written.
+  struct Placed {
+    uint16_t page;
+    int pos;
+  };
+  Placed InsertToken(uint16_t page, int pos, const std::string& bytes);
+  // Inserts the tokens for key components matched.. of `key`, starting at the gap before
+  // (page, pos): group openings (with their ends) for all but the last, then an entry with
+  // the value (a group marker adds the empty-key empty entry inside the last group).
+  // Returns the token of the last real component.
+  Placed InsertPath(uint16_t page, int pos, const KeyPath& key, size_t from,
+                    std::string_view value);
+
+  // Deletes the key (a group with its whole content) on every level where it stands.
+  // `first` is a search that found it.
+  void DeleteKey(const KeyPath& key, const SearchResult& first);
+
+  // Separator maintenance of page x (level >= 0, never page 1).
+  void PostSeparator(uint16_t x);
+  void RemoveSeparator(uint16_t x);
+  void RemoveSeparatorPath(uint16_t x, int level, const KeyPath& sep);
+
+  // Removes bytes start..end-1 of a page, with cursor maintenance. When `sepMaintenance`
+  // is set and the range begins at or before `first`, the page's separator is removed
+  // first; afterwards an emptied page is freed, and a page whose first own token changed
+  // gets its new separator when `post` is set.
+  void RemoveBytes(uint16_t page, int start, int end, bool sepMaintenance, bool post);
+
+  // Allocates a page, running compression when the disk is full.
+  PageRef Alloc(uint16_t& n);
+  // Frees page n: cursors on it move to the next page's first own token.
+  void Free(uint16_t n);
+
+  [[noreturn]] void Damaged();
+  void Error();  // error in file (returns when the user continues)
+  [[noreturn]] void Misuse(const char* what);  // misuse by the program: InternalError
+
+ private:
+  struct Split {
+    uint16_t page;
+    int pos;
+  };
+  Split SplitPage(uint16_t x, int pos);
+  uint16_t GrowRoot();
+  // Page x and the page the separator entry names carry the same separator: merges the
+  // later of the two into the earlier when they fit together. True when done.
+  bool FoldTwin(uint16_t x, const Tok& entry);
+  // Twins a (earlier) and b that do not fit together, the name naming z: b's first own
+  // token (an entry or a group end) moves to the end of a, and b is named by its new first
+  // token. False when that cannot be done.
+  bool ParTwins(uint16_t a, uint16_t b, const Tok& entry, uint16_t z);
+  void DeleteOccurrence(const Tok& tok, int level);
+  int ContextHeaderSize(uint16_t page, int pos);
+  std::string ContextHeader(uint16_t page, int pos);
+  uint16_t LastChildOnPage(uint16_t page);
+  void CheckBudget(int& steps);
+
+  PageCache& cache_;
+  StoreEvents& events_;
+  CursorRegistry& cursors_;
+  BlockFile& file_;
+  std::function<void(BlockFile&)> compress_;
+};
+
+}  // namespace cv
