@@ -55,8 +55,7 @@ int RecordCount() { return std::atoi(Setting("RECORDS", "100000").c_str()); }
 
 std::string GenScript() {
   for (const std::string& candidate :
-       {Setting("CORVANTA_GEN", ""), std::string(CORVANTA_SOURCE_DIR) + "/../shared/bench/gen.py",
-        std::string("/work/shared/bench/gen.py")})
+       {Setting("CORVANTA_GEN", ""), std::string(CORVANTA_SOURCE_DIR) + "/../shared/bench/gen.py"})
     if (!candidate.empty() && access(candidate.c_str(), R_OK) == 0) return candidate;
   Fail("gen.py not found (set CORVANTA_GEN)");
 }

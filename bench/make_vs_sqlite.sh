@@ -12,7 +12,7 @@ build="$(cd "${1:?usage: make_vs_sqlite.sh BUILD_DIR [WORK_DIR]}" && pwd)"
 work="${2:-$(mktemp -d)}"
 mkdir -p "$work"
 gen="${CORVANTA_GEN:-$here/../../shared/bench/gen.py}"
-[ -f "$gen" ] || gen=/work/shared/bench/gen.py
+[ -f "$gen" ] || { echo "gen.py not found at $gen (set CORVANTA_GEN)" >&2; exit 1; }
 records="${RECORDS:-100000}"
 
 python3 "$gen" -n "$records" --format csv > "$work/records.csv"

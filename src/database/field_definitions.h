@@ -18,7 +18,7 @@
 //
 // Readers take any bytes: a definition without a name or type, or a summary definition
 // that does not decode, reads as not there (false), never as a crash. The type sets are
-// in fields/fieldtype.h.
+// in values/field_type.h.
 #pragma once
 #include <cstdint>
 #include <string>

@@ -16,7 +16,7 @@
 // RemoveRecordFromIndexes takes them out again, dropping term groups that become empty;
 // UpdateRecordIndexes brings the indexes from a set of old values to the current ones and
 // touches only the terms that differ (a sorted merge through the scratch group (1)(254)).
-// The terms of a value are those of engine/terms.h, read over the whole value (parts
+// The terms of a value are those of database/index_terms.h, read over the whole value (parts
 // joined without separators).
 //
 // A value of a record whose field has no definition (3)(5)(field)(2), and a value whose
@@ -72,7 +72,7 @@ int OpenGroupIfPresent(Store& store, int slot, std::string_view key);
 // keeps its place).
 std::vector<std::string> GroupKeys(Store& store, int slot);
 
-// Makes the identifier counter (0) of the slot's group (see engine/fpids.h) hold `id`,
+// Makes the identifier counter (0) of the slot's group (see database/identifiers.h) hold `id`,
 // unless it holds a later identifier already; for builders that give identifiers
 // themselves. `id` is a one-component StoreKey.
 void RaiseIdCounter(Store& store, int slot, std::string_view id);

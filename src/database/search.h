@@ -6,7 +6,7 @@
 //   result     (record) empty entries, in record order: the records that meet every
 //              criterion of at least one request
 //
-// A criterion is read with the term reader of its field's type (engine/terms.h): before
+// A criterion is read with the term reader of its field's type (database/index_terms.h): before
 // each term an operator ("<", ">", "=", "<=", ">=", "<>" negates), after it the range
 // marker "..". Each term selects index terms of (1)(field):
 //   none        text types: every index term that begins with the term (prefix); other

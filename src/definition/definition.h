@@ -3,7 +3,7 @@
 // be checked without a store: names, types, options, positions, overlaps, references to
 // fields, and every record value against its field's type; each problem is reported with
 // the file and line it stands on. A Definition that ParseDefinition accepted can be built
-// without further errors (definitionbuild.h).
+// without further errors (definition_builder.h).
 //
 // Identifiers are given as ordinals: the n-th identifier of the sequence 1, 2 ... 7F,
 // 80 80 ... (the builder turns them into key components).

@@ -9,7 +9,7 @@
 // CreateRecord, PutFieldValue and AddRecordToIndexes would give, in full pages.
 //
 // The output is written to a temporary file beside OUT and renamed at the end
-// (engine/replacefile.h): on any failure nothing is left at OUT (an older file there stays
+// (store/file_replacement.h): on any failure nothing is left at OUT (an older file there stays
 // as it was); a file in use by a running program is refused; a journal left beside OUT
 // goes, so that it never rolls the new file back.
 #pragma once

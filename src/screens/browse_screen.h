@@ -5,7 +5,7 @@
 // from inside comes back to the Browse screen of all records with "Operation cancelled.".
 //
 // The Browse screen's own keys and its main menu are here; the other screens and the
-// commands are reached through the context's hooks (records/persubs.h).
+// commands are reached through the context's hooks (screens/record_context.h).
 #pragma once
 #include <string_view>
 

@@ -163,7 +163,7 @@ void FinishRecordChanges(RecordContext& rc, EntrySeams& s, const RecordKey& reco
 // anything changed), deletes (2)(3) and drops the change set.
 void FinishModify(RecordContext& rc, EntryScreens& es, const RecordKey& record);
 
-// OpenGroupIfPresent (engine/dbsubs.h) under the name the entry screens' callers use.
+// OpenGroupIfPresent (database/record_index.h) under the name the entry screens' callers use.
 inline int OpenGroupIfThere(Store& store, int slot, std::string_view key) {
   return OpenGroupIfPresent(store, slot, key);
 }

@@ -2,7 +2,7 @@
 // the cursor, refuses fields that may not be typed into on the current screen, and edits
 // the field's value in place in the record's group: no copy of the record is kept, each
 // line is written back as soon as the editor is done with it. Text on items of several
-// lines is edited as word-wrapped paragraphs (records/wwrap.h): typing, deleting and
+// lines is edited as word-wrapped paragraphs (screens/word_wrap.h): typing, deleting and
 // pasting flow words between the item's lines, and a line ends a paragraph only where
 // Enter put the mark ("◄", character 17). Insert and overwrite follow the key reader's
 // insert toggle.
@@ -11,7 +11,7 @@
 // while the cursor stays in the item. It leaves in state.lastKey the key that made it stop
 // (Esc, Tab, F2, PgDn ... for the record key loop to handle) or key::UsedUp. Leaving the
 // item checks dates and times and runs the field's rules (through the seams of
-// records/famrsubs.h); a value that fails keeps the cursor in the item until it passes or
+// screens/entry_helpers.h); a value that fails keeps the cursor in the item until it passes or
 // F2 opens the menu (state.continueEditing then carries the visit over the menu).
 //
 // REQUIRES: the record-screen slots are open (12, 13 on the browsing layout's items, 19 on

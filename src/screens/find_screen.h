@@ -11,7 +11,7 @@
 //
 // While the Find screen is up it has three pool slots: one on (6), one on (6)(5) (the
 // screen's RecordSource) and a second cursor on (6)(5) (its BrowseSet); CurrentRecordKey
-// names the page on screen. F10 runs RunFind (engine/search.h) over the pages; a record is
+// names the page on screen. F10 runs RunFind (database/search.h) over the pages; a record is
 // found when it meets every criterion of one page at least.
 //
 // FindScreen is the one object that owns this state for an open file; Install() puts the

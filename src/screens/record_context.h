@@ -5,9 +5,9 @@
 //
 // A RecordContext is one per open file: the dialogue, the store, the database slot, the
 // state (a plain copyable value, so Add and Preset can save and restore it) and the hooks.
-// The record screens are free functions over it (perpnt.h, navrecs.h, navform.h,
-// browse.h). Nothing here is global; a test builds a context over a test store and
-// screen.
+// The record screens are free functions over it (record_paint.h, record_steps.h,
+// cursor_steps.h, browse_screen.h). Nothing here is global; a test builds a context over
+// a test store and screen.
 //
 // Hooks: every hook may be empty. An empty hook does nothing (and answers false where it
 // answers), so a screen whose unit is not there yet is simply not reached: the key that
@@ -47,7 +47,7 @@ constexpr KeyCode UsedUp = 0xFFFF;
 enum class ScreenMode : uint8_t { Browse = 0, Find = 1, Add = 2, Modify = 3, Remove = 4, Preset = 5 };
 constexpr int kScreenModeCount = 6;
 
-// Fixed slots of the record screens (the layout slots 12, 13, 14 are in layout/forms.h).
+// Fixed slots of the record screens (the layout slots 12, 13, 14 are in database/layout_model.h).
 constexpr int kRecordsSlot = 16;        // the records (5)
 constexpr int kRecordsCursorSlot = 17;  // a second cursor on them: BrowseSet of all records
 constexpr int kFoundSetSlot = 18;       // the found set (7): BrowseSet of the found records
@@ -229,7 +229,7 @@ void RecordMessage(RecordContext& rc, std::string_view text);
 // is cleared (with the menu line redrawn without "Override") unless the key is F2.
 KeyCode ReadRecordKey(RecordContext& rc);
 
-// Writes state.recordCount under (2)(4) (EncodeRecordCount of engine/dbam.h).
+// Writes state.recordCount under (2)(4) (EncodeRecordCount of database/catalogue.h).
 void SaveRecordCount(RecordContext& rc);
 
 // The sentinel record key (0): a key no record has.

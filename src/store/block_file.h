@@ -9,7 +9,7 @@
 // Database files are opened with OpenDatabaseFile / CreateDatabaseFile: they are locked
 // against other programs (exclusive for writing, shared for reading), refused when they
 // cannot be changed, rolled back to their last commit when a journal shows that a program
-// stopped between two commits, and written through a rollback journal (engine/journal.h):
+// stopped between two commits, and written through a rollback journal (store/journal.h):
 // CommitBlockFile is the commit point, and closing a file drops what was not committed.
 // Text files (import, export, print) use OpenBlockFile / CreateBlockFile, without any of it.
 #pragma once

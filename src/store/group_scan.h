@@ -73,7 +73,7 @@ class GroupScan {
   char shortKey_ = 0;
 };
 
-// Decodes in place; the checks are those of DecodeToken (pageformat.h).
+// Decodes in place; the checks are those of DecodeToken (page_format.h).
 bool GroupScan::Next(ScanToken& out) {
   for (;;) {
     if (ended_) return false;

@@ -1,6 +1,6 @@
 // The key tree of a store file as text, and back.
 //
-// A store file's leaf pages hold one serialised key tree (see pageformat.h). This unit
+// A store file's leaf pages hold one serialised key tree (see page_format.h). This unit
 //  - holds a whole file in memory as a PageImage (at most 65 535 pages, 32 MiB);
 //  - walks the leaf chain of an image and hands the tree to a TreeSink (DumpStoreTree);
 //  - writes a tree as dump text (DumpWriter) and parses dump text into a TreeSink

@@ -1,6 +1,6 @@
-// What the engine tells the outside world. The engine never draws: it reports damage,
+// What the store tells the outside world. The store never draws: it reports damage,
 // a full disk, misuse and its busy state through this interface. The program wires it to
-// the error screens (ui/errors); tests wire it to recorders or assertions.
+// the error screens (ui/error_reports); tests wire it to recorders or assertions.
 // Before any report the store has already written its dirty pages (FlushStore).
 #pragma once
 #include <string_view>

@@ -48,7 +48,7 @@ class Dialog {
   // The help topic F1 shows.
   int helpTopic = 0;
   // The location shown in reports as "xxxx:xxxx" while an outermost call is recorded
-  // (see CallScope in ui/errors.h); 0 when none is.
+  // (see CallScope in ui/error_reports.h); 0 when none is.
   uint32_t callLocation = 0;
 
   std::function<void()> stopMacros;

@@ -1,5 +1,5 @@
-// The engine's reports shown on screen: a StoreEvents implementation that draws the busy
-// mark and runs the error reports of ui/errors (error in file, damaged file, disk full,
+// The store's reports shown on screen: a StoreEvents implementation that draws the busy
+// mark and runs the error reports of ui/error_reports (error in file, damaged file, disk full,
 // compression failed, too many files, internal error) and the report of a failed commit.
 #pragma once
 #include <string_view>

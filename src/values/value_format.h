@@ -6,7 +6,7 @@
 // in the Gregorian calendar carried back; a second count runs 0..86399 from midnight.
 // Writing: DateText ("3/04/90") and TimeText ("09:15:00am", "13:30:00") are the forms
 // calculated values are stored in; they read back as the same date and time.
-// FormatValue applies the display options of an item (layout/layfmt.h) to a stored
+// FormatValue applies the display options of an item (values/display_options.h) to a stored
 // value; it never changes the stored value and never returns more than `width` bytes.
 //
 // Every function takes any text (any bytes, any length); a reading that fails says so by
