@@ -52,9 +52,7 @@ class BrowseE2E : public ::testing::Test {
   std::vector<ScreenLines> Run(const std::string& keys, const std::string& file = "app.db") {
     last = RunProcess(BuiltProgram("corvanta"), {"--keys", keys, file}, dir.path());
     EXPECT_EQ(last.status, 0) << last.err;
-    const ProcessResult check = RunProcess(BuiltProgram("corvanta-dump"), {"--check", file}, dir.path());
-    EXPECT_EQ(check.status, 0) << check.out << check.err;
-    EXPECT_EQ(check.out, "");
+    EXPECT_TRUE(ChecksClean(dir.path(), file));
     return SplitScreens(last.out);
   }
   static std::string Message(const ScreenLines& s) {

@@ -60,9 +60,7 @@ TEST(BrowseTerminal, DemoOpensPagesTakesTypingAndClosesBackToTheFileName) {
   pane.Key("Escape");
   EXPECT_TRUE(pane.Shows("ended:0")) << pane.Screen();
 
-  const ProcessResult check =
-      RunProcess(BuiltProgram("corvanta-dump"), {"--check", "customers.db"}, dir.path());
-  EXPECT_EQ(check.status, 0) << check.out;
+  EXPECT_TRUE(ChecksClean(dir.path(), "customers.db"));
   const ProcessResult tree =
       RunProcess(BuiltProgram("corvanta-dump"), {"customers.db"}, dir.path());
   EXPECT_NE(tree.out.find("= \"Qusuf Garcia\""), std::string::npos);

@@ -133,10 +133,7 @@ class EntryE2E : public ::testing::Test {
   std::vector<ScreenLines> Run(const std::string& keys) {
     last = RunProcess(BuiltProgram("corvanta"), {"--keys", keys, "app.db"}, dir.path());
     EXPECT_EQ(last.status, 0) << last.err;
-    const ProcessResult check =
-        RunProcess(BuiltProgram("corvanta-dump"), {"--check", "app.db"}, dir.path());
-    EXPECT_EQ(check.status, 0) << check.out << check.err;
-    EXPECT_EQ(check.out, "");
+    EXPECT_TRUE(ChecksClean(dir.path(), "app.db"));
     FileView file(dir.path(), "app.db");
     EXPECT_TRUE(file.open());
     if (file.open()) {

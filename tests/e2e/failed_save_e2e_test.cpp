@@ -16,6 +16,7 @@
 #include "platform/faultfs.h"
 #include "platform/memoryfs.h"
 #include "shell/launch.h"
+#include "support/e2e_process.h"
 #include "support/store_fixture.h"
 
 namespace cv {
@@ -94,6 +95,7 @@ TEST(FailedSave, ARunWhoseChangesCannotBeSavedFailsAndTheFileIsAtItsLastCommit) 
     }
     fs.Heal();
     EXPECT_EQ(Names(fs, "/app.db"), c.names);
+    EXPECT_TRUE(test::ChecksClean(mem, "/app.db"));
     EXPECT_EQ(mem.Kind(JournalPathOf("/app.db")), EntryKind::None);
   }
 }

@@ -39,9 +39,7 @@ class FindE2E : public ::testing::Test {
     const ProcessResult r = RunProcess(BuiltProgram("corvanta"), {"--keys", keys, "app.db"},
                                        dir.path());
     EXPECT_EQ(r.status, 0) << r.err;
-    const ProcessResult check =
-        RunProcess(BuiltProgram("corvanta-dump"), {"--check", "app.db"}, dir.path());
-    EXPECT_EQ(check.status, 0) << check.out << check.err;
+    EXPECT_TRUE(ChecksClean(dir.path(), "app.db"));
     return SplitScreens(r.out);
   }
   static std::string Message(const ScreenLines& s) {

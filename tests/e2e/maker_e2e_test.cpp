@@ -24,9 +24,7 @@ TEST(MakerPrograms, DemoBuildsChecksAndRebuildsFromItsDefinition) {
   TempDir dir;
   ProcessResult r = Make(dir, Examples() + "customers.def", "demo.db");
   ASSERT_EQ(r.status, 0) << r.err;
-  r = Dump(dir, {"--check", "demo.db"});
-  EXPECT_EQ(r.status, 0) << r.out;
-  EXPECT_EQ(r.out, "");
+  EXPECT_TRUE(ChecksClean(dir.path(), "demo.db"));
 
   const ProcessResult tree = Dump(dir, {"demo.db"});
   ASSERT_EQ(tree.status, 0);
@@ -91,6 +89,7 @@ TEST(MakerPrograms, AnUnwritableOutputIsReported) {
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("nodir/out.db"), std::string::npos) << r.err;
   EXPECT_EQ(Make(dir, "ok.def", "sub/out.db").status, 0);
+  EXPECT_TRUE(ChecksClean(dir.path(), "sub/out.db"));
 }
 
 }  // namespace

@@ -55,10 +55,15 @@ class DiskStore {
 
 class OpenE2E : public ::testing::Test {
  protected:
-  std::vector<test::ScreenLines> Run(const std::string& keys) {
+  // Runs the program with the keys; the database they open (`file`, when it is one) checks
+  // clean afterwards.
+  std::vector<test::ScreenLines> Run(const std::string& keys, const std::string& file = "") {
     const test::ProcessResult r =
         test::RunProcess(test::BuiltProgram("corvanta"), {"--keys", keys}, dir.path());
     EXPECT_EQ(r.status, 0) << r.err;
+    if (!file.empty()) {
+      EXPECT_TRUE(test::ChecksClean(dir.path(), file));
+    }
     return test::SplitScreens(r.out);
   }
   static std::string Title(const test::ScreenLines& s) { return RowCells(s, 0); }
@@ -77,14 +82,14 @@ class OpenE2E : public ::testing::Test {
 
 TEST_F(OpenE2E, ANewDatabaseOpensIsStampedAndClosesOnEsc) {
   disk.Create("people.db", [](Store&) {});
-  auto screens = Run("people<Enter><screen><Esc><Enter><screen><Esc>");
+  auto screens = Run("people<Enter><screen><Esc><Enter><screen><Esc>", "people.db");
   ASSERT_GE(screens.size(), 2u);
   EXPECT_NE(Title(screens[0]).find("Browse"), std::string::npos);
   EXPECT_NE(Title(screens[1]).find("CORVANTA"), std::string::npos);
   EXPECT_EQ(Message(screens[1]),
             Cp437("To use a file, type its name and press ◄──┘. To exit, press Esc."));
   // Opened twice: one (2)(10) key for the version, (2)(9) unchanged.
-  Run("people<Enter><Esc><Enter><Esc>");
+  Run("people<Enter><Esc><Enter><Esc>", "people.db");
   disk.Read("people.db", [](Store& s) {
     std::string v;
     EXPECT_TRUE(s.StoreGet(1, Setting(settings::Version), v));
@@ -104,7 +109,7 @@ TEST_F(OpenE2E, ANewDatabaseOpensIsStampedAndClosesOnEsc) {
 
 TEST_F(OpenE2E, AFileOfAnOldVersionIsOfferedTheConversion) {
   disk.Create("old.db", [](Store& s) { s.StorePut(1, Setting(settings::Version), "3.10"); });
-  auto screens = Run("old<Enter><screen><Esc><screen><Esc>");
+  auto screens = Run("old<Enter><screen><Esc><screen><Esc>", "old.db");
   ASSERT_GE(screens.size(), 2u);
   EXPECT_NE(Prompt(screens[0]).find(kConvertVersion), std::string::npos);
   EXPECT_EQ(Message(screens[1]),
@@ -115,7 +120,7 @@ TEST_F(OpenE2E, AFileOfAnOldVersionIsOfferedTheConversion) {
     EXPECT_EQ(v, "3.10") << "a refused conversion leaves the file as it was";
   });
 
-  Run("old<Enter><Enter><Esc><Enter><Esc>");
+  Run("old<Enter><Enter><Esc><Enter><Esc>", "old.db");
   disk.Read("old.db", [](Store& s) {
     std::string v;
     s.StoreGet(1, Setting(settings::Version), v);
@@ -131,7 +136,7 @@ TEST_F(OpenE2E, AFileWithoutVersionsKeepsAQuestionMark) {
     s.StoreDelete(1, Setting(settings::Version));
     s.StoreDelete(1, Setting(settings::MadeBy));
   });
-  Run("bare<Enter><Enter><Esc><Enter><Esc>");
+  Run("bare<Enter><Enter><Esc><Enter><Esc>", "bare.db");
   disk.Read("bare.db", [](Store& s) {
     std::string v;
     EXPECT_TRUE(s.StoreGet(1, Setting(settings::MadeBy), v));
@@ -143,12 +148,12 @@ TEST_F(OpenE2E, AFileWithoutVersionsKeepsAQuestionMark) {
 
 TEST_F(OpenE2E, AStoreOfAnotherProgramIsOfferedTheFileMark) {
   disk.Create("other.db", [](Store& s) { s.StoreDelete(1, Setting(settings::Converted)); });
-  auto screens = Run("other<Enter><screen><Esc><Esc>");
+  auto screens = Run("other<Enter><screen><Esc><Esc>", "other.db");
   ASSERT_GE(screens.size(), 1u);
   EXPECT_NE(Prompt(screens[0]).find(kConvertFile), std::string::npos);
   disk.Read("other.db", [](Store& s) { EXPECT_FALSE(s.StoreHas(1, Setting(settings::Converted))); });
 
-  Run("other<Enter><Enter><Esc><Enter><Esc>");
+  Run("other<Enter><Enter><Esc><Enter><Esc>", "other.db");
   disk.Read("other.db", [](Store& s) {
     std::string v;
     EXPECT_TRUE(s.StoreGet(1, Setting(settings::Converted), v));

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <fstream>
 #include <sstream>
 
@@ -96,6 +97,27 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
   result.out = Slurp(outPath);
   result.err = Slurp(errPath);
   return result;
+}
+
+::testing::AssertionResult ChecksClean(const std::string& dir, const std::string& name) {
+  const ProcessResult r = RunProcess(BuiltProgram("corvanta-dump"), {"--check", name}, dir);
+  if (r.status == 0 && r.out.empty() && r.err.empty()) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "corvanta-dump --check " << name << " exited with "
+                                       << r.status << ":\n" << r.out << r.err;
+}
+
+::testing::AssertionResult ChecksClean(FileSystem& fs, const std::string& path) {
+  std::unique_ptr<FileHandle> file;
+  uint64_t size = 0;
+  if (fs.Open(path, OpenMode::ReadOnly, file) != IoStatus::Ok || file->Size(size) != IoStatus::Ok)
+    return ::testing::AssertionFailure() << path << " cannot be read";
+  std::string bytes(size, '\0');
+  size_t got = 0;
+  if (file->ReadAt(0, bytes.data(), bytes.size(), got) != IoStatus::Ok || got != bytes.size())
+    return ::testing::AssertionFailure() << path << " cannot be read";
+  TempDir copy;
+  copy.WriteFile("copy.db", bytes);
+  return ChecksClean(copy.path(), "copy.db") << " (" << path << ")";
 }
 
 }  // namespace cv::test

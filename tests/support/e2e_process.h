@@ -1,8 +1,12 @@
 // Running the built corvanta program in end-to-end tests: in a fresh temporary directory,
 // with its stdout, stderr and exit status captured.
 #pragma once
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
+
+#include "platform/filesystem.h"
 
 namespace cv::test {
 
@@ -37,5 +41,13 @@ std::string BuiltProgram(const std::string& name);
 // Runs `program` with `args` in directory `dir` and waits for it.
 ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args,
                          const std::string& dir);
+
+// corvanta-dump --check on the database `name` in `dir`: a success when it exits 0 and prints
+// nothing, else a failure with what it printed. Every end-to-end run that may have changed
+// a file ends with EXPECT_TRUE(ChecksClean(...)).
+::testing::AssertionResult ChecksClean(const std::string& dir, const std::string& name);
+// The same for a database on another file system (a test's in-memory world): its bytes are
+// copied to a temporary directory and checked there.
+::testing::AssertionResult ChecksClean(FileSystem& fs, const std::string& path);
 
 }  // namespace cv::test

@@ -105,8 +105,7 @@ TEST(EndingFromOutside, TheRecordBeingTypedIsSavedAndNoJournalIsLeft) {
     const ProcessResult dump = RunProcess(BuiltProgram("corvanta-dump"), {"app.db"}, dir.path());
     EXPECT_EQ(dump.status, 0) << dump.err;
     EXPECT_NE(dump.out.find("Fay"), std::string::npos) << "the record typed is in the file";
-    const ProcessResult check = RunProcess(BuiltProgram("corvanta-dump"), {"--check", "app.db"}, dir.path());
-    EXPECT_EQ(check.status, 0) << check.out << check.err;
+    EXPECT_TRUE(ChecksClean(dir.path(), "app.db"));
   }
 }
 
