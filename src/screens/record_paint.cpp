@@ -26,10 +26,12 @@ void ShowMenuLine(Screen& s, int menuNumber) {
   s.PutText(attr::Frame, kPromptRow, 0, LayOutMenu(LoadMenu(menuNumber)).text);
 }
 
+// On the Find screen a value is a criterion the user typed ("100..200", ">1/1/88"): it is
+// text, shown as typed whatever display options the item has.
 bool ShowsRawValue(ScreenMode mode, const LayoutItem& item) {
-  if (item.format != kDefaultDisplayFormat) return false;
-  if (IsDataType(item.type)) return true;
-  return mode == ScreenMode::Find && IsEvaluatedCalculation(item.type);
+  if (mode == ScreenMode::Find)
+    return IsDataType(item.type) || IsEvaluatedCalculation(item.type);
+  return item.format == kDefaultDisplayFormat && IsDataType(item.type);
 }
 
 // What one painting of the current record works with.

@@ -35,11 +35,11 @@ class FindE2E : public ::testing::Test {
         RunProcess(BuiltProgram("corvanta-make"), {"app.def", "app.db"}, dir.path());
     EXPECT_EQ(r.status, 0) << r.err;
   }
-  std::vector<ScreenLines> Run(const std::string& keys) {
-    const ProcessResult r = RunProcess(BuiltProgram("corvanta"), {"--keys", keys, "app.db"},
+  std::vector<ScreenLines> Run(const std::string& keys, const std::string& file = "app.db") {
+    const ProcessResult r = RunProcess(BuiltProgram("corvanta"), {"--keys", keys, file},
                                        dir.path());
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_TRUE(ChecksClean(dir.path(), "app.db"));
+    EXPECT_TRUE(ChecksClean(dir.path(), file));
     return SplitScreens(r.out);
   }
   static std::string Message(const ScreenLines& s) {
@@ -84,6 +84,53 @@ TEST_F(FindE2E, ThePagesAreThereAfterReopening) {
   // Ann Smith has 5 (not above 6): only Bob Jones, from the second page.
   EXPECT_EQ(Status(screens[2]).substr(0, 35), "       Browse        1 Record found");
   EXPECT_EQ(Name(screens[2]).substr(0, 9), "Bob Jones");
+}
+
+// Items with display options: what Browse shows formatted, the Find screen shows as typed.
+const char kFormattedDefinition[] = R"([fields]
+Name    text
+Amount  number
+Since   date
+Call    time
+
+[layout 1]
+text  1,1    "Name:"
+field 1,10   Name    width=20
+text  2,1    "Amount:"
+field 2,10   Amount  width=12 justify=right currency commas digits=2
+text  3,1    "Since:"
+field 3,10   Since   width=14 style=3
+text  4,1    "Call:"
+field 4,10   Call    width=8 style=5
+
+[records]
+Name,Amount,Since,Call
+Ann Smith,150,3/4/88,9:15am
+Bob Jones,1200,5/6/89,11:30pm
+)";
+
+TEST_F(FindE2E, CriteriaInFormattedItemsShowAsTyped) {
+  dir.WriteFile("formatted.def", kFormattedDefinition);
+  ASSERT_EQ(RunProcess(BuiltProgram("corvanta-make"), {"formatted.def", "formatted.db"},
+                       dir.path()).status, 0);
+  // Criteria in the three formatted items, then a second page and back (a full repaint).
+  const auto screens = Run("<F2><Enter><Down>100..2000<Down><Home>>1/1/88<Down><Home>>11:00pm"
+                           "<F2>A<Enter><PgUp><screen><F10><screen>",
+                           "formatted.db");
+  ASSERT_EQ(screens.size(), 3u);
+  ScreenLines golden(25);
+  golden[0] = "F1: Help  F2: Menu                 Also Find                              Pg ↓";
+  for (int i = 0; i < 80; ++i) golden[1] += "─";
+  golden[23] = golden[1];
+  golden[2] = "Name:    ····················";
+  golden[3] = "Amount:  100..2000···";
+  golden[4] = "Since:   >1/1/88·······";
+  golden[5] = "Call:    >11:00pm";
+  golden[24] = "  _ Show index  _ Find all  _ Clear  _ Also find  _ Invalid records";
+  EXPECT_EQ(screens[0], golden);
+  // The search was right all along: Bob Jones alone, shown formatted on the Browse screen.
+  EXPECT_EQ(Status(screens[1]).substr(0, 35), "       Browse        1 Record found");
+  EXPECT_EQ(screens[1][3], "Amount:    $1,200.00");
 }
 
 TEST_F(FindE2E, MessagesOfTheFindScreen) {

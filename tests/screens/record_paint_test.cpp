@@ -137,6 +137,29 @@ TEST_F(PaintTest, ValueWiderThanItemIsCut) {
   EXPECT_EQ(screen.At(3, 13).attr, kTextAttribute);
 }
 
+TEST_F(PaintTest, DisplayOptionsFormatValuesButNotFindCriteria) {
+  const FieldKey amount = Field("Amount", FieldType::Number);
+  LayoutItem item = FieldItem(3, 8, 12, FieldType::Number, amount);
+  item.format = 0x20 | 2;  // right justified, currency, commas, 2 digits
+  Put(item);
+  Record({{amount, "1200"}});
+  Open();
+  const struct {
+    ScreenMode mode;
+    std::string cells;
+  } cases[] = {
+      {ScreenMode::Browse, "  $1,200.00 "},
+      {ScreenMode::Modify, "  $1,200.00 "},
+      // A criterion such as "100..200" is text: shown as typed, like an item without options.
+      {ScreenMode::Find, "1200" + std::string(8, '\xFA')},
+  };
+  for (const auto& c : cases) {
+    rc.state.screenMode = c.mode;
+    PaintRecord(rc, 2, 22);
+    EXPECT_EQ(Cells(4, 7, 12), c.cells) << static_cast<int>(c.mode);
+  }
+}
+
 TEST_F(PaintTest, InvalidValueInvertedOnModifyOnly) {
   const RecordKey r = Record({{name, "Ann"}, {city, "Rome"}});
   MarkInvalid(r, city);
