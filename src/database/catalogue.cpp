@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "database/layout_model.h"
 #include "database/identifiers.h"
 #include "store/store.h"
 #include "store/page_format.h"
@@ -18,7 +19,7 @@ bool CreateDatabase(Store& store, int slot, std::string_view name) {
   if (!store.CreateStoreFile(slot, name)) return false;
   const int layouts = store.CreateSubtree(slot, KeyByte(cat::Layouts));
   const std::string layout = NextId(store, layouts);
-  store.StorePutEmpty(layouts, Group(KeyByte(cat::Members) + layout + KeyByte(5)));
+  store.StorePutEmpty(layouts, Group(KeyByte(cat::Members) + layout + KeyByte(kLayoutItemsKey)));
   store.CloseSlot(layouts);
   const int set = store.CreateSubtree(slot, KeyByte(cat::Settings));
   store.StorePut(set, KeyByte(settings::BrowseLayout), layout);
@@ -47,7 +48,7 @@ bool OpenDatabase(Store& store, int slot, std::string_view name) {
   if (version.size() > 10) version.resize(10);
   const char c = version[0];
   if (c == '0' || c == '1' || c == '2' || c == 'X') return true;
-  store.setFileError(FileOldDatabase);
+  store.setFileError(FileError::OldDatabase);
   return false;
 }
 

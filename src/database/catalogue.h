@@ -34,7 +34,24 @@ constexpr uint8_t Scratch2 = 254;
 // Inside a numbered group: the counter (0) and the members (5).
 constexpr uint8_t Counter = 0;
 constexpr uint8_t Members = 5;
+// Inside (1), (4) and (17): a work group of one command (254).
+constexpr uint8_t GroupScratch = 254;
 }  // namespace cat
+
+// Keys under (15): the dependent sets.
+namespace dependents {
+constexpr uint8_t ItemTriggers = 5;
+constexpr uint8_t Formulas = 6;
+constexpr uint8_t Summaries = 9;
+}  // namespace dependents
+
+// Keys under (18), the work area of the record and layout screens.
+namespace work {
+constexpr uint8_t LayoutGroup = 4;
+// The field clipboard (18)(5); a one-line text is its entry (5).
+constexpr uint8_t Clipboard = 5;
+constexpr uint8_t ClipboardText = 5;
+}  // namespace work
 
 // Keys under (2).
 namespace settings {
@@ -64,11 +81,15 @@ constexpr int Database = 1;
 // The three walkers over the sorted index: index, node and key group of walker w are
 // Walker[w][0..2].
 constexpr int Walker[3][3] = {{2, 3, 4}, {5, 6, 7}, {8, 9, 10}};
-constexpr int LayoutItems = 11;
-constexpr int BrowseItems = 12;
-constexpr int BrowseItemsCursor = 13;
-constexpr int BrowsePartitions = 14;
+// The items of the output layout (printing and export).
+constexpr int OutputItems = 11;
+// The items of the current layout, a second cursor on them, and its partitions.
+constexpr int CurrentItems = 12;
+constexpr int CurrentItemsCursor = 13;
+constexpr int CurrentPartitions = 14;
 constexpr int PrintPartitions = 15;
+// The records (5), a second cursor on them (BrowseSet of all records), the found set (7)
+// (BrowseSet of the found records) and the fields (3)(5).
 constexpr int Records = 16;
 constexpr int RecordsCursor = 17;
 constexpr int FoundSet = 18;
@@ -79,7 +100,7 @@ constexpr int Fields = 19;
 // store's fileError() when the file cannot be created.
 bool CreateDatabase(Store& store, int slot, std::string_view name);
 // Opens the store file in `slot`. False with the store's fileError(): that of
-// OpenStoreFile (the slot closed), or 7 when the file's (2)(5) is not of a known version
+// OpenStoreFile (the slot closed), or OldDatabase when the file's (2)(5) is not of a known version
 // (the file stays open in the slot).
 bool OpenDatabase(Store& store, int slot, std::string_view name);
 // Deletes `member` from the group named by `setKey` (relative to `slot`), and the set itself

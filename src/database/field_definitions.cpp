@@ -1,5 +1,6 @@
 #include "database/field_definitions.h"
 
+#include "database/catalogue.h"
 #include "database/record_index.h"
 #include "database/identifiers.h"
 #include "store/page_format.h"
@@ -9,9 +10,6 @@ namespace cv {
 
 namespace {
 
-constexpr uint8_t kFieldCatalogue = 3;
-constexpr uint8_t kFieldsTree = 5;
-constexpr uint8_t kIndexes = 1;
 constexpr size_t kMaxSummaryDefinition = 10;
 constexpr size_t kMaxIdentifier = 8;
 
@@ -65,14 +63,14 @@ std::string EncodeSummaryDefinition(const SummaryDefinition& def) {
   return out;
 }
 
-std::string FieldsTreePath() { return KeyByte(kFieldCatalogue) + KeyByte(kFieldsTree); }
+std::string FieldsTreePath() { return KeyByte(cat::Fields) + KeyByte(cat::Members); }
 
 std::string FieldDefinitionPath(std::string_view field) {
   return FieldsTreePath() + std::string(field);
 }
 
 std::string FieldIndexPath(std::string_view field) {
-  return KeyByte(kIndexes) + std::string(field);
+  return KeyByte(cat::Indexes) + std::string(field);
 }
 
 bool IsFieldKey(std::string_view key) {
@@ -165,7 +163,7 @@ FieldKey AddField(Store& store, int db, std::string_view name, FieldType type) {
   CheckNewField(store, name, type);
   FieldKey field;
   {
-    LentSlot catalogue(store, store.OpenSubtree(db, KeyByte(kFieldCatalogue)));
+    LentSlot catalogue(store, store.OpenSubtree(db, KeyByte(cat::Fields)));
     if (!catalogue.ok()) return {};
     field = NextId(store, catalogue.get());
   }
@@ -178,7 +176,7 @@ void AddFieldWithKey(Store& store, int db, std::string_view field, std::string_v
   CheckNewField(store, name, type);
   if (!IsFieldKey(field)) store.Misuse("AddFieldWithKey: not a field key");
   {
-    LentSlot catalogue(store, store.OpenSubtree(db, KeyByte(kFieldCatalogue)));
+    LentSlot catalogue(store, store.OpenSubtree(db, KeyByte(cat::Fields)));
     if (!catalogue.ok()) return;
     RaiseIdCounter(store, catalogue.get(), field);
   }

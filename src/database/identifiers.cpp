@@ -1,5 +1,6 @@
 #include "database/identifiers.h"
 
+#include "database/catalogue.h"
 #include "store/store.h"
 #include "store/page_format.h"
 
@@ -37,9 +38,9 @@ void IncrementId(std::string& id) {
 
 std::string NextId(Store& store, int slot) {
   std::string id;
-  store.StoreGet(slot, KeyByte(0), id);
+  store.StoreGet(slot, KeyByte(cat::Counter), id);
   IncrementId(id);
-  store.StorePut(slot, KeyByte(0), id);
+  store.StorePut(slot, KeyByte(cat::Counter), id);
   return id;
 }
 

@@ -4,6 +4,7 @@
 #include <map>
 #include <utility>
 
+#include "database/catalogue.h"
 #include "database/record_index.h"
 #include "database/identifiers.h"
 #include "store/store_tree.h"
@@ -13,9 +14,6 @@ namespace cv {
 
 namespace {
 
-constexpr uint8_t kSettingsGroup = 2;
-constexpr uint8_t kLayoutsGroup = 4;
-constexpr uint8_t kLayoutCatalogue = 5;
 constexpr size_t kItemFixedBytes = 9;      // width .. flags
 constexpr size_t kLinkedKeySlot = 11;      // bytes 10..20 of a lookup item
 constexpr size_t kSortFieldSlot = 5;       // bytes 4..8 of a partition
@@ -277,7 +275,7 @@ bool PartitionsOverlap(const LayoutPartition& a, const LayoutPartition& b) {
 
 // ---- paths ----
 
-std::string LayoutCataloguePath() { return KeyByte(kLayoutsGroup) + KeyByte(kLayoutCatalogue); }
+std::string LayoutCataloguePath() { return KeyByte(cat::Layouts) + KeyByte(cat::Members); }
 std::string LayoutPath(LayoutId id) { return LayoutCataloguePath() + KeyByte(id); }
 std::string LayoutItemsPath(LayoutId id) { return LayoutPath(id) + KeyByte(kLayoutItemsKey); }
 std::string LayoutPartitionsPath(LayoutId id) {
@@ -350,7 +348,7 @@ std::vector<FieldKey> FieldsOfLayout(Store& store, int db, LayoutId id) {
 
 LayoutId StoredLayoutChoice(Store& store, int db, uint8_t settingKey) {
   std::string value;
-  if (!store.StoreGet(db, KeyByte(kSettingsGroup) + KeyByte(settingKey), value)) return 0;
+  if (!store.StoreGet(db, KeyByte(cat::Settings) + KeyByte(settingKey), value)) return 0;
   if (value.size() != 2 || Byte(value, 0) != 1) return 0;
   return Byte(value, 1);
 }
@@ -393,7 +391,7 @@ LayoutId SelectCurrentLayout(Store& store, int db) {
     return 0;
   }
   if (id != stored) PutLayoutChoice(store, db, 1, id);
-  OpenLayout(store, db, id, kCurrentItemsSlot, kCurrentItemsCursorSlot, kCurrentPartitionsSlot);
+  OpenLayout(store, db, id, slots::CurrentItems, slots::CurrentItemsCursor, slots::CurrentPartitions);
   return id;
 }
 
@@ -404,7 +402,7 @@ LayoutId SelectOutputLayout(Store& store, int db, LayoutId wanted) {
     return 0;
   }
   PutLayoutChoice(store, db, 2, id);
-  OpenLayout(store, db, id, kOutputItemsSlot, -1, -1);
+  OpenLayout(store, db, id, slots::OutputItems, -1, -1);
   return id;
 }
 
@@ -430,7 +428,7 @@ bool PartitionOfLine(Store& store, int partitionsSlot, uint16_t line, LayoutPart
 LayoutId CreateLayout(Store& store, int db) {
   std::string id;
   {
-    LentSlot layouts(store, store.OpenSubtree(db, KeyByte(kLayoutsGroup)));
+    LentSlot layouts(store, store.OpenSubtree(db, KeyByte(cat::Layouts)));
     if (!layouts.ok()) return 0;
     id = NextId(store, layouts.get());
   }
@@ -448,7 +446,7 @@ void CreateLayoutWithId(Store& store, int db, LayoutId id) {
     return;
   }
   {
-    LentSlot layouts(store, store.OpenSubtree(db, KeyByte(kLayoutsGroup)));
+    LentSlot layouts(store, store.OpenSubtree(db, KeyByte(cat::Layouts)));
     if (!layouts.ok()) return;
     RaiseIdCounter(store, layouts.get(), KeyByte(id));
   }
@@ -481,7 +479,7 @@ void PutLayoutPartition(Store& store, int db, LayoutId id, const LayoutPartition
 }
 
 void PutLayoutChoice(Store& store, int db, uint8_t settingKey, LayoutId id) {
-  store.StorePut(db, KeyByte(kSettingsGroup) + KeyByte(settingKey), LayoutIdValue(id));
+  store.StorePut(db, KeyByte(cat::Settings) + KeyByte(settingKey), LayoutIdValue(id));
 }
 
 }  // namespace cv

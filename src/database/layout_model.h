@@ -65,12 +65,6 @@ constexpr uint8_t kLayoutPartitionsKey = 10;
 constexpr uint8_t kLayoutOutputKey = 2;
 constexpr uint8_t kLayoutImportKey = 3;
 
-// The slots the record display, printing and export keep on the layouts.
-constexpr int kOutputItemsSlot = slots::LayoutItems;               // 11
-constexpr int kCurrentItemsSlot = slots::BrowseItems;              // 12
-constexpr int kCurrentItemsCursorSlot = slots::BrowseItemsCursor;  // 13
-constexpr int kCurrentPartitionsSlot = slots::BrowsePartitions;    // 14
-
 inline constexpr std::string_view kFirstLayoutMessage = "This is the first layout.";
 inline constexpr std::string_view kLastLayoutMessage = "This is the last layout.";
 inline constexpr std::string_view kLastOutputLayoutMessage = "This is the last layout. ";

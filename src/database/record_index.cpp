@@ -53,7 +53,7 @@ class IndexWork {
   IndexWork(Store& store, int db)
       : store_(store),
         fields_(store, store.OpenSubtree(db, FieldsTreePath())),
-        indexes_(store, fields_.ok() ? store.OpenSubtree(db, KeyByte(kIndexGroup)) : -1) {}
+        indexes_(store, fields_.ok() ? store.OpenSubtree(db, KeyByte(cat::Indexes)) : -1) {}
 
   bool ready() const { return fields_.ok() && indexes_.ok(); }
   int indexes() const { return indexes_.get(); }
@@ -153,10 +153,10 @@ void UpdateFieldIndex(Store& store, IndexWork& work, int scratch, std::string_vi
 
 void RaiseIdCounter(Store& store, int slot, std::string_view id) {
   std::string counter;
-  if (store.StoreGet(slot, KeyByte(0), counter) &&
+  if (store.StoreGet(slot, KeyByte(cat::Counter), counter) &&
       CompareComponents(ComponentOf(counter), ComponentOf(id)) >= 0)
     return;
-  store.StorePut(slot, KeyByte(0), id);
+  store.StorePut(slot, KeyByte(cat::Counter), id);
 }
 
 RecordKey CreateRecord(Store& store, int db) {
@@ -171,7 +171,7 @@ void CreateRecordWithKey(Store& store, int db, std::string_view record) {
 }
 
 std::string RecordPath(std::string_view record) {
-  return KeyByte(kRecordsGroup) + std::string(record);
+  return KeyByte(cat::Records) + std::string(record);
 }
 
 std::string PartKey(uint16_t n) {
@@ -250,7 +250,7 @@ void UpdateRecordIndexes(Store& store, int db, std::string_view record, int oldV
   if (!rec.ok()) return;
   IndexWork work(store, db);
   if (!work.ready()) return;
-  const std::string scratchKey = KeyByte(kIndexScratch);
+  const std::string scratchKey = KeyByte(cat::GroupScratch);
   {
     LentSlot scratch(store, store.CreateSubtree(work.indexes(), scratchKey + '\0'));
     std::string field, entryValue, newValue;

@@ -38,9 +38,6 @@ namespace cv {
 
 using RecordKey = std::string;  // a one-component StoreKey: the record identifier
 
-constexpr uint8_t kRecordsGroup = 5;
-constexpr uint8_t kIndexGroup = 1;
-constexpr uint8_t kIndexScratch = 254;  // (1)(254): UpdateRecordIndexes' scratch group
 constexpr size_t kMaxValueLength = 255;  // of one entry or one part
 constexpr size_t kImportPartLength = 240;  // long values are stored in parts of this size
 

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "database/catalogue.h"
 #include "database/record_index.h"
 #include "store/group_scan.h"
 #include "store/store_tree.h"
@@ -18,10 +19,6 @@ namespace cv {
 
 namespace {
 
-constexpr uint8_t kIndexesGroup = 1;
-constexpr uint8_t kFieldsGroup = 3;
-constexpr uint8_t kMembersGroup = 5;
-constexpr uint8_t kRecords = 5;
 
 // How many index terms are walked between two cancel checks.
 constexpr int kTermsPerCancelCheck = 64;
@@ -153,8 +150,8 @@ class Search {
  public:
   Search(Store& store, int db, MatchMode mode, const FindCancelCheck& cancelled)
       : store_(store), db_(db), mode_(mode), cancelled_(cancelled),
-        fields_(store, OpenIfGroup(db, KeyByte(kFieldsGroup) + KeyByte(kMembersGroup))),
-        indexes_(store, OpenIfGroup(db, KeyByte(kIndexesGroup))) {}
+        fields_(store, OpenIfGroup(db, FieldsTreePath())),
+        indexes_(store, OpenIfGroup(db, KeyByte(cat::Indexes))) {}
 
   // The union of the requests' sets; `usable` tells whether any criterion asked anything.
   IdList Run(int requests, bool& usable);
@@ -339,7 +336,7 @@ size_t Search::WalkMatches(int index, const Condition& c, Visit&& visit) {
 
 IdList Search::AllRecords() {
   IdList ids;
-  LentSlot records(store_, OpenIfGroup(db_, KeyByte(kRecords)));
+  LentSlot records(store_, OpenIfGroup(db_, KeyByte(cat::Records)));
   if (!records.ok()) return ids;
   GroupScan scan(store_, records.get());
   ScanToken t;

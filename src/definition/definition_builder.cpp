@@ -90,7 +90,7 @@ class RawGuard : public TreeSink {
 
  private:
   static bool Derived(std::string_view key) {
-    return key.size() == 1 && (key[0] == kRecordsGroup || key[0] == kIndexGroup);
+    return key.size() == 1 && (key[0] == cat::Records || key[0] == cat::Indexes);
   }
   TreeSink& next_;
   int depth_ = 0;
@@ -130,7 +130,7 @@ void MakeCatalogue(const Definition& def, const std::vector<std::string>& fieldI
     const int db = 1;
     if (!CreateDatabase(store, db, name)) throw BuildFailure("cannot make the catalogue store");
     {
-      const LentSlot catalogue(store, store.OpenSubtree(db, KeyByte(3)));
+      const LentSlot catalogue(store, store.OpenSubtree(db, KeyByte(cat::Fields)));
       for (size_t i = 0; i < def.fields.size(); ++i) {
         const FieldSpec& f = def.fields[i];
         const uint64_t before = f.ordinal - 1;
@@ -145,7 +145,7 @@ void MakeCatalogue(const Definition& def, const std::vector<std::string>& fieldI
               [](const LayoutSpec* a, const LayoutSpec* b) { return a->id < b->id; });
     for (const LayoutSpec* l : layouts) {
       if (l->id > 1) {
-        const LentSlot catalogue(store, store.OpenSubtree(db, KeyByte(4)));
+        const LentSlot catalogue(store, store.OpenSubtree(db, KeyByte(cat::Layouts)));
         RaiseIdCounter(store, catalogue.get(), Component(std::string(1, char(l->id - 1))));
         if (CreateLayout(store, db) != l->id) throw BuildFailure("a layout got another number");
       }
@@ -301,7 +301,7 @@ bool EmitDatabaseTree(const Definition& def, TreeSink& out, std::string& error) 
   for (uint32_t f = 0; f < fieldIds.size(); ++f) fieldOf[fieldIds[f]] = f;
 
   auto fill = [&](const std::vector<std::string>& path, TreeSink& sink) -> bool {
-    if (path.size() == 1 && path[0].size() == 1 && path[0][0] == kRecordsGroup) {
+    if (path.size() == 1 && path[0].size() == 1 && path[0][0] == cat::Records) {
       for (size_t r = 0; r < def.records.size(); ++r) {
         if (!sink.OpenGroup(recordIds[r]) || !sink.PutEntry({}, {})) return false;
         for (const RecordValue& v : def.records[r].values)
@@ -310,7 +310,7 @@ bool EmitDatabaseTree(const Definition& def, TreeSink& out, std::string& error) 
       }
       return true;
     }
-    if (path.size() == 2 && path[0].size() == 1 && path[0][0] == kIndexGroup) {
+    if (path.size() == 2 && path[0].size() == 1 && path[0][0] == cat::Indexes) {
       const auto it = fieldOf.find(path[1]);
       if (it == fieldOf.end()) return true;
       return EmitFieldIndex(indexes.Take(it->second), recordIds, sink);

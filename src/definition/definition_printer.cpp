@@ -110,8 +110,8 @@ class RecordSink : public TreeSink {
 struct Capture {
   explicit Capture(bool collect)
       : records(collect), sink(small, [this](const std::vector<std::string>& p) -> TreeSink* {
-          if (p.size() == 1 && p[0] == std::string(1, char(kRecordsGroup))) return &records;
-          if (p.size() == 2 && p[0] == std::string(1, char(kIndexGroup))) return &indexes[p[1]];
+          if (p.size() == 1 && p[0] == std::string(1, char(cat::Records))) return &records;
+          if (p.size() == 2 && p[0] == std::string(1, char(cat::Indexes))) return &indexes[p[1]];
           return nullptr;
         }) {}
   KeyTree small;

@@ -25,7 +25,7 @@ void DropNewRecord(RecordContext& rc, EntryScreens& es) {
   DeleteSummaryCache(rc);
   if (st.recordCount > 0) --st.recordCount;
   SaveRecordCount(rc);
-  rc.store.StoreDelete(kRecordsSlot, st.currentRecordKey);
+  rc.store.StoreDelete(slots::Records, st.currentRecordKey);
   ForgetRecord(rc, es.seams, st.currentRecordKey);
   ClearRecordOwed(rc);
 }
@@ -111,9 +111,9 @@ void NewRecord(RecordContext& rc, EntryScreens& es) {
   RecordScreenState& st = rc.state;
   ++st.recordCount;
   SaveRecordCount(rc);
-  st.browseSet = kRecordsCursorSlot;
+  st.browseSet = slots::RecordsCursor;
   st.currentRecordKey = NextId(rc.store, rc.db);
-  rc.store.StorePutEmpty(kRecordsSlot, st.currentRecordKey + '\0');
+  rc.store.StorePutEmpty(slots::Records, st.currentRecordKey + '\0');
   MarkRecordOwed(rc, st.currentRecordKey);
   DropLookupResults(rc, es.seams);
   st.screenMode = ScreenMode::Add;

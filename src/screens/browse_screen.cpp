@@ -1,5 +1,6 @@
 #include "screens/browse_screen.h"
 
+#include "database/catalogue.h"
 #include "store/page_format.h"
 #include "screens/layout_screen.h"
 #include "screens/cursor_steps.h"
@@ -14,22 +15,8 @@ namespace cv {
 
 namespace {
 
-constexpr uint8_t kSettings = 2;
-constexpr uint8_t kLayoutChoiceKey = 1;
-constexpr uint8_t kPendingRecordKey = 3;
-constexpr uint8_t kRecordCountKey = 4;
-constexpr uint8_t kFoundSetGroup = 7;
-constexpr uint8_t kSortedGroup = 8;
-constexpr uint8_t kDependentsGroup = 15;
-constexpr uint8_t kFormulaDependents = 6;
-constexpr uint8_t kSummaryDependents = 9;
-constexpr uint8_t kWorkGroup = 18;
-constexpr uint8_t kClipboardKey = 5;
-constexpr uint8_t kFieldsGroup = 3;
-constexpr uint8_t kFieldsTree = 5;
-
 std::string Group(std::string key) { return key + '\0'; }
-std::string Setting(uint8_t k) { return KeyByte(kSettings) + KeyByte(k); }
+std::string Setting(uint8_t k) { return KeyByte(cat::Settings) + KeyByte(k); }
 
 // A group the file must hold: reported as an error in the file when missing; the command
 // is abandoned when the user goes on.
@@ -58,7 +45,7 @@ bool GroupIsEmpty(Store& store, int slot) {
 
 void ReadRecordCountSetting(RecordContext& rc) {
   std::string value;
-  if (!rc.store.StoreGet(rc.db, Setting(kRecordCountKey), value)) {
+  if (!rc.store.StoreGet(rc.db, Setting(settings::RecordCount), value)) {
     rc.state.recordCount = 0;
     SaveRecordCount(rc);
     return;
@@ -66,17 +53,17 @@ void ReadRecordCountSetting(RecordContext& rc) {
   if (!DecodeRecordCount(value, rc.state.recordCount)) {
     // A count that is not 5 bytes: reported, then counted again from the records.
     rc.store.ReportErrorInFile();
-    rc.state.recordCount = CountEntries(rc.store, kRecordsCursorSlot);
+    rc.state.recordCount = CountEntries(rc.store, slots::RecordsCursor);
     SaveRecordCount(rc);
   }
 }
 
 // Opens the found set (7) as slot 18 (creating it when missing) and counts it.
 void OpenFoundSet(RecordContext& rc) {
-  const std::string found = KeyByte(kFoundSetGroup);
+  const std::string found = KeyByte(cat::FoundSet);
   if (!StoreHasGroup(rc.store, rc.db, found)) rc.store.StorePutEmpty(rc.db, Group(found));
-  rc.store.OpenSubtreeInto(rc.db, found, kFoundSetSlot);
-  rc.state.foundCount = CountEntries(rc.store, kFoundSetSlot);
+  rc.store.OpenSubtreeInto(rc.db, found, slots::FoundSet);
+  rc.state.foundCount = CountEntries(rc.store, slots::FoundSet);
 }
 
 void CallFieldEditor(RecordContext& rc) {
@@ -96,7 +83,7 @@ void CallFieldEditor(RecordContext& rc) {
 
 bool CursorInMultiLineItem(RecordContext& rc) {
   LayoutItem here;
-  return ItemEntryAt(rc.store, kCurrentItemsCursorSlot, rc.state.cursorRow, rc.state.cursorCol,
+  return ItemEntryAt(rc.store, slots::CurrentItemsCursor, rc.state.cursorRow, rc.state.cursorCol,
                      here) &&
          here.isMultiLine();
 }
@@ -105,10 +92,10 @@ bool CursorInMultiLineItem(RecordContext& rc) {
 // the found set only when it is browsed.
 void DropUnusedSets(RecordContext& rc) {
   RecordScreenState& st = rc.state;
-  if (!st.sortedFlag) rc.store.StoreDelete(rc.db, KeyByte(kSortedGroup));
-  if (st.browseSet == kRecordsCursorSlot) {
-    rc.store.CloseStoreFile(kFoundSetSlot);
-    rc.store.StoreDelete(rc.db, KeyByte(kFoundSetGroup));
+  if (!st.sortedFlag) rc.store.StoreDelete(rc.db, KeyByte(cat::SortedIndex));
+  if (st.browseSet == slots::RecordsCursor) {
+    rc.store.CloseStoreFile(slots::FoundSet);
+    rc.store.StoreDelete(rc.db, KeyByte(cat::FoundSet));
   }
 }
 
@@ -124,8 +111,8 @@ void BrowseEscape(RecordContext& rc) {
 // The file goes on being browsed after the close question was answered with Esc: the found
 // set and the sorted mark that Esc deleted are there again (empty), as at open.
 void ContinueAfterCloseQuestion(RecordContext& rc) {
-  if (!rc.store.IsOpen(kFoundSetSlot)) OpenFoundSet(rc);
-  const std::string sorted = KeyByte(kSortedGroup);
+  if (!rc.store.IsOpen(slots::FoundSet)) OpenFoundSet(rc);
+  const std::string sorted = KeyByte(cat::SortedIndex);
   if (!StoreHasGroup(rc.store, rc.db, sorted)) rc.store.StorePutEmpty(rc.db, Group(sorted));
   rc.state.menuLineFlag = true;
   ScrollToCursor(rc);
@@ -147,7 +134,7 @@ void VersionLine(RecordContext& rc) {
 }
 
 void CopyToClipboard(RecordContext& rc, const std::string& value) {
-  rc.store.StorePut(rc.db, KeyByte(kWorkGroup) + KeyByte(kClipboardKey) + KeyByte(kClipboardKey),
+  rc.store.StorePut(rc.db, KeyByte(cat::WorkArea) + KeyByte(work::Clipboard) + KeyByte(work::ClipboardText),
                     value.substr(0, kMaxValueLength));
 }
 
@@ -156,38 +143,38 @@ void CopyToClipboard(RecordContext& rc, const std::string& value) {
 void OpenRecordSets(RecordContext& rc) {
   Store& store = rc.store;
   RecordScreenState& st = rc.state;
-  const std::string records = KeyByte(kRecordsGroup);
-  const std::string fields = KeyByte(kFieldsGroup) + KeyByte(kFieldsTree);
+  const std::string records = KeyByte(cat::Records);
+  const std::string fields = FieldsTreePath();
   RequireGroup(rc, records);
   RequireGroup(rc, fields);
-  store.OpenSubtreeInto(rc.db, records, kRecordsSlot);
-  store.OpenSubtreeInto(rc.db, records, kRecordsCursorSlot);
-  store.OpenSubtreeInto(rc.db, fields, kFieldsSlot);
+  store.OpenSubtreeInto(rc.db, records, slots::Records);
+  store.OpenSubtreeInto(rc.db, records, slots::RecordsCursor);
+  store.OpenSubtreeInto(rc.db, fields, slots::Fields);
 
   std::string value;
   // The browsing layout's identifier must be there; after the report the first layout is
   // taken (SelectCurrentLayout writes it back).
-  if (!store.StoreGet(rc.db, Setting(kLayoutChoiceKey), value)) store.ReportErrorInFile();
+  if (!store.StoreGet(rc.db, Setting(settings::BrowseLayout), value)) store.ReportErrorInFile();
   if (rc.hooks.macroLayoutChoice) {
-    LayoutId id = StoredLayoutChoice(store, rc.db, kLayoutChoiceKey);
+    LayoutId id = StoredLayoutChoice(store, rc.db, settings::BrowseLayout);
     const LayoutId before = id;
     rc.hooks.macroLayoutChoice(id);
-    if (id != before && id != 0) PutLayoutChoice(store, rc.db, kLayoutChoiceKey, id);
+    if (id != before && id != 0) PutLayoutChoice(store, rc.db, settings::BrowseLayout, id);
   }
 
   ReadRecordCountSetting(rc);
 
-  if (store.StoreGet(rc.db, Setting(kPendingRecordKey), value) && rc.hooks.finishRecordChanges)
+  if (store.StoreGet(rc.db, Setting(settings::OwedRecord), value) && rc.hooks.finishRecordChanges)
     rc.hooks.finishRecordChanges(rc, value);
 
-  const bool foundExists = StoreHasGroup(store, rc.db, KeyByte(kFoundSetGroup));
+  const bool foundExists = StoreHasGroup(store, rc.db, KeyByte(cat::FoundSet));
   OpenFoundSet(rc);
-  st.browseSet = foundExists ? kFoundSetSlot : kRecordsCursorSlot;
-  if (st.browseSet == kFoundSetSlot && st.foundCount == 0 && rc.hooks.linkedFileShown &&
+  st.browseSet = foundExists ? slots::FoundSet : slots::RecordsCursor;
+  if (st.browseSet == slots::FoundSet && st.foundCount == 0 && rc.hooks.linkedFileShown &&
       rc.hooks.linkedFileShown())
-    st.browseSet = kRecordsCursorSlot;
+    st.browseSet = slots::RecordsCursor;
 
-  const std::string sorted = KeyByte(kSortedGroup);
+  const std::string sorted = KeyByte(cat::SortedIndex);
   st.sortedFlag = StoreHasGroup(store, rc.db, sorted);
   if (!st.sortedFlag) store.StorePutEmpty(rc.db, Group(sorted));
 
@@ -196,13 +183,13 @@ void OpenRecordSets(RecordContext& rc) {
   if (st.currentRecordKey == NoRecordKey()) st.sortedFlag = false;
 
   const bool formulas =
-      !store.StoreHas(rc.db, KeyByte(kDependentsGroup) + KeyByte(kFormulaDependents));
+      !store.StoreHas(rc.db, KeyByte(cat::Dependents) + KeyByte(dependents::Formulas));
   const bool summaries =
-      !store.StoreHas(rc.db, KeyByte(kDependentsGroup) + KeyByte(kSummaryDependents));
+      !store.StoreHas(rc.db, KeyByte(cat::Dependents) + KeyByte(dependents::Summaries));
   if ((formulas || summaries) && rc.hooks.rebuildDependents)
     rc.hooks.rebuildDependents(rc, formulas, summaries);
 
-  st.recordSource = kRecordsSlot;
+  st.recordSource = slots::Records;
   st.screenMode = ScreenMode::Browse;
   st.pendingText.clear();
   st.menuLineFlag = true;
@@ -216,16 +203,16 @@ void LoadBrowseLayout(RecordContext& rc) {
   RedrawRecordScreen(rc);
   st.layoutId = SelectCurrentLayout(store, rc.db);
   // A layout whose items could not be opened has been reported; it cannot be browsed.
-  if (!store.IsOpen(kCurrentItemsSlot) || !store.IsOpen(kCurrentItemsCursorSlot)) Escape();
+  if (!store.IsOpen(slots::CurrentItems) || !store.IsOpen(slots::CurrentItemsCursor)) Escape();
   RunHook(rc, rc.hooks.prepareLayout);
 
   st.noRecordsMessage =
-      std::string(st.browseSet == kRecordsCursorSlot ? kNoRecordsText : kNoFoundRecordsText);
-  if (GroupIsEmpty(store, kFieldsSlot)) {
+      std::string(st.browseSet == slots::RecordsCursor ? kNoRecordsText : kNoFoundRecordsText);
+  if (GroupIsEmpty(store, slots::Fields)) {
     rc.d.helpTopic = help::NoFields;
     st.noRecordsMessage = std::string(kNoFieldsText);
     RecordMessage(rc, st.noRecordsMessage);
-  } else if (GroupIsEmpty(store, kCurrentItemsSlot)) {
+  } else if (GroupIsEmpty(store, slots::CurrentItems)) {
     st.noRecordsMessage = std::string(kEmptyLayoutText);
     RecordMessage(rc, st.noRecordsMessage);
   } else if (st.sortedFlag || CurrentInBrowseSet(rc)) {
@@ -288,10 +275,10 @@ void MainMenu(RecordContext& rc) {
 
 void CopyFieldUnderCursor(RecordContext& rc) {
   Store& store = rc.store;
-  const std::string clipboard = KeyByte(kWorkGroup) + KeyByte(kClipboardKey);
+  const std::string clipboard = KeyByte(cat::WorkArea) + KeyByte(work::Clipboard);
   store.StorePutEmpty(rc.db, Group(clipboard));
   LayoutItem entry;
-  if (ItemEntryAt(store, kCurrentItemsCursorSlot, rc.state.cursorRow, rc.state.cursorCol,
+  if (ItemEntryAt(store, slots::CurrentItemsCursor, rc.state.cursorRow, rc.state.cursorCol,
                   entry)) {
     if (entry.isText()) {
       CopyToClipboard(rc, entry.text);
@@ -403,14 +390,14 @@ void HandleRecordKey(RecordContext& rc) {
 void BrowseFile(RecordContext& rc) {
   Store& store = rc.store;
   RecordScreenState& st = rc.state;
-  store.StorePutEmpty(rc.db, Group(KeyByte(kWorkGroup)));
-  store.StorePutEmpty(rc.db, Group(KeyByte(kWorkGroup) + KeyByte(kClipboardKey)));
+  store.StorePutEmpty(rc.db, Group(KeyByte(cat::WorkArea)));
+  store.StorePutEmpty(rc.db, Group(KeyByte(cat::WorkArea) + KeyByte(work::Clipboard)));
   st.invalidValue = false;
   st.continueEditing = false;
 
   OpenRecordSets(rc);
   LoadBrowseLayout(rc);
-  if (st.browseSet == kFoundSetSlot)
+  if (st.browseSet == slots::FoundSet)
     RecordMessage(rc, st.foundCount == 1 ? kFoundRecordText : kFoundRecordsText);
 
   try {
@@ -430,10 +417,10 @@ void RecordKeyLoop(RecordContext& rc) {
     const bool ended = RunWithRecoveryPoint([&] { HandleRecordKey(rc); });
     if (!ended) {
       // Back to the Browse screen of all records.
-      if (!store.IsOpen(kFoundSetSlot)) OpenFoundSet(rc);
-      st.browseSet = kRecordsCursorSlot;
+      if (!store.IsOpen(slots::FoundSet)) OpenFoundSet(rc);
+      st.browseSet = slots::RecordsCursor;
       st.sortedFlag = false;
-      st.recordSource = kRecordsSlot;
+      st.recordSource = slots::Records;
       st.screenMode = ScreenMode::Browse;
       st.pendingText.clear();
       // Nothing is being edited on the Browse screen.

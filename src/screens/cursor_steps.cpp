@@ -33,7 +33,7 @@ bool IsEditableType(ScreenMode mode, FieldType type) {
 // The next (or previous) step field strictly after (before) the cell.
 bool StepFieldFrom(RecordContext& rc, int line, int column, bool forward, LayoutItem& out) {
   Store& store = rc.store;
-  const int slot = kCurrentItemsCursorSlot;
+  const int slot = slots::CurrentItemsCursor;
   std::string key, value;
   ValueKind kind = ValueKind::None;
   store.StoreGet(slot, ItemKey(ClampLine(line), ClampColumn(column)), value);
@@ -50,7 +50,7 @@ bool StepFieldFrom(RecordContext& rc, int line, int column, bool forward, Layout
 }
 
 bool ItemUnderCursor(RecordContext& rc, LayoutItem& out) {
-  return ItemEntryAt(rc.store, kCurrentItemsCursorSlot, rc.state.cursorRow, rc.state.cursorCol,
+  return ItemEntryAt(rc.store, slots::CurrentItemsCursor, rc.state.cursorRow, rc.state.cursorCol,
                      out);
 }
 
@@ -203,7 +203,7 @@ void CursorItemEnd(RecordContext& rc) {
   if (here.isMultiLine()) {
     const int last = ItemLastLine(here);
     LayoutItem lastEntry;
-    if (ItemEntryAtOrAfter(rc.store, kCurrentItemsCursorSlot, last, here.column, lastEntry) &&
+    if (ItemEntryAtOrAfter(rc.store, slots::CurrentItemsCursor, last, here.column, lastEntry) &&
         lastEntry.line == last && lastEntry.column == here.column)
       here = lastEntry;
     rc.state.cursorRow = here.line;

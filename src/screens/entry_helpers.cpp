@@ -191,7 +191,7 @@ void EntryScreens::FinishOpenRecord(RecordContext& rc) {
     } else {
       if (st.recordCount > 0) --st.recordCount;
       SaveRecordCount(rc);
-      rc.store.StoreDelete(kRecordsSlot, st.currentRecordKey);
+      rc.store.StoreDelete(slots::Records, st.currentRecordKey);
       ForgetRecord(rc, seams, st.currentRecordKey);
       ClearRecordOwed(rc);
     }
@@ -233,7 +233,7 @@ void EntryScreens::Install(RecordContext& rc) {
   h.fieldEditor = [this](RecordContext& c) { FieldEditor(c, *this); };
   h.rewrapRecord = [](RecordContext& c) {
     LentSlot record(c.store, OpenCurrentRecord(c));
-    if (record.ok()) RewrapRecord(c.store, kCurrentItemsSlot, record.get());
+    if (record.ok()) RewrapRecord(c.store, slots::CurrentItems, record.get());
   };
   h.add = [this](RecordContext& c) { StartAdd(c, *this); };
   h.modify = [this](RecordContext& c) { StartModify(c, *this); };

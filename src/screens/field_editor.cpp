@@ -616,7 +616,7 @@ void RefuseTyping(RecordContext& rc) {
 }  // namespace
 
 bool ItemAtCursor(RecordContext& rc, LayoutItem& entry) {
-  return ItemEntryAt(rc.store, kCurrentItemsCursorSlot, rc.state.cursorRow,
+  return ItemEntryAt(rc.store, slots::CurrentItemsCursor, rc.state.cursorRow,
                      rc.state.cursorCol, entry);
 }
 
@@ -674,7 +674,7 @@ void FieldEditor(RecordContext& rc, EntryScreens& es) {
     }
   }
   LentSlot clipboard(
-      rc.store, OpenGroupIfPresent(rc.store, rc.db, KeyByte(cat::WorkArea) + KeyByte(5)));
+      rc.store, OpenGroupIfPresent(rc.store, rc.db, KeyByte(cat::WorkArea) + KeyByte(work::Clipboard)));
   Visit visit(rc, es, entry, record.get(), clipboard.get());
   if (!continued && (st.screenMode == ScreenMode::Modify || st.screenMode == ScreenMode::Preset)) {
     es.changes.SaveOldValue(rc, record.get(), entry.field);

@@ -35,7 +35,7 @@ void DeleteSummaryCache(RecordContext& rc) {
 void NewFoundSet(RecordContext& rc) {
   const std::string found = KeyByte(cat::FoundSet);
   rc.store.StoreDelete(rc.db, found);
-  rc.store.CreateSubtreeInto(rc.db, Group(found), kFoundSetSlot);
+  rc.store.CreateSubtreeInto(rc.db, Group(found), slots::FoundSet);
 }
 
 // The first page of the group of `slot` (a copy walks, the slot does not move).
@@ -159,17 +159,17 @@ void FindScreen::ClearPages(RecordContext& rc) {
 void FindScreen::ToBrowse(RecordContext& rc, int browseSet) {
   RecordScreenState& st = rc.state;
   CloseSlots(rc);
-  st.recordSource = kRecordsSlot;
+  st.recordSource = slots::Records;
   st.browseSet = browseSet;
   st.screenMode = ScreenMode::Browse;
   st.noRecordsMessage =
-      std::string(browseSet == kFoundSetSlot ? kNoFoundRecordsText : kNoRecordsText);
+      std::string(browseSet == slots::FoundSet ? kNoFoundRecordsText : kNoRecordsText);
   st.menuLineFlag = true;
 }
 
 void FindScreen::FindAll(RecordContext& rc) {
   RecordScreenState& st = rc.state;
-  ToBrowse(rc, kRecordsCursorSlot);
+  ToBrowse(rc, slots::RecordsCursor);
   DeleteSummaryCache(rc);
   st.currentRecordKey = keptRecord_;
   if (CurrentRecordExists(rc)) {
@@ -199,7 +199,7 @@ void FindScreen::InvalidRecords(RecordContext& rc) {
         if (t.kind == ScanKind::Open) scan.SkipGroup();
       }
     }
-    for (const std::string& record : records) store.StorePutEmpty(kFoundSetSlot, record);
+    for (const std::string& record : records) store.StorePutEmpty(slots::FoundSet, record);
   }
   BrowseFoundSet(rc);
   RecordMessage(rc, rc.state.foundCount != 0 ? kInvalidRecordsText : kNoInvalidRecordsText);
@@ -243,7 +243,7 @@ void FindScreen::RunSearch(RecordContext& rc) {
   int status;
   {
     LentSlot requests(store, store.CopySlot(pages_));
-    status = RunFind(store, requests.get(), MatchMode::Find, rc.db, kFoundSetSlot, cancel);
+    status = RunFind(store, requests.get(), MatchMode::Find, rc.db, slots::FoundSet, cancel);
   }
   switch (status) {
     case kFindDone:
@@ -263,8 +263,8 @@ void FindScreen::RunSearch(RecordContext& rc) {
 
 void FindScreen::BrowseFoundSet(RecordContext& rc) {
   RecordScreenState& st = rc.state;
-  st.foundCount = CountGroupMembers(rc.store, kFoundSetSlot);
-  ToBrowse(rc, kFoundSetSlot);
+  st.foundCount = CountGroupMembers(rc.store, slots::FoundSet);
+  ToBrowse(rc, slots::FoundSet);
   st.sortedFlag = false;
   ShowStatusLine(rc);
   DeleteSummaryCache(rc);
@@ -274,8 +274,8 @@ void FindScreen::BrowseFoundSet(RecordContext& rc) {
 void FindScreen::LeaveFind(RecordContext& rc) {
   RecordScreenState& st = rc.state;
   if (st.recordChanged) {
-    ToBrowse(rc, kRecordsCursorSlot);
-    if (keptBrowseSet_ == kFoundSetSlot) DeleteSummaryCache(rc);
+    ToBrowse(rc, slots::RecordsCursor);
+    if (keptBrowseSet_ == slots::FoundSet) DeleteSummaryCache(rc);
     st.sortedFlag = false;
     ShowStatusLine(rc);
     GoToFirstRecord(rc);

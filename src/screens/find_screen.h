@@ -84,7 +84,7 @@ class FindScreen {
   int pages_ = -1;
   int pagesCursor_ = -1;
   // The Browse state StartFind left.
-  int keptBrowseSet_ = kRecordsCursorSlot;
+  int keptBrowseSet_ = slots::RecordsCursor;
   RecordKey keptRecord_;
   bool keptSorted_ = false;
 };

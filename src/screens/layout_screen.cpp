@@ -4,6 +4,7 @@
 #include <set>
 #include <vector>
 
+#include "database/catalogue.h"
 #include "database/record_index.h"
 #include "store/page_format.h"
 #include "ui/screen_frame.h"
@@ -19,8 +20,6 @@ constexpr char kFieldBar = '\x16';         // "▬"
 constexpr char kLinkedFieldBar = '\x07';   // "•"
 constexpr char kHeightVariable = '\x12';   // "↕"
 constexpr char kWidthVariable = '\x1D';    // "↔"
-constexpr uint8_t kFindRequests = 6;
-constexpr uint8_t kFindRequestPages = 5;
 
 std::string LeftAligned(int n, size_t places) {
   std::string s = std::to_string(n);
@@ -56,10 +55,10 @@ class ShownLayout {
     id_ = id;
     cursor_ = store_.AllocSlot();
     partitions_ = store_.AllocSlot();
-    OpenLayout(store_, db_, id, kOutputItemsSlot, cursor_, partitions_);
+    OpenLayout(store_, db_, id, slots::OutputItems, cursor_, partitions_);
   }
   void Close() {
-    if (store_.IsOpen(kOutputItemsSlot)) store_.CloseStoreFile(kOutputItemsSlot);
+    if (store_.IsOpen(slots::OutputItems)) store_.CloseStoreFile(slots::OutputItems);
     for (int* s : {&cursor_, &partitions_}) {
       if (*s >= 0) store_.CloseSlot(*s);
       *s = -1;
@@ -158,7 +157,7 @@ void ResetLayoutView(Screen& screen) {
 }
 
 void PruneFindRequests(Store& store, int db, int itemsSlot) {
-  const std::string requestsPath = KeyByte(kFindRequests) + KeyByte(kFindRequestPages);
+  const std::string requestsPath = KeyByte(cat::FindRequests) + KeyByte(cat::Members);
   if (!store.StoreHas(db, requestsPath) || !store.IsOpen(itemsSlot)) return;
   std::set<std::string> onLayout;
   {
@@ -220,8 +219,8 @@ void LayoutScreen(Dialog& d, Store& store, int db, int cursorLine, int cursorCol
   }
   choose(id);
   ShowPrompt(d, kLayoutScreenPrompt);
-  ShowLayoutCursor(screen, store, kOutputItemsSlot, cursorLine, cursorColumn);
-  PaintLayoutRows(screen, store, kOutputItemsSlot, 2, 22);
+  ShowLayoutCursor(screen, store, slots::OutputItems, cursorLine, cursorColumn);
+  PaintLayoutRows(screen, store, slots::OutputItems, 2, 22);
 
   for (;;) {
     const KeyCode k = d.GetKey();
@@ -234,23 +233,23 @@ void LayoutScreen(Dialog& d, Store& store, int db, int cursorLine, int cursorCol
     else if (k == key::CtrlPgDn) step = LayoutStep::Last;
     else {
       d.Beep();
-      ShowLayoutCursor(screen, store, kOutputItemsSlot, cursorLine, cursorColumn);
+      ShowLayoutCursor(screen, store, slots::OutputItems, cursorLine, cursorColumn);
       continue;
     }
     LayoutId next = 0;
     if (StepLayout(store, shown.catalogue(), shown.id(), step, next)) {
       choose(next);
-      PaintLayoutRows(screen, store, kOutputItemsSlot, 2, 22);
+      PaintLayoutRows(screen, store, slots::OutputItems, 2, 22);
     } else if (step == LayoutStep::Previous) {
       ShowMessage(d, kFirstLayoutMessage);
     } else if (step == LayoutStep::Next) {
       ShowMessage(d, kLastLayoutMessage);
     }
-    ShowLayoutCursor(screen, store, kOutputItemsSlot, cursorLine, cursorColumn);
+    ShowLayoutCursor(screen, store, slots::OutputItems, cursorLine, cursorColumn);
   }
 
   PutLayoutChoice(store, db, 1, shown.id());
-  PruneFindRequests(store, db, kOutputItemsSlot);
+  PruneFindRequests(store, db, slots::OutputItems);
 }
 
 }  // namespace cv

@@ -47,12 +47,6 @@ constexpr KeyCode UsedUp = 0xFFFF;
 enum class ScreenMode : uint8_t { Browse = 0, Find = 1, Add = 2, Modify = 3, Remove = 4, Preset = 5 };
 constexpr int kScreenModeCount = 6;
 
-// Fixed slots of the record screens (the layout slots 12, 13, 14 are in database/layout_model.h).
-constexpr int kRecordsSlot = 16;        // the records (5)
-constexpr int kRecordsCursorSlot = 17;  // a second cursor on them: BrowseSet of all records
-constexpr int kFoundSetSlot = 18;       // the found set (7): BrowseSet of the found records
-constexpr int kFieldsSlot = 19;         // the fields (3)(5)
-
 // Layout grid limits of the cursor.
 constexpr int kMaxCursorRow = 65000;
 constexpr int kMaxCursorCol = 240;
@@ -88,11 +82,11 @@ struct RecordScreenState {
   ScreenMode screenMode = ScreenMode::Browse;
   // The record shown (one key component); empty or the sentinel (0) when there is none.
   RecordKey currentRecordKey;
-  // kRecordsCursorSlot (17): all records; kFoundSetSlot (18): the found set.
-  int browseSet = kRecordsCursorSlot;
-  // The group holding the shown record as a sub-group: kRecordsSlot on Browse, Add,
+  // slots::RecordsCursor (17): all records; slots::FoundSet (18): the found set.
+  int browseSet = slots::RecordsCursor;
+  // The group holding the shown record as a sub-group: slots::Records on Browse, Add,
   // Modify and Remove; the find requests on Find, the preset values on Preset.
-  int recordSource = kRecordsSlot;
+  int recordSource = slots::Records;
   bool sortedFlag = false;
   uint32_t recordCount = 0;
   uint32_t foundCount = 0;

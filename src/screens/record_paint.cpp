@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "database/catalogue.h"
+#include "screens/word_wrap.h"
 #include "store/page_format.h"
 #include "values/value_format.h"
 #include "screens/cursor_steps.h"
@@ -14,8 +16,6 @@ namespace cv {
 
 namespace {
 
-constexpr uint8_t kInvalidSet = 20;
-constexpr char kParagraphMark = '\x11';
 constexpr char kRawFiller = '\xFA';      // "·"
 constexpr char kOptionsFiller = '\xF9';  // "∙"
 constexpr int kFirstWorkRow = 2;
@@ -129,7 +129,7 @@ class OpenedRecord {
   }
   static int OpenInvalidSet(RecordContext& rc, const RecordKey& record) {
     if (record.empty()) return -1;
-    return OpenGroupIfPresent(rc.store, rc.db, KeyByte(kInvalidSet) + record);
+    return OpenGroupIfPresent(rc.store, rc.db, KeyByte(cat::InvalidRecords) + record);
   }
 
  private:
@@ -161,7 +161,7 @@ void ShowStatusLine(RecordContext& rc) {
   Screen& s = rc.screen();
   const RecordScreenState& st = rc.state;
   s.PutText(attr::Frame, 0, 30, std::string(43, ' '));
-  const bool found = st.browseSet == kFoundSetSlot;
+  const bool found = st.browseSet == slots::FoundSet;
   switch (st.screenMode) {
     case ScreenMode::Browse:
       ShowTitle(rc.d, "Browse");
@@ -281,8 +281,8 @@ void PaintRecord(RecordContext& rc, int firstRow, int lastRow) {
     Store& store = rc.store;
     std::string key, value;
     ValueKind kind = ValueKind::None;
-    store.StoreGet(kCurrentItemsSlot, ItemKey(static_cast<uint16_t>(p.firstLine), 0), value);
-    while (store.StoreNext(kCurrentItemsSlot, key, value, &kind)) {
+    store.StoreGet(slots::CurrentItems, ItemKey(static_cast<uint16_t>(p.firstLine), 0), value);
+    while (store.StoreNext(slots::CurrentItems, key, value, &kind)) {
       if (kind != ValueKind::Entry) continue;
       LayoutItem entry;
       if (!DecodeLayoutItem(key, value, entry)) continue;

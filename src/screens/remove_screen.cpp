@@ -14,14 +14,14 @@ namespace cv {
 
 namespace {
 
-bool BrowsingFound(const RecordContext& rc) { return rc.state.browseSet == kFoundSetSlot; }
+bool BrowsingFound(const RecordContext& rc) { return rc.state.browseSet == slots::FoundSet; }
 
 void DeleteSummaryCache(RecordContext& rc) { rc.store.StoreDelete(rc.db, KeyByte(cat::Summaries)); }
 
 // Takes one record out of validation's memory, its indexes and its group.
 void TakeOutRecord(RecordContext& rc, EntryScreens& es, const RecordKey& record) {
   {
-    LentSlot group(rc.store, OpenGroupIfPresent(rc.store, kRecordsSlot, record));
+    LentSlot group(rc.store, OpenGroupIfPresent(rc.store, slots::Records, record));
     if (group.ok() && es.seams.recheckUniqueAfterRemoval)
       es.seams.recheckUniqueAfterRemoval(rc, group.get());
   }
@@ -37,7 +37,7 @@ void CountOneLess(RecordContext& rc) {
 void BrowseAllFromFirst(RecordContext& rc) {
   RecordScreenState& st = rc.state;
   st.sortedFlag = false;
-  st.browseSet = kRecordsCursorSlot;
+  st.browseSet = slots::RecordsCursor;
   st.noRecordsMessage = std::string(kNoRecordsText);
   GoToFirstRecord(rc);
 }
@@ -51,7 +51,7 @@ void EmptySortedIndex(RecordContext& rc) {
 
 // The found set emptied: its members are gone.
 void EmptyFoundSet(RecordContext& rc) {
-  rc.store.CreateSubtreeInto(rc.db, KeyByte(cat::FoundSet) + '\0', kFoundSetSlot);
+  rc.store.CreateSubtreeInto(rc.db, KeyByte(cat::FoundSet) + '\0', slots::FoundSet);
   rc.state.foundCount = 0;
 }
 
@@ -70,8 +70,8 @@ void RemoveEveryRecord(RecordContext& rc) {
         rc.store.StorePutEmpty(indexes.get(), field + '\0');
       }
   }
-  rc.store.CreateSubtreeInto(rc.db, KeyByte(cat::Records) + '\0', kRecordsCursorSlot);
-  rc.store.CopySlotInto(kRecordsCursorSlot, kRecordsSlot);
+  rc.store.CreateSubtreeInto(rc.db, KeyByte(cat::Records) + '\0', slots::RecordsCursor);
+  rc.store.CopySlotInto(slots::RecordsCursor, slots::Records);
   rc.store.StoreDelete(rc.db, KeyByte(cat::RecordCounter));
   rc.store.StoreDelete(rc.db, KeyByte(cat::InvalidRecords));
   // The found set named only records that are gone.
@@ -79,16 +79,16 @@ void RemoveEveryRecord(RecordContext& rc) {
 }
 
 void RemoveFoundRecords(RecordContext& rc, EntryScreens& es) {
-  for (const std::string& record : GroupKeys(rc.store, kFoundSetSlot)) {
-    if (!rc.store.StoreHas(kRecordsSlot, record)) continue;
+  for (const std::string& record : GroupKeys(rc.store, slots::FoundSet)) {
+    if (!rc.store.StoreHas(slots::Records, record)) continue;
     {
-      LentSlot group(rc.store, OpenGroupIfPresent(rc.store, kRecordsSlot, record));
+      LentSlot group(rc.store, OpenGroupIfPresent(rc.store, slots::Records, record));
       if (group.ok() && es.seams.recheckUniqueAfterRemoval)
         es.seams.recheckUniqueAfterRemoval(rc, group.get());
     }
     ForgetRecord(rc, es.seams, record);
     RemoveRecordFromIndexes(rc.store, rc.db, record);
-    rc.store.StoreDelete(kRecordsSlot, record);
+    rc.store.StoreDelete(slots::Records, record);
     CountOneLess(rc);
   }
   EmptyFoundSet(rc);
@@ -131,7 +131,7 @@ void RemoveOneRecord(RecordContext& rc, EntryScreens& es) {
   const bool wasLast = found ? st.foundCount == 1 : st.recordCount == 0;
   if (found) {
     if (st.foundCount > 0) --st.foundCount;
-    rc.store.StoreDelete(kRecordsSlot, record);
+    rc.store.StoreDelete(slots::Records, record);
   }
   rc.store.StoreDelete(st.browseSet, record);
   ForgetRecord(rc, es.seams, record);

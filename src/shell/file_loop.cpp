@@ -150,13 +150,13 @@ bool Corvanta::Pass() {
     // A fatal condition while opening (its report was shown): the name is not used.
     ReturnToSavedDirectory(fs_, nameDirectory_);
     state_ = ShellState::Prompt;
-    fileError_ = file_error::None;
+    fileError_ = FileError::None;
   }
   if (state_ == ShellState::Prompt) {
     // A file left open by a refused conversion is not used: close it before the next try.
     CloseFile();
     const std::string_view message = FileErrorMessage(fileError_);
-    ShowMessage(d_, fileError_ >= file_error::InvalidName && !message.empty() ? message : kUseFileMessage);
+    ShowMessage(d_, fileError_ >= FileError::InvalidName && !message.empty() ? message : kUseFileMessage);
     return true;
   }
   UseOpenFile();
@@ -185,20 +185,20 @@ void Corvanta::OpenNamed() {
   TrimBlanks(kNameCapacity, name_);
   std::string filePart;
   if (!EnterNameDirectory(fs_, nameDirectory_, name_, kFilePartCapacity, filePart)) {
-    fileError_ = file_error::PathNotFound;
+    fileError_ = FileError::PathNotFound;
   } else {
     sessionOpen_ = true;  // until the session says otherwise: it may fail half-way
     if (session_.OpenDatabase(FullFileName(filePart), fileError_)) {
-      fileError_ = file_error::None;
+      fileError_ = FileError::None;
       state_ = ShellState::Open;
     }
     // A file of an old version stays open for the conversion question.
-    sessionOpen_ = state_ == ShellState::Open || fileError_ == file_error::OldVersion;
+    sessionOpen_ = state_ == ShellState::Open || fileError_ == FileError::OldDatabase;
     // The directory of a typed name is left again whether or not the file opened, so that
     // the next name is taken from where the user started.
     ReturnToSavedDirectory(fs_, nameDirectory_);
   }
-  if (state_ == ShellState::Prompt && fileError_ == file_error::OldVersion &&
+  if (state_ == ShellState::Prompt && fileError_ == FileError::OldDatabase &&
       Confirm(d_, kConvertVersionQuestion))
     state_ = ShellState::Open;
   if (state_ == ShellState::Open && !session_.HasFileMark()) {

@@ -67,7 +67,7 @@ class Corvanta {
 
   ShellState state() const { return state_; }
   bool fileIsOpen() const { return fileIsOpen_; }
-  uint8_t fileError() const { return fileError_; }
+  FileError fileError() const { return fileError_; }
   const std::string& nameBuffer() const { return name_; }
 
  private:
@@ -88,7 +88,7 @@ class Corvanta {
   ShellState state_ = ShellState::Prompt;
   bool fileIsOpen_ = false;
   bool sessionOpen_ = false;  // the session may hold a file (also a refused one)
-  uint8_t fileError_ = 0;
+  FileError fileError_ = FileError::None;
   std::string name_;
   std::string startDirectory_;
   SavedDirectory nameDirectory_;

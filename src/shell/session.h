@@ -5,22 +5,9 @@
 #include <cstdint>
 #include <string>
 
-namespace cv {
+#include "store/file_error.h"
 
-// FileError codes of a failed open.
-namespace file_error {
-constexpr uint8_t None = 0;
-constexpr uint8_t Cancelled = 1;
-constexpr uint8_t InvalidName = 2;
-constexpr uint8_t DeviceFull = 3;
-constexpr uint8_t NotFound = 4;
-constexpr uint8_t NotCorvanta = 5;
-constexpr uint8_t OldStore = 6;
-constexpr uint8_t OldVersion = 7;
-constexpr uint8_t PathNotFound = 8;
-constexpr uint8_t InUse = 9;          // another program has the file open (its lock)
-constexpr uint8_t CannotChange = 10;  // the file, its directory or the disk is read-only
-}  // namespace file_error
+namespace cv {
 
 class DatabaseSession {
  public:
@@ -29,8 +16,8 @@ class DatabaseSession {
   virtual void InitSlots() {}
   // Opens `fullName` (a plain name in the current directory) on slot 1. True when the file
   // is open and its recorded version is acceptable. False with `fileError` set otherwise;
-  // with code 7 (an old version) the file stays open so that it can be converted.
-  virtual bool OpenDatabase(const std::string& fullName, uint8_t& fileError) = 0;
+  // with OldDatabase the file stays open so that it can be converted.
+  virtual bool OpenDatabase(const std::string& fullName, FileError& fileError) = 0;
   // Whether the open file carries the mark of a file of this program, and setting it.
   virtual bool HasFileMark() = 0;
   virtual void PutFileMark() = 0;

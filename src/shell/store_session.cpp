@@ -10,16 +10,9 @@ namespace {
 
 std::string SettingKey(uint8_t setting) { return KeyByte(setting); }
 
-// The session passes the store's FileError on as it is: the codes must agree.
-static_assert(file_error::Cancelled == FileCancelled && file_error::InvalidName == FileInvalidName &&
-              file_error::DeviceFull == FileCreateFailed && file_error::NotFound == FileNotFound &&
-              file_error::NotCorvanta == FileNotDatabase && file_error::OldStore == FileOtherVersion &&
-              file_error::OldVersion == FileOldDatabase && file_error::PathNotFound == FilePathNotFound &&
-              file_error::InUse == FileInUse && file_error::CannotChange == FileCannotChange);
-
 }  // namespace
 
-bool StoreSession::OpenDatabase(const std::string& fullName, uint8_t& fileError) {
+bool StoreSession::OpenDatabase(const std::string& fullName, FileError& fileError) {
   const bool ok = cv::OpenDatabase(store_, slots::Database, fullName);
   fileError = store_.fileError();
   return ok;

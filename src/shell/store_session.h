@@ -15,7 +15,7 @@ class StoreSession : public DatabaseSession {
   StoreSession(Store& store, Dialog& dialog) : store_(store), d_(dialog) {}
 
   void InitSlots() override { store_.InitSlots(); }
-  bool OpenDatabase(const std::string& fullName, uint8_t& fileError) override;
+  bool OpenDatabase(const std::string& fullName, FileError& fileError) override;
   bool HasFileMark() override;
   void PutFileMark() override;
   void StampVersion() override;

@@ -56,14 +56,23 @@ class Flag {
 
 int Used(const PageRef& p) { return p.word(hdr::Used); }
 
-// The FileError of a failed database open or create: the block status, where the codes
-// differ.
-uint8_t FileErrorOf(uint8_t blockStatus) {
-  switch (blockStatus) {
-    case BlockLocked: return FileInUse;
-    case BlockReadOnly: return FileCannotChange;
-    default: return blockStatus;
+// The FileError of a failed database open or create, from the file's block status.
+FileError FileErrorOf(uint8_t blockStatus) {
+  switch (static_cast<BlockStatus>(blockStatus)) {
+    case BlockOk: return FileError::None;
+    case BlockCancelled: return FileError::Cancelled;
+    case BlockInvalidName: return FileError::InvalidName;
+    case BlockRefused: return FileError::CreateFailed;
+    case BlockNotFound: return FileError::NotFound;
+    case BlockReadOnly: return FileError::CannotChange;
+    case BlockLocked: return FileError::InUse;
   }
+  return FileError::CreateFailed;  // no other status is set
+}
+
+// The FileError of a page read that failed while opening.
+FileError ReadFileError(uint8_t blockStatus) {
+  return blockStatus == BlockCancelled ? FileError::Cancelled : FileError::NotDatabase;
 }
 
 }  // namespace
@@ -153,7 +162,7 @@ void Store::BecomeMain(Slot& s, std::unique_ptr<BlockFile> file) {
   s.cur.file = s.owned.get();
   s.cur.Gap(2, 1);
   s.path = KeyPath{};
-  fileError_ = FileOk;
+  fileError_ = FileError::None;
 }
 
 bool Store::CreateStoreFile(int slot, std::string_view name) {
@@ -169,7 +178,7 @@ bool Store::CreateStoreFile(int slot, std::string_view name) {
   }
   PageRef p1, p2;
   if (!cache_.NewPage(*file, 1, p1) || !cache_.NewPage(*file, 2, p2)) {
-    fileError_ = file->status != BlockOk ? file->status : static_cast<uint8_t>(BlockRefused);
+    fileError_ = file->status != BlockOk ? FileErrorOf(file->status) : FileError::CreateFailed;
     p1 = PageRef();
     p2 = PageRef();
     cache_.ForgetFilePages(*file);
@@ -209,39 +218,35 @@ bool Store::OpenStoreFile(int slot, std::string_view name) {
     fileError_ = FileErrorOf(file->status);
     return false;
   }
-  auto fail = [&](uint8_t code) {
+  auto fail = [&](FileError code) {
     cache_.ForgetFilePages(*file);
     io_.CloseBlockFile(*file);
     fileError_ = code;
     return false;
   };
-  auto readFailed = [&]() -> int {
-    if (file->status == BlockOk) return 0;
-    return file->status == BlockCancelled ? FileCancelled : FileNotDatabase;
-  };
   {
     PageRef p1 = cache_.GetPage(*file, 1);
-    if (int e = readFailed()) return fail(static_cast<uint8_t>(e));
+    if (file->status != BlockOk) return fail(ReadFileError(file->status));
     const int level = p1.word(hdr::Level);
     const int first = p1.word(hdr::First);
     const int used = Used(p1);
     if (level < 1 || first != 1 || used <= 1 || used > kTokenArea || p1.word(hdr::Next) < 2)
-      return fail(FileNotDatabase);
+      return fail(FileError::NotDatabase);
   }
   {
     PageRef p2 = cache_.GetPage(*file, 2);
-    if (int e = readFailed()) return fail(static_cast<uint8_t>(e));
+    if (file->status != BlockOk) return fail(ReadFileError(file->status));
     const uint8_t* d = p2.data();
     const int used = Used(p2);
     if (p2.word(hdr::Level) != 0 || p2.word(hdr::First) != 1 || used <= 1 || used > kTokenArea ||
         PosByte(d, 1) != 0x00)
-      return fail(FileNotDatabase);
+      return fail(FileError::NotDatabase);
     const int len = PosByte(d, 2);
     const int avail = std::min(len, used - 2);
     if (avail < 4 || std::memcmp(d + 9 + 3, kStoreStamp.data(), 4) != 0)
-      return fail(FileNotDatabase);
+      return fail(FileError::NotDatabase);
     if (avail < 5 || PosByte(d, 7) != static_cast<uint8_t>(kStoreStamp[4]))
-      return fail(FileOtherVersion);
+      return fail(FileError::OtherStoreVersion);
   }
   BecomeMain(s, std::move(file));
   return true;

@@ -31,6 +31,7 @@
 #include <string_view>
 
 #include "store/block_file.h"
+#include "store/file_error.h"
 #include "store/store_tree.h"
 #include "store/page_cache.h"
 #include "store/store_events.h"
@@ -43,21 +44,6 @@ constexpr int kLastPoolSlot = 100;
 
 enum class ValueKind : uint8_t { None = 0, Entry = 1, Group = 2 };
 
-// Why the last CreateStoreFile / OpenStoreFile failed (0: it did not).
-enum FileErrorCode : uint8_t {
-  FileOk = 0,
-  FileCancelled = 1,
-  FileInvalidName = 2,
-  FileCreateFailed = 3,
-  FileNotFound = 4,
-  FileNotDatabase = 5,
-  FileOtherVersion = 6,
-  FileOldDatabase = 7,
-  FilePathNotFound = 8,
-  FileInUse = 9,          // another program has the file open
-  FileCannotChange = 10,  // the file, its directory or the disk is read-only
-};
-
 class Store {
  public:
   Store(BlockIo& io, StoreEvents& events, size_t cachePages);
@@ -65,8 +51,8 @@ class Store {
   Store(const Store&) = delete;
   Store& operator=(const Store&) = delete;
 
-  uint8_t fileError() const { return fileError_; }
-  void setFileError(uint8_t code) { fileError_ = code; }
+  FileError fileError() const { return fileError_; }
+  void setFileError(FileError code) { fileError_ = code; }
   PageCache& cache() { return cache_; }
   StoreEvents& events() { return events_; }
 
@@ -183,7 +169,7 @@ class Store {
   PageCache cache_;
   CursorRegistry cursors_;
   std::array<Slot, kSlotCount> slots_;
-  uint8_t fileError_ = 0;
+  FileError fileError_ = FileError::None;
   int busyDepth_ = 0;
   int uncommittedCloses_ = 0;
   bool compressing_ = false;

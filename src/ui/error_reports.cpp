@@ -107,7 +107,8 @@ CallScope::~CallScope() {
   if (outermost_) d_.callLocation = 0;
 }
 
-std::string_view FileErrorMessage(int code) {
+std::string_view FileErrorMessage(FileError error) {
+  const int code = static_cast<int>(error);
   if (code < 2 || code >= 2 + static_cast<int>(kFileErrorTexts.size())) return {};
   return kFileErrorTexts[code - 2];
 }

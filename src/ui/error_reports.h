@@ -20,6 +20,7 @@
 #include <string_view>
 
 #include "platform/critical.h"
+#include "store/file_error.h"
 #include "ui/dialog.h"
 
 namespace cv {
@@ -77,9 +78,9 @@ inline constexpr std::string_view kDiskFullText =
     "Warning: The disk is full.  Press F1 for Help, or \x11\xC4\xC4\xD9 to compress the file.";
 constexpr int kOutOfMemory = 2000;
 
-// The message shown after a failed open for a FileError code (2 to 10); empty for 0, 1 and
-// codes without a message.
-std::string_view FileErrorMessage(int code);
+// The message shown after a failed open for a FileError from InvalidName on; empty for None,
+// Cancelled and codes without a message.
+std::string_view FileErrorMessage(FileError code);
 
 // The 40-character text of a critical-error code (0..15, or critical::NotDiskError). Codes
 // without a text of their own (above 15, other negatives) show the general disk failure.

@@ -579,17 +579,4 @@ ListSource StoreGroupSource(Store& store, int slot, GroupEntryText textOf) {
   };
 }
 
-void CopyToFieldClipboard(Store& store, int slot, std::string_view text) {
-  // (18) is opened (made when missing, never emptied: it holds other work areas), and
-  // (18)(5) made afresh inside it.
-  const std::string work = KeyByte(18);
-  if (!store.StoreHas(slot, work)) store.StorePutEmpty(slot, work + '\0');
-  const int area = store.OpenSubtree(slot, work);
-  if (area < 0) return;
-  const int clip = store.CreateSubtree(area, KeyByte(5) + '\0');
-  store.StorePut(clip, KeyByte(5), text.substr(0, kListTextCapacity));
-  store.CloseSlot(clip);
-  store.CloseSlot(area);
-}
-
 }  // namespace cv

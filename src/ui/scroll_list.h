@@ -128,7 +128,4 @@ using GroupEntryText =
 inline constexpr std::string_view kAfterLastKey = "\xFF";
 ListSource StoreGroupSource(Store& store, int slot, GroupEntryText textOf);
 
-// The field clipboard of the file in `slot`: (18)(5) made afresh, the text under (18)(5)(5).
-void CopyToFieldClipboard(Store& store, int slot, std::string_view text);
-
 }  // namespace cv

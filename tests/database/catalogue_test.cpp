@@ -107,17 +107,17 @@ TEST_F(Catalogue, OpenChecksTheVersionText) {
     const bool known = v[0] == '0' || v[0] == '1' || v[0] == '2' || v[0] == 'X';
     EXPECT_EQ(OpenDatabase(s(), 1, "/n.db"), known) << v;
     if (!known) {
-      EXPECT_EQ(s().fileError(), 7);
+      EXPECT_EQ(s().fileError(), FileError::OldDatabase);
       EXPECT_TRUE(s().IsOpen(1));  // left open for the conversion offer
     }
   }
   s().StoreDelete(1, K({2, 5}));
   s().CloseStoreFile(1);
   EXPECT_FALSE(OpenDatabase(s(), 1, "/n.db"));
-  EXPECT_EQ(s().fileError(), 7);
+  EXPECT_EQ(s().fileError(), FileError::OldDatabase);
   s().CloseStoreFile(1);
   EXPECT_FALSE(OpenDatabase(s(), 1, "/none.db"));
-  EXPECT_EQ(s().fileError(), 4);
+  EXPECT_EQ(s().fileError(), FileError::NotFound);
   EXPECT_FALSE(s().IsOpen(1));
 }
 

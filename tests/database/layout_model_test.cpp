@@ -338,11 +338,11 @@ TEST_F(Layouts, CurrentLayoutIsOpenedOnItsSlots) {
   // Slot 12 walks the items, slot 13 is a second cursor on them, slot 14 the partitions,
   // created empty.
   std::string key, value;
-  ASSERT_TRUE(s().StoreNext(kCurrentItemsSlot, key, value));
+  ASSERT_TRUE(s().StoreNext(slots::CurrentItems, key, value));
   EXPECT_EQ(key, ItemKey(1, 1));
-  ASSERT_TRUE(s().StoreNext(kCurrentItemsCursorSlot, key, value));
+  ASSERT_TRUE(s().StoreNext(slots::CurrentItemsCursor, key, value));
   EXPECT_EQ(key, ItemKey(1, 1));
-  EXPECT_FALSE(s().StoreNext(kCurrentPartitionsSlot, key, value));
+  EXPECT_FALSE(s().StoreNext(slots::CurrentPartitions, key, value));
   EXPECT_TRUE(s().StoreHas(1, LayoutPartitionsPath(2)));
 
   // A current layout that is gone gives the first one, written back.
@@ -351,7 +351,7 @@ TEST_F(Layouts, CurrentLayoutIsOpenedOnItsSlots) {
   std::string stored;
   ASSERT_TRUE(s().StoreGet(1, K({2, 1}), stored));
   EXPECT_EQ(stored, K({1}));
-  EXPECT_FALSE(s().StoreNext(kCurrentItemsSlot, key, value));  // layout 1 has no items
+  EXPECT_FALSE(s().StoreNext(slots::CurrentItems, key, value));  // layout 1 has no items
 
   // A damaged choice (not one byte) is replaced as well.
   s().StorePut(1, K({2, 1}), "\x02\x80\x80");
@@ -365,7 +365,7 @@ TEST_F(Layouts, OutputLayoutIsStoredAndOpened) {
   EXPECT_EQ(SelectOutputLayout(s(), 1, 4), 4);
   EXPECT_EQ(StoredLayoutChoice(s(), 1, 2), 4);
   std::string key, value;
-  ASSERT_TRUE(s().StoreNext(kOutputItemsSlot, key, value));
+  ASSERT_TRUE(s().StoreNext(slots::OutputItems, key, value));
   EXPECT_EQ(key, ItemKey(2, 2));
   EXPECT_EQ(SelectOutputLayout(s(), 1, 9), 1);  // gone: the first
   EXPECT_EQ(StoredLayoutChoice(s(), 1, 2), 1);

@@ -93,7 +93,7 @@ TEST_F(BrowseTest, EscapeInsideACommandComesBackToAllRecords) {
   EXPECT_TRUE(RunUntilKeysEnd());
   EXPECT_EQ(calls, 1);
   EXPECT_EQ(Message(), "Operation cancelled.");
-  EXPECT_EQ(rc.state.browseSet, kRecordsCursorSlot);
+  EXPECT_EQ(rc.state.browseSet, slots::RecordsCursor);
   EXPECT_EQ(rc.state.screenMode, ScreenMode::Browse);
   EXPECT_FALSE(rc.state.sortedFlag);
   EXPECT_EQ(Cells(0, 49, 15), "      2 Records");

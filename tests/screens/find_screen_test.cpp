@@ -80,7 +80,7 @@ TEST_F(FindTest, F10BrowsesTheFoundRecordsOnly) {
   Type("smi");
   Keys({key::F10});
   EXPECT_EQ(rc.state.screenMode, ScreenMode::Browse);
-  EXPECT_EQ(rc.state.browseSet, kFoundSetSlot);
+  EXPECT_EQ(rc.state.browseSet, slots::FoundSet);
   EXPECT_EQ(FoundSet(), (std::vector<RecordKey>{ann, cid}));
   EXPECT_EQ(rc.state.foundCount, 2u);
   EXPECT_EQ(Cells(0, 30, 34), "       Browse      2 Records found");
@@ -182,7 +182,7 @@ TEST_F(FindTest, EscWithoutChangesBringsBackTheBrowseAsItWas) {
   EXPECT_FALSE(rc.state.sortedFlag);
   Keys({key::Esc});
   EXPECT_EQ(rc.state.screenMode, ScreenMode::Browse);
-  EXPECT_EQ(rc.state.browseSet, kFoundSetSlot);
+  EXPECT_EQ(rc.state.browseSet, slots::FoundSet);
   EXPECT_EQ(rc.state.currentRecordKey, cid);
   EXPECT_TRUE(rc.state.sortedFlag);
   EXPECT_EQ(Name().substr(0, 12), "Cid Smithers");
@@ -192,7 +192,7 @@ TEST_F(FindTest, EscWithoutChangesBringsBackTheBrowseAsItWas) {
   rc.hooks.find(rc);
   Type("q");
   Keys({key::Esc});
-  EXPECT_EQ(rc.state.browseSet, kRecordsCursorSlot);
+  EXPECT_EQ(rc.state.browseSet, slots::RecordsCursor);
   EXPECT_FALSE(rc.state.sortedFlag);
   EXPECT_EQ(rc.state.currentRecordKey, ann);
   EXPECT_FALSE(s().StoreHas(1, KeyByte(9)));  // the found set had been browsed
@@ -208,7 +208,7 @@ TEST_F(FindTest, FindAllGoesBackToTheRecordLeft) {
   Type("=smith");
   Menu("F");
   EXPECT_EQ(rc.state.screenMode, ScreenMode::Browse);
-  EXPECT_EQ(rc.state.browseSet, kRecordsCursorSlot);
+  EXPECT_EQ(rc.state.browseSet, slots::RecordsCursor);
   EXPECT_EQ(rc.state.currentRecordKey, bob);
   EXPECT_EQ(Name().substr(0, 9), "Bob Jones");
   EXPECT_FALSE(s().StoreHas(1, KeyByte(9)));
@@ -221,7 +221,7 @@ TEST_F(FindTest, InvalidRecordsBrowsesTheMarkedRecords) {
   rc.hooks.find(rc);
   Menu("I");
   EXPECT_EQ(rc.state.screenMode, ScreenMode::Browse);
-  EXPECT_EQ(rc.state.browseSet, kFoundSetSlot);
+  EXPECT_EQ(rc.state.browseSet, slots::FoundSet);
   EXPECT_EQ(rc.state.foundCount, 0u);
   EXPECT_EQ(Message(), kNoInvalidRecordsText);
 

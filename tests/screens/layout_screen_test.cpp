@@ -79,7 +79,7 @@ TEST_F(LayoutScreenTest, StepsThroughTheLayoutsAndKeepsTheOneShown) {
   EXPECT_EQ(Cells(0, 72, 7), "  Pg \x18 ");
   EXPECT_EQ(Cells(3, 0, 10), std::string(10, '\x16'));
   EXPECT_EQ(screen.At(3, 0).attr, kFieldAttribute);
-  EXPECT_FALSE(s().IsOpen(kOutputItemsSlot));
+  EXPECT_FALSE(s().IsOpen(slots::OutputItems));
 }
 
 TEST_F(LayoutScreenTest, TheViewOpensAtTheRecordCursor) {

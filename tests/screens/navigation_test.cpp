@@ -83,7 +83,7 @@ TEST_F(StepTest, FoundSetIsBrowsedInsteadOfAllRecords) {
   s().StorePutEmpty(1, KeyByte(7) + bob);
   s().StorePutEmpty(1, KeyByte(7) + dan);
   Open();
-  EXPECT_EQ(rc.state.browseSet, kFoundSetSlot);
+  EXPECT_EQ(rc.state.browseSet, slots::FoundSet);
   EXPECT_EQ(rc.state.foundCount, 2u);
   EXPECT_EQ(Cells(0, 44, 20), "     2 Records found");
   EXPECT_EQ(Shown(), "Bob       ");

@@ -69,7 +69,7 @@ TEST_F(PaintTest, StatusLineShowsTitleCountAndSorted) {
   EXPECT_EQ(Cells(0, 66, 6), "sorted");
 
   rc.state.sortedFlag = false;
-  rc.state.browseSet = kFoundSetSlot;
+  rc.state.browseSet = slots::FoundSet;
   rc.state.foundCount = 1;
   ShowStatusLine(rc);
   EXPECT_EQ(Cells(0, 51, 14), "1 Record found");
@@ -172,10 +172,10 @@ TEST_F(PaintTest, InvalidValueInvertedOnModifyOnly) {
   EXPECT_EQ(screen.At(2, 7).attr, kFieldAttribute);
   // PaintItem leaves the inversion out.
   LayoutItem item;
-  ASSERT_TRUE(ItemEntryAt(s(), kCurrentItemsCursorSlot, 2, 8, item));
+  ASSERT_TRUE(ItemEntryAt(s(), slots::CurrentItemsCursor, 2, 8, item));
   PaintItem(rc, item);
   EXPECT_EQ(screen.At(3, 7).attr, kFieldAttribute);
-  ASSERT_TRUE(ItemEntryAt(s(), kCurrentItemsCursorSlot, 1, 8, item));
+  ASSERT_TRUE(ItemEntryAt(s(), slots::CurrentItemsCursor, 1, 8, item));
   EXPECT_EQ(item.field, name);
 }
 

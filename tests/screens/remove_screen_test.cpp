@@ -99,7 +99,7 @@ TEST_F(RemoveTest, FoundRecordsAskWithTheirCount) {
   for (int i = 0; i < 12; ++i) found.push_back(Record({{name, "Gone" + std::to_string(i)}}));
   Found(found);
   Open();
-  ASSERT_EQ(rc.state.browseSet, kFoundSetSlot);
+  ASSERT_EQ(rc.state.browseSet, slots::FoundSet);
   const auto prompts = Remove({key::Right, key::Enter, key::Enter, key::Enter});
   ASSERT_GE(prompts.size(), 4u);
   EXPECT_EQ(prompts[2],
@@ -107,7 +107,7 @@ TEST_F(RemoveTest, FoundRecordsAskWithTheirCount) {
   EXPECT_EQ(prompts[3], second);
   EXPECT_EQ(RecordsInFile(), 1);
   EXPECT_EQ(StoredCount(), 1u);
-  EXPECT_EQ(rc.state.browseSet, kRecordsCursorSlot);
+  EXPECT_EQ(rc.state.browseSet, slots::RecordsCursor);
   EXPECT_EQ(rc.state.currentRecordKey, keep);
   EXPECT_EQ(IndexOf(name), ExpectedIndex(FieldType::Text, {{keep, "Keep"}}));
 }
@@ -131,7 +131,7 @@ TEST_F(RemoveTest, RemovingTheOnlyFoundRecordBrowsesAllRecords) {
   Open();
   Remove({key::Enter, key::Enter});
   EXPECT_EQ(Message(), "Record removed.  Now browsing all records in the file.");
-  EXPECT_EQ(rc.state.browseSet, kRecordsCursorSlot);
+  EXPECT_EQ(rc.state.browseSet, slots::RecordsCursor);
   EXPECT_FALSE(RecordExists(gone));
   EXPECT_FALSE(s().StoreHas(1, KeyByte(7) + gone));
   EXPECT_EQ(rc.state.currentRecordKey, keep);

@@ -24,13 +24,13 @@ class FakeSession : public DatabaseSession {
  public:
   struct Open {
     bool ok;
-    uint8_t fileError;
+    FileError fileError;
   };
   explicit FakeSession(FileSystem& fs) : fs_(fs) {}
 
-  bool OpenDatabase(const std::string& fullName, uint8_t& fileError) override {
+  bool OpenDatabase(const std::string& fullName, FileError& fileError) override {
     calls.push_back("open " + fullName + " in " + fs_.CurrentDir());
-    const Open o = opens.empty() ? Open{false, file_error::NotFound} : opens.front();
+    const Open o = opens.empty() ? Open{false, FileError::NotFound} : opens.front();
     if (!opens.empty()) opens.pop_front();
     if (openEscapes) Escape();
     fileError = o.fileError;
@@ -212,22 +212,22 @@ TEST_F(ShellTest, OpenOutcomesAndConversionQuestions) {
   };
   const std::string open = "open x.db in /start";
   const Case cases[] = {
-      {"opened", {{true, 0}}, true, "", {open, "mark?", "stamp", "browse", "close"}, kUseFile},
-      {"not found", {{false, 4}}, true, "", {open}, std::string(FileErrorMessage(4))},
-      {"not ours", {{false, 5}}, true, "", {open}, std::string(FileErrorMessage(5))},
-      {"cancelled", {{false, 1}}, true, "", {open}, kUseFile},
-      {"old store", {{false, 6}}, true, "", {open}, std::string(FileErrorMessage(6))},
-      {"old version converted", {{false, 7}}, true, "<Enter>",
+      {"opened", {{true, FileError::None}}, true, "", {open, "mark?", "stamp", "browse", "close"}, kUseFile},
+      {"not found", {{false, FileError::NotFound}}, true, "", {open}, std::string(FileErrorMessage(FileError::NotFound))},
+      {"not ours", {{false, FileError::NotDatabase}}, true, "", {open}, std::string(FileErrorMessage(FileError::NotDatabase))},
+      {"cancelled", {{false, FileError::Cancelled}}, true, "", {open}, kUseFile},
+      {"old store", {{false, FileError::OtherStoreVersion}}, true, "", {open}, std::string(FileErrorMessage(FileError::OtherStoreVersion))},
+      {"old version converted", {{false, FileError::OldDatabase}}, true, "<Enter>",
        {open, "mark?", "stamp", "browse", "close"}, kUseFile},
-      {"old version converted by F10", {{false, 7}}, true, "<F10>",
+      {"old version converted by F10", {{false, FileError::OldDatabase}}, true, "<F10>",
        {open, "mark?", "stamp", "browse", "close"}, kUseFile},
-      {"old version refused", {{false, 7}}, true, "<Esc>", {open, "close"},
-       std::string(FileErrorMessage(7))},
-      {"unmarked converted", {{true, 0}}, false, "<Enter>",
+      {"old version refused", {{false, FileError::OldDatabase}}, true, "<Esc>", {open, "close"},
+       std::string(FileErrorMessage(FileError::OldDatabase))},
+      {"unmarked converted", {{true, FileError::None}}, false, "<Enter>",
        {open, "mark?", "put mark", "stamp", "browse", "close"}, kUseFile},
-      {"unmarked refused", {{true, 0}}, false, "<Esc>", {open, "mark?", "close"}, kUseFile},
-      {"old and unmarked, second refused", {{false, 7}}, false, "<Enter><Esc>",
-       {open, "mark?", "close"}, std::string(FileErrorMessage(7))},
+      {"unmarked refused", {{true, FileError::None}}, false, "<Esc>", {open, "mark?", "close"}, kUseFile},
+      {"old and unmarked, second refused", {{false, FileError::OldDatabase}}, false, "<Enter><Esc>",
+       {open, "mark?", "close"}, std::string(FileErrorMessage(FileError::OldDatabase))},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -244,7 +244,7 @@ TEST_F(ShellTest, OpenOutcomesAndConversionQuestions) {
 }
 
 TEST_F(ShellTest, ConversionQuestionsArePromptsThatBeepAtOtherKeys) {
-  session.opens = {{false, 7}};
+  session.opens = {{false, FileError::OldDatabase}};
   session.hasMark = false;
   Run("x<Enter><screen>q<Enter><screen><Esc>");
   ASSERT_EQ(screens.size(), 3u);
@@ -259,7 +259,7 @@ TEST_F(ShellTest, ConversionQuestionsArePromptsThatBeepAtOtherKeys) {
 }
 
 TEST_F(ShellTest, BrowsingShowsTheDrawersAndEndsWithTheBannerAgain) {
-  session.opens = {{true, 0}};
+  session.opens = {{true, FileError::None}};
   session.browse = [&] { dialog->GetKey(); };
   Run("x<Enter><screen>k<screen>");
   ASSERT_EQ(screens.size(), 3u);
@@ -273,7 +273,7 @@ TEST_F(ShellTest, BrowsingShowsTheDrawersAndEndsWithTheBannerAgain) {
 }
 
 TEST_F(ShellTest, EscapeWhileBrowsingClosesTheFileAndAsksAgain) {
-  session.opens = {{true, 0}, {false, 4}};
+  session.opens = {{true, FileError::None}, {false, FileError::NotFound}};
   session.browse = [] { Escape(); };
   Run("x<Enter>y<Enter>");
   const std::vector<std::string> want = {"open x.db in /start", "mark?", "stamp", "browse",
@@ -292,7 +292,7 @@ TEST_F(ShellTest, AFatalConditionWhileOpeningGoesBackToTheField) {
 }
 
 TEST_F(ShellTest, AFatalConditionWhileStampingClosesTheFile) {
-  session.opens = {{true, 0}};
+  session.opens = {{true, FileError::None}};
   session.stampEscapes = true;
   Run("x<Enter><screen><Esc>");
   const std::vector<std::string> want = {"open x.db in /start", "mark?", "stamp", "close"};
@@ -303,7 +303,7 @@ TEST_F(ShellTest, AFatalConditionWhileStampingClosesTheFile) {
 }
 
 TEST_F(ShellTest, TheScriptEndingWhileBrowsingClosesTheFile) {
-  session.opens = {{true, 0}};
+  session.opens = {{true, FileError::None}};
   session.browse = [&] {
     for (;;) dialog->GetKey();
   };
@@ -318,13 +318,13 @@ TEST_F(ShellTest, TheScriptEndingWhileBrowsingClosesTheFile) {
 TEST_F(ShellTest, DirectoriesOfTypedNames) {
   // "Sub" is found without regard to case; the directory is left again after the open,
   // so the next relative name is looked up from the start directory.
-  session.opens = {{false, 4}, {false, 4}};
+  session.opens = {{false, FileError::NotFound}, {false, FileError::NotFound}};
   Run("sub/x<Enter><Ctrl-Del>sub/y<Enter><screen><Ctrl-Del>nodir/z<Enter><screen><Esc>");
   const std::vector<std::string> want = {"open x.db in /start/Sub", "open y.db in /start/Sub"};
   EXPECT_EQ(session.calls, want);
   ASSERT_EQ(screens.size(), 3u);
-  EXPECT_EQ(Message(0), std::string(FileErrorMessage(4)));
-  EXPECT_EQ(Message(1), std::string(FileErrorMessage(8)));
+  EXPECT_EQ(Message(0), std::string(FileErrorMessage(FileError::NotFound)));
+  EXPECT_EQ(Message(1), std::string(FileErrorMessage(FileError::PathNotFound)));
   EXPECT_EQ(fs.CurrentDir(), "/start");
 }
 
@@ -354,13 +354,13 @@ TEST_F(ShellTest, CommandTail) {
     ASSERT_EQ(screens.size(), 1u);
     const std::string field = test::CellsAt(screens[0], 21, 57, 14);
     EXPECT_EQ(field.substr(0, c.field.size()), c.field);
-    EXPECT_EQ(Message(0), c.calls.empty() ? kUseFile : std::string(FileErrorMessage(4)));
+    EXPECT_EQ(Message(0), c.calls.empty() ? kUseFile : std::string(FileErrorMessage(FileError::NotFound)));
   }
 }
 
 TEST_F(ShellTest, AFatalConditionInTheFieldTakesTheNameBufferUnchanged) {
   helpHook = [] { Escape(); };
-  session.opens = {{false, 4}, {false, 4}};
+  session.opens = {{false, FileError::NotFound}, {false, FileError::NotFound}};
   Run("first<Enter><Ctrl-Del>other<F1>");
   const std::vector<std::string> want = {"open first.db in /start", "open first.db in /start"};
   EXPECT_EQ(session.calls, want);

@@ -186,7 +186,7 @@ std::string CheckFile(FileSystem& fs, const std::string& path) {
   try {
     // A small cache: pages are evicted, so written, in the middle of a record.
     Store s(io, events, 16);
-    if (!s.OpenStoreFile(1, "crash.db")) _exit(10 + s.fileError());
+    if (!s.OpenStoreFile(1, "crash.db")) _exit(10 + int(s.fileError()));
     const uint32_t from = OpsDone(s);
     Model m = Model::After(from);
     for (uint32_t op = from; op < from + 100000; ++op) {

@@ -776,13 +776,13 @@ TEST(StoreOpenRefusals, InUseAndCannotChangeHaveTheirCodes) {
   w.store->FlushStore();
   Store other(w.io, w.events, 16);
   EXPECT_FALSE(other.OpenStoreFile(1, "/t.db"));
-  EXPECT_EQ(other.fileError(), FileInUse);
+  EXPECT_EQ(other.fileError(), FileError::InUse);
   EXPECT_FALSE(other.CreateStoreFile(1, "/t.db"));
-  EXPECT_EQ(other.fileError(), FileInUse);
+  EXPECT_EQ(other.fileError(), FileError::InUse);
   w.store->CloseStoreFile(1);
   w.fs.SetReadOnly("/t.db", true);
   EXPECT_FALSE(other.OpenStoreFile(1, "/t.db"));
-  EXPECT_EQ(other.fileError(), FileCannotChange);
+  EXPECT_EQ(other.fileError(), FileError::CannotChange);
 }
 
 // ---- pacing of long runs ----

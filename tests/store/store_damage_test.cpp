@@ -33,7 +33,7 @@ class StoreDamage : public ::testing::Test {
   static std::string Run(const std::string& bytes) {
     StoreWorld w;
     w.fs.PutFile("/d.db", bytes);
-    if (!w.store->OpenStoreFile(1, "/d.db")) return "FileError " + std::to_string(w.store->fileError());
+    if (!w.store->OpenStoreFile(1, "/d.db")) return "FileError " + std::to_string(int(w.store->fileError()));
     try {
       std::string v, k;
       for (int i = 0; i < 30; ++i) w.store->StoreGet(1, K({1, i}), v);

@@ -105,16 +105,16 @@ class OpenChecks : public ::testing::Test {
     w.store->CloseStoreFile(1);
     return w.Disk();
   }
-  uint8_t OpenWith(const std::string& bytes) {
+  FileError OpenWith(const std::string& bytes) {
     StoreWorld w;
     w.fs.PutFile("/x.db", bytes);
-    if (w.store->OpenStoreFile(1, "/x.db")) return 0;
+    if (w.store->OpenStoreFile(1, "/x.db")) return FileError::None;
     EXPECT_FALSE(w.store->IsOpen(1));
     return w.store->fileError();
   }
 };
 
-TEST_F(OpenChecks, AGoodFileOpens) { EXPECT_EQ(OpenWith(Good()), 0); }
+TEST_F(OpenChecks, AGoodFileOpens) { EXPECT_EQ(OpenWith(Good()), FileError::None); }
 
 TEST_F(OpenChecks, ForeignFilesGiveFileError5) {
   struct Case {
@@ -141,32 +141,32 @@ TEST_F(OpenChecks, ForeignFilesGiveFileError5) {
     SCOPED_TRACE(c.name);
     std::string bad = good;
     bad[c.offset] = static_cast<char>(c.byte);
-    EXPECT_EQ(OpenWith(bad), 5);
+    EXPECT_EQ(OpenWith(bad), FileError::NotDatabase);
   }
-  EXPECT_EQ(OpenWith(""), 5);
-  EXPECT_EQ(OpenWith(good.substr(0, 512)), 5);
-  EXPECT_EQ(OpenWith(good.substr(0, 700)), 5);
-  EXPECT_EQ(OpenWith(std::string(2048, 'A')), 5);
+  EXPECT_EQ(OpenWith(""), FileError::NotDatabase);
+  EXPECT_EQ(OpenWith(good.substr(0, 512)), FileError::NotDatabase);
+  EXPECT_EQ(OpenWith(good.substr(0, 700)), FileError::NotDatabase);
+  EXPECT_EQ(OpenWith(std::string(2048, 'A')), FileError::NotDatabase);
 }
 
 TEST_F(OpenChecks, AnotherVersionGivesFileError6) {
   std::string bad = Good();
   bad[512 + 12 + 4] = '2';  // "HBAM2..."
-  EXPECT_EQ(OpenWith(bad), 6);
+  EXPECT_EQ(OpenWith(bad), FileError::OtherStoreVersion);
   // Only the fifth character is compared.
   std::string other = Good();
   other[512 + 12 + 8] = 'X';
-  EXPECT_EQ(OpenWith(other), 0);
+  EXPECT_EQ(OpenWith(other), FileError::None);
 }
 
 TEST_F(OpenChecks, BlockStatusesPassThrough) {
   StoreWorld w;
   EXPECT_FALSE(w.store->OpenStoreFile(1, "/missing.db"));
-  EXPECT_EQ(w.store->fileError(), 4);
+  EXPECT_EQ(w.store->fileError(), FileError::NotFound);
   EXPECT_FALSE(w.store->OpenStoreFile(1, "a*.db"));
-  EXPECT_EQ(w.store->fileError(), 2);
+  EXPECT_EQ(w.store->fileError(), FileError::InvalidName);
   EXPECT_FALSE(w.store->CreateStoreFile(1, "?"));
-  EXPECT_EQ(w.store->fileError(), 2);
+  EXPECT_EQ(w.store->fileError(), FileError::InvalidName);
   EXPECT_FALSE(w.store->IsOpen(1));
   EXPECT_FALSE(w.flags.failCriticalErrors);
 }

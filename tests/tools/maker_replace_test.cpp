@@ -69,7 +69,7 @@ std::string NameOfTheRecord(FileSystem& fs, const std::string& path) {
   BlockIo io(fs, flags, handler);
   test::RecordingEvents events;
   Store store(io, events, 64);
-  if (!store.OpenStoreFile(1, path)) return "cannot open: " + std::to_string(store.fileError());
+  if (!store.OpenStoreFile(1, path)) return "cannot open: " + std::to_string(int(store.fileError()));
   std::string name = "no record";
   const int records = store.OpenSubtree(1, KeyByte(5));
   std::string record;

@@ -35,23 +35,33 @@ TEST(CriticalTextsTest, TextsAndEndings) {
 }
 
 TEST(FileErrorMessageTest, OneMessagePerCodeFrom2To10) {
-  const std::vector<std::string> expected = {
-      "", "",
-      "This is not a valid filename.  Type another or press Esc to exit.",
-      "This device is full.  Type another filename or press Esc to exit.",
-      "This file was not found.  Type another filename or press Esc to exit.",
-      "This is not a Corvanta file.  Type another filename or press Esc to exit.",
-      "This file was made by an old version.  Type another, or press Esc to exit.",
-      "This file was made by an old version.  Use another file, or press Esc to exit.",
-      "This path was not found.  Type a new path, or press Esc to exit.",
-      "This file is in use by another program.  Type another or press Esc to exit.",
-      "This file cannot be changed.  Type another filename or press Esc to exit.",
-      "",
+  // The numbers are part of the contract: the message table is indexed by them.
+  const struct {
+    FileError error;
+    int number;
+    std::string message;
+  } cases[] = {
+      {FileError::None, 0, ""},
+      {FileError::Cancelled, 1, ""},
+      {FileError::InvalidName, 2, "This is not a valid filename.  Type another or press Esc to exit."},
+      {FileError::CreateFailed, 3, "This device is full.  Type another filename or press Esc to exit."},
+      {FileError::NotFound, 4, "This file was not found.  Type another filename or press Esc to exit."},
+      {FileError::NotDatabase, 5, "This is not a Corvanta file.  Type another filename or press Esc to exit."},
+      {FileError::OtherStoreVersion, 6,
+       "This file was made by an old version.  Type another, or press Esc to exit."},
+      {FileError::OldDatabase, 7,
+       "This file was made by an old version.  Use another file, or press Esc to exit."},
+      {FileError::PathNotFound, 8, "This path was not found.  Type a new path, or press Esc to exit."},
+      {FileError::InUse, 9, "This file is in use by another program.  Type another or press Esc to exit."},
+      {FileError::CannotChange, 10,
+       "This file cannot be changed.  Type another filename or press Esc to exit."},
+      {static_cast<FileError>(11), 11, ""},
+      {static_cast<FileError>(255), 255, ""},
   };
-  for (int code = 0; code < static_cast<int>(expected.size()); ++code) {
-    EXPECT_EQ(FileErrorMessage(code), expected[code]) << code;
+  for (const auto& c : cases) {
+    EXPECT_EQ(static_cast<int>(c.error), c.number);
+    EXPECT_EQ(FileErrorMessage(c.error), c.message) << c.number;
   }
-  EXPECT_EQ(FileErrorMessage(-3), "");
 }
 
 class CriticalPromptTest : public DialogTest {

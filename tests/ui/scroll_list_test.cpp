@@ -754,20 +754,5 @@ TEST_F(StoreListTest, PrintsTheGroupToAFile) {
             "\r\nOak\r\nash\r\nBirch\r\nElm\r\nMaple\r\nPine\r\nWillow\r\nYew\r\n<group>\r\n\f\r\n");
 }
 
-TEST_F(StoreListTest, CopyToTheFieldClipboard) {
-  Store& s = *w.store;
-  s.StorePut(1, K({18, 4, 1}), "layout work");
-  s.StorePut(1, K({18, 5, 9}), "an old line");
-  ctx.copyToClipboard = [&](std::string_view t) { CopyToFieldClipboard(s, 1, t); };
-  console.Keys({key::Down, kCopyKey, key::Esc});
-  ScrollList(ctx, ListMode::FirstPage, window, entries, source);
-  std::string v;
-  EXPECT_TRUE(s.StoreGet(1, K({18, 5, 5}), v));
-  EXPECT_EQ(v, "ash");
-  EXPECT_FALSE(s.StoreHas(1, K({18, 5, 9})));  // (18)(5) made afresh
-  EXPECT_TRUE(s.StoreGet(1, K({18, 4, 1}), v));  // the rest of (18) is left alone
-  EXPECT_EQ(s.poolCount(), 1);                   // only the list's own group slot
-}
-
 }  // namespace
 }  // namespace cv::test
