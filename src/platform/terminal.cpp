@@ -313,32 +313,60 @@ std::optional<KeyCode> TerminalConsole::NextKey(bool atEnd, bool take) {
   }
 }
 
-std::optional<KeyCode> TerminalConsole::PeekKey() {
-  ReadAvailable();
-  if (resizePending_.load()) Draw();
-  if (auto k = NextKey(false, false)) return k;
-  if (!input_.empty() && (closed_ || MillisecondsSince(inputArrived_) >= kEscapeTimeoutMs))
-    return NextKey(true, false);
+std::optional<KeyCode> TerminalConsole::HeldEsc(bool atEnd, bool take) {
+  size_t at = 0;
+  while (at < input_.size()) {
+    const DecodedKey d = DecodeKey(std::string_view(input_).substr(at), atEnd, decoderOptions_);
+    if (d.kind == DecodedKey::Kind::NeedMore) return std::nullopt;
+    if (d.kind == DecodedKey::Kind::Key && d.key == key::Esc) {
+      if (take) input_.erase(0, at + d.used);
+      return d.key;
+    }
+    at += d.used;
+  }
   return std::nullopt;
 }
 
+bool TerminalConsole::InputTimedOut() const {
+  return closed_ || MillisecondsSince(inputArrived_) >= kEscapeTimeoutMs;
+}
+
+std::optional<KeyCode> TerminalConsole::AvailableKey(bool take) {
+  if (TooSmall()) return HeldEsc(InputTimedOut(), take);
+  if (auto k = NextKey(false, take)) return k;
+  if (!input_.empty() && InputTimedOut()) return NextKey(true, take);
+  return std::nullopt;
+}
+
+int TerminalConsole::EscapeWaitMs() const {
+  if (input_.empty()) return -1;
+  const int left = kEscapeTimeoutMs - MillisecondsSince(inputArrived_);
+  return left > 0 ? left : -1;  // past it, held keys wait for a resize or more input
+}
+
+std::optional<KeyCode> TerminalConsole::PeekKey() {
+  ReadAvailable();
+  if (resizePending_.load()) Draw();
+  return AvailableKey(false);
+}
+
 bool TerminalConsole::KeyPressed() { return endSignal_.load() != 0 || PeekKey().has_value(); }
+
+void TerminalConsole::DiscardTypeAhead(const Screen& screen) {
+  Refresh(screen);
+  ReadAvailable();
+  while (NextKey(InputTimedOut(), true)) {
+  }
+}
 
 KeyCode TerminalConsole::ReadKey(const Screen& screen) {
   Refresh(screen);
   for (;;) {
     if (endSignal_.load() != 0) throw ScriptEnded{};
-    if (auto k = NextKey(false, true)) return *k;
-    int timeout = -1;
-    if (!input_.empty()) {  // a sequence has begun: wait a little for the rest
-      timeout = std::max(0, kEscapeTimeoutMs - MillisecondsSince(inputArrived_));
-      if (timeout == 0 || closed_) {
-        if (auto k = NextKey(true, true)) return *k;
-        continue;
-      }
-    }
+    if (auto k = AvailableKey(true)) return *k;
+    // The input has ended: what is left is held for a screen that can no longer be shown.
     if (closed_) throw ScriptEnded{};
-    WaitForInput(timeout);
+    WaitForInput(EscapeWaitMs());
     if (resizePending_.load()) Draw();
   }
 }

@@ -9,7 +9,10 @@
 // ReadKey throws ScriptEnded, so the program closes its file and ends; a second one ends
 // the process at once like the others. SIGTSTP gives the terminal back before stopping;
 // SIGCONT takes it again and redraws. SIGWINCH redraws in full; a terminal smaller than
-// 80x25 shows a request to enlarge it until it is big enough again.
+// 80x25 shows a request to enlarge it until it is big enough again. Meanwhile the keys
+// typed are held, so that nothing changes where the user cannot see it: they come once the
+// screen fits. Only Esc acts at once (the program may still be left); it drops the keys
+// held before it.
 //
 // The signal handlers reach the console through one process-wide pointer, set while a
 // console lives: the only mutable global of the program, needed because a signal handler
@@ -47,6 +50,8 @@ class TerminalConsole : public Console {
   // ends as closing the file and pressing Esc would.
   KeyCode ReadKey(const Screen& screen) override;
   bool KeyPressed() override;
+  // Drops every key typed so far, held ones included.
+  void DiscardTypeAhead(const Screen& screen) override;
   void Beep() override;
   // Returns early once the program is asked to end.
   void Pause(int ms) override;
@@ -54,6 +59,8 @@ class TerminalConsole : public Console {
 
   // The key that ReadKey would return next, if one is waiting; takes nothing.
   std::optional<KeyCode> PeekKey();
+  // True while the terminal is smaller than the screen and shows the enlarge request.
+  bool TooSmall() const { return cols_ < Screen::kCols || rows_ < Screen::kRows; }
 
   // Gives the terminal back now (the destructor does it too). Idempotent.
   void Restore();
@@ -81,6 +88,15 @@ class TerminalConsole : public Console {
   // Decodes keys from the front of the input; skips what is no key. Takes the key when
   // `take` is set.
   std::optional<KeyCode> NextKey(bool atEnd, bool take);
+  // While TooSmall: the first Esc in the input; taking it drops the keys before it.
+  std::optional<KeyCode> HeldEsc(bool atEnd, bool take);
+  // The key the program may have now: the next one, or while TooSmall only an Esc. A lone
+  // ESC counts once its timeout has passed.
+  std::optional<KeyCode> AvailableKey(bool take);
+  // True when the bytes of a key can no longer be followed by more (timeout or end of input).
+  bool InputTimedOut() const;
+  // How long to wait for the rest of a key that has begun (-1: no key has begun).
+  int EscapeWaitMs() const;
   void WriteAll(std::string_view bytes);
 
   int in_;

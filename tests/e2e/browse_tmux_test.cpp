@@ -15,20 +15,22 @@
 namespace cv::test {
 namespace {
 
-
-
-TEST(BrowseTerminal, DemoOpensPagesTakesTypingAndClosesBackToTheFileName) {
-  if (!TmuxInstalled()) GTEST_SKIP() << "tmux is not installed";
-  TempDir dir;
+// Builds the demo in `dir` and starts corvanta on it in the pane.
+void StartDemo(const TempDir& dir, const TmuxPane& pane) {
   const ProcessResult made =
       RunProcess(BuiltProgram("corvanta-make"),
                  {std::string(CORVANTA_SOURCE_DIR) + "/examples/customers.def", "customers.db"},
                  dir.path());
   ASSERT_EQ(made.status, 0) << made.err;
-
-  test::TmuxPane pane("cvbrowse-" + std::to_string(::getpid()));
   pane.Tmux("new-session -d -x 80 -y 25 -s t \"cd " + dir.path() + " && " +
             BuiltProgram("corvanta") + " customers.db; echo ended:$?; sleep 30\"");
+}
+
+TEST(BrowseTerminal, DemoOpensPagesTakesTypingAndClosesBackToTheFileName) {
+  if (!TmuxInstalled()) GTEST_SKIP() << "tmux is not installed";
+  TempDir dir;
+  test::TmuxPane pane("cvbrowse-" + std::to_string(::getpid()));
+  StartDemo(dir, pane);
   ASSERT_TRUE(pane.Shows("Browse")) << pane.Screen();
   EXPECT_TRUE(pane.Shows("300 Records")) << pane.Screen();
   EXPECT_TRUE(pane.Shows("Yusuf Garcia")) << pane.Screen();
@@ -64,6 +66,42 @@ TEST(BrowseTerminal, DemoOpensPagesTakesTypingAndClosesBackToTheFileName) {
   const ProcessResult tree =
       RunProcess(BuiltProgram("corvanta-dump"), {"customers.db"}, dir.path());
   EXPECT_NE(tree.out.find("= \"Qusuf Garcia\""), std::string::npos);
+}
+
+// While the window is too small, keys wait for it to fit: nothing changes unseen. Esc still
+// acts (and drops the keys typed before it).
+TEST(BrowseTerminal, KeysWaitWhileTheWindowIsTooSmall) {
+  if (!TmuxInstalled()) GTEST_SKIP() << "tmux is not installed";
+  TempDir dir;
+  test::TmuxPane pane("cvsmall-" + std::to_string(::getpid()));
+  StartDemo(dir, pane);
+  ASSERT_TRUE(pane.Shows("Yusuf Garcia")) << pane.Screen();
+  const std::string closeQuestion = "To close this file, press ◄──┘.  To continue, press Esc.";
+
+  pane.Tmux("resize-window -t t -x 60 -y 20");
+  ASSERT_TRUE(pane.Shows("Corvanta needs a screen")) << pane.Screen();
+  pane.Key("PageDown");
+  pane.Key("Escape");
+  pane.Tmux("resize-window -t t -x 80 -y 25");
+  ASSERT_TRUE(pane.Shows(closeQuestion)) << pane.Screen();
+  EXPECT_TRUE(pane.Shows("Yusuf Garcia")) << "the PgDn was dropped by the Esc";
+
+  pane.Key("Escape");  // continue
+  ASSERT_TRUE(pane.Shows(" _ Find _ Add _ Modify")) << pane.Screen();
+  pane.Tmux("resize-window -t t -x 70 -y 25");
+  ASSERT_TRUE(pane.Shows("Corvanta needs a screen")) << pane.Screen();
+  pane.Key("PageDown");
+  EXPECT_EQ(pane.Screen().find("Anna Wright"), std::string::npos);
+  pane.Tmux("resize-window -t t -x 80 -y 25");
+  EXPECT_TRUE(pane.Shows("Anna Wright")) << "the held PgDn acts once the screen is seen";
+
+  pane.Key("Escape");
+  ASSERT_TRUE(pane.Shows(closeQuestion)) << pane.Screen();
+  pane.Key("Enter");
+  ASSERT_TRUE(pane.Shows("Filename: customers.db")) << pane.Screen();
+  pane.Key("Escape");
+  EXPECT_TRUE(pane.Shows("ended:0")) << pane.Screen();
+  EXPECT_TRUE(ChecksClean(dir.path(), "customers.db"));
 }
 
 }  // namespace

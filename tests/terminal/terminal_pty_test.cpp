@@ -223,6 +223,58 @@ TEST(TerminalConsole, ASmallTerminalAsksToBeEnlargedUntilItIsBigEnough) {
   EXPECT_NE(big.find("Probe"), std::string::npos);
 }
 
+// The pty is not our controlling terminal: the test sends SIGWINCH itself.
+void ResizeAndSignal(Pty& pty, int cols, int rows) {
+  pty.Resize(cols, rows);
+  ::kill(::getpid(), SIGWINCH);
+}
+
+// A console that drew its screen, then was made too small: the enlarge request shows.
+class SmallTerminal : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    REQUIRE_PTY(pty);
+    console.emplace(pty.slave(), pty.slave());
+    console->Refresh(s);
+    ResizeAndSignal(pty, 60, 20);
+    console->Refresh(s);
+    ASSERT_TRUE(console->TooSmall());
+    pty.Drain();
+  }
+  Pty pty;
+  std::optional<TerminalConsole> console;
+  const Screen s = TitleScreen("Probe");
+};
+
+TEST_F(SmallTerminal, KeysAreHeldUntilTheScreenFits) {
+  pty.Type("a\x1b[6~");
+  console->Pause(2 * TerminalConsole::kEscapeTimeoutMs);
+  EXPECT_FALSE(console->KeyPressed()) << "no key reaches the hidden screen";
+  std::thread enlarger([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ResizeAndSignal(pty, 80, 25);
+  });
+  EXPECT_EQ(console->ReadKey(s), 'a');
+  enlarger.join();
+  EXPECT_NE(pty.Drain().find("Probe"), std::string::npos) << "the screen is back before the key";
+  EXPECT_EQ(console->ReadKey(s), key::PgDn);
+}
+
+TEST_F(SmallTerminal, EscActsAtOnceAndDropsTheHeldKeys) {
+  pty.Type("b\x1b[5~\x1b");
+  ASSERT_TRUE(WaitForKey(*console));
+  EXPECT_EQ(console->PeekKey(), key::Esc);
+  EXPECT_EQ(console->ReadKey(s), key::Esc) << "the program may still be left";
+  // A discard of type-ahead takes the held keys too.
+  pty.Type("cd");
+  console->Pause(2 * TerminalConsole::kEscapeTimeoutMs);
+  console->DiscardTypeAhead(s);
+
+  ResizeAndSignal(pty, 80, 25);
+  pty.Type("e");
+  EXPECT_EQ(console->ReadKey(s), 'e') << "b, PgUp, c and d are gone";
+}
+
 TEST(TerminalConsole, AResizeWhileWaitingForAKeyRedraws) {
   Pty pty;
   REQUIRE_PTY(pty);

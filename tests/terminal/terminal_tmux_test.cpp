@@ -228,7 +228,7 @@ TEST(TerminalInTmux, ASmallWindowAsksToBeEnlargedThenShowsTheScreenAgain) {
   ASSERT_TRUE(pane.WaitForText("Corvanta needs a screen of 80 columns by 25 rows."))
       << pane.Capture();
   EXPECT_EQ(pane.Capture().find("Terminal probe"), std::string::npos);
-  // Keys still work while the request shows.
+  // A key typed while the request shows waits for the screen to fit.
   pane.SendKey("F2");
 
   pane.Tmux("resize-window -t t -x 100 -y 30");
