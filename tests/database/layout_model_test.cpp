@@ -8,29 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "database/records_fixture.h"
 #include "database/layout_model.h"
+#include "database/records_fixture.h"
+#include "support/byte_pattern.h"
 
 namespace cv::test {
 namespace {
-
-// Bytes from hex pairs and quoted text: Bytes("05 'ab' 00").
-std::string Bytes(std::string_view pattern) {
-  std::string out;
-  for (size_t i = 0; i < pattern.size();) {
-    if (pattern[i] == ' ') {
-      ++i;
-    } else if (pattern[i] == '\'') {
-      const size_t end = pattern.find('\'', i + 1);
-      out += pattern.substr(i + 1, end - i - 1);
-      i = end + 1;
-    } else {
-      out += static_cast<char>(std::strtol(std::string(pattern.substr(i, 2)).c_str(), nullptr, 16));
-      i += 2;
-    }
-  }
-  return out;
-}
 
 // A one-component key from its bytes.
 std::string C_(std::string_view component) { return OneComponentKey(component); }

@@ -416,10 +416,7 @@ void GetAndWalk(const std::string& text, int fill) {
     // The store goes on writing into the loaded shape; the result still passes the checker.
     for (int i = 0; i < 300; ++i) s.StorePut(1, K({5, 0x81, i % 50, i / 50}), std::string(i % 40, 'n'));
     s.CloseStoreFile(1);
-    PageImage after;
-    const std::string disk = w.Disk("/b.db");
-    after.bytes.assign(disk.begin(), disk.end());
-    EXPECT_THAT(CheckStoreImage(after), IsEmpty());
+    EXPECT_THAT(CheckStoreImage(w.DiskImage("/b.db")), IsEmpty());
   }
 }
 
@@ -490,9 +487,7 @@ TEST(StoreChangesOldSeparators, PutsAndDeletesAroundGroupEnds) {
       FAIL() << "store fault: " << f.what;
     }
     s.CloseStoreFile(1);
-    PageImage after;
-    const std::string disk = w.Disk("/b.db");
-    after.bytes.assign(disk.begin(), disk.end());
+    const PageImage after = w.DiskImage("/b.db");
     EXPECT_THAT(CheckStoreImage(after), IsEmpty());
     TreeModel end;
     ASSERT_TRUE(DumpStoreTree(after, end, error)) << error;

@@ -8,6 +8,8 @@
 #include <random>
 
 #include "store/page_format.h"
+#include "support/byte_pattern.h"
+#include "support/page_images.h"
 #include "support/store_fixture.h"
 
 namespace cv {
@@ -16,48 +18,9 @@ namespace {
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 
-// Bytes from "00 0D 'HBAM' C0": hex pairs, and quoted text taken as it stands.
-std::string Bytes(std::string_view pattern) {
-  std::string out;
-  for (size_t i = 0; i < pattern.size();) {
-    if (pattern[i] == ' ') {
-      ++i;
-    } else if (pattern[i] == '\'') {
-      const size_t end = pattern.find('\'', i + 1);
-      out += pattern.substr(i + 1, end - i - 1);
-      i = end + 1;
-    } else {
-      out += static_cast<char>(std::stoi(std::string(pattern.substr(i, 2)), nullptr, 16));
-      i += 2;
-    }
-  }
-  return out;
-}
-
-struct PageSpec {
-  int level;
-  int prev;
-  int next;
-  int first;
-  std::string tokens;  // written at position 1; used = its size unless `used` is given
-  int used = -1;
-};
-
-PageImage Image(const std::vector<PageSpec>& pages) {
-  PageImage image;
-  image.bytes.assign(pages.size() * kPageSize, 0);
-  for (size_t i = 0; i < pages.size(); ++i) {
-    uint8_t* p = image.page(static_cast<uint32_t>(i + 1));
-    const PageSpec& s = pages[i];
-    SetWord(p, hdr::Level, s.level);
-    SetWord(p, hdr::Prev, s.prev);
-    SetWord(p, hdr::Next, s.next);
-    SetWord(p, hdr::First, s.first);
-    SetWord(p, hdr::Used, s.used >= 0 ? s.used : static_cast<int>(s.tokens.size()));
-    std::copy(s.tokens.begin(), s.tokens.end(), p + kHeaderSize);
-  }
-  return image;
-}
+using test::Bytes;
+using test::ImageOfPages;
+using test::PageSpec;
 
 const std::string kStampEntry = Bytes("00 0D 'HBAM1205DEC84'");
 
@@ -80,13 +43,13 @@ std::string Joined(const std::vector<std::string>& problems) {
 }
 
 TEST(StoreCheck, SoundFilesPass) {
-  EXPECT_THAT(CheckStoreImage(Image(NewFile())), IsEmpty());
-  EXPECT_EQ(GetWord(Image(NewFile()).page(2), hdr::Used), 16);
-  EXPECT_THAT(CheckStoreImage(Image(ThreePages())), IsEmpty());
+  EXPECT_THAT(CheckStoreImage(ImageOfPages(NewFile())), IsEmpty());
+  EXPECT_EQ(GetWord(ImageOfPages(NewFile()).page(2), hdr::Used), 16);
+  EXPECT_THAT(CheckStoreImage(ImageOfPages(ThreePages())), IsEmpty());
   // An emptied group stays as an opening directly followed by its end.
   auto pages = NewFile();
   pages[1].tokens = kStampEntry + Bytes("C1 05 80 C0 C0");
-  EXPECT_THAT(CheckStoreImage(Image(pages)), IsEmpty());
+  EXPECT_THAT(CheckStoreImage(ImageOfPages(pages)), IsEmpty());
 }
 
 struct Damage {
@@ -100,7 +63,7 @@ class StoreCheckDamage : public ::testing::TestWithParam<Damage> {};
 TEST_P(StoreCheckDamage, IsReported) {
   auto pages = ThreePages();
   GetParam().apply(pages);
-  const auto problems = CheckStoreImage(Image(pages));
+  const auto problems = CheckStoreImage(ImageOfPages(pages));
   EXPECT_THAT(Joined(problems), HasSubstr(GetParam().expected));
 }
 
@@ -172,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(Pages, StoreCheckDamage, ::testing::ValuesIn(kDamages),
 
 TEST(StoreCheck, PageInTwoChains) {
   // A two-level index whose level-1 page links on to the first leaf page.
-  const auto problems = CheckStoreImage(Image({{2, 0, 3, 1, Bytes("00 02 03 00 C0")},
+  const auto problems = CheckStoreImage(ImageOfPages({{2, 0, 3, 1, Bytes("00 02 03 00 C0")},
                                                {0, 0, 0, 1, kStampEntry + Bytes("C0")},
                                                {1, 0, 2, 1, Bytes("00 02 02 00 C0")}}));
   EXPECT_THAT(Joined(problems),
@@ -188,7 +151,7 @@ TEST(StoreCheck, FreeListCycleAndStrayPages) {
   pages.push_back({0, 3, 0, 1, ""});       // page 4
   pages.push_back({0, 0, 0, 1, ""});       // page 5: nowhere
   pages.push_back({0, 0, 0, 1, ""});       // page 6: nowhere
-  const std::string report = Joined(CheckStoreImage(Image(pages)));
+  const std::string report = Joined(CheckStoreImage(ImageOfPages(pages)));
   EXPECT_THAT(report, HasSubstr("page 4: the free list goes on to page 3 again (a loop)"));
   EXPECT_THAT(report, HasSubstr("pages 5..6 are in no level chain and not on the free list"));
 }
@@ -201,11 +164,11 @@ TEST(StoreCheck, SeparatorRulesForOpeningsAndGroupEnds) {
       {0, 0, 3, 1, kStampEntry},
       {0, 2, 4, 1, Bytes("C1 06 41 01 'a'")},
       {0, 3, 0, 3, Bytes("C1 06 C0 C0")}};
-  EXPECT_THAT(CheckStoreImage(Image(pages)), IsEmpty());
+  EXPECT_THAT(CheckStoreImage(ImageOfPages(pages)), IsEmpty());
 
   auto wrong = pages;
   wrong[0].tokens = Bytes("00 02 02 00 41 02 03 00 C1 06 02 FF FF 02 04 00 C0 C0");
-  EXPECT_THAT(Joined(CheckStoreImage(Image(wrong))),
+  EXPECT_THAT(Joined(CheckStoreImage(ImageOfPages(wrong))),
               HasSubstr("page 3 is named by (1) on page 1, but must be named by its separator (6)(0)"));
 
   // The store writes the group end's separator with the 63-byte component FF .. FF; the
@@ -214,10 +177,10 @@ TEST(StoreCheck, SeparatorRulesForOpeningsAndGroupEnds) {
   for (int i = 0; i < 63; ++i) ff63 += " FF";
   auto longForm = pages;
   longForm[0].tokens = Bytes("00 02 02 00 C1 06 40 02 03 00 3F" + ff63 + " 02 04 00 C0 C0");
-  EXPECT_THAT(CheckStoreImage(Image(longForm)), IsEmpty());
+  EXPECT_THAT(CheckStoreImage(ImageOfPages(longForm)), IsEmpty());
   auto other = pages;
   other[0].tokens = Bytes("00 02 02 00 C1 06 40 02 03 00 03 FF FF 01 02 04 00 C0 C0");
-  EXPECT_THAT(Joined(CheckStoreImage(Image(other))), HasSubstr("page 4 is named by (6)(FF FF 01) on page 1"));
+  EXPECT_THAT(Joined(CheckStoreImage(ImageOfPages(other))), HasSubstr("page 4 is named by (6)(FF FF 01) on page 1"));
 }
 
 TEST(StoreCheck, NamesMustFollowTheChainOrder) {
@@ -227,7 +190,7 @@ TEST(StoreCheck, NamesMustFollowTheChainOrder) {
       {0, 0, 3, 1, kStampEntry},
       {0, 2, 4, 1, Bytes("41 01 'a'")},
       {0, 3, 0, 1, Bytes("42 01 'b' C0")}};
-  const std::string report = Joined(CheckStoreImage(Image(pages)));
+  const std::string report = Joined(CheckStoreImage(ImageOfPages(pages)));
   EXPECT_THAT(report, HasSubstr("out of the order of the chain of the leaf level"));
 }
 
@@ -236,7 +199,7 @@ TEST(StoreCheck, ProblemListIsCapped) {
   std::string tokens = kStampEntry;
   for (int i = 0; i < 40; ++i) tokens += Bytes("41 01 'x'");  // the same key again and again
   pages[1].tokens = tokens + Bytes("C0");
-  const auto problems = CheckStoreImage(Image(pages), CheckLimits{5});
+  const auto problems = CheckStoreImage(ImageOfPages(pages), CheckLimits{5});
   ASSERT_EQ(problems.size(), 6u);
   EXPECT_EQ(problems.back(), "... and 34 more problem(s) not listed");
 }
@@ -245,7 +208,7 @@ TEST(StoreCheck, ShortAndEmptyFiles) {
   EXPECT_THAT(Joined(CheckStoreImage(PageImage{})), HasSubstr("the file holds 0 page(s)"));
   auto one = NewFile();
   one.pop_back();
-  EXPECT_THAT(Joined(CheckStoreImage(Image(one))), HasSubstr("the file holds 1 page(s)"));
+  EXPECT_THAT(Joined(CheckStoreImage(ImageOfPages(one))), HasSubstr("the file holds 1 page(s)"));
 }
 
 // Every page filled with the same byte, and random bytes: the checker reports and ends.
@@ -258,7 +221,7 @@ TEST(StoreCheck, GarbageNeverCrashesOrLoops) {
   uint32_t seed = 12345;
   for (int round = 0; round < 200; ++round) {
     auto pages = ThreePages();
-    PageImage image = Image(pages);
+    PageImage image = ImageOfPages(pages);
     for (int k = 0; k < 4; ++k) {
       seed = seed * 1103515245 + 12345;
       image.bytes[(seed >> 8) % image.bytes.size()] = static_cast<uint8_t>(seed >> 24);
@@ -301,13 +264,6 @@ class EntryCollector : public TreeSink {
   std::vector<size_t> lengths_;
 };
 
-PageImage DiskImage(const StoreWorld& w) {
-  PageImage image;
-  const std::string disk = w.Disk();
-  image.bytes.assign(disk.begin(), disk.end());
-  return image;
-}
-
 // Random puts and deletes through the store, checked after every batch: the file passes
 // the checker and its dump holds exactly the entries of a std::map model. Components of
 // the group (7) are runs of one byte up to `maxByte`.
@@ -346,7 +302,7 @@ void RunRandomBatches(int maxByte) {
         }
       }
       s.FlushStore();
-      const PageImage image = DiskImage(w);
+      const PageImage image = w.DiskImage();
       const auto problems = CheckStoreImage(image);
       ASSERT_THAT(problems, IsEmpty()) << "seed " << seed << " batch " << batch << "\n" << Joined(problems);
       EntryCollector got;
@@ -355,7 +311,7 @@ void RunRandomBatches(int maxByte) {
       ASSERT_EQ(got.entries, model) << "seed " << seed << " batch " << batch;
     }
     // The index has grown past one page, so separators of index pages were checked too.
-    EXPECT_GE(GetWord(DiskImage(w).page(1), hdr::Level), 2) << "seed " << seed;
+    EXPECT_GE(GetWord(w.DiskImage().page(1), hdr::Level), 2) << "seed " << seed;
   }
 }
 

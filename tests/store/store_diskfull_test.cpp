@@ -6,6 +6,7 @@
 #include "store/compression.h"
 #include "store/store_check.h"
 #include "platform/faultfs.h"
+#include "support/page_images.h"
 #include "support/store_fixture.h"
 
 namespace cv::test {
@@ -19,9 +20,7 @@ class DiskFull : public ::testing::Test {
     store.FlushStore();
     std::string bytes;
     mem.GetFile("/f.db", bytes);
-    PageImage image;
-    image.bytes.assign(bytes.begin(), bytes.end());
-    return CheckStoreImage(image);
+    return CheckStoreImage(ImageOfBytes(bytes));
   }
   int Word(int page, int off) {
     store.FlushStore();
@@ -114,10 +113,8 @@ TEST_F(Compress, ThreeSmallLeavesMergeIntoOne) {
   const int freed = s().CompressFile(1);
   EXPECT_GE(freed, 2);
   s().FlushStore();
-  PageImage image;
   const std::string disk = w_.Disk();
-  image.bytes.assign(disk.begin(), disk.end());
-  const auto problems = CheckStoreImage(image);
+  const auto problems = CheckStoreImage(ImageOfBytes(disk));
   EXPECT_TRUE(problems.empty()) << problems.front();
   std::string v;
   for (int i = 0; i < 12; i += 4) EXPECT_TRUE(s().StoreGet(1, K({i}), v));

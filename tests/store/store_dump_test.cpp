@@ -7,6 +7,7 @@
 
 #include "store/page_format.h"
 #include "support/e2e_process.h"
+#include "support/page_images.h"
 
 namespace cv {
 namespace {
@@ -126,26 +127,8 @@ TEST(DumpFormat, BadLinesAreReportedWithTheirPlace) {
 }
 
 // Hand-made pages: page shapes the store would not make still dump the same tree.
-struct Page {
-  int level, prev, next, first;
-  std::string tokens;
-  int used = -1;
-};
-
-PageImage Image(const std::vector<Page>& pages) {
-  PageImage image;
-  image.bytes.assign(pages.size() * kPageSize, 0);
-  for (size_t i = 0; i < pages.size(); ++i) {
-    uint8_t* p = image.page(static_cast<uint32_t>(i + 1));
-    SetWord(p, hdr::Level, pages[i].level);
-    SetWord(p, hdr::Prev, pages[i].prev);
-    SetWord(p, hdr::Next, pages[i].next);
-    SetWord(p, hdr::First, pages[i].first);
-    SetWord(p, hdr::Used, pages[i].used >= 0 ? pages[i].used : static_cast<int>(pages[i].tokens.size()));
-    std::copy(pages[i].tokens.begin(), pages[i].tokens.end(), p + kHeaderSize);
-  }
-  return image;
-}
+using test::ImageOfPages;
+using test::PageSpec;
 
 const std::string kStamp = std::string("\x00\x0D", 2) + "HBAM1205DEC84";
 const std::string kRoot = std::string("\x00\x02\x02\x00\xC0", 5);
@@ -164,7 +147,7 @@ std::string Dumped(const PageImage& image, std::string* error = nullptr) {
 TEST(DumpStore, WalksTheLeafChainAndSkipsContextHeaders) {
   // The group (5)'s opening is on page 2, its entries on pages 3 and 4; page 4 starts
   // inside (5)(6). Only the leaf chain is read, so the root needs no separators here.
-  const auto image = Image({{1, 0, 4, 1, kRoot},
+  const auto image = ImageOfPages({{1, 0, 4, 1, kRoot},
                             {0, 0, 3, 1, kStamp + "\xC1\x05"},
                             {0, 2, 4, 3, "\xC1\x05\x80\xC1\x06\x41\x01x"},
                             {0, 3, 0, 5, "\xC1\x05\xC1\x06\x02\x80\x80\x00\xC0\xC0\xC0"s}});
@@ -179,7 +162,7 @@ TEST(DumpStore, WalksTheLeafChainAndSkipsContextHeaders) {
 
 TEST(DumpStore, DamageIsReportedWithItsPlace) {
   const struct {
-    std::vector<Page> pages;
+    std::vector<PageSpec> pages;
     const char* expected;
   } cases[] = {
       {{{1, 0, 2, 1, kRoot}, {0, 0, 7, 1, kStamp}}, "page 2: next leaf page 7 is beyond the end of the file (2 pages)"},
@@ -194,7 +177,7 @@ TEST(DumpStore, DamageIsReportedWithItsPlace) {
   };
   for (const auto& c : cases) {
     std::string error;
-    EXPECT_EQ(Dumped(Image(c.pages), &error), "<error>") << c.expected;
+    EXPECT_EQ(Dumped(ImageOfPages(c.pages), &error), "<error>") << c.expected;
     EXPECT_EQ(error, c.expected);
   }
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "store/store_check.h"
+#include "support/page_images.h"
 #include "support/store_fixture.h"
 
 namespace cv::test {
@@ -455,14 +456,12 @@ class StoreModelTest : public ::testing::TestWithParam<size_t> {
 
   void CheckStructure() {
     s().FlushStore();
-    PageImage image;
     const std::string disk = w_.Disk();
-    image.bytes.assign(disk.begin(), disk.end());
     if (disk.size() >= 512) {
       maxLevel_ = std::max(maxLevel_, static_cast<int>(static_cast<uint8_t>(disk[0])));
       maxPages_ = std::max(maxPages_, disk.size() / 512);
     }
-    const std::vector<std::string> problems = CheckStoreImage(image);
+    const std::vector<std::string> problems = CheckStoreImage(ImageOfBytes(disk));
     ASSERT_TRUE(problems.empty()) << "step " << step_ << ": " << problems.front()
                                   << " (" << problems.size() << " problems)";
   }

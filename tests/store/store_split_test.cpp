@@ -24,10 +24,7 @@ class StoreSplit : public StoreTest {
   static std::string Tokens(const std::string& p) { return p.substr(10, Word(p, 8)); }
   void ExpectSound() {
     s().FlushStore();
-    PageImage image;
-    const std::string disk = w_.Disk();
-    image.bytes.assign(disk.begin(), disk.end());
-    const auto problems = CheckStoreImage(image);
+    const auto problems = CheckStoreImage(w_.DiskImage());
     EXPECT_TRUE(problems.empty()) << problems.front();
   }
 };
@@ -161,10 +158,7 @@ TEST_F(StoreSplit, ReplacingASeparatorKeyKeepsTheIndexSound) {
 
 void ExpectSoundAt(StoreWorld& w, uint32_t op) {
   w.store->FlushStore();
-  PageImage image;
-  const std::string disk = w.Disk();
-  image.bytes.assign(disk.begin(), disk.end());
-  const auto problems = CheckStoreImage(image);
+  const auto problems = CheckStoreImage(w.DiskImage());
   EXPECT_TRUE(problems.empty()) << "after record " << op << ": " << problems.front();
 }
 

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "support/page_images.h"
+
 namespace cv::test {
 
 void RecordingEvents::BusyMark(bool on) {
@@ -73,6 +75,8 @@ std::string StoreWorld::DiskPage(int n, const std::string& path) const {
   if (bytes.size() < at + 512) return {};
   return bytes.substr(at, 512);
 }
+
+PageImage StoreWorld::DiskImage(const std::string& path) const { return ImageOfBytes(Disk(path)); }
 
 void StoreWorld::Create(const std::string& path, int slot) {
   ASSERT_TRUE(store->CreateStoreFile(slot, path)) << int(store->fileError());

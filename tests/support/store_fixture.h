@@ -20,6 +20,7 @@
 #include "store/store_events.h"
 #include "platform/critical.h"
 #include "platform/memoryfs.h"
+#include "store/store_dump.h"
 
 namespace cv::test {
 
@@ -66,6 +67,8 @@ struct StoreWorld {
   std::string Disk(const std::string& path = "/t.db") const;
   // Page n (1-based) of the disk file, 512 bytes.
   std::string DiskPage(int n, const std::string& path = "/t.db") const;
+  // The disk file as a page image, for the checker and the dump.
+  PageImage DiskImage(const std::string& path = "/t.db") const;
   // Creates /t.db in slot 1.
   void Create(const std::string& path = "/t.db", int slot = 1);
   // Closes slot 1 and opens the file again there.
@@ -77,6 +80,19 @@ struct StoreWorld {
   BlockIo io{fs, flags, handler};
   RecordingEvents events;
   std::unique_ptr<Store> store;
+};
+
+// A store over a file system the test gives (a directory on the disk, a faulty one), for
+// making and reading database files as the program does.
+struct StoreOver {
+  explicit StoreOver(FileSystem& fs, BlockIoOptions options = {})
+      : io(fs, flags, handler, options), store(io, events, 64) {}
+
+  CriticalFlags flags;
+  CancellingCriticalHandler handler;
+  BlockIo io;
+  RecordingEvents events;
+  Store store;
 };
 
 class StoreTest : public ::testing::Test {

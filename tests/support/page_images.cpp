@@ -1,0 +1,31 @@
+#include "support/page_images.h"
+
+#include <algorithm>
+
+#include "store/page_format.h"
+
+namespace cv::test {
+
+PageImage ImageOfPages(const std::vector<PageSpec>& pages) {
+  PageImage image;
+  image.bytes.assign(pages.size() * kPageSize, 0);
+  for (size_t i = 0; i < pages.size(); ++i) {
+    uint8_t* p = image.page(static_cast<uint32_t>(i + 1));
+    const PageSpec& s = pages[i];
+    SetWord(p, hdr::Level, s.level);
+    SetWord(p, hdr::Prev, s.prev);
+    SetWord(p, hdr::Next, s.next);
+    SetWord(p, hdr::First, s.first);
+    SetWord(p, hdr::Used, s.used >= 0 ? s.used : static_cast<int>(s.tokens.size()));
+    std::copy(s.tokens.begin(), s.tokens.end(), p + kHeaderSize);
+  }
+  return image;
+}
+
+PageImage ImageOfBytes(std::string_view bytes) {
+  PageImage image;
+  image.bytes.assign(bytes.begin(), bytes.end());
+  return image;
+}
+
+}  // namespace cv::test
