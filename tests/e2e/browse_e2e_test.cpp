@@ -42,9 +42,7 @@ const std::string kMainMenu = " _ Find _ Add _ Modify _ Remove _ Sort _ Output _
 class BrowseE2E : public ::testing::Test {
  protected:
   void Build(const std::string& definition, const std::string& name = "app") {
-    dir.WriteFile(name + ".def", definition);
-    const ProcessResult r =
-        RunProcess(BuiltProgram("corvanta-make"), {name + ".def", name + ".db"}, dir.path());
+    const ProcessResult r = MakeDatabase(dir, definition, name);
     ASSERT_EQ(r.status, 0) << r.err;
   }
   // Runs the program on app.db with the keys and returns its screens; the file checks
@@ -54,14 +52,6 @@ class BrowseE2E : public ::testing::Test {
     EXPECT_EQ(last.status, 0) << last.err;
     EXPECT_TRUE(ChecksClean(dir.path(), file));
     return SplitScreens(last.out);
-  }
-  static std::string Message(const ScreenLines& s) {
-    std::string row = RowCells(s, 23);
-    const size_t a = row.find_first_not_of('\xC4');
-    if (a == std::string::npos) return "";
-    const size_t b = row.find_last_not_of('\xC4');
-    row = row.substr(a, b - a + 1);
-    return row.substr(1, row.size() - 2);
   }
   static std::string Row(const ScreenLines& s, int row) { return s[row]; }
 
@@ -89,7 +79,7 @@ TEST_F(BrowseE2E, PagesThroughTheRecords) {
     const ScreenLines& s = screens[i];
     EXPECT_EQ(CellsAt(s, 2, 9, 20), expected[i].name + std::string(20 - expected[i].name.size(), ' '))
         << i;
-    EXPECT_EQ(Message(s), expected[i].message) << i;
+    EXPECT_EQ(RuleMessage(s), expected[i].message) << i;
     EXPECT_EQ(CellsAt(s, 0, 72, 7), expected[i].marks) << i;
     EXPECT_EQ(CellsAt(s, 0, 37, 6), "Browse");
     EXPECT_EQ(CellsAt(s, 0, 49, 15), "      3 Records");
@@ -117,9 +107,9 @@ TEST_F(BrowseE2E, NoRecordsSaysHowToAddThem) {
   Build(kDefinition);
   const auto screens = Run("<screen><PgDn><screen>");
   ASSERT_GE(screens.size(), 2u);
-  EXPECT_EQ(Message(screens[0]), "There are no records.  To add records, select Add.");
+  EXPECT_EQ(RuleMessage(screens[0]), "There are no records.  To add records, select Add.");
   EXPECT_EQ(CellsAt(screens[0], 0, 49, 15), "      0 Records");
-  EXPECT_EQ(Message(screens[1]), "There are no records.  To add records, select Add.");
+  EXPECT_EQ(RuleMessage(screens[1]), "There are no records.  To add records, select Add.");
 }
 
 TEST_F(BrowseE2E, LayoutScreenSwitchesTheLayoutAndTheChoiceStays) {
@@ -138,8 +128,8 @@ TEST_F(BrowseE2E, LayoutScreenSwitchesTheLayoutAndTheChoiceStays) {
 
   EXPECT_EQ(Row(screens[1], 2), "Second·layout");
   EXPECT_EQ(Row(screens[1], 3), "▬▬▬▬▬▬▬▬▬▬");
-  EXPECT_EQ(Message(screens[2]), "This is the last layout.");
-  EXPECT_EQ(Message(screens[3]), "This is the first layout.");
+  EXPECT_EQ(RuleMessage(screens[2]), "This is the last layout.");
+  EXPECT_EQ(RuleMessage(screens[3]), "This is the first layout.");
   EXPECT_EQ(Row(screens[3], 2).substr(0, 5), "Name:");
 
   // Esc keeps the layout shown: the records are now painted through layout 2.
@@ -183,7 +173,7 @@ TEST_F(BrowseE2E, CloseQuestionEscGoesOnEnterReturnsToTheFileName) {
   EXPECT_EQ(Row(screens[0], 24), "    To close this file, press ◄──┘.  To continue, press Esc.");
   EXPECT_EQ(CellsAt(screens[1], 2, 9, 3), "Bob");
   EXPECT_EQ(Row(screens[1], 24), kMainMenu);
-  EXPECT_EQ(Message(screens[1]), "");
+  EXPECT_EQ(RuleMessage(screens[1]), "");
   EXPECT_NE(Row(screens[2], 21).find("Filename:"), std::string::npos);
   EXPECT_EQ(CellsAt(screens[2], 0, 36, 8), "CORVANTA");
 }
@@ -196,7 +186,7 @@ TEST_F(BrowseE2E, FailureInsideACommandShowsOperationCancelled) {
   ASSERT_GE(screens.size(), 2u);
   EXPECT_NE(Row(screens[0], 24).find("Error in file"), std::string::npos) << Row(screens[0], 24);
   const ScreenLines& back = screens[1];
-  EXPECT_EQ(Message(back), "Operation cancelled.");
+  EXPECT_EQ(RuleMessage(back), "Operation cancelled.");
   EXPECT_EQ(CellsAt(back, 0, 37, 6), "Browse");
   EXPECT_EQ(CellsAt(back, 2, 9, 3), "Ann");
   EXPECT_EQ(Row(back, 24), kMainMenu);

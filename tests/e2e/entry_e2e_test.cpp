@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <memory>
 #include <set>
 
 #include "database/record_index.h"
@@ -17,6 +16,7 @@
 #include "screens/word_wrap.h"
 #include "support/e2e_process.h"
 #include "support/e2e_screens.h"
+#include "support/record_reading.h"
 #include "support/store_fixture.h"
 
 namespace cv::test {
@@ -48,29 +48,16 @@ Bob Ray,Oslo,42
 class FileView {
  public:
   FileView(const std::string& dir, const std::string& file) : fs_(dir) {
-    store_ = std::make_unique<Store>(io_, events_, 64);
-    open_ = store_->OpenStoreFile(1, file);
+    open_ = s().OpenStoreFile(1, file);
   }
   ~FileView() {
-    if (open_) store_->CloseStoreFile(1);
+    if (open_) s().CloseStoreFile(1);
   }
   bool open() const { return open_; }
-  Store& s() { return *store_; }
+  Store& s() { return over_.store; }
 
-  std::vector<RecordKey> Records() {
-    std::vector<RecordKey> out;
-    const int recs = s().OpenSubtree(1, KeyByte(5));
-    std::string k;
-    while (s().StoreNextKey(recs, k)) out.push_back(k);
-    s().CloseSlot(recs);
-    return out;
-  }
-  uint32_t Count() {
-    std::string v;
-    uint32_t n = 0;
-    if (!s().StoreGet(1, KeyByte(2) + KeyByte(4), v) || !DecodeRecordCount(v, n)) return 99999;
-    return n;
-  }
+  std::vector<RecordKey> Records() { return RecordKeys(s(), 1); }
+  uint32_t Count() { return StoredRecordCount(s(), 1); }
   std::string Value(const RecordKey& r, const FieldKey& f) {
     std::string v;
     GetFieldValue(s(), 1, r, f, v);
@@ -110,11 +97,7 @@ class FileView {
 
  private:
   PosixFileSystem fs_;
-  CriticalFlags flags_;
-  CancellingCriticalHandler handler_;
-  BlockIo io_{fs_, flags_, handler_};
-  RecordingEvents events_;
-  std::unique_ptr<Store> store_;
+  StoreOver over_{fs_};
   bool open_ = false;
 };
 
@@ -123,9 +106,7 @@ const FieldKey kName = KeyByte(1), kCity = KeyByte(2), kAge = KeyByte(3), kNotes
 class EntryE2E : public ::testing::Test {
  protected:
   EntryE2E() {
-    dir.WriteFile("app.def", kDefinition);
-    const ProcessResult r =
-        RunProcess(BuiltProgram("corvanta-make"), {"app.def", "app.db"}, dir.path());
+    const ProcessResult r = MakeDatabase(dir, kDefinition);
     EXPECT_EQ(r.status, 0) << r.err;
   }
   // Runs the program on app.db with the keys; the file checks clean afterwards, its
@@ -141,14 +122,6 @@ class EntryE2E : public ::testing::Test {
       EXPECT_EQ(file.Count(), file.Records().size());
     }
     return SplitScreens(last.out);
-  }
-  static std::string Message(const ScreenLines& s) {
-    std::string row = RowCells(s, 23);
-    const size_t a = row.find_first_not_of('\xC4');
-    if (a == std::string::npos) return "";
-    const size_t b = row.find_last_not_of('\xC4');
-    row = row.substr(a, b - a + 1);
-    return row.substr(1, row.size() - 2);
   }
   static std::string Title(const ScreenLines& s) {
     std::string t = CellsAt(s, 0, 30, 20);
@@ -174,7 +147,7 @@ TEST_F(EntryE2E, AddShowsRecordAddedAndTheCountGoesUp) {
   EXPECT_EQ(Title(screens[0]), "Add");
   EXPECT_EQ(Count(screens[0]), "3 Records");  // the new record counts from the start
   EXPECT_EQ(CellsAt(screens[0], 2, 9, 20), std::string(20, '\xFA'));
-  EXPECT_EQ(Message(screens[1]), "Record added.");
+  EXPECT_EQ(RuleMessage(screens[1]), "Record added.");
   EXPECT_EQ(Count(screens[1]), "4 Records");  // and the next one
   EXPECT_EQ(Title(screens[2]), "Browse");
   EXPECT_EQ(Count(screens[2]), "3 Records");  // the empty one was dropped
@@ -206,7 +179,7 @@ TEST_F(EntryE2E, ModifyStepsOnWithPgDnAndF10) {
   ASSERT_EQ(screens.size(), 4u);
   EXPECT_EQ(Title(screens[0]), "Modify");
   EXPECT_EQ(CellsAt(screens[1], 2, 9, 7), "Bob Ray");
-  EXPECT_EQ(Message(screens[2]), "This is the last page.");
+  EXPECT_EQ(RuleMessage(screens[2]), "This is the last page.");
   FileView file(dir.path(), "app.db");
   ASSERT_TRUE(file.open());
   const auto records = file.Records();
@@ -223,7 +196,7 @@ TEST_F(EntryE2E, RemoveOneRecord) {
   EXPECT_EQ(RowCells(screens[1], 24).find(Cp437("To remove this record, press ◄──┘.  To cancel, "
                                                 "press Esc.")) != std::string::npos,
             true);
-  EXPECT_EQ(Message(screens[2]), "Record removed.");
+  EXPECT_EQ(RuleMessage(screens[2]), "Record removed.");
   EXPECT_EQ(Count(screens[2]), "1 Record");
   EXPECT_EQ(CellsAt(screens[2], 2, 9, 7), "Bob Ray");
 }
@@ -232,7 +205,7 @@ TEST_F(EntryE2E, RemoveAllRecordsRestartsTheNumbering) {
   const auto screens = Run("<F2>r<Enter><Right><Enter><screen><Enter><screen><Enter><screen>"
                            "<F2>a<Enter>Dee<F10><Esc>");
   ASSERT_GE(screens.size(), 3u);
-  EXPECT_EQ(Message(screens[2]), "There are no records.  To add records, select Add.");
+  EXPECT_EQ(RuleMessage(screens[2]), "There are no records.  To add records, select Add.");
   EXPECT_EQ(RowCells(screens[0], 24).find(Cp437("To remove ALL RECORDS IN THIS FILE, press ◄──┘."
                                                 "  To cancel, press Esc.")) != std::string::npos,
             true);
@@ -273,15 +246,13 @@ TEST_F(EntryE2E, MultiLineTextWrapsAndEndsParagraphsWithTheMark) {
 // Preset values written by corvanta-make (the group (17)(254), through [raw]) are copied
 // into every new record: one that holds only them is added, and they are indexed.
 TEST_F(EntryE2E, PresetsStoredByTheMakerFillEveryNewRecord) {
-  dir.WriteFile("app.def", std::string(kDefinition) +
-                               "[raw]\n(17)()\n(17)(254)()\n(17)(254)(2) = \"Oslo\"\n");
-  const ProcessResult made =
-      RunProcess(BuiltProgram("corvanta-make"), {"app.def", "app.db"}, dir.path());
+  const ProcessResult made = MakeDatabase(
+      dir, std::string(kDefinition) + "[raw]\n(17)()\n(17)(254)()\n(17)(254)(2) = \"Oslo\"\n");
   ASSERT_EQ(made.status, 0) << made.err;
   const auto screens = Run("<F2>a<Enter><screen><F10><screen>Cid<F10><Esc>");
   ASSERT_GE(screens.size(), 2u);
   EXPECT_EQ(CellsAt(screens[0], 3, 9, 6), "Oslo\xFA\xFA");
-  EXPECT_EQ(Message(screens[1]), "Record added.");
+  EXPECT_EQ(RuleMessage(screens[1]), "Record added.");
   EXPECT_EQ(CellsAt(screens[1], 3, 9, 6), "Oslo\xFA\xFA");  // the next one starts with it too
 
   FileView file(dir.path(), "app.db");

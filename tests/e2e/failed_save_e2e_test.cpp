@@ -6,57 +6,21 @@
 
 #include <sstream>
 
-#include "store/block_file.h"
-#include "database/record_index.h"
 #include "definition/definition.h"
 #include "definition/definition_builder.h"
-#include "store/store.h"
 #include "store/journal.h"
 #include "store/page_format.h"
 #include "platform/faultfs.h"
 #include "platform/memoryfs.h"
 #include "shell/launch.h"
+#include "support/definitions.h"
 #include "support/e2e_process.h"
-#include "support/store_fixture.h"
+#include "support/record_reading.h"
 
 namespace cv {
 namespace {
 
 using ::testing::HasSubstr;
-
-const char kDefinition[] = R"([fields]
-Name text
-
-[layout 1]
-field 1,1 Name width=20
-
-[records]
-Name
-Ann
-)";
-
-// The names of the file's records, in order.
-std::vector<std::string> Names(FileSystem& fs, const std::string& path) {
-  CriticalFlags flags;
-  CancellingCriticalHandler handler;
-  BlockIo io(fs, flags, handler);
-  test::RecordingEvents events;
-  Store store(io, events, 64);
-  std::vector<std::string> names;
-  if (!store.OpenStoreFile(1, path)) return {"cannot open"};
-  const int records = store.OpenSubtree(1, KeyByte(5));
-  std::vector<std::string> keys;
-  std::string key;
-  while (records >= 0 && store.StoreNextKey(records, key)) keys.push_back(key);
-  if (records >= 0) store.CloseSlot(records);
-  for (const std::string& r : keys) {
-    std::string name;
-    GetFieldValue(store, 1, r, KeyByte(1), name);
-    names.push_back(name);
-  }
-  store.CloseStoreFile(1);
-  return names;
-}
 
 TEST(FailedSave, ARunWhoseChangesCannotBeSavedFailsAndTheFileIsAtItsLastCommit) {
   struct Case {
@@ -72,13 +36,7 @@ TEST(FailedSave, ARunWhoseChangesCannotBeSavedFailsAndTheFileIsAtItsLastCommit) 
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     MemoryFileSystem mem;
-    Definition def;
-    DefinitionProblems problems;
-    auto noFiles = [](const std::string&, std::string&, std::string& error) {
-      error = "no files";
-      return false;
-    };
-    ASSERT_TRUE(ParseDefinition(kDefinition, "app.def", noFiles, def, problems));
+    const Definition def = test::ParsedDefinition(test::kOneFieldDefinition, "app.def");
     std::string error;
     ASSERT_TRUE(BuildDatabaseFile(def, mem, "/app.db", error)) << error;
 
@@ -94,7 +52,7 @@ TEST(FailedSave, ARunWhoseChangesCannotBeSavedFailsAndTheFileIsAtItsLastCommit) 
       EXPECT_THAT(err.str(), Not(HasSubstr("could not be saved")));
     }
     fs.Heal();
-    EXPECT_EQ(Names(fs, "/app.db"), c.names);
+    EXPECT_EQ(test::FieldValuesInFile(fs, "/app.db", KeyByte(1)), c.names);
     EXPECT_TRUE(test::ChecksClean(mem, "/app.db"));
     EXPECT_EQ(mem.Kind(JournalPathOf("/app.db")), EntryKind::None);
   }

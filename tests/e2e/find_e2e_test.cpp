@@ -30,9 +30,7 @@ Cid Smithers,7
 class FindE2E : public ::testing::Test {
  protected:
   FindE2E() {
-    dir.WriteFile("app.def", kDefinition);
-    const ProcessResult r =
-        RunProcess(BuiltProgram("corvanta-make"), {"app.def", "app.db"}, dir.path());
+    const ProcessResult r = MakeDatabase(dir, kDefinition);
     EXPECT_EQ(r.status, 0) << r.err;
   }
   std::vector<ScreenLines> Run(const std::string& keys, const std::string& file = "app.db") {
@@ -41,14 +39,6 @@ class FindE2E : public ::testing::Test {
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(ChecksClean(dir.path(), file));
     return SplitScreens(r.out);
-  }
-  static std::string Message(const ScreenLines& s) {
-    std::string row = RowCells(s, 23);
-    const size_t a = row.find_first_not_of('\xC4');
-    if (a == std::string::npos) return "";
-    const size_t b = row.find_last_not_of('\xC4');
-    row = row.substr(a, b - a + 1);
-    return row.substr(1, row.size() - 2);
   }
   static std::string Name(const ScreenLines& s) { return CellsAt(s, 2, 9, 20); }
   static std::string Status(const ScreenLines& s) { return CellsAt(s, 0, 30, 43); }
@@ -61,12 +51,12 @@ TEST_F(FindE2E, F10BrowsesOnlyTheFoundRecords) {
                            "<F2><Enter><F2>F<Enter><screen>");
   ASSERT_EQ(screens.size(), 6u);
   EXPECT_EQ(Status(screens[0]), "        Find                               ");
-  EXPECT_EQ(Message(screens[0]), "To find records, type a pattern, then press F10.");
+  EXPECT_EQ(RuleMessage(screens[0]), "To find records, type a pattern, then press F10.");
   EXPECT_EQ(Name(screens[0]), std::string(20, '\xFA'));
   EXPECT_EQ(Status(screens[1]), "       Browse      2 Records found         ");
   EXPECT_EQ(Name(screens[1]).substr(0, 9), "Ann Smith");
   EXPECT_EQ(Name(screens[2]).substr(0, 12), "Cid Smithers");
-  EXPECT_EQ(Message(screens[3]), "This is the last page.");
+  EXPECT_EQ(RuleMessage(screens[3]), "This is the last page.");
   // Find all: all the records again, on the record left.
   EXPECT_EQ(Status(screens[4]).substr(0, 34), "       Browse            3 Records");
   EXPECT_EQ(Name(screens[4]).substr(0, 12), "Cid Smithers");
@@ -152,7 +142,7 @@ TEST_F(FindE2E, MessagesOfTheFindScreen) {
   for (const Case& c : cases) {
     const auto screens = Run(c.keys);
     ASSERT_GE(screens.size(), 1u) << c.keys;
-    EXPECT_EQ(Message(screens[0]), c.message) << c.keys;
+    EXPECT_EQ(RuleMessage(screens[0]), c.message) << c.keys;
   }
 }
 

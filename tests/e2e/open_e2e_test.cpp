@@ -34,23 +34,21 @@ class DiskStore {
  public:
   explicit DiskStore(const std::string& dir) : fs_(dir) {}
   void Create(const std::string& name, const std::function<void(Store&)>& change) {
-    ASSERT_TRUE(CreateDatabase(store_, 1, name));
-    change(store_);
-    store_.CloseStoreFile(1);
+    ASSERT_TRUE(CreateDatabase(store(), 1, name));
+    change(store());
+    store().CloseStoreFile(1);
   }
   void Read(const std::string& name, const std::function<void(Store&)>& look) {
-    ASSERT_TRUE(store_.OpenStoreFile(1, name)) << int(store_.fileError());
-    look(store_);
-    store_.CloseStoreFile(1);
+    ASSERT_TRUE(store().OpenStoreFile(1, name)) << int(store().fileError());
+    look(store());
+    store().CloseStoreFile(1);
   }
 
  private:
+  Store& store() { return over_.store; }
+
   PosixFileSystem fs_;
-  CriticalFlags flags_;
-  CancellingCriticalHandler handler_;
-  BlockIo io_{fs_, flags_, handler_};
-  test::RecordingEvents events_;
-  Store store_{io_, events_, 64};
+  test::StoreOver over_{fs_};
 };
 
 class OpenE2E : public ::testing::Test {

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "platform/posixfs.h"
+#include "support/definitions.h"
 #include "support/e2e_process.h"
 #include "support/e2e_screens.h"
 
@@ -23,26 +24,13 @@ const std::string kInUse = "This file is in use by another program.  Type anothe
 const std::string kCannotChange =
     "This file cannot be changed.  Type another filename or press Esc to exit.";
 
-const char kDefinition[] = R"([fields]
-Name text
-
-[layout 1]
-field 1,1 Name width=20
-
-[records]
-Name
-Ann
-)";
-
 // Types the name, shows the screen and its attributes, then leaves with Esc.
 const char kKeys[] = "app<Enter><screen><attrs><Esc>";
 
 class RefusedE2E : public ::testing::Test {
  protected:
   RefusedE2E() {
-    dir.WriteFile("app.def", kDefinition);
-    const test::ProcessResult r =
-        test::RunProcess(test::BuiltProgram("corvanta-make"), {"app.def", "app.db"}, dir.path());
+    const test::ProcessResult r = test::MakeDatabase(dir, test::kOneFieldDefinition);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(dir.ReadFile("app.db", before));
   }

@@ -12,6 +12,7 @@
 #include "screens/entry_helpers.h"
 #include "screens/record_screen_fixture.h"
 #include "screens/word_wrap.h"
+#include "support/record_reading.h"
 
 namespace cv::test {
 
@@ -91,19 +92,8 @@ class EntryTest : public RecordScreenTest {
     return out;
   }
 
-  uint32_t StoredCount() {
-    std::string v;
-    uint32_t n = 0;
-    if (!s().StoreGet(1, KeyByte(2) + KeyByte(4), v) || !DecodeRecordCount(v, n)) return 99999;
-    return n;
-  }
-  int RecordsInFile() {
-    LentSlot recs(s(), s().OpenSubtree(1, KeyByte(5)));
-    int n = 0;
-    std::string k;
-    while (s().StoreNextKey(recs.get(), k)) ++n;
-    return n;
-  }
+  uint32_t StoredCount() { return StoredRecordCount(s(), 1); }
+  int RecordsInFile() { return static_cast<int>(RecordKeys(s(), 1).size()); }
 
   EntryScreens es;
 };

@@ -280,9 +280,7 @@ TEST(CrashLoop, AProgramKilledAtAnyMomentLosesNoCommittedRecord) {
     EXPECT_FALSE(fs.Kind(dir + "/crash.db-journal") == EntryKind::File);
     ASSERT_EQ(CheckFile(fs, dir + "/crash.db"), "");
     if (kill % 50 == 0) {
-      const test::ProcessResult r =
-          test::RunProcess(test::BuiltProgram("corvanta-dump"), {"--check", "crash.db"}, dir);
-      EXPECT_EQ(r.status, 0) << r.out << r.err;
+      EXPECT_TRUE(test::ChecksClean(dir, "crash.db"));
     }
   }
   ::close(fds[0]);

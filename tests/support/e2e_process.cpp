@@ -120,4 +120,10 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
   return ChecksClean(copy.path(), "copy.db") << " (" << path << ")";
 }
 
+ProcessResult MakeDatabase(const TempDir& dir, const std::string& definition,
+                           const std::string& name) {
+  dir.WriteFile(name + ".def", definition);
+  return RunProcess(BuiltProgram("corvanta-make"), {name + ".def", name + ".db"}, dir.path());
+}
+
 }  // namespace cv::test

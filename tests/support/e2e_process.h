@@ -50,4 +50,8 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
 // copied to a temporary directory and checked there.
 ::testing::AssertionResult ChecksClean(FileSystem& fs, const std::string& path);
 
+// Writes `definition` to NAME.def in `dir` and builds NAME.db from it with corvanta-make.
+ProcessResult MakeDatabase(const TempDir& dir, const std::string& definition,
+                           const std::string& name = "app");
+
 }  // namespace cv::test

@@ -30,6 +30,15 @@ std::vector<ScreenLines> SplitScreens(const std::string& output) {
   return screens;
 }
 
+std::string RuleMessage(const ScreenLines& screen) {
+  std::string row = RowCells(screen, 23);
+  const size_t a = row.find_first_not_of('\xC4');
+  if (a == std::string::npos) return "";
+  const size_t b = row.find_last_not_of('\xC4');
+  row = row.substr(a, b - a + 1);
+  return row.substr(1, row.size() - 2);
+}
+
 std::string Cp437(std::string_view utf8) {
   size_t bad = 0;
   auto bytes = Utf8ToCp437(utf8, &bad);

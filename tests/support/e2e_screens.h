@@ -18,6 +18,9 @@ std::vector<ScreenLines> SplitScreens(const std::string& output);
 std::string RowCells(const ScreenLines& screen, int row);
 // `count` cells of a row from `col`.
 std::string CellsAt(const ScreenLines& screen, int row, int col, int count);
+// The message inside the rule of row 23, without the rule and the blank on each side of
+// the text; "" when the rule is bare.
+std::string RuleMessage(const ScreenLines& screen);
 
 // UTF-8 text to CP437 for expectations (fails the test when impossible).
 std::string Cp437(std::string_view utf8);

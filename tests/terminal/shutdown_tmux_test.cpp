@@ -68,8 +68,7 @@ TEST(EndingFromOutside, TheRecordBeingTypedIsSavedAndNoJournalIsLeft) {
   for (const End& end : {End{"SIGTERM", SIGTERM}, End{"SIGHUP", SIGHUP}, End{"hang-up", 0}}) {
     SCOPED_TRACE(end.what);
     TempDir dir;
-    dir.WriteFile("app.def", kDefinition);
-    const ProcessResult made = RunProcess(BuiltProgram("corvanta-make"), {"app.def", "app.db"}, dir.path());
+    const ProcessResult made = MakeDatabase(dir, kDefinition);
     ASSERT_EQ(made.status, 0) << made.err;
 
     test::TmuxPane pane("cvend-" + std::to_string(::getpid()) + "-" + std::to_string(end.signal));

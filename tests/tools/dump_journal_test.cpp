@@ -31,12 +31,9 @@ struct Stopped {
 Stopped StopInTheMiddle(const TempDir& dir, const std::string& name) {
   Stopped s;
   PosixFileSystem fs(dir.path());
-  CriticalFlags flags;
-  CancellingCriticalHandler handler;
   // Every overwrite goes to the disk at once (after its original went to the journal).
-  BlockIo io(fs, flags, handler, BlockIoOptions{true, 1});
-  RecordingEvents events;
-  Store store(io, events, 64);
+  StoreOver over(fs, BlockIoOptions{true, 1});
+  Store& store = over.store;
   EXPECT_TRUE(store.OpenStoreFile(1, name));
   store.StorePut(1, K({5}) + K({1}) + K({1}), "Jones, not committed");
   store.cache().FlushPages();
@@ -109,12 +106,9 @@ TEST_F(DumpWithJournal, AJournalOfAnotherFileIsNotApplied) {
 
 TEST_F(DumpWithJournal, AFileInUseSaysThatWhatIsNotSavedIsNotShown) {
   PosixFileSystem fs(dir.path());
-  CriticalFlags flags;
-  CancellingCriticalHandler handler;
   // Every overwrite goes to the disk at once (after its original went to the journal).
-  BlockIo io(fs, flags, handler, BlockIoOptions{true, 1});
-  RecordingEvents events;
-  Store store(io, events, 64);
+  StoreOver over(fs, BlockIoOptions{true, 1});
+  Store& store = over.store;
   ASSERT_TRUE(store.OpenStoreFile(1, "a.db"));
   store.StorePut(1, K({5}) + K({1}) + K({1}), "Jones, not saved yet");
   store.cache().FlushPages();

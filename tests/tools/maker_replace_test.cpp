@@ -16,33 +16,19 @@
 #include "store/store_check.h"
 #include "platform/memoryfs.h"
 #include "platform/posixfs.h"
+#include "support/definitions.h"
 #include "support/e2e_process.h"
+#include "support/record_reading.h"
 #include "support/store_fixture.h"
 
 namespace cv {
 namespace {
 
-const char kDefinition[] = R"([fields]
-Name text
+using test::FieldValuesInFile;
+using test::kOneFieldDefinition;
 
-[layout 1]
-field 1,1 Name width=20
-
-[records]
-Name
-Ann
-)";
-
-Definition Small() {
-  Definition def;
-  DefinitionProblems problems;
-  auto noFiles = [](const std::string&, std::string&, std::string& error) {
-    error = "no files";
-    return false;
-  };
-  EXPECT_TRUE(ParseDefinition(kDefinition, "small.def", noFiles, def, problems));
-  return def;
-}
+// The names in a file built from kOneFieldDefinition: its one record's.
+const std::vector<std::string> kAnn = {"Ann"};
 
 // The journal a program leaves when it stops right after its first change to a file that
 // was empty at its last commit (a file it had just made): such a journal cannot be tied
@@ -61,28 +47,8 @@ std::string JournalOfAnEmptyFile(MemoryFileSystem& mem, const std::string& path)
   return journal;
 }
 
-// Opens the file as the program does (rolling it back when a journal is there) and
-// reads the one record's name.
-std::string NameOfTheRecord(FileSystem& fs, const std::string& path) {
-  CriticalFlags flags;
-  CancellingCriticalHandler handler;
-  BlockIo io(fs, flags, handler);
-  test::RecordingEvents events;
-  Store store(io, events, 64);
-  if (!store.OpenStoreFile(1, path)) return "cannot open: " + std::to_string(int(store.fileError()));
-  std::string name = "no record";
-  const int records = store.OpenSubtree(1, KeyByte(5));
-  std::string record;
-  if (records >= 0 && store.StoreNextKey(records, record)) {
-    store.CloseSlot(records);
-    if (!GetFieldValue(store, 1, record, KeyByte(1), name)) name = "no name";
-  }
-  store.CloseStoreFile(1);
-  return name;
-}
-
 TEST(MakerOutput, AnOldJournalBesideTheOutputIsGoneAndNeverRollsTheNewFileBack) {
-  const Definition def = Small();
+  const Definition def = test::ParsedDefinition(kOneFieldDefinition, "small.def");
   for (bool oldFileThere : {false, true}) {
     SCOPED_TRACE(oldFileThere ? "over an old file" : "no file, only its journal");
     MemoryFileSystem mem;
@@ -94,12 +60,12 @@ TEST(MakerOutput, AnOldJournalBesideTheOutputIsGoneAndNeverRollsTheNewFileBack) 
     ASSERT_TRUE(BuildDatabaseFile(def, mem, "/out.db", error)) << error;
     EXPECT_EQ(mem.Kind(JournalPathOf("/out.db")), EntryKind::None);
     EXPECT_EQ(mem.Kind("/out.db.part"), EntryKind::None);
-    EXPECT_EQ(NameOfTheRecord(mem, "/out.db"), "Ann");
+    EXPECT_EQ(FieldValuesInFile(mem, "/out.db", KeyByte(1)), kAnn);
   }
 }
 
 TEST(MakerOutput, AFileInUseIsNotReplaced) {
-  const Definition def = Small();
+  const Definition def = test::ParsedDefinition(kOneFieldDefinition, "small.def");
   MemoryFileSystem mem;
   std::string error;
   ASSERT_TRUE(BuildDatabaseFile(def, mem, "/out.db", error)) << error;
@@ -128,7 +94,7 @@ TEST(MakerOutput, AFileInUseIsNotReplaced) {
 // the build; a stale journal goes.
 TEST(MakerOutput, TheToolRefusesALockedFileAndRemovesAStaleJournal) {
   test::TempDir dir;
-  dir.WriteFile("small.def", kDefinition);
+  dir.WriteFile("small.def", kOneFieldDefinition);
   const std::string make = test::BuiltProgram("corvanta-make");
   test::ProcessResult r = test::RunProcess(make, {"small.def", "out.db"}, dir.path());
   ASSERT_EQ(r.status, 0) << r.err;
@@ -157,7 +123,7 @@ TEST(MakerOutput, TheToolRefusesALockedFileAndRemovesAStaleJournal) {
     EXPECT_FALSE(std::filesystem::exists(dir.path() + "/out.db-journal"));
     PosixFileSystem fs;
     ASSERT_EQ(fs.ChangeDir(dir.path()), IoStatus::Ok);
-    EXPECT_EQ(NameOfTheRecord(fs, "out.db"), "Ann");
+    EXPECT_EQ(FieldValuesInFile(fs, "out.db", KeyByte(1)), kAnn);
   }
 }
 

@@ -27,6 +27,27 @@ class DialogTest : public ::testing::Test {
   Dialog dialog{screen, console};
 };
 
+// DialogTest for the reports: the dialogue's stop-macros and flush hooks write to `hooks`,
+// and every key read records the prompt and message rows, the help topic and a count.
+class ReportDialogTest : public DialogTest {
+ protected:
+  void SetUp() override {
+    dialog.stopMacros = [&] { hooks += "stop;"; };
+    dialog.flushStore = [&] { hooks += "flush;"; };
+    console.onRead = [&](const Screen& s) {
+      promptRow = s.RowText(24);
+      messageRow = s.RowText(23);
+      topicAtRead = dialog.helpTopic;
+      ++shown;
+    };
+  }
+
+  std::string hooks;
+  std::string promptRow, messageRow;  // rows 24 and 23 at the last key read
+  int topicAtRead = 0;
+  int shown = 0;  // keys read
+};
+
 // 80 times the rule character.
 inline std::string Rule() { return std::string(80, '\xC4'); }
 

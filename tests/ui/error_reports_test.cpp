@@ -140,21 +140,7 @@ TEST(RecoveryPointTest, EscapeReachesTheInnermostPoint) {
   EXPECT_FALSE(RunWithRecoveryPoint([] { Escape(); }));
 }
 
-class ReportTest : public DialogTest {
- protected:
-  void SetUp() override {
-    dialog.stopMacros = [&] { hooks += "stop;"; };
-    dialog.flushStore = [&] { hooks += "flush;"; };
-    console.onRead = [&](const Screen& s) {
-      promptRow = s.RowText(24);
-      messageRow = s.RowText(23);
-      ++shown;
-    };
-  }
-  std::string hooks;
-  std::string promptRow, messageRow;
-  int shown = 0;
-};
+using ReportTest = ReportDialogTest;
 
 // The location this test function's own reports show.
 std::string LocationHere(std::source_location where = std::source_location::current()) {

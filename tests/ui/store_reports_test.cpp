@@ -9,24 +9,12 @@
 namespace cv::test {
 namespace {
 
-class StoreReportsTest : public DialogTest {
+class StoreReportsTest : public ReportDialogTest {
  protected:
-  void SetUp() override {
-    dialog.stopMacros = [&] { hooks += "stop;"; };
-    dialog.flushStore = [&] { hooks += "flush;"; };
-    console.onRead = [&](const Screen& s) {
-      promptRow = s.RowText(24);
-      messageRow = s.RowText(23);
-      topicAtRead = dialog.helpTopic;
-    };
-  }
   // The framed text as ShowPrompt/ShowMessage puts it at column 3.
   static std::string Framed(std::string_view text) { return " " + std::string(text) + " "; }
 
   ScreenStoreEvents events{dialog};
-  std::string hooks;
-  std::string promptRow, messageRow;
-  int topicAtRead = 0;
 };
 
 TEST_F(StoreReportsTest, BusyMarkAndKeyWaiting) {
