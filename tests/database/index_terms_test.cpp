@@ -7,20 +7,12 @@
 
 #include "values/value_format.h"
 #include "values/number_text.h"
+#include "support/store_fixture.h"
 
 namespace cv {
 namespace {
 
-std::string Hex(std::string_view bytes) {
-  static const char* kDigits = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char b : bytes) {
-    if (!out.empty()) out += ' ';
-    out += kDigits[b >> 4];
-    out += kDigits[b & 15];
-  }
-  return out;
-}
+using test::Hex;
 
 // All terms of a value in reading order.
 std::vector<std::string> Terms(FieldType type, std::string_view value) {

@@ -242,7 +242,7 @@ TEST_F(BrowseTest, RecordCountIsKeptAsFiveBytes) {
   SaveRecordCount(rc);
   std::string v;
   ASSERT_TRUE(s().StoreGet(1, KeyByte(2) + KeyByte(4), v));
-  EXPECT_EQ(Hex(v), "00 2c 01 00 00");
+  EXPECT_EQ(Hex(v), "00 2C 01 00 00");
   uint32_t n = 0;
   EXPECT_TRUE(DecodeRecordCount(v, n));
   EXPECT_EQ(n, 300u);

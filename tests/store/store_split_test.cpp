@@ -46,7 +46,7 @@ TEST_F(StoreSplit, FirstLeafSplitPostsASeparator) {
   const std::string p1 = Page(1);
   EXPECT_EQ(Word(p1, 0), 1);
   EXPECT_EQ(Word(p1, 4), 3);  // page count
-  EXPECT_EQ(Hex(Tokens(p1)), "00 02 02 00 45 02 03 00 c0");
+  EXPECT_EQ(Hex(Tokens(p1)), "00 02 02 00 45 02 03 00 C0");
   ExpectSound();
 }
 
@@ -59,7 +59,7 @@ TEST_F(StoreSplit, ContextHeaderOfAPageInsideTwoGroups) {
   for (size_t n = 3; n * 512 <= disk.size(); ++n) {
     const std::string p = disk.substr((n - 1) * 512, 512);
     if (Word(p, 0) != 0) continue;
-    EXPECT_EQ(Hex(p.substr(10, 4)), "c1 61 c1 62") << "page " << n;
+    EXPECT_EQ(Hex(p.substr(10, 4)), "C1 61 C1 62") << "page " << n;
     EXPECT_EQ(Word(p, 6), 5) << "page " << n;
     ++found;
   }

@@ -53,7 +53,7 @@ std::string Hex(std::string_view bytes) {
   std::string out;
   char buf[4];
   for (unsigned char c : bytes) {
-    std::snprintf(buf, sizeof buf, "%02x", c);
+    std::snprintf(buf, sizeof buf, "%02X", c);
     if (!out.empty()) out += ' ';
     out += buf;
   }

@@ -58,7 +58,7 @@ std::string K(std::initializer_list<int> comps);
 std::string G(std::initializer_list<int> comps);
 // Key of text components: KS({"ab", "c"}).
 std::string KS(std::initializer_list<std::string_view> comps);
-// Hex form of bytes, "00 0d 48", for messages.
+// Hex form of bytes, "00 0D 48", as the dump writes them.
 std::string Hex(std::string_view bytes);
 
 struct StoreWorld {
