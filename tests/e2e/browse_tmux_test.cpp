@@ -17,10 +17,7 @@ namespace {
 
 // Builds the demo in `dir` and starts corvanta on it in the pane.
 void StartDemo(const TempDir& dir, const TmuxPane& pane) {
-  const ProcessResult made =
-      RunProcess(BuiltProgram("corvanta-make"),
-                 {std::string(CORVANTA_SOURCE_DIR) + "/examples/customers.def", "customers.db"},
-                 dir.path());
+  const ProcessResult made = MakeDemo(dir);
   ASSERT_EQ(made.status, 0) << made.err;
   pane.Tmux("new-session -d -x 80 -y 25 -s t \"cd " + dir.path() + " && " +
             BuiltProgram("corvanta") + " customers.db; echo ended:$?; sleep 30\"");

@@ -11,10 +11,7 @@ namespace {
 
 TEST(DemoE2E, TabReachesEveryFieldOfTheEntryFormAndTheCardShowsThemFormatted) {
   TempDir dir;
-  const ProcessResult made =
-      RunProcess(BuiltProgram("corvanta-make"),
-                 {std::string(CORVANTA_SOURCE_DIR) + "/examples/customers.def", "customers.db"},
-                 dir.path());
+  const ProcessResult made = MakeDemo(dir);
   ASSERT_EQ(made.status, 0) << made.err;
   // A new customer typed field after field with Tab; then layout 2 on the last record.
   const std::string keys =

@@ -100,9 +100,7 @@ Bob Jones,1200,5/6/89,11:30pm
 )";
 
 TEST_F(FindE2E, CriteriaInFormattedItemsShowAsTyped) {
-  dir.WriteFile("formatted.def", kFormattedDefinition);
-  ASSERT_EQ(RunProcess(BuiltProgram("corvanta-make"), {"formatted.def", "formatted.db"},
-                       dir.path()).status, 0);
+  ASSERT_EQ(MakeDatabase(dir, kFormattedDefinition, "formatted").status, 0);
   // Criteria in the three formatted items, then a second page and back (a full repaint).
   const auto screens = Run("<F2><Enter><Down>100..2000<Down><Home>>1/1/88<Down><Home>>11:00pm"
                            "<F2>A<Enter><PgUp><screen><F10><screen>",

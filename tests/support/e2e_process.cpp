@@ -126,4 +126,10 @@ ProcessResult MakeDatabase(const TempDir& dir, const std::string& definition,
   return RunProcess(BuiltProgram("corvanta-make"), {name + ".def", name + ".db"}, dir.path());
 }
 
+ProcessResult MakeDemo(const TempDir& dir) {
+  return RunProcess(BuiltProgram("corvanta-make"),
+                    {std::string(CORVANTA_SOURCE_DIR) + "/examples/customers.def", "customers.db"},
+                    dir.path());
+}
+
 }  // namespace cv::test

@@ -53,5 +53,7 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
 // Writes `definition` to NAME.def in `dir` and builds NAME.db from it with corvanta-make.
 ProcessResult MakeDatabase(const TempDir& dir, const std::string& definition,
                            const std::string& name = "app");
+// Builds the demo application (examples/customers.def) as customers.db in `dir`.
+ProcessResult MakeDemo(const TempDir& dir);
 
 }  // namespace cv::test
