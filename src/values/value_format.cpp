@@ -83,10 +83,14 @@ Mark ReadMark(std::string_view s, size_t& pos, bool afterSeconds) {
   if (c == 'a' || c == 'A' || c == 'p' || c == 'P') {
     const Mark mark = (c == 'a' || c == 'A') ? Mark::Am : Mark::Pm;
     ++pos;
-    if (At(s, pos) == ' ' || At(s, pos) == '.') ++pos;
+    const bool pointAfterLetter = At(s, pos) == '.';
+    if (At(s, pos) == ' ' || pointAfterLetter) ++pos;
     const char next = At(s, pos);
     if (next == 'm' || next == 'M') {
       ++pos;
+      // "p.m." ends with a point of its own, unless the points after "m" are just a range.
+      const bool justRange = At(s, pos + 1) == '.' && At(s, pos + 2) != '.';
+      if (pointAfterLetter && At(s, pos) == '.' && !justRange) ++pos;
     } else if (next != ' ' && next != '\0') {
       return Mark::Bad;
     }

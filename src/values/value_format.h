@@ -43,8 +43,8 @@ DateScan ScanDate(std::string_view text, size_t& pos);
 
 // The low-level time scan: from text[pos], skip blanks; hours (at least one digit),
 // then, while no am/pm mark was met, minutes and seconds, each number followed by an
-// optional mark or one separator. Stops after the mark or after the seconds (a character
-// after the seconds is not taken). Advances pos; pos is left unchanged when no digit
+// optional mark or one separator. Stops after the mark (with the closing point of "a.m."
+// and "p.m.") or after the seconds (a character after the seconds is not taken). Advances pos; pos is left unchanged when no digit
 // begins the time.
 struct TimeScan {
   TimeOfDay time;  // 24-hour after applying the mark

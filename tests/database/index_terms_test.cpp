@@ -237,6 +237,9 @@ TEST(TimeTerms, PackHoursMinutesAndSeconds) {
     ASSERT_FALSE(terms.empty()) << c.value;
     EXPECT_EQ(terms[0], c.term) << c.value;
   }
+  // The closing point of "a.m." and "p.m." belongs to the mark: no "not a time" term.
+  EXPECT_EQ(HexTerms(FieldType::Time, "1:30 p.m."), Words{"6B C0 00"});
+  EXPECT_EQ(HexTerms(FieldType::Time, "12:15 a.m."), Words{"01 E0 00"});
   EXPECT_EQ(Terms(FieldType::Time, ""), Words{});
   // Every other type reads times.
   EXPECT_EQ(Terms(FieldType::CalcTime, "13:30"), Terms(FieldType::Time, "13:30"));
@@ -303,6 +306,9 @@ TEST(TermReader, RangeGivesBothEnds) {
   EXPECT_EQ(HexTerms(FieldType::Number, "1..5"), (Words{"81 20", "81 60"}));
   EXPECT_EQ(HexTerms(FieldType::Date, "1/1/90..2/1/90"), (Words{"13 B4 21", "13 B4 41"}));
   EXPECT_EQ(HexTerms(FieldType::Time, "13:00:00..14:00:00"), (Words{"68 00 00", "70 00 00"}));
+  // The range after "p.m." keeps its points, with or without the mark's own.
+  for (const char* range : {"1:00 p.m...2:00 p.m.", "1:00 p.m..2:00 p.m.", "1:00 p.m....2:00 p.m."})
+    EXPECT_EQ(HexTerms(FieldType::Time, range), (Words{"68 00 00", "70 00 00"})) << range;
   EXPECT_EQ(Terms(FieldType::Text, "a..b"), (Words{"A", "B"}));
 }
 
