@@ -138,7 +138,7 @@ std::string NumberTermText(std::string_view term) {
     text = digits.substr(0, static_cast<size_t>(integerDigits)) + "." +
            digits.substr(static_cast<size_t>(integerDigits));
   }
-  if (negative && text != "0") text.insert(text.begin(), '-');
+  if (negative) text.insert(text.begin(), '-');
   return text;
 }
 
@@ -177,6 +177,9 @@ std::string TimeTerm(const TimeOfDay& time) {
   term[2] = static_cast<char>(bits & 0xFF);
   return term;
 }
+
+std::string ZeroTerm() { return EncodeNumber({}, 0, false); }
+std::string NegativeZeroTerm() { return EncodeNumber({}, 0, true); }
 
 std::string NoDateTerm() { return std::string(3, '\0'); }
 std::string NoTimeTerm() { return TimeTerm(TimeOfDay{24, 0, 0}); }
@@ -308,8 +311,8 @@ bool TermReader::ReadNumber() {
   while (static_cast<int>(digits.size()) > integerDigits && digits.back() == '0') {
     digits.pop_back();
   }
-  // Without a significant digit the number is zero, whatever its sign: "-0" is "0".
-  if (digits.empty()) negative = false;
+  // "-0" is a negative number without digits (7F FF), as other writers index it too: a
+  // term computed otherwise would put the index out of step with their files.
   term_ = EncodeNumber(digits, integerDigits, negative);
   return true;
 }

@@ -10,7 +10,8 @@
 //   number  80h + digits before the point (at most 99), then the significant digits
 //           plus one as half-bytes, high half first, padded with a 0 half-byte; a
 //           negative number gets an extra 0 half-byte and every byte complemented
-//           ('$1,250.00' -> 84 23 61; '-5' -> 7E 9F)
+//           ('$1,250.00' -> 84 23 61; '-5' -> 7E 9F; '-0' -> 7F FF, a negative number
+//           without digits, next to zero's 80)
 //   date    century, 2 x (year mod 100) + (month >= 8), 32 x (month mod 8) + day;
 //           00 00 00 when the text is no date ('12/25/88' -> 13 B1 99)
 //   time    hours (5 bits), minutes (6), seconds (6), 7 zero bits; 24:00:00 when the
@@ -52,6 +53,9 @@ uint8_t WordMap(uint8_t c);
 // Term encodings of dates and times (the readers below use them).
 std::string DateTerm(const CalendarDate& date);  // REQUIRES: a valid date
 std::string TimeTerm(const TimeOfDay& time);     // REQUIRES: hours 0..24, min/sec 0..59
+// The two terms of zero, neighbours in term order: "0" (80) and "-0" (7F FF).
+std::string ZeroTerm();
+std::string NegativeZeroTerm();
 std::string NoDateTerm();  // 00 00 00
 std::string NoTimeTerm();  // 24:00:00
 
@@ -92,7 +96,7 @@ class TermReader {
 std::vector<std::string> ValueTerms(FieldType type, std::string_view value);
 
 // A term turned back into text for the index list: the word itself; a number as plain
-// decimal text ('1250', '.05', '-5'); a date as M/DD/YY (empty for 00 00 00); a time as
+// decimal text ('1250', '.05', '-5', '-0'); a date as M/DD/YY (empty for 00 00 00); a time as
 // HH:MM:SS on the 24-hour clock, without an am/pm mark. A term that is not a valid
 // encoding gives empty text.
 std::string TermText(FieldType type, std::string_view term);

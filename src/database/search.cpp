@@ -207,6 +207,34 @@ FieldType Search::TypeOf(const FieldKey& field) {
   return FieldType::None;
 }
 
+// Zero has two terms, "0" (80) and "-0" (7F FF), neighbours in term order: a criterion
+// on either takes both, so that "=0" also finds "-0.00" and "<0" does not.
+void CoverBothZeros(Condition& c) {
+  const std::string zero = ZeroTerm(), negativeZero = NegativeZeroTerm();
+  auto isZero = [&](const std::string& t) { return t == zero || t == negativeZero; };
+  const bool termIsZero = isZero(c.term);
+  switch (c.ask) {
+    case Ask::Exact:
+      if (!termIsZero) return;
+      c.ask = Ask::Range;
+      c.term = negativeZero;
+      c.rangeEnd = zero;
+      return;
+    case Ask::Less: case Ask::GreaterEqual:
+      if (termIsZero) c.term = negativeZero;
+      return;
+    case Ask::LessEqual: case Ask::Greater:
+      if (termIsZero) c.term = zero;
+      return;
+    case Ask::Range:
+      if (termIsZero) c.term = negativeZero;
+      if (!c.rangeOpen && isZero(c.rangeEnd)) c.rangeEnd = zero;
+      return;
+    default:
+      return;
+  }
+}
+
 void Search::ReadCriterion(const FieldKey& field, std::string_view text,
                            std::vector<Condition>& out, bool& usable) {
   const FieldType type = TypeOf(field);
@@ -236,6 +264,7 @@ void Search::ReadCriterion(const FieldKey& field, std::string_view text,
         }
       }
     }
+    if (TermKindOf(type) == TermKind::Number) CoverBothZeros(c);
     out.push_back(std::move(c));
   }
   if (anyTerm) {

@@ -19,7 +19,8 @@
 // car" needs both words), a negated term must not; every criterion of a request must hold;
 // any request may. A lone "=" matches the records without a value in the field, "<>="
 // those with one. Comparisons are between encoded terms, so numbers, dates and times
-// compare by value and words without regard to case.
+// compare by value and words without regard to case. Zero's two number terms, "0" and
+// "-0", count as one value: a criterion on either takes both.
 //
 // Match mode Link treats every term as if "=" preceded it (operators, negations and range
 // markers as typed are ignored, and a criterion without a term asks for nothing); it is

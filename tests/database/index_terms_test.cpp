@@ -104,7 +104,8 @@ TEST(NumberTerms, EncodeDigitsAsHalfBytes) {
       {"100", "83 21 10"},
       {"0", "80"},
       {"0.000", "80"},
-      {"-0", "80"},  // zero has no sign
+      {"-0", "7F FF"},  // a negative number without digits, as other writers index it
+      {"-0.00", "7F FF"},
       {"-5", "7E 9F"},
       {"-1", "7E DF"},
       {"-1.5", "7E D9 FF"},
@@ -169,6 +170,8 @@ TEST(NumberTerms, OrderAsTheirValuesForRandomNumbers) {
     const auto ta = Terms(FieldType::Number, a), tb = Terms(FieldType::Number, b);
     ASSERT_EQ(va.has_value(), ta.size() == 1) << a;
     if (!va || !vb) continue;
+    // "-0" and "0" are two neighbouring terms (the search takes both).
+    if (*va == 0 && *vb == 0) continue;
     ASSERT_EQ(*va < *vb, ta[0] < tb[0]) << a << " vs " << b;
     ASSERT_EQ(*va == *vb, ta[0] == tb[0]) << a << " vs " << b;
   }
@@ -389,6 +392,7 @@ TEST(TermText, TurnsTermsBackIntoText) {
       {FieldType::Number, "12.50", "12.5"},
       {FieldType::Number, "100", "100"},
       {FieldType::Number, "0", "0"},
+      {FieldType::Number, "-0.00", "-0"},  // a term of its own, listed apart from "0"
       {FieldType::Number, "-5", "-5"},
       {FieldType::Number, "-1.5", "-1.5"},
       {FieldType::Number, "-12", "-12"},

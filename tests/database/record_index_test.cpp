@@ -220,6 +220,18 @@ TEST_F(Records, UpdateTouchesOnlyTheChangedTerms) {
   EXPECT_FALSE(s().StoreHas(1, K({1, 254})));  // the scratch group is gone
 }
 
+TEST_F(Records, UpdateReplacesTheMinusZeroTermOfAnotherWriter) {
+  // Other writers index "-0" as a negative number without digits, 7F FF.
+  const RecordKey r = NewRecord({{amount_, "-0"}});
+  s().StorePutEmpty(1, K({1}) + amount_ + C("\x7F\xFF") + r);
+  const int old = OldValues({{amount_, "-0"}});
+  PutFieldValue(s(), 1, r, amount_, "5");
+  UpdateRecordIndexes(s(), 1, r, old);
+  s().CloseSlot(old);
+  EXPECT_EQ(IndexEntries(), TermsOf({r}));
+  EXPECT_FALSE(s().StoreHas(1, K({1}) + amount_ + C("\x7F\xFF")));
+}
+
 TEST_F(Records, UpdateOfAFieldThatHadNoValue) {
   const RecordKey r = NewRecord({{name_, "red"}});
   AddRecordToIndexes(s(), 1, r);

@@ -38,13 +38,16 @@ class SearchTest : public DatabaseTest {
         {"brown", "Brown", "-3", "", "", ""},
         {"nameless", "", "100", "8/1/90", "12:00 pm", "Red-Car"},
     };
-    for (const auto& row : rows) {
-      const RecordKey r = CreateRecord(s(), 1);
-      labels_[r] = row[0];
-      const char* names[] = {"name", "amount", "since", "at", "note"};
-      for (int i = 0; i < 5; ++i) PutFieldValue(s(), 1, r, fields_[names[i]], row[i + 1]);
-      AddRecordToIndexes(s(), 1, r);
-    }
+    for (const auto& row : rows) AddRow(row);
+  }
+
+  // A record of label, name, amount, since, at, note.
+  void AddRow(const std::vector<std::string>& row) {
+    const RecordKey r = CreateRecord(s(), 1);
+    labels_[r] = row[0];
+    const char* names[] = {"name", "amount", "since", "at", "note"};
+    for (int i = 0; i < 5; ++i) PutFieldValue(s(), 1, r, fields_[names[i]], row[i + 1]);
+    AddRecordToIndexes(s(), 1, r);
   }
 
   // Puts the requests as (6)(5)(n)(field) = criterion; returns a slot on (6)(5).
@@ -150,6 +153,28 @@ TEST_F(SearchTest, OneCriterionSelectsByItsOperator) {
         << c.field << " '" << c.criterion << "'";
     EXPECT_EQ(status, kFindDone) << c.criterion;
   }
+}
+
+TEST_F(SearchTest, ZeroAndMinusZeroAreOneValue) {
+  AddRow({"zero", "", "0", "", "", ""});
+  AddRow({"minus zero", "", "-0.00", "", "", ""});
+  const Labels zeros = {"zero", "minus zero"};
+  const Case cases[] = {
+      {"amount", "0", zeros},
+      {"amount", "=0", zeros},
+      {"amount", "-0", zeros},
+      {"amount", "<0", {"brown"}},
+      {"amount", "<=-0", {"brown", "zero", "minus zero"}},
+      {"amount", ">0", {"smith", "smithers", "jones", "smythe", "nameless"}},
+      {"amount", ">=0", {"smith", "smithers", "jones", "smythe", "nameless", "zero", "minus zero"}},
+      {"amount", "-5..0", {"brown", "zero", "minus zero"}},
+      {"amount", "0..1", {"smith", "zero", "minus zero"}},
+      {"amount", "-0..", {"smith", "smithers", "jones", "smythe", "nameless", "zero", "minus zero"}},
+      {"amount", "<>0", {"smith", "smithers", "jones", "smythe", "brown", "nameless"}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(Find({{{c.field, c.criterion}}}), c.found) << "'" << c.criterion << "'";
+  EXPECT_EQ(Find({{{"amount", "0"}}}, nullptr, MatchMode::Link), zeros);
 }
 
 TEST_F(SearchTest, FieldsOfARequestAllHoldRequestsAnyMay) {
