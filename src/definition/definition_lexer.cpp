@@ -1,5 +1,7 @@
 #include "definition/definition_lexer.h"
 
+#include <algorithm>
+
 #include "platform/cp437.h"
 
 namespace cv {
@@ -97,6 +99,19 @@ bool ToCp437(std::string_view utf8, std::string& out, std::string& error) {
     out += static_cast<char>(*b);
   }
   return true;
+}
+
+bool CellToCp437(std::string_view utf8, std::string& out, std::string& error) {
+  out.clear();
+  std::string line;
+  for (size_t start = 0;;) {
+    const size_t end = std::min(utf8.find('\n', start), utf8.size());
+    if (!ToCp437(utf8.substr(start, end - start), line, error)) return false;
+    out += line;
+    if (end == utf8.size()) return true;
+    out += '\x11';
+    start = end + 1;
+  }
 }
 
 bool SplitStatement(std::string_view line, std::vector<DefWord>& words, std::string& error) {

@@ -32,6 +32,9 @@ bool SplitStatement(std::string_view line, std::vector<DefWord>& words, std::str
 // UTF-8 to code page 437. False with a message naming the character when one has no
 // code page 437 form or the UTF-8 is malformed.
 bool ToCp437(std::string_view utf8, std::string& out, std::string& error);
+// A CSV cell's value: each line converted as by ToCp437, the line ends between them made the
+// paragraph mark 17 (which code page 437 shows as the glyph of U+25C4).
+bool CellToCp437(std::string_view utf8, std::string& out, std::string& error);
 
 // Reads CSV rows from text[start...]. Each row's line number (1-based in the whole text,
 // counting from `firstLine` at `start`) is the line its first cell begins on.

@@ -760,9 +760,7 @@ void Parser::Records(std::string_view csv, size_t start, int firstLine, const st
       }
       if (cells[c].empty()) continue;
       const FieldSpec& field = def_.fields[*columns[c]];
-      std::string& cell = cells[c];
-      std::replace(cell.begin(), cell.end(), '\n', '\x11');  // the paragraph mark
-      if (!ToCp437(cell, value, error)) {
+      if (!CellToCp437(cells[c], value, error)) {
         problem(line, "the value of " + Quoted(field.name) + ": " + error);
         good = false;
         continue;

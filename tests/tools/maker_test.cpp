@@ -111,11 +111,13 @@ TEST(DefinitionReader, RecordsFromAFileAndExplicitIdentifiers) {
 
 TEST(DefinitionReader, CodePage437) {
   const Parsed p = Parse("[fields]\n\"Ñame\" text\n[layout]\ntext 1,1 \"═╗ \\x11\"\n"
-                         "[records]\nÑame\nCafé\n");
+                         "[records]\nÑame\nCafé\n\"Zürich\nnext line\"\n");
   ASSERT_TRUE(p.ok) << (p.messages.empty() ? "" : p.messages[0]);
   EXPECT_EQ(p.def.fields[0].name, "\xA5" "ame");
   EXPECT_EQ(p.def.layouts[0].items[0].item.text, "\xCD\xBB \x11");
   EXPECT_EQ(p.def.records[0].values[0].value, "Caf\x82");
+  // The text is converted first; the line end then becomes the paragraph mark.
+  EXPECT_EQ(p.def.records[1].values[0].value, "Z\x81rich\x11next line");
 }
 
 // Each mistake: the definition (after kFields unless it starts with '!'), the CSV file
