@@ -104,7 +104,7 @@ void OpenDrawers(Dialog& d) {
 
 std::string FullFileName(std::string_view filePart) {
   if (filePart.find('.') != std::string_view::npos) return std::string(filePart);
-  return std::string(filePart.substr(0, 11)) + ".db";
+  return std::string(filePart) + ".db";
 }
 
 Corvanta::Corvanta(Dialog& d, FileSystem& fs, DatabaseSession& session)
@@ -128,7 +128,7 @@ void Corvanta::StartUp(const std::optional<std::string>& commandTail) {
   ShowBanner(d_);
   name_.clear();
   if (commandTail && !commandTail->empty()) {
-    name_ = commandTail->substr(0, kNameCapacity);
+    name_ = *commandTail;  // whole: a cut name could be another file's
     state_ = ShellState::CommandLine;
   } else {
     ShowMessage(d_, kUseFileMessage);
@@ -140,7 +140,7 @@ bool Corvanta::Pass() {
   fileIsOpen_ = false;
   session_.InitSlots();
   d_.helpTopic = 1;
-  TrimBlanks(kNameCapacity, name_);
+  TrimBlanks(-1, name_);
   if (!GetName()) {
     state_ = ShellState::Exit;
     return false;
@@ -182,9 +182,9 @@ bool Corvanta::GetName() {
 
 void Corvanta::OpenNamed() {
   state_ = ShellState::Prompt;
-  TrimBlanks(kNameCapacity, name_);
+  TrimBlanks(-1, name_);
   std::string filePart;
-  if (!EnterNameDirectory(fs_, nameDirectory_, name_, kFilePartCapacity, filePart)) {
+  if (!EnterNameDirectory(fs_, nameDirectory_, name_, filePart)) {
     fileError_ = FileError::PathNotFound;
   } else {
     sessionOpen_ = true;  // until the session says otherwise: it may fail half-way

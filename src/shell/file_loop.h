@@ -42,8 +42,8 @@ constexpr int kFileNameRow = 21;
 constexpr int kFileNameLabelCol = 47;
 constexpr int kFileNameCol = 57;
 constexpr int kFileNameWidth = 14;
+// What the file-name field holds; a name given on the command line may be longer.
 constexpr int kNameCapacity = 64;
-constexpr int kFilePartCapacity = 14;
 
 void ShowBanner(Dialog& d);
 // Slides the middle drawer of the right cabinet and then the top drawer of the left one
@@ -52,8 +52,8 @@ void OpenDrawers(Dialog& d);
 
 enum class ShellState : uint8_t { Open = 0, Prompt = 1, Exit = 2, CommandLine = 3 };
 
-// The name the loop tries for a file part: cut to 11 characters and ".db" added when it
-// holds no ".", else unchanged.
+// The name the loop tries for a file part: ".db" added when it holds no ".", else
+// unchanged. Never cut: a cut name could be another file's.
 std::string FullFileName(std::string_view filePart);
 
 class Corvanta {

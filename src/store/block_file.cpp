@@ -61,8 +61,10 @@ bool EqualNoCase(std::string_view a, std::string_view b) {
 }
 
 // The name as a path with "/" separators, blanks around it removed; nothing when the name
-// cannot name a file: blank, wildcards, a drive letter, a NUL byte, or a final separator.
+// cannot name a file: longer than 80 characters (cut, it would name another file), blank,
+// wildcards, a drive letter, a NUL byte, or a final separator.
 std::optional<std::string> ParseName(std::string_view name) {
+  if (name.size() > kMaxNameLength) return std::nullopt;
   size_t first = 0;
   while (first < name.size() && IsBlank(name[first])) ++first;
   size_t last = name.size();
@@ -137,13 +139,13 @@ std::string ResolvePath(FileSystem& fs, const std::string& path) {
   return result;
 }
 
-// Prepares the record for an open or create: any previous file is let go, the name is kept
-// (cut to its maximum length), parsed and found on the file system (file.path). False with
-// status 2 when the name is not usable.
+// Prepares the record for an open or create: any previous file is let go, the name is kept,
+// parsed and found on the file system (file.path). False with status 2 when the name is not
+// usable.
 bool StartOpen(FileSystem& fs, BlockFile& file, std::string_view name) {
   file.journal.reset();
   file.handle.reset();
-  file.name = std::string(name.substr(0, kMaxNameLength));
+  file.name = std::string(name);
   file.path.clear();
   file.readOnly = false;
   file.textPos = 0;
@@ -157,7 +159,7 @@ bool StartOpen(FileSystem& fs, BlockFile& file, std::string_view name) {
 }  // namespace
 
 bool BlockIo::ValidName(std::string_view name) {
-  return ParseName(name.substr(0, std::min(name.size(), kMaxNameLength))).has_value();
+  return ParseName(name).has_value();
 }
 
 bool BlockIo::OpenBlockFile(BlockFile& file, std::string_view name, bool writable) {

@@ -30,7 +30,7 @@ constexpr uint32_t kMaxBlocks = 65535;
 enum BlockStatus : uint8_t {
   BlockOk = 0,
   BlockCancelled = 1,    // a critical error was cancelled; a text read that got no bytes
-  BlockInvalidName = 2,  // wildcards, a drive letter, a blank name
+  BlockInvalidName = 2,  // wildcards, a drive letter, a blank name, over 80 characters
   BlockRefused = 3,      // create failed, a block read past the end, a write failed (disk full)
   BlockNotFound = 4,     // open: no such file
   BlockReadOnly = 5,     // a database file that cannot be changed (file, directory or disk)
@@ -40,7 +40,7 @@ enum BlockStatus : uint8_t {
 struct BlockFile {
   uint8_t status = BlockOk;
   bool written = false;      // a block was written since the last commit
-  std::string name;          // as passed to open or create, at most 80 characters
+  std::string name;          // as passed to open or create (usable: at most 80 characters)
   std::string path;          // the path actually opened (after the case-insensitive lookup)
   bool readOnly = false;     // opened without write access
   uint64_t textPos = 0;      // position of the next text read or write
@@ -86,7 +86,8 @@ class BlockIo {
   void ResetDisks() {}
 
   // Name rules shared with the callers: true when the name is a usable plain file name or
-  // path ("/" and "\" both separate; no wildcards, no drive letter, not blank).
+  // path ("/" and "\" both separate; no wildcards, no drive letter, not blank, at most 80
+  // characters: a longer name is refused, never cut into another file's name).
   static bool ValidName(std::string_view name);
 
   FileSystem& fs() { return fs_; }

@@ -84,11 +84,12 @@ bool IsNameChar(uint8_t ch) {
 }
 
 bool ParseFileName(std::string_view text, std::string_view defaultExt, ParsedFileName& out,
-                   int restCapacity) {
+                   int restCapacity, bool blanksInName) {
   out = ParsedFileName{};
   std::string t(text);
   TrimBlanks(-1, t);
   const size_t n = t.size();
+  const auto inName = [&](char c) { return IsNameChar(c) || (blanksInName && c == ' '); };
   size_t i = 0;
   if (n >= 2 && t[1] == ':') {
     out.drive = t[0];
@@ -98,7 +99,7 @@ bool ParseFileName(std::string_view text, std::string_view defaultExt, ParsedFil
   for (;;) {
     out.name.clear();
     out.extension.clear();
-    for (; i < n && IsNameChar(t[i]); ++i) out.name.push_back(t[i]);
+    for (; i < n && inName(t[i]); ++i) out.name.push_back(t[i]);
     if (i < n && t[i] == '.') {
       out.extension = ".";
       ++i;
@@ -106,7 +107,7 @@ bool ParseFileName(std::string_view text, std::string_view defaultExt, ParsedFil
         out.extension = "..";
         ++i;
       } else {
-        for (; i < n && IsNameChar(t[i]); ++i) out.extension.push_back(t[i]);
+        for (; i < n && inName(t[i]); ++i) out.extension.push_back(t[i]);
       }
     }
     if (i < n && IsSeparator(t[i])) {
@@ -149,8 +150,7 @@ FileNameResult PromptFileName(Dialog& d, int row, int col, std::string_view mess
                               std::string_view defaultExt, bool restAllowed, int capacity,
                               std::string& name) {
   capacity = std::clamp(capacity, 0, 255);
-  std::string text = name;
-  CutTo(capacity, text);
+  std::string text = static_cast<int>(name.size()) <= capacity ? name : std::string();
   EditCursor cursor = 0;
   auto accept = [&](const std::string& accepted) {
     name = accepted;
@@ -165,7 +165,8 @@ FileNameResult PromptFileName(Dialog& d, int row, int col, std::string_view mess
     if (k == key::Enter || k == key::F10) {
       TrimRight(capacity, text);
       ParsedFileName parsed;
-      if (ParseFileName(text, defaultExt, parsed, capacity) && (parsed.rest.empty() || restAllowed)) {
+      if (ParseFileName(text, defaultExt, parsed, capacity, !restAllowed) &&
+          (parsed.rest.empty() || restAllowed)) {
         std::string rebuilt = RebuildFileName(parsed);
         if (static_cast<int>(rebuilt.size()) <= capacity) return accept(rebuilt);
       }
@@ -185,24 +186,16 @@ FileNameResult PromptFileName(Dialog& d, int row, int col, std::string_view mess
 }
 
 bool EnterNameDirectory(FileSystem& fs, SavedDirectory& saved, std::string_view name,
-                        int capacity, std::string& filePart) {
+                        std::string& filePart) {
   saved.path = fs.CurrentDir();
-  std::string typed;
-  for (char c : name) {
-    if (c != ' ') typed.push_back(c);
-  }
-  std::string lowered = typed;
-  std::transform(lowered.begin(), lowered.end(), lowered.begin(), Lower);
-
-  size_t cut = lowered.find_last_of("\\/");
-  bool hasDrive = lowered.size() >= 2 && lowered[1] == ':' && std::isalpha(static_cast<unsigned char>(lowered[0]));
+  const std::string typed(name);
+  size_t cut = typed.find_last_of("\\/");
+  bool hasDrive = typed.size() >= 2 && typed[1] == ':' && std::isalpha(static_cast<unsigned char>(typed[0]));
   if (cut == std::string::npos || hasDrive) {
-    filePart = lowered;
-    CutTo(capacity, filePart);
+    filePart = typed;
     return true;
   }
-  filePart = lowered.substr(cut + 1);
-  CutTo(capacity, filePart);
+  filePart = typed.substr(cut + 1);
 
   std::string dir = typed.substr(0, cut);
   std::replace(dir.begin(), dir.end(), '\\', '/');

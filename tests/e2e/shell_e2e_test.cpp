@@ -107,7 +107,7 @@ TEST_F(ShellE2E, FileArgument) {
     std::string message;
     std::string field;  // row 21 from column 57
   } cases[] = {
-      {"abcdefghijklmnop", kNotOurs, "abcdefghijklmn"},  // cut to 11 before ".db"
+      {"abcdefghijklmnop", kNotFound, "abcdefghijklmn"},  // not cut into abcdefghijk.db
       {"abcdefghij", kNotFound, "abcdefghij"},
       {"people", kNotOurs, "people"},
       {"people.", kNotFound, "people."},  // a "." keeps the name as it is
@@ -122,6 +122,53 @@ TEST_F(ShellE2E, FileArgument) {
     ASSERT_EQ(screens.size(), 2u);
     EXPECT_EQ(Message(screens[0]), c.message);
     EXPECT_EQ(CellsAt(screens[0], 21, 57, c.field.size()), c.field);
+  }
+}
+
+// A name given or typed is opened as it is, never cut into the name of another file that
+// exists beside it; opening and closing leaves that other file as it was.
+TEST_F(ShellE2E, NamesAreNeverCutIntoAnotherFilesName) {
+  auto make = [this](const std::string& name) {
+    dir.WriteFile("made.def", "[fields]\nName text\n[layout]\nfield 1,1 Name width=20\n"
+                              "[records]\nName\n" + name + "\n");
+    const test::ProcessResult r =
+        test::RunProcess(test::BuiltProgram("corvanta-make"), {"made.def", "made.db"}, dir.path());
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::string bytes;
+    EXPECT_TRUE(dir.ReadFile("made.db", bytes));
+    return bytes;
+  };
+  const std::string named = make("Named file"), other = make("Other file");
+  const std::string longDir(32, 'c');
+  dir.MakeDir(longDir);
+  const struct {
+    std::vector<std::string> args;
+    std::string file, cutTo;
+  } cases[] = {
+      {{"--keys", "<screen>", dir.path() + "/" + longDir + "/target.db"}, longDir + "/target.db",
+       "ccccccccccc.db"},
+      {{"--keys", "<screen>", "verylongname_abcdef.db"}, "verylongname_abcdef.db", "verylongnam.db"},
+      {{"--keys", "<screen>", "verylongname_abcdef"}, "verylongname_abcdef.db", "verylongnam.db"},
+      {{"--keys", "<screen>", "my file.db"}, "my file.db", "myfile.db"},
+      {{"--keys", "my file<Enter><screen>"}, "my file.db", "myfile.db"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    dir.WriteFile(c.file, named);
+    dir.WriteFile(c.cutTo, other);
+    const test::ProcessResult r = Run(c.args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    const auto screens = test::SplitScreens(r.out);
+    ASSERT_EQ(screens.size(), 2u);
+    EXPECT_EQ(CellsAt(screens[0], 2, 0, 10), "Named file");
+    std::string bytes;
+    ASSERT_TRUE(dir.ReadFile(c.cutTo, bytes));
+    EXPECT_TRUE(bytes == other) << "the other file was changed";
+    ASSERT_TRUE(dir.ReadFile(c.file, bytes));
+    EXPECT_TRUE(bytes != named) << "the named file was not opened (its version stamp)";
+    const test::ProcessResult check =
+        test::RunProcess(test::BuiltProgram("corvanta-dump"), {"--check", c.file}, dir.path());
+    EXPECT_EQ(check.status, 0) << check.out << check.err;
   }
 }
 

@@ -110,8 +110,9 @@ TEST(FullFileName, AddsTheDefaultExtensionOnlyWithoutADot) {
   const std::pair<const char*, const char*> cases[] = {
       {"people", "people.db"},           {"people.", "people."},
       {"notes.txt", "notes.txt"},        {"abcdefghijk", "abcdefghijk.db"},
-      {"abcdefghijklmn", "abcdefghijk.db"}, {"abcdefghijklmn.x", "abcdefghijklmn.x"},
-      {"", ".db"},
+      // Never cut: "abcdefghijk.db" may be another file.
+      {"abcdefghijklmn", "abcdefghijklmn.db"}, {"abcdefghijklmn.x", "abcdefghijklmn.x"},
+      {"my file", "my file.db"},         {"", ".db"},
   };
   for (const auto& [part, full] : cases) EXPECT_EQ(FullFileName(part), full) << part;
 }
@@ -340,10 +341,14 @@ TEST_F(ShellTest, CommandTail) {
       {"", {}, ""},
       {"   ", {"open .db in /start"}, ""},
       {"  people  ", {"open people.db in /start"}, "people"},
-      {"abcdefghijklmnopqrstu", {"open abcdefghijk.db in /start"}, "abcdefghijklmn"},
+      // Names are taken whole, with their case and blanks: a changed name could be
+      // another file's.
+      {"abcdefghijklmnopqrstu", {"open abcdefghijklmnopqrstu.db in /start"}, "abcdefghijklmn"},
       {"people.", {"open people. in /start"}, "people."},
-      {"sub/Notes.TXT", {"open notes.txt in /start/Sub"}, "sub/Notes.TXT"},
-      {long70 + ".x", {"open qqqqqqqqqqq.db in /start"}, std::string(14, 'q')},
+      {"sub/Notes.TXT", {"open Notes.TXT in /start/Sub"}, "sub/Notes.TXT"},
+      {"my file", {"open my file.db in /start"}, "my file"},
+      // Longer than the field holds: tried whole, then the field starts empty.
+      {long70 + ".x", {"open " + long70 + ".x in /start"}, std::string(14, '\xFA')},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.tail.value_or("(none)"));

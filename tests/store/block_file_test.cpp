@@ -159,13 +159,20 @@ TEST_P(BlockIoTest, UnusableNamesGiveStatus2WithoutTouchingTheDisk) {
   EXPECT_TRUE(BlockIo::ValidName("/abs/data.db"));
 }
 
-TEST_P(BlockIoTest, NameIsCutTo80CharactersBeforeUse) {
-  // A wildcard after character 80 is not part of the name any more.
-  std::string name = std::string(80, 'n') + "*.db";
-  ASSERT_TRUE(io_.CreateBlockFile(file_, name)) << int(file_.status);
-  EXPECT_EQ(file_.name, std::string(80, 'n'));
+TEST_P(BlockIoTest, NameOver80CharactersIsRefusedNotCut) {
+  // Cut to 80 characters, the name would be that of another file.
+  const std::string name80(80, 'n');
+  world_->Put(name80, "other");
+  const uint64_t before = faults_.calls();
+  EXPECT_FALSE(io_.CreateBlockFile(file_, name80 + ".db"));
+  EXPECT_EQ(file_.status, BlockInvalidName);
+  EXPECT_FALSE(io_.OpenBlockFile(file_, name80 + "x"));
+  EXPECT_EQ(file_.status, BlockInvalidName);
+  EXPECT_FALSE(BlockIo::ValidName(name80 + "x"));
+  EXPECT_EQ(faults_.calls(), before);
+  EXPECT_EQ(world_->Get(name80), "other");
+  ASSERT_TRUE(io_.OpenBlockFile(file_, name80)) << int(file_.status);  // 80 is still a name
   io_.CloseBlockFile(file_);
-  EXPECT_EQ(world_->Get(std::string(80, 'n')), "");
 }
 
 TEST_P(BlockIoTest, BlanksAroundTheNameAreIgnored) {

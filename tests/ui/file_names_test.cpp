@@ -80,6 +80,25 @@ TEST(ParseFileNameTest, Cases) {
   }
 }
 
+TEST(ParseFileNameTest, BlanksInsideANameArePartOfItWhenNoRestIsTaken) {
+  const std::vector<ParseCase> cases = {
+      {"my file", true, 0, "", "my file", ".db", "", "my file.db"},
+      {"  my file.d b  ", true, 0, "", "my file", ".d b", "", "my file.d b"},
+      {"my dir/my file", true, 0, "my dir", "my file", ".db", "", "my dir/my file.db"},
+      {"my file*", true, 0, "", "my file", ".db", "*", "my file.db *"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    ParsedFileName p;
+    EXPECT_EQ(ParseFileName(c.text, ".db", p, 20, /*blanksInName=*/true), c.valid);
+    EXPECT_EQ(p.path, c.path);
+    EXPECT_EQ(p.name, c.name);
+    EXPECT_EQ(p.extension, c.extension);
+    EXPECT_EQ(p.rest, c.rest);
+    EXPECT_EQ(RebuildFileName(p), c.rebuilt);
+  }
+}
+
 TEST(ParseFileNameTest, RestIsCutToItsCapacity) {
   ParsedFileName p;
   ParseFileName("people *.abcdefgh", ".db", p, 4);
@@ -116,6 +135,19 @@ TEST_F(PromptFileNameTest, RefusesAnInvalidNameAndEditsAgain) {
   std::string expected = Rule();
   expected.replace(3, std::string(kInvalid).size() + 2, std::string(" ") + kInvalid + " ");
   EXPECT_EQ(messageAtSecondEdit, expected);
+}
+
+TEST_F(PromptFileNameTest, NamesAreTakenWhole) {
+  // Blanks inside a name are part of it.
+  std::string name;
+  console.Type("my file").Keys({key::Enter});
+  EXPECT_EQ(Prompt(name), FileNameResult::Accepted);
+  EXPECT_EQ(name, "my file.db");
+  // A name longer than the field holds is not cut into it: Enter would open the cut name.
+  name = std::string(70, 'a');
+  console.Type("b").Keys({key::Enter});
+  EXPECT_EQ(Prompt(name), FileNameResult::Accepted);
+  EXPECT_EQ(name, "b.db");
 }
 
 TEST_F(PromptFileNameTest, RestIsAcceptedOnlyWhenAllowed) {
@@ -212,15 +244,17 @@ TEST(EnterNameDirectoryTest, Cases) {
     std::string cwd, filePart;
   };
   const std::vector<Case> cases = {
-      {"People.DB", true, "/home", "people.db"},
-      {" my file.db ", true, "/home", "myfile.db"},
-      {"\\Work\\Data\\People.db", true, "/Work/Data", "people.db"},
+      // The file part as typed: its case, blanks and length (a changed name could be
+      // another file's; the open finds it without regard to case).
+      {"People.DB", true, "/home", "People.DB"},
+      {"my file.db", true, "/home", "my file.db"},
+      {"\\Work\\Data\\People.db", true, "/Work/Data", "People.db"},
       {"/work/data/people.db", true, "/Work/Data", "people.db"},  // found without regard to case
       {"..\\Work\\people.db", true, "/Work", "people.db"},
       {"\\people.db", true, "/", "people.db"},
       {"\\nothere\\people.db", false, "/home", "people.db"},
-      {"\\Work\\averyveryverylongname.db", true, "/Work", "averyveryveryl"},
-      {"a:\\work\\people.db", true, "/home", "a:\\work\\people"},  // no drives: the open refuses it
+      {"\\Work\\averyveryverylongname.db", true, "/Work", "averyveryverylongname.db"},
+      {"a:\\work\\people.db", true, "/home", "a:\\work\\people.db"},  // no drives: the open refuses it
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -228,7 +262,7 @@ TEST(EnterNameDirectoryTest, Cases) {
     ASSERT_EQ(fs.ChangeDir("/home"), IoStatus::Ok);
     SavedDirectory saved;
     std::string filePart;
-    EXPECT_EQ(EnterNameDirectory(fs, saved, c.name, 14, filePart), c.ok);
+    EXPECT_EQ(EnterNameDirectory(fs, saved, c.name, filePart), c.ok);
     EXPECT_EQ(fs.CurrentDir(), c.cwd);
     EXPECT_EQ(filePart, c.filePart);
     EXPECT_EQ(saved.path, "/home");
