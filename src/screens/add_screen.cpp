@@ -20,13 +20,13 @@ std::string PresetsPath() { return KeyByte(cat::Presets) + KeyByte(cat::Scratch2
 void DeleteSummaryCache(RecordContext& rc) { rc.store.StoreDelete(rc.db, KeyByte(cat::Summaries)); }
 
 // Takes the new record out again: the count, its group and what validation knew of it.
-void DropNewRecord(RecordContext& rc, EntryScreens& es) {
+void DropNewRecord(RecordContext& rc) {
   RecordScreenState& st = rc.state;
   DeleteSummaryCache(rc);
   if (st.recordCount > 0) --st.recordCount;
   SaveRecordCount(rc);
   rc.store.StoreDelete(slots::Records, st.currentRecordKey);
-  ForgetRecord(rc, es.seams, st.currentRecordKey);
+  ForgetRecord(rc, st.currentRecordKey);
   ClearRecordOwed(rc);
 }
 
@@ -47,20 +47,20 @@ bool NewRecordHoldsEntry(RecordContext& rc) {
 
 void ImportFromAdd(RecordContext& rc, EntryScreens& es) {
   RecordScreenState& st = rc.state;
-  if (!es.seams.importScreen) {
-    rc.d.Beep();
+  if (!rc.plugs.output->ImportBuilt()) {
+    ShowNotAvailable(rc);
     return;
   }
   es.SaveScreenState(rc);
   bool dropped = false;
   if (st.recordChanged && NewRecordHoldsEntry(rc)) {
-    FinishRecordChanges(rc, es.seams, st.currentRecordKey);
+    FinishRecordChanges(rc, st.currentRecordKey);
     CommitFinishedRecord(rc);
   } else {
-    DropNewRecord(rc, es);
+    DropNewRecord(rc);
     dropped = true;
   }
-  const bool imported = es.seams.importScreen(rc);
+  const bool imported = rc.plugs.output->ImportScreen(rc);
   rc.screen().ClearRows(0, 0, attr::Frame);
   if (imported) {
     if (!CurrentInBrowseSet(rc) && !PrevRecord(rc) && !NextRecord(rc)) {
@@ -92,7 +92,7 @@ void ImportFromAdd(RecordContext& rc, EntryScreens& es) {
 
 void StartAdd(RecordContext& rc, EntryScreens& es) {
   RecordScreenState& st = rc.state;
-  if (!MustEnterOnLayout(rc, es.seams)) {
+  if (!MustEnterOnLayout(rc)) {
     RecordMessage(rc, kMustEnterOnLayoutText);
     return;
   }
@@ -115,7 +115,7 @@ void NewRecord(RecordContext& rc, EntryScreens& es) {
   st.currentRecordKey = NextId(rc.store, rc.db);
   rc.store.StorePutEmpty(slots::Records, st.currentRecordKey + '\0');
   MarkRecordOwed(rc, st.currentRecordKey);
-  DropLookupResults(rc, es.seams);
+  DropLookupResults(rc);
   st.screenMode = ScreenMode::Add;
   st.menuLineFlag = true;
   ShowStatusLine(rc);
@@ -130,11 +130,11 @@ void NewRecord(RecordContext& rc, EntryScreens& es) {
       presetFields = GroupKeys(rc.store, record.get());
     }
   }
-  for (const FieldKey& field : presetFields) CheckField(rc, es.seams, field, false);
+  for (const FieldKey& field : presetFields) CheckField(rc, field, false);
   ShowInvalidCount(rc);
   PaintRecord(rc, 2, 22);
-  FieldChanged(rc, es.seams, kNoFieldKey);
-  for (const FieldKey& field : presetFields) FieldChanged(rc, es.seams, field);
+  FieldChanged(rc, es, kNoFieldKey);
+  for (const FieldKey& field : presetFields) FieldChanged(rc, es, field);
 
   CursorFirstField(rc);
   st.recordChanged = false;
@@ -143,13 +143,13 @@ void NewRecord(RecordContext& rc, EntryScreens& es) {
 void AddRecord(RecordContext& rc, EntryScreens& es) {
   RecordScreenState& st = rc.state;
   st.lastKey = key::UsedUp;
-  if (!PassesMustEnter(rc, es)) return;
+  if (!PassesMustEnter(rc)) return;
   if (!NewRecordHoldsEntry(rc)) {
     RecordMessage(rc, kEmptyRecordText);
     return;
   }
   ShowPrompt(rc.d, kPleaseWait);
-  if (es.seams.calculateRecord) es.seams.calculateRecord(rc, st.currentRecordKey);
+  rc.plugs.calculations->CalculateRecord(rc.store, rc.db, st.currentRecordKey);
   AddRecordToIndexes(rc.store, rc.db, st.currentRecordKey);
   ClearRecordOwed(rc);
   CommitFinishedRecord(rc);
@@ -158,15 +158,15 @@ void AddRecord(RecordContext& rc, EntryScreens& es) {
   NewRecord(rc, es);
 }
 
-void LeaveAdd(RecordContext& rc, EntryScreens& es) {
+void LeaveAdd(RecordContext& rc) {
   RecordScreenState& st = rc.state;
   st.lastKey = key::UsedUp;
   if (st.recordChanged && NewRecordHoldsEntry(rc)) {
-    if (!PassesMustEnter(rc, es)) return;
+    if (!PassesMustEnter(rc)) return;
     DeleteSummaryCache(rc);
-    FinishRecordChanges(rc, es.seams, st.currentRecordKey);
+    FinishRecordChanges(rc, st.currentRecordKey);
   } else {
-    DropNewRecord(rc, es);
+    DropNewRecord(rc);
     ShowNeighbourOrNothing(rc);
   }
   CommitFinishedRecord(rc);
@@ -180,7 +180,7 @@ void AddMenu(RecordContext& rc, EntryScreens& es) {
   const int choice = MenuChoose(rc.d, invalid ? menu::AddInvalid : menu::Add);
   switch (choice) {
     case 1:
-      RunMenuCommand(rc, es.seams.showIndex);
+      rc.plugs.commands->ShowIndex(rc);
       break;
     case 2:
       if (invalid)
@@ -189,25 +189,25 @@ void AddMenu(RecordContext& rc, EntryScreens& es) {
         ImportFromAdd(rc, es);
       break;
     case 3:
-      RunMenuCommand(rc, es.seams.ditto);
+      rc.plugs.commands->Ditto(rc);
       break;
     case 4:
-      RunMenuCommand(rc, es.seams.validation);
+      rc.plugs.commands->ValidationCommand(rc);
       break;
     case 5:
       if (invalid)
         RecordMessage(rc, kCorrectFirstText);
       else
-        RunMenuCommand(rc, es.seams.preset);
+        rc.plugs.commands->StartPreset(rc);
       break;
     case 6:
       if (invalid)
         RecordMessage(rc, kCorrectFirstText);
       else
-        RunMenuCommand(rc, es.seams.zoom);
+        rc.plugs.commands->Zoom(rc);
       break;
     case 7:
-      RunMenuCommand(rc, es.seams.override_);
+      rc.plugs.commands->Override(rc);
       break;
     default:
       break;

@@ -22,7 +22,7 @@ void NewRecord(RecordContext& rc, EntryScreens& es);
 // F10 and PgDn on the Add screen.
 void AddRecord(RecordContext& rc, EntryScreens& es);
 // Esc on the Add screen.
-void LeaveAdd(RecordContext& rc, EntryScreens& es);
+void LeaveAdd(RecordContext& rc);
 // F2 on the Add screen.
 void AddMenu(RecordContext& rc, EntryScreens& es);
 

@@ -105,7 +105,7 @@ void BrowseEscape(RecordContext& rc) {
   ShowMessage(rc.d, "");
   ShowPrompt(rc.d, kPleaseWait);
   DropUnusedSets(rc);
-  if (rc.hooks.leaveLinkedFile && rc.hooks.leaveLinkedFile(rc)) st.lastKey = key::UsedUp;
+  if (rc.plugs.linkedFiles->LeaveLinkedFile(rc)) st.lastKey = key::UsedUp;
 }
 
 // The file goes on being browsed after the close question was answered with Esc: the found
@@ -155,10 +155,10 @@ void OpenRecordSets(RecordContext& rc) {
   // The browsing layout's identifier must be there; after the report the first layout is
   // taken (SelectCurrentLayout writes it back).
   if (!store.StoreGet(rc.db, Setting(settings::BrowseLayout), value)) store.ReportErrorInFile();
-  if (rc.hooks.macroLayoutChoice) {
+  {
     LayoutId id = StoredLayoutChoice(store, rc.db, settings::BrowseLayout);
     const LayoutId before = id;
-    rc.hooks.macroLayoutChoice(id);
+    rc.d.keys.macros().LayoutChoice(id);
     if (id != before && id != 0) PutLayoutChoice(store, rc.db, settings::BrowseLayout, id);
   }
 
@@ -170,8 +170,8 @@ void OpenRecordSets(RecordContext& rc) {
   const bool foundExists = StoreHasGroup(store, rc.db, KeyByte(cat::FoundSet));
   OpenFoundSet(rc);
   st.browseSet = foundExists ? slots::FoundSet : slots::RecordsCursor;
-  if (st.browseSet == slots::FoundSet && st.foundCount == 0 && rc.hooks.linkedFileShown &&
-      rc.hooks.linkedFileShown())
+  if (st.browseSet == slots::FoundSet && st.foundCount == 0 &&
+      rc.plugs.linkedFiles->LinkedFileShown())
     st.browseSet = slots::RecordsCursor;
 
   const std::string sorted = KeyByte(cat::SortedIndex);
@@ -186,8 +186,8 @@ void OpenRecordSets(RecordContext& rc) {
       !store.StoreHas(rc.db, KeyByte(cat::Dependents) + KeyByte(dependents::Formulas));
   const bool summaries =
       !store.StoreHas(rc.db, KeyByte(cat::Dependents) + KeyByte(dependents::Summaries));
-  if ((formulas || summaries) && rc.hooks.rebuildDependents)
-    rc.hooks.rebuildDependents(rc, formulas, summaries);
+  if (formulas || summaries)
+    rc.plugs.calculations->RebuildDependents(store, rc.db, formulas, summaries);
 
   st.recordSource = slots::Records;
   st.screenMode = ScreenMode::Browse;
@@ -204,7 +204,7 @@ void LoadBrowseLayout(RecordContext& rc) {
   st.layoutId = SelectCurrentLayout(store, rc.db);
   // A layout whose items could not be opened has been reported; it cannot be browsed.
   if (!store.IsOpen(slots::CurrentItems) || !store.IsOpen(slots::CurrentItemsCursor)) Escape();
-  RunHook(rc, rc.hooks.prepareLayout);
+  rc.plugs.linkedFiles->PrepareLayout(rc);
 
   st.noRecordsMessage =
       std::string(st.browseSet == slots::RecordsCursor ? kNoRecordsText : kNoFoundRecordsText);
@@ -221,7 +221,10 @@ void LoadBrowseLayout(RecordContext& rc) {
     GoToFirstRecord(rc);
   }
 
-  RunHook(rc, rc.hooks.calculateLayoutFields);
+  std::vector<FieldKey> recalculated;
+  rc.plugs.calculations->CalculateLayoutFields(store, rc.db, st.currentRecordKey,
+                                               slots::CurrentItems, recalculated);
+  for (const FieldKey& field : recalculated) PaintFieldItems(rc, field);
   st.menuLineFlag = true;
   CursorFirstField(rc);
   ScrollToCursor(rc);
@@ -235,39 +238,32 @@ void MainMenu(RecordContext& rc) {
   RestorePageMarks(rc.d, marks);
   st.menuLineFlag = true;
   switch (choice) {
-    case 1: RunMenuCommand(rc, rc.hooks.find); break;
-    case 2: RunMenuCommand(rc, rc.hooks.add); break;
-    case 3: RunMenuCommand(rc, rc.hooks.modify); break;
-    case 4: RunMenuCommand(rc, rc.hooks.remove); break;
-    case 5:
-      if (!rc.hooks.sort) {
-        rc.d.Beep();
-        break;
-      } else {
-        std::string message = rc.hooks.sort(rc).substr(0, Screen::kCols);
-        RedrawRecordScreen(rc);
-        GoToFirstRecord(rc);
-        if (!message.empty()) RecordMessage(rc, message);
-      }
+    case 1: RunHook(rc, rc.hooks.find); break;
+    case 2: RunHook(rc, rc.hooks.add); break;
+    case 3: RunHook(rc, rc.hooks.modify); break;
+    case 4: RunHook(rc, rc.hooks.remove); break;
+    case 5: {
+      std::string message;
+      if (!rc.plugs.sort->Run(rc, message)) break;
+      message = message.substr(0, Screen::kCols);
+      RedrawRecordScreen(rc);
+      GoToFirstRecord(rc);
+      if (!message.empty()) RecordMessage(rc, message);
       break;
+    }
     case 6:
-      if (!rc.hooks.output) {
-        rc.d.Beep();
-        break;
-      }
-      rc.hooks.output(rc);
+      if (!rc.plugs.output->OutputScreen(rc)) break;
       RedrawRecordScreen(rc);
       ShowCurrentRecord(rc);
       break;
     case 7:
-      LayoutScreen(rc.d, rc.store, rc.db, rc.state.cursorRow, rc.state.cursorCol,
-                   rc.hooks.macroLayoutChoice);
+      LayoutScreen(rc.d, rc.store, rc.db, rc.state.cursorRow, rc.state.cursorCol);
       LoadBrowseLayout(rc);
       break;
     case 8: VersionLine(rc); break;
     case 9:
       st.dittoSource.clear();
-      RunMenuCommand(rc, rc.hooks.zoom);
+      rc.plugs.commands->Zoom(rc);
       break;
     default: break;
   }
@@ -284,7 +280,7 @@ void CopyFieldUnderCursor(RecordContext& rc) {
       CopyToClipboard(rc, entry.text);
     } else if (entry.isLookup()) {
       std::vector<std::string> lines;
-      if (rc.hooks.lookupLines && rc.hooks.lookupLines(rc, entry, lines) && !lines.empty()) {
+      if (rc.plugs.linkedFiles->LookupLines(rc, entry, lines) && !lines.empty()) {
         if (!entry.isMultiLine()) {
           CopyToClipboard(rc, lines.front());
         } else {
@@ -297,8 +293,8 @@ void CopyFieldUnderCursor(RecordContext& rc) {
     } else if (entry.type == FieldType::Summary) {
       std::string value;
       bool computed = false;
-      if (rc.state.screenMode == ScreenMode::Browse && rc.hooks.summaryValue &&
-          rc.hooks.summaryValue(rc, entry, value, computed))
+      if (rc.state.screenMode == ScreenMode::Browse &&
+          ItemSummaryValue(rc, entry, value, computed))
         CopyToClipboard(rc, value);
     } else {
       LentSlot record(store, OpenGroupIfPresent(store, rc.state.recordSource,

@@ -81,34 +81,74 @@ void ChangeSet::SaveOldValue(RecordContext& rc, int recordSlot, std::string_view
   if (undo_ >= 0) rc.store.StoreDelete(undo_, field);
 }
 
-// ---- seams ----
+// ---- the later units ----
 
-bool MustEnterOnLayout(RecordContext& rc, EntrySeams& s) {
-  return !s.mustEnterOnLayout || s.mustEnterOnLayout(rc);
+std::string InvalidFieldMessage(RuleBroken rule) {
+  std::string_view reason;
+  switch (rule) {
+    case RuleBroken::List: reason = "Its value should be in the validation list."; break;
+    case RuleBroken::Range: reason = "Its value should be in the validation range."; break;
+    case RuleBroken::Unique: reason = "Its value should be unique."; break;
+    case RuleBroken::MustEnter: reason = "It should contain a value."; break;
+    case RuleBroken::None: break;
+  }
+  return "This field is invalid.  " + std::string(reason);
 }
 
-bool CheckMustEnter(RecordContext& rc, EntrySeams& s, const RecordKey& record) {
-  return !s.checkMustEnter || s.checkMustEnter(rc, record);
+namespace {
+
+void ShowBrokenRule(RecordContext& rc, RuleBroken rule) {
+  RecordMessage(rc, InvalidFieldMessage(rule));
+  rc.d.Beep();
 }
 
-bool CheckField(RecordContext& rc, EntrySeams& s, const FieldKey& field, bool message) {
-  return !s.checkField || s.checkField(rc, field, message);
+}  // namespace
+
+bool MustEnterOnLayout(RecordContext& rc) {
+  return rc.plugs.validation->MustEnterOnLayout(rc.store, rc.db, slots::CurrentItems);
 }
 
-void FieldChanged(RecordContext& rc, EntrySeams& s, const FieldKey& field) {
-  if (s.fieldChanged) s.fieldChanged(rc, field);
+bool CheckMustEnter(RecordContext& rc, const RecordKey& record) {
+  FieldKey failed;
+  if (rc.plugs.validation->CheckMustEnter(rc.store, rc.db, record, slots::CurrentItems, failed))
+    return true;
+  ShowBrokenRule(rc, RuleBroken::MustEnter);
+  return false;
 }
 
-void DropLookupResults(RecordContext& rc, EntrySeams& s) {
-  if (s.dropLookupResults) s.dropLookupResults(rc);
+bool CheckField(RecordContext& rc, const FieldKey& field, bool message) {
+  LentSlot values(rc.store, OpenCurrentRecord(rc));
+  const RuleBroken rule = rc.plugs.validation->CheckField(
+      rc.store, rc.db, rc.state.currentRecordKey, values.get(), field);
+  if (rule == RuleBroken::None) return true;
+  if (message) ShowBrokenRule(rc, rule);
+  return false;
 }
 
-void ForgetRecord(RecordContext& rc, EntrySeams& s, const RecordKey& record) {
-  if (s.forgetRecord) s.forgetRecord(rc, record);
+void FieldChanged(RecordContext& rc, EntryScreens& es, const FieldKey& field) {
+  std::vector<FieldKey> recalculated;
+  const int oldValues = es.changes.active() ? es.changes.oldValuesSlot() : -1;
+  rc.plugs.calculations->FieldChanged(rc.store, rc.db, rc.state.currentRecordKey, field,
+                                      oldValues, recalculated);
+  rc.plugs.linkedFiles->RefreshLookupItems(rc, field);
+  for (const FieldKey& changed : recalculated) {
+    PaintFieldItems(rc, changed);
+    rc.plugs.linkedFiles->RefreshLookupItems(rc, changed);
+  }
 }
 
-bool PassesMustEnter(RecordContext& rc, EntryScreens& es) {
-  if (CheckMustEnter(rc, es.seams, rc.state.currentRecordKey)) return true;
+void DropLookupResults(RecordContext& rc) { rc.plugs.links->DropResults(); }
+
+void ForgetRecord(RecordContext& rc, const RecordKey& record) {
+  rc.plugs.validation->ForgetRecord(rc.store, rc.db, record);
+}
+
+void RecheckUniqueAfterRemoval(RecordContext& rc, const RecordKey& record, int valuesSlot) {
+  rc.plugs.validation->RecheckUniqueAfterRemoval(rc.store, rc.db, record, valuesSlot);
+}
+
+bool PassesMustEnter(RecordContext& rc) {
+  if (CheckMustEnter(rc, rc.state.currentRecordKey)) return true;
   rc.state.invalidValue = true;
   ShowScreenMenu(rc);
   return false;
@@ -137,15 +177,15 @@ void ClearRecordOwed(RecordContext& rc) {
   rc.store.StoreDelete(rc.db, SettingKey(settings::OwedRecord));
 }
 
-void FinishOwedRecord(RecordContext& rc, EntrySeams& s, const RecordKey& record) {
+void FinishOwedRecord(RecordContext& rc, const RecordKey& record) {
   const std::string changeSet = SettingKey(settings::ChangeSet);
   LentSlot oldValues(rc.store, OpenGroupIfPresent(rc.store, rc.db, changeSet));
   if (!oldValues.ok()) {
-    FinishRecordChanges(rc, s, record);
+    FinishRecordChanges(rc, record);
     return;
   }
   ShowPrompt(rc.d, kPleaseWait);
-  if (s.recheckUniqueAfterRemoval) s.recheckUniqueAfterRemoval(rc, oldValues.get());
+  RecheckUniqueAfterRemoval(rc, record, oldValues.get());
   UpdateRecordIndexes(rc.store, rc.db, record, oldValues.get());
   oldValues.Close();
   rc.store.StoreDelete(rc.db, changeSet);
@@ -154,9 +194,9 @@ void FinishOwedRecord(RecordContext& rc, EntrySeams& s, const RecordKey& record)
   rc.state.menuLineFlag = true;
 }
 
-void FinishRecordChanges(RecordContext& rc, EntrySeams& s, const RecordKey& record) {
+void FinishRecordChanges(RecordContext& rc, const RecordKey& record) {
   const bool exists = rc.store.StoreHas(rc.state.recordSource, record);
-  if (exists && s.calculateRecord) s.calculateRecord(rc, record);
+  if (exists) rc.plugs.calculations->CalculateRecord(rc.store, rc.db, record);
   ShowPrompt(rc.d, kPleaseWait);
   if (exists) AddRecordToIndexes(rc.store, rc.db, record);
   rc.store.StoreDelete(rc.db, SettingKey(settings::OwedRecord));
@@ -166,8 +206,7 @@ void FinishRecordChanges(RecordContext& rc, EntrySeams& s, const RecordKey& reco
 void FinishModify(RecordContext& rc, EntryScreens& es, const RecordKey& record) {
   if (es.changes.changed() && es.changes.active()) {
     ShowPrompt(rc.d, kPleaseWait);
-    if (es.seams.recheckUniqueAfterRemoval)
-      es.seams.recheckUniqueAfterRemoval(rc, es.changes.oldValuesSlot());
+    RecheckUniqueAfterRemoval(rc, record, es.changes.oldValuesSlot());
     UpdateRecordIndexes(rc.store, rc.db, record, es.changes.oldValuesSlot());
     rc.state.menuLineFlag = true;
   }
@@ -187,12 +226,12 @@ void EntryScreens::FinishOpenRecord(RecordContext& rc) {
     }
     rc.store.StoreDelete(rc.db, KeyByte(cat::Summaries));
     if (holdsValue) {
-      FinishRecordChanges(rc, seams, st.currentRecordKey);
+      FinishRecordChanges(rc, st.currentRecordKey);
     } else {
       if (st.recordCount > 0) --st.recordCount;
       SaveRecordCount(rc);
       rc.store.StoreDelete(slots::Records, st.currentRecordKey);
-      ForgetRecord(rc, seams, st.currentRecordKey);
+      ForgetRecord(rc, st.currentRecordKey);
       ClearRecordOwed(rc);
     }
   } else {
@@ -237,9 +276,9 @@ void EntryScreens::Install(RecordContext& rc) {
   };
   h.add = [this](RecordContext& c) { StartAdd(c, *this); };
   h.modify = [this](RecordContext& c) { StartModify(c, *this); };
-  h.remove = [this](RecordContext& c) { RemoveCommand(c, *this); };
+  h.remove = [](RecordContext& c) { RemoveCommand(c); };
   ScreenHandlers& add = h.screens[static_cast<int>(ScreenMode::Add)];
-  add.leave = [this](RecordContext& c) { LeaveAdd(c, *this); };
+  add.leave = [this](RecordContext& c) { LeaveAdd(c); };
   add.menu = [this](RecordContext& c) { AddMenu(c, *this); };
   add.accept = [this](RecordContext& c) { AddRecord(c, *this); };
   ScreenHandlers& modify = h.screens[static_cast<int>(ScreenMode::Modify)];
@@ -249,7 +288,7 @@ void EntryScreens::Install(RecordContext& rc) {
     ModifyStepped(c, *this, left);
   };
   h.finishRecordChanges = [this](RecordContext& c, const RecordKey& record) {
-    FinishOwedRecord(c, seams, record);
+    FinishOwedRecord(c, record);
   };
 }
 

@@ -1,5 +1,5 @@
-// What Add, Modify and Remove share: the seams to the units that come later (validation,
-// calculations, lookups, the sorted index, import and the record commands), the change set
+// What Add, Modify and Remove share: their calls of the later units (validation,
+// calculations, lookups, through RecordContext::plugs), the change set
 // of the Modify screen ((2)(7) old values, (2)(8) the Undo group), FinishRecordChanges and
 // FinishModify (a record's indexes brought up to date), the commit point after a finished
 // record, and the screen state saved around an import.
@@ -7,12 +7,7 @@
 // EntryScreens is the one object that owns this state for an open file; Install() puts the
 // field editor and the Add, Modify and Remove screens into a RecordContext's hooks. Its
 // lambdas refer to it: REQUIRES it outlives the context's use of those hooks.
-//
-// Seams: every seam may be empty. An empty check passes (a file without rules has nothing
-// to refuse), an empty action does nothing, an empty menu command beeps; none invents a
-// result.
 #pragma once
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,38 +22,8 @@ inline constexpr std::string_view kMustEnterOnLayoutText =
 inline constexpr std::string_view kCorrectFirstText =
     "Correct or Override the invalid value first.";
 
-// The pseudo-field of the calculations that use no field.
-inline const FieldKey kNoFieldKey = std::string{'\x01', '\xFF'};
-
-struct EntrySeams {
-  // Validation.
-  std::function<bool(RecordContext&)> mustEnterOnLayout;
-  // Shows its own message when it fails.
-  std::function<bool(RecordContext&, const RecordKey&)> checkMustEnter;
-  // The field's rules for the current record; `message`: show why it fails.
-  std::function<bool(RecordContext&, const FieldKey&, bool message)> checkField;
-  std::function<void(RecordContext&, const RecordKey&)> forgetRecord;
-  // The group of `valuesSlot` holds the values a record had (its own group or old values).
-  std::function<void(RecordContext&, int valuesSlot)> recheckUniqueAfterRemoval;
-  // Calculations.
-  std::function<void(RecordContext&, const RecordKey&)> calculateRecord;
-  std::function<void(RecordContext&, const FieldKey&)> fieldChanged;
-  // Lookups: drop the results kept for the current record.
-  std::function<void(RecordContext&)> dropLookupResults;
-  // The sorted index: take `record` out and move state.currentRecordKey to its neighbour in
-  // sort order (the next one, else the previous); false when no record is left to show.
-  std::function<bool(RecordContext&, const RecordKey& record)> removeFromSortedIndex;
-  // The Import screen: true when an import ran and no imported record was invalid.
-  std::function<bool(RecordContext&)> importScreen;
-  // Record commands of the Add and Modify menus.
-  std::function<void(RecordContext&)> showIndex;
-  std::function<void(RecordContext&)> ditto;
-  std::function<void(RecordContext&)> validation;
-  std::function<void(RecordContext&)> undo;
-  std::function<void(RecordContext&)> preset;
-  std::function<void(RecordContext&)> zoom;
-  std::function<void(RecordContext&)> override_;
-};
+// The message of a value that breaks a rule: "This field is invalid.  " and the reason.
+std::string InvalidFieldMessage(RuleBroken rule);
 
 // Copies one field's value between record-like groups: a non-empty plain value as it is; a
 // line group afresh with every line; no value (or an empty entry): an empty entry with
@@ -120,22 +85,32 @@ class EntryScreens {
   void SaveScreenState(RecordContext& rc);
   void RestoreScreenState(RecordContext& rc);
 
-  EntrySeams seams;
   ChangeSet changes;
   std::optional<SavedScreenState> saved;
 };
 
-// ---- seams with their defaults ----
-bool MustEnterOnLayout(RecordContext& rc, EntrySeams& s);
-bool CheckMustEnter(RecordContext& rc, EntrySeams& s, const RecordKey& record);
-bool CheckField(RecordContext& rc, EntrySeams& s, const FieldKey& field, bool message);
-void FieldChanged(RecordContext& rc, EntrySeams& s, const FieldKey& field);
-void DropLookupResults(RecordContext& rc, EntrySeams& s);
-void ForgetRecord(RecordContext& rc, EntrySeams& s, const RecordKey& record);
+// ---- the later units, where Add, Modify, Remove and the field editor call them ----
+
+// MustEnterOnLayout of the validation unit for the browsing layout.
+bool MustEnterOnLayout(RecordContext& rc);
+// The Must Enter check of `record` on the browsing layout; when it fails, the message of the
+// field that failed, with a beep.
+bool CheckMustEnter(RecordContext& rc, const RecordKey& record);
+// The rules of `field` on the current record; when it fails and `message` is set, the
+// reason, with a beep.
+bool CheckField(RecordContext& rc, const FieldKey& field, bool message);
+// `field` of the current record changed (kNoFieldKey: a new record's calculations that use no
+// field): its dependents recalculated (against the change set's old values on Modify), and the
+// items of what changed shown again, lookup items included.
+void FieldChanged(RecordContext& rc, EntryScreens& es, const FieldKey& field);
+void DropLookupResults(RecordContext& rc);
+void ForgetRecord(RecordContext& rc, const RecordKey& record);
+// `valuesSlot` holds the values `record` had before it was removed or changed.
+void RecheckUniqueAfterRemoval(RecordContext& rc, const RecordKey& record, int valuesSlot);
 
 // The Must Enter check before a record is finished. When it fails (the seam has shown
 // why) the invalid-value flag is set and the menu line offers Override; false then.
-bool PassesMustEnter(RecordContext& rc, EntryScreens& es);
+bool PassesMustEnter(RecordContext& rc);
 
 // Back on the Browse screen from Add or Modify: the status line and the record painted,
 // the menu line asked for.
@@ -154,11 +129,11 @@ void ClearRecordOwed(RecordContext& rc);
 // The owed record found when a file is opened: a record left on the Modify screen (its old
 // values still in (2)(7)) has its indexes brought from those values, and the change set
 // goes; any other is finished as a new record (FinishRecordChanges).
-void FinishOwedRecord(RecordContext& rc, EntrySeams& s, const RecordKey& record);
+void FinishOwedRecord(RecordContext& rc, const RecordKey& record);
 
 // Computes the record's calculation fields (when it exists in state.recordSource), indexes
 // it as a new record, deletes (2)(3) and asks for the menu line.
-void FinishRecordChanges(RecordContext& rc, EntrySeams& s, const RecordKey& record);
+void FinishRecordChanges(RecordContext& rc, const RecordKey& record);
 // Brings the record's indexes from the old values of the change set to its values (when
 // anything changed), deletes (2)(3) and drops the change set.
 void FinishModify(RecordContext& rc, EntryScreens& es, const RecordKey& record);

@@ -556,7 +556,7 @@ bool Visit::CheckOnLeaving(KeyCode k, bool& ruleFailed) {
     return true;
   }
   if (st_.screenMode == ScreenMode::Find) return true;
-  if (CheckField(rc_, es_.seams, field_, true)) {
+  if (CheckField(rc_, field_, true)) {
     st_.invalidValue = false;
     PaintItemAttribute(item_.attribute);
     return true;
@@ -684,8 +684,8 @@ void FieldEditor(RecordContext& rc, EntryScreens& es) {
   st.lastKey = visit.Run(k);
   if ((st.screenMode == ScreenMode::Add || st.screenMode == ScreenMode::Modify) &&
       !st.continueEditing) {
-    DropLookupResults(rc, es.seams);
-    FieldChanged(rc, es.seams, entry.field);
+    DropLookupResults(rc);
+    FieldChanged(rc, es, entry.field);
   }
 }
 

@@ -76,7 +76,7 @@ void FindScreen::OpenPages(RecordContext& rc) {
   // A file without its find group gets one, as a new file has it.
   if (!GroupExists(store, rc.db, finds)) store.StorePutEmpty(rc.db, Group(finds));
   finds_ = store.OpenSubtree(rc.db, finds);
-  if (macroRestoreSpecification) macroRestoreSpecification(rc, finds_);
+  rc.d.keys.macros().RestoreSpecification(SpecificationKind::FindPattern, finds_);
   const std::string pages = KeyByte(cat::Members);
   if (!GroupExists(store, finds_, pages)) store.StorePutEmpty(finds_, Group(pages));
   pages_ = store.OpenSubtree(finds_, pages);
@@ -210,8 +210,7 @@ void FindScreen::FindMenu(RecordContext& rc) {
   const int choice = MenuChoose(rc.d, menu::Find);
   switch (choice) {
     case 1:
-      if (showIndex) showIndex(rc);
-      else rc.d.Beep();
+      rc.plugs.commands->ShowIndex(rc);
       break;
     case 2: FindAll(rc); break;
     case 3: ClearPages(rc); break;

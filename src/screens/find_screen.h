@@ -61,10 +61,6 @@ class FindScreen {
   // The Browse screen on the found set (7).
   void BrowseFoundSet(RecordContext& rc);
 
-  // Seams. "Show index" of the Find menu (empty: beeps). During macro playback, may
-  // replace the file's pages by the ones the macro recorded; gets the slot on (6).
-  std::function<void(RecordContext&)> showIndex;
-  std::function<void(RecordContext&, int findSlot)> macroRestoreSpecification;
   // Polled while searching; empty: CancelRequested on the dialogue, at most every 50 ms
   // and not before the search has run that long, so that keys typed ahead of a short
   // search are kept for the screens after it.

@@ -190,8 +190,7 @@ void PruneFindRequests(Store& store, int db, int itemsSlot) {
   }
 }
 
-void LayoutScreen(Dialog& d, Store& store, int db, int cursorLine, int cursorColumn,
-                  const std::function<void(LayoutId&)>& macroLayoutChoice) {
+void LayoutScreen(Dialog& d, Store& store, int db, int cursorLine, int cursorColumn) {
   Screen& screen = d.screen;
   ShownLayout shown(store, db);
   if (shown.catalogue() < 0) return;
@@ -201,11 +200,9 @@ void LayoutScreen(Dialog& d, Store& store, int db, int cursorLine, int cursorCol
   cursorColumn = std::clamp(cursorColumn, 1, kMaxLayoutColumn);
 
   auto choose = [&](LayoutId id) {
-    if (macroLayoutChoice) {
-      LayoutId chosen = id;
-      macroLayoutChoice(chosen);
-      if (chosen != 0 && store.StoreHas(db, LayoutPath(chosen))) id = chosen;
-    }
+    LayoutId chosen = id;
+    d.keys.macros().LayoutChoice(chosen);
+    if (chosen != id && chosen != 0 && store.StoreHas(db, LayoutPath(chosen))) id = chosen;
     shown.Open(id);
     LayoutId other = 0;
     const bool before = StepLayout(store, shown.catalogue(), id, LayoutStep::Previous, other);

@@ -44,10 +44,9 @@ void ResetLayoutView(Screen& screen);
 void PruneFindRequests(Store& store, int db, int itemsSlot);
 
 // Runs the Layout screen until Esc; the cursor cell (cursorLine, cursorColumn) is the
-// record display's. `macroLayoutChoice` (may be empty) sees each layout shown and may
-// replace it during macro playback. On return the shown layout is stored under (2)(1) and
+// record display's. Each layout shown goes to the macro player's LayoutChoice, which may
+// replace it during playback. On return the shown layout is stored under (2)(1) and
 // slot 11 is closed. REQUIRES: `db` is an open database with at least one layout.
-void LayoutScreen(Dialog& d, Store& store, int db, int cursorLine, int cursorColumn,
-                  const std::function<void(LayoutId&)>& macroLayoutChoice);
+void LayoutScreen(Dialog& d, Store& store, int db, int cursorLine, int cursorColumn);
 
 }  // namespace cv

@@ -39,14 +39,14 @@ void ZoomFromModify(RecordContext& rc, EntryScreens& es) {
     RecordMessage(rc, kCorrectFirstText);
     return;
   }
-  if (!es.seams.zoom) {
-    rc.d.Beep();
+  if (!rc.plugs.commands->ZoomBuilt()) {
+    ShowNotAvailable(rc);
     return;
   }
   FinishAndCommit(rc, es, st.currentRecordKey);
-  es.seams.zoom(rc);
+  rc.plugs.commands->Zoom(rc);
   if (st.screenMode != ScreenMode::Modify) return;
-  if (MustEnterOnLayout(rc, es.seams)) {
+  if (MustEnterOnLayout(rc)) {
     BeginModify(rc, es);
     return;
   }
@@ -57,7 +57,7 @@ void ZoomFromModify(RecordContext& rc, EntryScreens& es) {
 }  // namespace
 
 void StartModify(RecordContext& rc, EntryScreens& es) {
-  if (!MustEnterOnLayout(rc, es.seams)) {
+  if (!MustEnterOnLayout(rc)) {
     RecordMessage(rc, kMustEnterOnLayoutText);
     return;
   }
@@ -80,22 +80,22 @@ void ModifyMenu(RecordContext& rc, EntryScreens& es) {
   const int choice = MenuChoose(rc.d, invalid ? menu::ModifyInvalid : menu::Modify);
   switch (choice) {
     case 1:
-      RunMenuCommand(rc, es.seams.showIndex);
+      rc.plugs.commands->ShowIndex(rc);
       break;
     case 2:
-      RunMenuCommand(rc, es.seams.ditto);
+      rc.plugs.commands->Ditto(rc);
       break;
     case 3:
-      RunMenuCommand(rc, es.seams.validation);
+      rc.plugs.commands->ValidationCommand(rc);
       break;
     case 4:
-      RunMenuCommand(rc, es.seams.undo);
+      rc.plugs.commands->Undo(rc);
       break;
     case 5:
       ZoomFromModify(rc, es);
       break;
     case 6:
-      RunMenuCommand(rc, es.seams.override_);
+      rc.plugs.commands->Override(rc);
       break;
     default:
       break;
@@ -106,7 +106,7 @@ void ModifyMenu(RecordContext& rc, EntryScreens& es) {
 void LeaveModify(RecordContext& rc, EntryScreens& es) {
   RecordScreenState& st = rc.state;
   st.lastKey = key::UsedUp;
-  if (!PassesMustEnter(rc, es)) return;
+  if (!PassesMustEnter(rc)) return;
   FinishAndCommit(rc, es, st.currentRecordKey);
   ReturnToBrowse(rc);
 }

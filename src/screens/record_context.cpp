@@ -6,11 +6,29 @@
 
 namespace cv {
 
-void RunMenuCommand(RecordContext& rc, const std::function<void(RecordContext&)>& command) {
-  if (command)
-    command(rc);
-  else
-    rc.d.Beep();
+void ShowNotAvailable(RecordContext& rc) { RecordMessage(rc, kNotAvailableText); }
+
+void NoRecordCommands::ShowIndex(RecordContext& rc) { ShowNotAvailable(rc); }
+void NoRecordCommands::Ditto(RecordContext& rc) { ShowNotAvailable(rc); }
+void NoRecordCommands::ValidationCommand(RecordContext& rc) { ShowNotAvailable(rc); }
+void NoRecordCommands::Undo(RecordContext& rc) { ShowNotAvailable(rc); }
+void NoRecordCommands::Override(RecordContext& rc) { ShowNotAvailable(rc); }
+void NoRecordCommands::Zoom(RecordContext& rc) { ShowNotAvailable(rc); }
+void NoRecordCommands::StartPreset(RecordContext& rc) { ShowNotAvailable(rc); }
+
+bool NoOutputScreens::OutputScreen(RecordContext& rc) {
+  ShowNotAvailable(rc);
+  return false;
+}
+
+bool NoOutputScreens::ImportScreen(RecordContext& rc) {
+  ShowNotAvailable(rc);
+  return false;
+}
+
+bool NoSortScreen::Run(RecordContext& rc, std::string&) {
+  ShowNotAvailable(rc);
+  return false;
 }
 
 void RecordMessage(RecordContext& rc, std::string_view text) {

@@ -4,14 +4,14 @@
 // calculations, lookups, macros).
 //
 // A RecordContext is one per open file: the dialogue, the store, the database slot, the
-// state (a plain copyable value, so Add and Preset can save and restore it) and the hooks.
+// state (a plain copyable value, so Add and Preset can save and restore it), the hooks of
+// the record screens and the plug points of the later units (record_plugs.h).
 // The record screens are free functions over it (record_paint.h, record_steps.h,
 // cursor_steps.h, browse_screen.h). Nothing here is global; a test builds a context over
 // a test store and screen.
 //
 // Hooks: every hook may be empty. An empty hook does nothing (and answers false where it
-// answers), so a screen whose unit is not there yet is simply not reached: the key that
-// would open it does nothing, or the main menu item beeps. No hook invents a result.
+// answers). No hook invents a result.
 //
 // Keys the loop hands on: `state.lastKey` is the key being handled. A handler that uses the
 // key up sets it to key::UsedUp; a handler that stops on a key it does not own (the field
@@ -29,6 +29,7 @@
 #include "store/store.h"
 #include "database/layout_model.h"
 #include "platform/keycode.h"
+#include "screens/record_plugs.h"
 #include "ui/dialog.h"
 
 namespace cv {
@@ -131,23 +132,15 @@ struct ScreenHandlers {
   std::function<void(RecordContext&)> accept;  // F10
 };
 
-// Directions of a record step.
-enum class RecordStep : uint8_t { First, Last, Previous, Next };
-
 struct RecordHooks {
   // By ScreenMode. The Browse entry is not used: Browse's own keys are the loop's.
   std::array<ScreenHandlers, kScreenModeCount> screens;
 
-  // Main menu items (F2 on Browse). An empty hook beeps.
+  // Main menu items (F2 on Browse).
   std::function<void(RecordContext&)> find;
   std::function<void(RecordContext&)> add;
   std::function<void(RecordContext&)> modify;
   std::function<void(RecordContext&)> remove;
-  // The Sort screen; returns the message (at most 80 characters) to show afterwards.
-  std::function<std::string(RecordContext&)> sort;
-  std::function<void(RecordContext&)> output;
-  // Zoom (DittoSource is emptied before).
-  std::function<void(RecordContext&)> zoom;
 
   // The field editor: handles state.lastKey at the cursor; leaves in lastKey the key that
   // made it stop, or key::UsedUp. The loop sets recordChanged before each call. Empty: on
@@ -161,35 +154,57 @@ struct RecordHooks {
   std::function<void(RecordContext&, const RecordKey& left)> recordStepped;
   // Computes the calculation fields of a record, indexes it and deletes (2)(3).
   std::function<void(RecordContext&, const RecordKey& record)> finishRecordChanges;
+};
 
-  // Calculations: the calculation fields shown on the layout of the current record;
-  // rebuilding the dependents (15)(6) / (15)(9) when missing; a summary item's value
-  // (`computed` set when it was computed now rather than taken from the cache).
-  std::function<void(RecordContext&)> calculateLayoutFields;
-  std::function<void(RecordContext&, bool formulas, bool summaries)> rebuildDependents;
-  std::function<bool(RecordContext&, const LayoutItem& item, std::string& value,
-                     bool& computed)>
-      summaryValue;
+// The defaults of the plug points of record_plugs.h while a unit is not built: a command
+// shows kNotAvailableText and changes nothing; there is no lookup and no linked file.
+class NoRecordCommands final : public RecordCommands {
+ public:
+  void ShowIndex(RecordContext& rc) override;
+  void Ditto(RecordContext& rc) override;
+  void ValidationCommand(RecordContext& rc) override;
+  void Undo(RecordContext& rc) override;
+  void Override(RecordContext& rc) override;
+  void Zoom(RecordContext& rc) override;
+  bool ZoomBuilt() const override { return false; }
+  void StartPreset(RecordContext& rc) override;
+  void PresetMenu(RecordContext&) override {}
+  void LeavePreset(RecordContext&) override {}
+};
 
-  // Links: refresh the lookups of the current record; the lines of a lookup item's value
-  // from the linked record, re-wrapped to the item's width (false: no linked record);
-  // prepare the browsing layout; Esc on Browse while a linked file is shown goes back to
-  // the file it was reached from (true: it did, the key is used up).
-  std::function<void(RecordContext&)> refreshLookups;
-  std::function<bool(RecordContext&, const LayoutItem& item, std::vector<std::string>& lines)>
-      lookupLines;
-  std::function<void(RecordContext&)> prepareLayout;
-  std::function<bool(RecordContext&)> leaveLinkedFile;
-  // True while a linked file is shown (its empty found set means all its records).
-  std::function<bool()> linkedFileShown;
+class NoOutputScreens final : public OutputScreens {
+ public:
+  bool OutputScreen(RecordContext& rc) override;
+  bool ImportScreen(RecordContext& rc) override;
+  bool ImportBuilt() const override { return false; }
+};
 
-  // Sort order: the neighbour of `from` in sort order within the browse set (First and
-  // Last ignore `from`); false when there is none. Empty: key order is used.
-  std::function<bool(RecordContext&, RecordStep step, const RecordKey& from, RecordKey& out)>
-      sortedStep;
+class NoSortScreen final : public SortScreen {
+ public:
+  bool Run(RecordContext& rc, std::string& message) override;
+};
 
-  // Macros: records the layout choice, or replaces it during playback.
-  std::function<void(LayoutId& id)> macroLayoutChoice;
+class NoLinkedFiles final : public LinkedFiles {
+ public:
+  void PrepareLayout(RecordContext&) override {}
+  bool LookupLines(RecordContext&, const LayoutItem&, std::vector<std::string>&) override {
+    return false;
+  }
+  void RefreshLookupItems(RecordContext&, const FieldKey&) override {}
+  bool LeaveLinkedFile(RecordContext&) override { return false; }
+  bool LinkedFileShown() const override { return false; }
+};
+
+// One default of each plug point, owned by the context that starts with them.
+struct DefaultPlugs {
+  NoCalculations calculations;
+  NoValidation validation;
+  NoLinks links;
+  KeyOrder sortOrder;
+  NoRecordCommands commands;
+  NoOutputScreens output;
+  NoSortScreen sort;
+  NoLinkedFiles linkedFiles;
 };
 
 class RecordContext {
@@ -206,12 +221,21 @@ class RecordContext {
   int db;
   RecordScreenState state;
   RecordHooks hooks;
+
+ private:
+  DefaultPlugs defaults_;
+
+ public:
+  // The later units; each starts as its default.
+  RecordPlugs plugs{&defaults_.calculations, &defaults_.validation, &defaults_.links,
+                    &defaults_.sortOrder,    &defaults_.commands,   &defaults_.output,
+                    &defaults_.sort,         &defaults_.linkedFiles};
 };
 
 // ---- shared helpers of the record screens ----
 
-// A menu command: runs it, or beeps when it is empty (its unit is not there).
-void RunMenuCommand(RecordContext& rc, const std::function<void(RecordContext&)>& command);
+// A menu item whose command is not built: RecordMessage with kNotAvailableText.
+void ShowNotAvailable(RecordContext& rc);
 
 // ShowMessage with the text, then the pending text is emptied: a message stops the feeding
 // of pending text. Every message of the record screens goes through here.

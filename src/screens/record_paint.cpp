@@ -88,13 +88,12 @@ void PaintFieldItem(Painting& p, const LayoutItem& entry) {
     std::vector<std::string> linked;
     const bool shown = mode == ScreenMode::Browse || mode == ScreenMode::Add ||
                        mode == ScreenMode::Modify;
-    if (shown && rc.hooks.lookupLines && rc.hooks.lookupLines(rc, entry, linked))
+    if (shown && rc.plugs.linkedFiles->LookupLines(rc, entry, linked))
       for (size_t i = 0; i < linked.size(); ++i) put(static_cast<int>(i) + 1, linked[i]);
   } else if (entry.type == FieldType::Summary) {
     std::string value;
     bool computed = false;
-    if (mode == ScreenMode::Browse && rc.hooks.summaryValue &&
-        rc.hooks.summaryValue(rc, entry, value, computed))
+    if (mode == ScreenMode::Browse && ItemSummaryValue(rc, entry, value, computed))
       put(1, std::move(value));
     p.summaryComputed = p.summaryComputed || computed;
   } else if (p.recordSlot >= 0) {
@@ -137,10 +136,34 @@ class OpenedRecord {
   LentSlot invalid_;
 };
 
+// The record screens' side of a summary walk: its prompt while it runs, Esc to stop it.
+class SummaryWait final : public SummaryWalkWatch {
+ public:
+  explicit SummaryWait(Dialog& d) : d_(d) {}
+  void WalkStarts() override { ShowPrompt(d_, kSummaryPromptText); }
+  bool StopRequested() override { return CancelRequested(d_); }
+
+ private:
+  Dialog& d_;
+};
+
 // Keys typed while a summary was computed are dropped (a key script keeps its keys).
 void DrainKeys(RecordContext& rc) { rc.d.console.DiscardTypeAhead(rc.screen()); }
 
 }  // namespace
+
+bool ItemSummaryValue(RecordContext& rc, const LayoutItem& item, std::string& value,
+                      bool& computed) {
+  SummaryRequest request;
+  request.field = item.field;
+  request.layoutRow = item.line;
+  request.partitionsSlot = slots::CurrentPartitions;
+  request.browseSet = rc.state.browseSet;
+  request.sorted = rc.state.sortedFlag;
+  request.currentRecord = rc.state.currentRecordKey;
+  SummaryWait wait(rc.d);
+  return rc.plugs.calculations->SummaryValue(rc.store, rc.db, request, wait, value, computed);
+}
 
 std::string RecordCountText(uint32_t count, bool found, int& column) {
   std::string text;
@@ -271,7 +294,7 @@ void PaintRecord(RecordContext& rc, int firstRow, int lastRow) {
     s.ClearRows(kFirstWorkRow, kLastWorkRow, attr::Text);
     return;
   }
-  if (rc.hooks.refreshLookups) rc.hooks.refreshLookups(rc);
+  rc.plugs.links->RefreshLookups(rc.store, rc.db, rc.state.currentRecordKey);
   Painting p{rc};
   p.invert = true;
   p.firstLine = firstRow + s.layoutScrollRow - 1;
@@ -324,6 +347,20 @@ void PaintItem(RecordContext& rc, const LayoutItem& entry) {
   if (p.summaryComputed) {
     DrainKeys(rc);
     ShowScreenMenu(rc);
+  }
+}
+
+void PaintFieldItems(RecordContext& rc, const FieldKey& field) {
+  Store& store = rc.store;
+  LentSlot items(store, store.CopySlot(slots::CurrentItems));
+  store.StoreRewind(items.get());
+  std::string key, value;
+  ValueKind kind = ValueKind::None;
+  while (store.StoreNext(items.get(), key, value, &kind)) {
+    LayoutItem entry;
+    if (kind != ValueKind::Entry || !DecodeLayoutItem(key, value, entry)) continue;
+    if (entry.isField() && !entry.isLookup() && entry.lineIndex == 1 && entry.field == field)
+      PaintItem(rc, entry);
   }
 }
 

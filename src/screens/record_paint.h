@@ -35,6 +35,8 @@ void PaintRecord(RecordContext& rc, int firstRow, int lastRow);
 // Paints one item (its first-line entry key and decoded entry) over the whole work area of
 // the current scroll, without the inversion of invalid values.
 void PaintItem(RecordContext& rc, const LayoutItem& entry);
+// Paints again every item of the browsing layout that shows `field` of the current record.
+void PaintFieldItems(RecordContext& rc, const FieldKey& field);
 // "There is 1 invalid field in this record." / "There are N invalid fields in this
 // record." on the Add and Modify screens; nothing when there is none.
 void ShowInvalidCount(RecordContext& rc);
@@ -44,6 +46,15 @@ int InvalidValueCount(RecordContext& rc, const RecordKey& record);
 // The attribute an invalid value is shown in: the nibbles swapped on a colour display,
 // (attribute and 8) plus 0x70 on a monochrome one.
 uint8_t InvertedAttribute(uint8_t attribute, bool colourDisplay);
+
+inline constexpr std::string_view kSummaryPromptText =
+    "(Please wait)    To cancel summarization, press Esc.";
+
+// The value of a summary item of the browsing layout for the shown record and browse set,
+// from the calculation unit; its walk shows kSummaryPromptText and stops on Esc. `computed`:
+// the value was computed now, not taken from the cache. False: the item shows nothing.
+bool ItemSummaryValue(RecordContext& rc, const LayoutItem& item, std::string& value,
+                      bool& computed);
 
 // True when the current record's group exists in state.recordSource.
 bool CurrentRecordExists(RecordContext& rc);

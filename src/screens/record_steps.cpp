@@ -8,37 +8,12 @@ namespace cv {
 
 namespace {
 
-// A step in key order through `slot`: moves the slot's cursor.
-bool KeyOrderStep(Store& store, int slot, RecordStep step, const RecordKey& from,
-                  RecordKey& out) {
-  std::string key, value;
-  switch (step) {
-    case RecordStep::First:
-      store.StoreRewind(slot);
-      if (!store.StoreNextKey(slot, key)) return false;
-      break;
-    case RecordStep::Last:
-      store.StoreSeekEnd(slot);
-      if (!store.StorePrevKey(slot, key)) return false;
-      break;
-    case RecordStep::Previous:
-      if (from.empty()) return false;
-      store.StoreGet(slot, from, value);
-      if (!store.StorePrevKey(slot, key)) return false;
-      break;
-    case RecordStep::Next:
-      if (from.empty()) return false;
-      store.StoreGet(slot, from, value);
-      if (!store.StoreNextKey(slot, key)) return false;
-      break;
-  }
-  out = key;
-  return true;
-}
-
+// A step through `slot`, the browse set or a copy of it: in sort order while the records
+// are sorted, else in key order.
 bool Step(RecordContext& rc, int slot, RecordStep step, RecordKey& out) {
   const RecordKey& from = rc.state.currentRecordKey;
-  if (rc.state.sortedFlag && rc.hooks.sortedStep) return rc.hooks.sortedStep(rc, step, from, out);
+  if (rc.state.sortedFlag)
+    return rc.plugs.sortOrder->SortedStep(rc.store, rc.db, slot, step, from, out);
   return KeyOrderStep(rc.store, slot, step, from, out);
 }
 
@@ -57,10 +32,8 @@ bool PrevRecord(RecordContext& rc) { return Move(rc, RecordStep::Previous); }
 bool NextRecord(RecordContext& rc) { return Move(rc, RecordStep::Next); }
 
 bool NeighbourRecord(RecordContext& rc, RecordStep step, RecordKey& out) {
-  if (rc.state.sortedFlag && rc.hooks.sortedStep)
-    return rc.hooks.sortedStep(rc, step, rc.state.currentRecordKey, out);
   LentSlot probe(rc.store, rc.store.CopySlot(rc.state.browseSet));
-  return KeyOrderStep(rc.store, probe.get(), step, rc.state.currentRecordKey, out);
+  return Step(rc, probe.get(), step, out);
 }
 
 bool CurrentInBrowseSet(RecordContext& rc) {

@@ -1,7 +1,8 @@
 // Moving from record to record through the browsed set (all records, slot 17, or the
-// found set, slot 18): in sort order while the records are sorted and a sorted-order
-// stepper is installed, else in key order. The browse position is the slot's own cursor;
-// the tests of "is there a record before/after" use a lent slot so that it does not move.
+// found set, slot 18): in sort order while the records are sorted (through the sort order
+// plug point, database/record_order.h), else in key order. The browse position is the slot's
+// own cursor; the tests of "is there a record before/after" use a lent slot so that it does
+// not move.
 // The record steps of the keys PgUp, PgDn, Ctrl-PgUp and Ctrl-PgDn, with their messages,
 // and the going-to-the-first-record step of Find, Add and the like.
 #pragma once

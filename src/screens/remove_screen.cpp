@@ -19,11 +19,10 @@ bool BrowsingFound(const RecordContext& rc) { return rc.state.browseSet == slots
 void DeleteSummaryCache(RecordContext& rc) { rc.store.StoreDelete(rc.db, KeyByte(cat::Summaries)); }
 
 // Takes one record out of validation's memory, its indexes and its group.
-void TakeOutRecord(RecordContext& rc, EntryScreens& es, const RecordKey& record) {
+void TakeOutRecord(RecordContext& rc, const RecordKey& record) {
   {
     LentSlot group(rc.store, OpenGroupIfPresent(rc.store, slots::Records, record));
-    if (group.ok() && es.seams.recheckUniqueAfterRemoval)
-      es.seams.recheckUniqueAfterRemoval(rc, group.get());
+    if (group.ok()) RecheckUniqueAfterRemoval(rc, record, group.get());
   }
   RemoveRecordFromIndexes(rc.store, rc.db, record);
 }
@@ -78,15 +77,14 @@ void RemoveEveryRecord(RecordContext& rc) {
   EmptyFoundSet(rc);
 }
 
-void RemoveFoundRecords(RecordContext& rc, EntryScreens& es) {
+void RemoveFoundRecords(RecordContext& rc) {
   for (const std::string& record : GroupKeys(rc.store, slots::FoundSet)) {
     if (!rc.store.StoreHas(slots::Records, record)) continue;
     {
       LentSlot group(rc.store, OpenGroupIfPresent(rc.store, slots::Records, record));
-      if (group.ok() && es.seams.recheckUniqueAfterRemoval)
-        es.seams.recheckUniqueAfterRemoval(rc, group.get());
+      if (group.ok()) RecheckUniqueAfterRemoval(rc, record, group.get());
     }
-    ForgetRecord(rc, es.seams, record);
+    ForgetRecord(rc, record);
     RemoveRecordFromIndexes(rc.store, rc.db, record);
     rc.store.StoreDelete(slots::Records, record);
     CountOneLess(rc);
@@ -102,7 +100,7 @@ std::string ConfirmRemoveFoundQuestion(uint32_t count) {
          " records, press \x11\xC4\xC4\xD9.  To cancel, press Esc.";
 }
 
-void RemoveCommand(RecordContext& rc, EntryScreens& es) {
+void RemoveCommand(RecordContext& rc) {
   RecordScreenState& st = rc.state;
   st.lastKey = key::UsedUp;
   if (!CurrentInBrowseSet(rc)) {
@@ -113,19 +111,19 @@ void RemoveCommand(RecordContext& rc, EntryScreens& es) {
   ShowStatusLine(rc);
   st.screenMode = ScreenMode::Browse;
   const int choice = MenuChoose(rc.d, BrowsingFound(rc) ? menu::RemoveFound : menu::RemoveAll);
-  if (choice == 1) RemoveOneRecord(rc, es);
-  if (choice == 2) RemoveAllRecords(rc, es);
+  if (choice == 1) RemoveOneRecord(rc);
+  if (choice == 2) RemoveAllRecords(rc);
   st.menuLineFlag = true;
   ShowStatusLine(rc);
 }
 
-void RemoveOneRecord(RecordContext& rc, EntryScreens& es) {
+void RemoveOneRecord(RecordContext& rc) {
   RecordScreenState& st = rc.state;
   if (!Confirm(rc.d, kRemoveOneQuestion)) return;
   const RecordKey record = st.currentRecordKey;
   DeleteSummaryCache(rc);
   ShowPrompt(rc.d, kPleaseWait);
-  TakeOutRecord(rc, es, record);
+  TakeOutRecord(rc, record);
   CountOneLess(rc);
   const bool found = BrowsingFound(rc);
   const bool wasLast = found ? st.foundCount == 1 : st.recordCount == 0;
@@ -134,13 +132,16 @@ void RemoveOneRecord(RecordContext& rc, EntryScreens& es) {
     rc.store.StoreDelete(slots::Records, record);
   }
   rc.store.StoreDelete(st.browseSet, record);
-  ForgetRecord(rc, es.seams, record);
+  ForgetRecord(rc, record);
 
   bool moved;
-  if (st.sortedFlag && es.seams.removeFromSortedIndex)
-    moved = es.seams.removeFromSortedIndex(rc, record);
-  else
+  if (st.sortedFlag) {
+    RecordKey next;
+    moved = rc.plugs.sortOrder->RemoveFromSortedIndex(rc.store, rc.db, st.browseSet, record, next);
+    if (moved) st.currentRecordKey = next;
+  } else {
     moved = NextRecord(rc) || PrevRecord(rc);
+  }
   if (!moved) st.currentRecordKey = NoRecordKey();
 
   if (wasLast && (found || st.sortedFlag)) {
@@ -153,7 +154,7 @@ void RemoveOneRecord(RecordContext& rc, EntryScreens& es) {
   CommitFinishedRecord(rc);
 }
 
-void RemoveAllRecords(RecordContext& rc, EntryScreens& es) {
+void RemoveAllRecords(RecordContext& rc) {
   RecordScreenState& st = rc.state;
   const bool found = BrowsingFound(rc);
   if (!found) {
@@ -167,7 +168,7 @@ void RemoveAllRecords(RecordContext& rc, EntryScreens& es) {
   ShowPrompt(rc.d, kPleaseWait);
   DeleteSummaryCache(rc);
   if (found)
-    RemoveFoundRecords(rc, es);
+    RemoveFoundRecords(rc);
   else
     RemoveEveryRecord(rc);
   EmptySortedIndex(rc);

@@ -33,9 +33,9 @@ inline constexpr std::string_view kFoundRemovedText =
 std::string ConfirmRemoveFoundQuestion(uint32_t count);
 
 // The "Remove" entry of the main menu.
-void RemoveCommand(RecordContext& rc, EntryScreens& es);
+void RemoveCommand(RecordContext& rc);
 // The two removals (after the menu); each asks its confirmations first.
-void RemoveOneRecord(RecordContext& rc, EntryScreens& es);
-void RemoveAllRecords(RecordContext& rc, EntryScreens& es);
+void RemoveOneRecord(RecordContext& rc);
+void RemoveAllRecords(RecordContext& rc);
 
 }  // namespace cv

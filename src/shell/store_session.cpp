@@ -60,7 +60,7 @@ void StoreSession::Browse() {
 }
 
 void StoreSession::Close() {
-  if (stopMacros) stopMacros();
+  d_.keys.macros().StopMacros();
   if (!store_.IsOpen(slots::Database)) return;
   // The close writes the pages and commits (reporting a commit that fails, once), and
   // lets the file go however it ends.

@@ -25,8 +25,6 @@ class StoreSession : public DatabaseSession {
   // The record screens run by Browse(). While it is empty, Browse() shows an empty record
   // screen frame until Esc.
   std::function<void()> browseFile;
-  // Stops macro playback before the file is closed (the macro unit installs it).
-  std::function<void()> stopMacros;
 
  private:
   Store& store_;

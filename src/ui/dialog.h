@@ -1,8 +1,8 @@
 // The dialogue context: the screen, the console and the key reader, and the program-wide
 // dialogue state (page marks, the key that ended the last line edit, the help topic, the
-// recorded call location of reports, the hooks a report runs first). One object per
-// program; every prompt, editor and report takes it. It knows nothing of files or stores:
-// the program installs the hooks that reach them.
+// recorded call location of reports, the hook that writes the store before a report). One
+// object per program; every prompt, editor and report takes it. It knows nothing of files or
+// stores: the program installs the hooks that reach them.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -31,10 +31,10 @@ class Dialog {
   KeyCode GetKey() { return keys.GetKey(); }
   void Beep() { console.Beep(); }
   void Beep3() { for (int i = 0; i < 3; ++i) console.Beep(); }
-  // Runs the hooks every report runs before it shows anything: stop macro playback,
-  // then write the store's dirty pages.
+  // What every report does before it shows anything: stop macro playback, then write the
+  // store's dirty pages.
   void PrepareReport() {
-    if (stopMacros) stopMacros();
+    keys.macros().StopMacros();
     if (flushStore) flushStore();
   }
 
@@ -51,11 +51,14 @@ class Dialog {
   // (see CallScope in ui/error_reports.h); 0 when none is.
   uint32_t callLocation = 0;
 
-  std::function<void()> stopMacros;
   std::function<void()> flushStore;
   // The file picker run by F2 in the file-name field: true and the name when a file was
   // picked. While it is empty, F2 in the file-name field beeps.
   std::function<bool(const std::string& defaultExt, int capacity, std::string& name)> pickFile;
 };
+
+// Shows menu `n` on row 24 and returns the chosen item (1-based), 0 for Esc (MenuChoose of
+// the dialogue's key reader).
+inline int MenuChoose(Dialog& d, int n) { return MenuChoose(d.keys, n); }
 
 }  // namespace cv

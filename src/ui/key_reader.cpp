@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 
-#include "ui/dialog.h"
 #include "ui/menu_tables.h"
 
 namespace cv {
@@ -206,10 +205,10 @@ uint8_t ComposeTable(uint8_t first, uint8_t second) {
 void KeyReader::ShowModeIndicator() {
   std::string text;
   uint8_t attribute = attr::Frame;
-  if (macroPaused) {
+  if (macros_->Paused()) {
     text = FileIsOpen() ? "Macro paused (F10: Resume)" : "Macro paused";
     attribute = attr::Bright;
-  } else if (macroPlaying) {
+  } else if (macros_->Playing()) {
     text = "Playing back macro";
     attribute = attr::Bright;
   } else {
@@ -270,16 +269,16 @@ KeyCode KeyReader::GetRawKey() {
     if (InComposeSet(k) && !composing_) k = Compose(k);
 
     // The resume key of a paused macro.
-    if (k == key::F10 && macroPaused && !menuActive && FileIsOpen()) {
-      if (macroResume) macroResume();
-      if (Playing()) return macroNextKey();
+    if (k == key::F10 && macros_->Paused() && !menuActive && FileIsOpen()) {
+      macros_->Resume();
+      if (macros_->Playing()) return macros_->NextKey();
       continue;
     }
     // F9 and the nickname keys start macros while a file is open and no menu chooses.
-    const bool nickname = isNicknameKey && isNicknameKey(k);
+    const bool nickname = macros_->IsNicknameKey(k);
     if ((k == key::F9 || nickname) && !menuActive && FileIsOpen()) {
-      if (runNicknameKey) runNicknameKey(k);
-      if (Playing()) return macroNextKey();
+      macros_->RunNicknameKey(k);
+      if (macros_->Playing()) return macros_->NextKey();
       if (k >= key::Ctrl('a') && k <= key::Ctrl('z')) return static_cast<KeyCode>(k - 0x0200);
       continue;
     }
@@ -290,8 +289,8 @@ KeyCode KeyReader::GetRawKey() {
 KeyCode KeyReader::GetKey() {
   for (;;) {
     KeyCode k;
-    const bool playing = Playing();
-    if (playing) k = macroNextKey();
+    const bool playing = macros_->Playing();
+    if (playing) k = macros_->NextKey();
     ShowModeIndicator();
     if (!playing) {
       if (pendingState == PendingState::Key) {
@@ -335,10 +334,8 @@ KeyCode KeyReader::GetKey() {
 
 int MenuChoose(KeyReader& keys, int n) {
   MenuActiveScope active(keys);
-  if (keys.macroPlaying && keys.macroPlayChoice) return keys.macroPlayChoice(n);
+  if (keys.macros().Playing()) return keys.macros().PlayChoice(n);
   return RunMenu(keys, LoadMenu(n));
 }
-
-int MenuChoose(Dialog& d, int n) { return MenuChoose(d.keys, n); }
 
 }  // namespace cv

@@ -10,8 +10,9 @@
 // MenuChoose shows one of the fixed menus of MenuTables on row 24, lets the user pick an
 // item and returns its number (1-based), 0 for Esc.
 //
-// The macro unit and the shell reach the reader only through the hooks below; an empty
-// hook does nothing (no macro plays, no file is open, no link path, no idle flush).
+// The macro unit reaches the reader through its plug point (ui/macro_player.h; NoMacros until
+// one is plugged in), the shell through the hooks below; an empty hook does nothing (no file
+// is open, no link path, no idle flush).
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -22,10 +23,9 @@
 #include "platform/console.h"
 #include "platform/keycode.h"
 #include "platform/screen.h"
+#include "ui/macro_player.h"
 
 namespace cv {
-
-class Dialog;
 
 // The menu being shown: its item texts in order.
 struct MenuRecord {
@@ -63,6 +63,9 @@ class KeyReader {
   static constexpr int kIdlePollMs = 20;
 
   KeyReader(Screen& screen, Console& console) : screen_(screen), console_(console) {}
+  // Not copied: the macro player it starts with is its own member.
+  KeyReader(const KeyReader&) = delete;
+  KeyReader& operator=(const KeyReader&) = delete;
 
   // The next key for a screen. Ins and F1 are handled here and never returned.
   // Throws whatever the console throws (ScriptEnded when a key script is used up).
@@ -84,9 +87,6 @@ class KeyReader {
   bool helpActive = false;
   // A menu is choosing: the pause key and the nickname keys are off.
   bool menuActive = false;
-  // Set by the macro unit while a macro plays back or is paused.
-  bool macroPlaying = false;
-  bool macroPaused = false;
   // The key most recently delivered (or taken as F1 / Ins).
   KeyCode lastKey = 0;
 
@@ -110,17 +110,14 @@ class KeyReader {
   std::function<bool()> fileIsOpen;
   // The link path shown in the mode indicator; empty while the base file is shown.
   std::function<std::string()> linkPath;
-  // The macro unit: the next key of the playing macro; the answer to a menu while
-  // playing; resuming a paused macro; the nickname keys.
-  std::function<KeyCode()> macroNextKey;
-  std::function<int(int menu)> macroPlayChoice;
-  std::function<void()> macroResume;
-  std::function<bool(KeyCode)> isNicknameKey;
-  std::function<void(KeyCode)> runNicknameKey;
+
+  // ---- the macro unit's plug point ----
+  // REQUIRES: `player` outlives the reader's use of it.
+  void PlugMacros(MacroPlayer& player) { macros_ = &player; }
+  MacroPlayer& macros() { return *macros_; }
 
  private:
   bool FileIsOpen() const { return fileIsOpen && fileIsOpen(); }
-  bool Playing() const { return macroPlaying && macroNextKey != nullptr; }
   // Polls for a key; after a long wait runs the idle flush once.
   void IdleWait();
   // The composition of a character of the compose set with the key that follows it.
@@ -129,6 +126,8 @@ class KeyReader {
   Screen& screen_;
   Console& console_;
   bool composing_ = false;
+  NoMacros noMacros_;
+  MacroPlayer* macros_ = &noMacros_;
 };
 
 // The Alt-letter table: the upper-case key of a US keyboard for an Alt-letter code
@@ -144,6 +143,5 @@ uint8_t ComposeTable(uint8_t first, uint8_t second);
 // Shows menu `n` on row 24 and returns the chosen item (1-based), 0 for Esc. While a
 // macro plays back, the macro's recorded answer is returned without showing anything.
 int MenuChoose(KeyReader& keys, int n);
-int MenuChoose(Dialog& d, int n);
 
 }  // namespace cv

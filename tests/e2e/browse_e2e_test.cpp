@@ -192,5 +192,27 @@ TEST_F(BrowseE2E, FailureInsideACommandShowsOperationCancelled) {
   EXPECT_EQ(Row(back, 24), kMainMenu);
 }
 
+TEST_F(BrowseE2E, MenuItemsNotBuiltSaySoAndChangeNothing) {
+  Build(std::string(kDefinition) + kRecords);
+  const std::string kNotAvailable = "This command is not available in this version.";
+  const struct {
+    std::string keys;  // from the Browse screen of the first record
+    std::string screen;
+  } cases[] = {
+      {"<F2>S<Enter>", "Browse"},
+      {"<F2>O<Enter>", "Browse"},
+      {"<F2>Z<Enter>", "Browse"},
+      {"<F2>A<Enter><F2>D<Enter>", "Add"},
+      {"<F2>M<Enter><F2>U<Enter>", "Modify"},
+  };
+  for (const auto& c : cases) {
+    const auto screens = Run(c.keys + "<screen>");
+    ASSERT_GE(screens.size(), 1u) << c.keys;
+    EXPECT_EQ(RuleMessage(screens[0]), kNotAvailable) << c.keys;
+    EXPECT_NE(Row(screens[0], 0).find(c.screen), std::string::npos) << c.keys;
+    EXPECT_EQ(last.err, "beeps: 0\n") << c.keys;
+  }
+}
+
 }  // namespace
 }  // namespace cv::test

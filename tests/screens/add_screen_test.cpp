@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "screens/entry_fixture.h"
+#include "screens/fake_plugs.h"
 #include "screens/record_steps.h"
 
 namespace cv::test {
@@ -107,7 +108,9 @@ TEST_F(AddTest, EmptyRecordIsRefusedUnlessPresetsFillIt) {
 
 TEST_F(AddTest, MustEnterRulesHoldTheRecordOnTheScreen) {
   int refusals = 1;
-  es.seams.checkMustEnter = [&](RecordContext&, const RecordKey&) { return refusals-- <= 0; };
+  FakeValidation validation;
+  validation.checkMustEnter = [&](const RecordKey&) { return refusals-- <= 0; };
+  rc.plugs.validation = &validation;
   Open();
   StartAdd(rc, es);
   console.Type("Kim");
@@ -119,7 +122,9 @@ TEST_F(AddTest, MustEnterRulesHoldTheRecordOnTheScreen) {
 }
 
 TEST_F(AddTest, RefusedWhereThereIsNothingToAddTo) {
-  es.seams.mustEnterOnLayout = [](RecordContext&) { return false; };
+  FakeValidation validation;
+  validation.mustEnterOnLayout = [] { return false; };
+  rc.plugs.validation = &validation;
   Open();
   StartAdd(rc, es);
   EXPECT_EQ(Message(),

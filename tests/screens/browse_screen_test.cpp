@@ -128,16 +128,31 @@ TEST_F(BrowseTest, TypedCharactersAndTheirEditorKeyGoToTheFieldEditor) {
   EXPECT_EQ(console.beeps, 0);
 }
 
-TEST_F(BrowseTest, MainMenuItemsWithoutTheirScreenBeep) {
+TEST_F(BrowseTest, MainMenuItemsNotBuiltSaySoUntilTheNextKey) {
   Record({{name, "Ann"}});
-  // Find (no screen yet), then Version, and Enter goes on.
-  console.Keys({key::F2, key::Enter, key::F2, 'V', key::Enter, key::Enter});
+  Record({{name, "Bob"}});
+  // Sort, Output and Zoom are not built: each says so and leaves the record where it was.
+  for (char item : {'S', 'O', 'Z'}) console.Keys({key::F2, key::Char(item), key::Enter});
+  console.Keys({key::PgDn});
+  std::vector<std::string> messages;
+  console.onRead = [&](const Screen&) { messages.push_back(Message()); };
+  EXPECT_TRUE(RunUntilKeysEnd());
+  const std::string none(kNotAvailableText);
+  // The reads: F2, letter, Enter of each item, then PgDn; the message shows until a key.
+  EXPECT_EQ(messages,
+            (std::vector<std::string>{"", "", "", none, "", "", none, "", "", none}));
+  EXPECT_EQ(console.beeps, 0);
+  EXPECT_EQ(Cells(2, 0, 10), "Bob       ");
+}
+
+TEST_F(BrowseTest, MainMenuVersionShowsItsLineUntilEnter) {
+  Record({{name, "Ann"}});
+  console.Keys({key::F2, 'V', key::Enter, key::Enter});
   std::string prompt;
   console.onRead = [&](const Screen&) {
-    if (console.reads == 6) prompt = Prompt();
+    if (console.reads == 4) prompt = Prompt();
   };
   EXPECT_TRUE(RunUntilKeysEnd());
-  EXPECT_EQ(console.beeps, 1);
   EXPECT_EQ(prompt, std::string(kVersionText));
   EXPECT_EQ(Cells(24, 0, 7), " _ Find");
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "screens/entry_fixture.h"
+#include "screens/fake_plugs.h"
 #include "screens/modify_screen.h"
 #include "screens/add_screen.h"
 #include "screens/record_paint.h"
@@ -288,9 +289,11 @@ TEST_F(FieldEditTest, CharactersInsideALineCostNoStoreAccess) {
 }
 
 TEST_F(FieldEditTest, RefusedValueIsInvertedAndTheMenuOffersOverride) {
-  es.seams.checkField = [&](RecordContext&, const FieldKey& f, bool) {
-    return f != num || Stored(rec, num) != "13";
+  FakeValidation validation;
+  validation.checkField = [&](const FieldKey& f) {
+    return f == num && Stored(rec, num) == "13" ? RuleBroken::Range : RuleBroken::None;
   };
+  rc.plugs.validation = &validation;
   ModifyRecord({{num, "1"}});
   CursorAt(21, 10);
   console.Keys({key::CtrlDel});

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "screens/entry_fixture.h"
+#include "screens/fake_plugs.h"
 #include "screens/record_steps.h"
 #include "screens/record_paint.h"
 
@@ -257,14 +258,15 @@ TEST_F(FindTest, KeysTypedAheadOfAShortSearchAreKept) {
   EXPECT_EQ(console.beeps, 0);
 }
 
-TEST_F(FindTest, ShowIndexIsASeam) {
-  int shown = 0;
+TEST_F(FindTest, ShowIndexGoesToTheRecordCommands) {
   rc.hooks.find(rc);
   Menu("S");
-  EXPECT_EQ(console.beeps, 1);
-  find.showIndex = [&](RecordContext&) { ++shown; };
+  EXPECT_EQ(Message(), kNotAvailableText);
+  EXPECT_EQ(console.beeps, 0);
+  CountingCommands commands;
+  rc.plugs.commands = &commands;
   Menu("S");
-  EXPECT_EQ(shown, 1);
+  EXPECT_EQ(commands.ran, "ShowIndex;");
   EXPECT_EQ(rc.state.screenMode, ScreenMode::Find);
 }
 

@@ -4,6 +4,7 @@
 
 #include "screens/layout_screen.h"
 #include "screens/record_screen_fixture.h"
+#include "ui/fake_macros.h"
 
 namespace cv::test {
 namespace {
@@ -56,10 +57,13 @@ class LayoutScreenTest : public RecordScreenTest {
   // Runs the screen over the queued keys; `seen` gets (message, row 2 text) at each read.
   void Run(int line, int column, std::function<void(LayoutId&)> macro = nullptr) {
     console.onRead = [&](const Screen&) { seen.emplace_back(Message(), Cells(2, 0, 20)); };
-    LayoutScreen(dialog, s(), 1, line, column, macro);
+    macros.layoutChoice = macro;
+    dialog.keys.PlugMacros(macros);
+    LayoutScreen(dialog, s(), 1, line, column);
   }
   FieldKey name, city;
   std::vector<std::pair<std::string, std::string>> seen;
+  FakeMacros macros;
 };
 
 TEST_F(LayoutScreenTest, StepsThroughTheLayoutsAndKeepsTheOneShown) {

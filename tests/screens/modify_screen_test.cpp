@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "screens/entry_fixture.h"
+#include "screens/fake_plugs.h"
 
 namespace cv::test {
 namespace {
@@ -69,7 +70,9 @@ TEST_F(ModifyTest, ALineGroupChangeReachesTheIndex) {
 TEST_F(ModifyTest, EscWithAFailingMustEnterStaysThenLeaves) {
   Record({{name, "Ann"}});
   int refusals = 1;
-  es.seams.checkMustEnter = [&](RecordContext&, const RecordKey&) { return refusals-- <= 0; };
+  FakeValidation validation;
+  validation.checkMustEnter = [&](const RecordKey&) { return refusals-- <= 0; };
+  rc.plugs.validation = &validation;
   Open();
   StartModify(rc, es);
   Keys({key::Esc});

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "screens/cursor_steps.h"
+#include "screens/fake_plugs.h"
 #include "screens/record_paint.h"
 #include "screens/record_screen_fixture.h"
 #include "ui/screen_frame.h"
@@ -208,7 +209,7 @@ TEST_F(PaintTest, NoRecordClearsTheWorkAreaAndMarks) {
   EXPECT_EQ(Cells(0, 72, 7), "       ");
 }
 
-TEST_F(PaintTest, SummaryAndLookupItemsComeOnlyFromTheirHooks) {
+TEST_F(PaintTest, SummaryAndLookupItemsComeOnlyFromTheirUnits) {
   const FieldKey total = Field("Total", FieldType::Summary);
   Put(FieldItem(4, 8, 8, FieldType::Summary, total));
   LayoutItem linked = FieldItem(5, 8, 8, FieldType::Text, name);
@@ -220,22 +221,27 @@ TEST_F(PaintTest, SummaryAndLookupItemsComeOnlyFromTheirHooks) {
   EXPECT_EQ(Cells(6, 7, 8), "        ");
 
   int summaries = 0;
-  rc.hooks.summaryValue = [&](RecordContext&, const LayoutItem& item, std::string& value,
-                              bool& computed) {
+  FakeCalculations calculations;
+  calculations.summaryValue = [&](const SummaryRequest& request, SummaryWalkWatch&,
+                                  std::string& value, bool& computed) {
     ++summaries;
-    EXPECT_EQ(item.field, total);
+    EXPECT_EQ(request.field, total);
+    EXPECT_EQ(request.layoutRow, 4);
     value = "42";
     computed = false;
     return true;
   };
-  rc.hooks.lookupLines = [&](RecordContext&, const LayoutItem&, std::vector<std::string>& lines) {
+  rc.plugs.calculations = &calculations;
+  FakeLinkedFiles linkedFiles;
+  rc.plugs.linkedFiles = &linkedFiles;
+  linkedFiles.lookupLines = [&](const LayoutItem&, std::vector<std::string>& lines) {
     lines = {"Linked"};
     return true;
   };
   PaintRecord(rc, 2, 22);
   EXPECT_EQ(Cells(5, 7, 8), "42      ");
   EXPECT_EQ(Cells(6, 7, 8), "Linked  ");
-  // On Add a summary is blank and the hook is not asked.
+  // On Add a summary is blank and the unit is not asked.
   rc.state.screenMode = ScreenMode::Add;
   PaintRecord(rc, 2, 22);
   EXPECT_EQ(Cells(5, 7, 8), "        ");
@@ -247,13 +253,16 @@ TEST_F(PaintTest, KeysTypedWhileASummaryIsComputedAreDropped) {
   Put(FieldItem(4, 8, 8, FieldType::Summary, total));
   Record({{name, "Ann"}});
   Open();
-  rc.hooks.summaryValue = [&](RecordContext& r, const LayoutItem&, std::string& value,
-                              bool& computed) {
-    ShowPrompt(r.d, "(Please wait)");
+  FakeCalculations calculations;
+  calculations.summaryValue = [&](const SummaryRequest&, SummaryWalkWatch& watch,
+                                  std::string& value, bool& computed) {
+    watch.WalkStarts();
+    EXPECT_EQ(Prompt(), kSummaryPromptText);
     value = "7";
     computed = true;
     return true;
   };
+  rc.plugs.calculations = &calculations;
   console.Keys({key::PgDn, key::PgDn});
   PaintRecord(rc, 2, 22);
   EXPECT_EQ(console.keysLeft(), 0u);

@@ -6,6 +6,7 @@
 
 #include "platform/screen.h"
 #include "support/fake_console.h"
+#include "ui/fake_macros.h"
 #include "ui/dialog.h"
 
 namespace cv::test {
@@ -27,12 +28,13 @@ class DialogTest : public ::testing::Test {
   Dialog dialog{screen, console};
 };
 
-// DialogTest for the reports: the dialogue's stop-macros and flush hooks write to `hooks`,
+// DialogTest for the reports: the macro player's StopMacros and the flush hook write to `hooks`,
 // and every key read records the prompt and message rows, the help topic and a count.
 class ReportDialogTest : public DialogTest {
  protected:
   void SetUp() override {
-    dialog.stopMacros = [&] { hooks += "stop;"; };
+    macros.stop = [&] { hooks += "stop;"; };
+    dialog.keys.PlugMacros(macros);
     dialog.flushStore = [&] { hooks += "flush;"; };
     console.onRead = [&](const Screen& s) {
       promptRow = s.RowText(24);
@@ -43,6 +45,7 @@ class ReportDialogTest : public DialogTest {
   }
 
   std::string hooks;
+  FakeMacros macros;
   std::string promptRow, messageRow;  // rows 24 and 23 at the last key read
   int topicAtRead = 0;
   int shown = 0;  // keys read

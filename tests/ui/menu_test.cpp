@@ -6,6 +6,7 @@
 #include "platform/keyscript.h"
 #include "support/store_fixture.h"
 #include "ui/dialog_fixture.h"
+#include "ui/fake_macros.h"
 #include "ui/key_reader.h"
 #include "ui/menu_tables.h"
 
@@ -442,8 +443,10 @@ TEST_F(MenuTest, ModeIndicatorTexts) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     KeyReader& k = dialog.keys;
-    k.macroPlaying = c.playing;
-    k.macroPaused = c.paused;
+    FakeMacros macros;
+    macros.playing = c.playing;
+    macros.paused = c.paused;
+    k.PlugMacros(macros);
     k.fileIsOpen = [&] { return c.fileOpen; };
     k.linkPath = [&] { return c.link; };
     screen.PutText(attr::Text, 0, 0, std::string(30, '#'));
@@ -468,10 +471,12 @@ TEST_F(MenuTest, PlayingMacroFeedsKeysAndMenuChoices) {
   std::vector<KeyCode> macro = {key::Char('k'), key::Ins, key::Enter};
   size_t next = 0;
   KeyReader& k = dialog.keys;
-  k.macroPlaying = true;
-  k.macroNextKey = [&] { return macro[next++]; };
+  FakeMacros macros;
+  k.PlugMacros(macros);
+  macros.playing = true;
+  macros.nextKey = [&] { return macro[next++]; };
   std::vector<int> asked;
-  k.macroPlayChoice = [&](int n) {
+  macros.playChoice = [&](int n) {
     asked.push_back(n);
     return 4;
   };
@@ -489,13 +494,15 @@ TEST_F(MenuTest, F9AndNicknameKeysStartMacrosOnlyWithAFileAndNoMenu) {
   bool fileOpen = false;
   k.fileIsOpen = [&] { return fileOpen; };
   std::vector<KeyCode> ran;
-  k.isNicknameKey = [](KeyCode c) { return c == key::Ctrl('q') || c == key::Ctrl('w'); };
-  k.runNicknameKey = [&](KeyCode c) {
+  FakeMacros macros;
+  k.PlugMacros(macros);
+  macros.isNickname = [](KeyCode c) { return c == key::Ctrl('q') || c == key::Ctrl('w'); };
+  macros.runNickname = [&](KeyCode c) {
     ran.push_back(c);
-    if (c == key::Ctrl('w')) k.macroPlaying = true;
+    if (c == key::Ctrl('w')) macros.playing = true;
   };
-  k.macroNextKey = [&] {
-    k.macroPlaying = false;  // a one-key macro
+  macros.nextKey = [&] {
+    macros.playing = false;  // a one-key macro
     return key::Char('m');
   };
 
@@ -523,18 +530,20 @@ TEST_F(MenuTest, F9AndNicknameKeysStartMacrosOnlyWithAFileAndNoMenu) {
 TEST_F(MenuTest, F10ResumesAPausedMacro) {
   KeyReader& k = dialog.keys;
   k.fileIsOpen = [] { return true; };
-  k.macroPaused = true;
+  FakeMacros macros;
+  k.PlugMacros(macros);
+  macros.paused = true;
   int resumed = 0;
   bool resumeWorks = false;
-  k.macroResume = [&] {
+  macros.resume = [&] {
     ++resumed;
     if (resumeWorks) {
-      k.macroPaused = false;
-      k.macroPlaying = true;
+      macros.paused = false;
+      macros.playing = true;
     }
   };
-  k.macroNextKey = [&] {
-    k.macroPlaying = false;
+  macros.nextKey = [&] {
+    macros.playing = false;
     return key::Char('r');
   };
   Type("<F10>z");

@@ -1,0 +1,50 @@
+// The plug point of the link unit for whatever needs the record a link leads to: lookup
+// items, formulas over lookup fields, summaries and printing. A link path is the chain of
+// link identifiers from the shown file to a lookup file (each a length-prefixed key); the
+// record it leads to is found from the trigger fields of the record it starts from.
+//
+// NoLinks is what a file gets while the unit is not built: no path leads anywhere, so lookup
+// items are empty and a formula's reference to a lookup field counts as missing.
+//
+// REQUIRES (every call): `db` is a database's top level, `record` a record identifier of it.
+#pragma once
+#include <string_view>
+
+#include "database/record_index.h"
+#include "store/store.h"
+
+namespace cv {
+
+// Where a link path leads: the lookup file's database slot and its matching record.
+struct LinkedRecord {
+  int db = -1;
+  RecordKey record;
+  bool several = false;  // more than one record matched; `record` is the first of them
+};
+
+class Links {
+ public:
+  virtual ~Links() = default;
+
+  // The record `linkPath` leads to from (5)(record). False when the path matches nothing (an
+  // empty trigger value, no matching record, a lookup file that is not there).
+  virtual bool FollowPath(Store& store, int db, const RecordKey& record,
+                          std::string_view linkPath, LinkedRecord& out) = 0;
+
+  // The matches kept for the shown record are brought to `record` before it is painted.
+  virtual void RefreshLookups(Store& store, int db, const RecordKey& record) = 0;
+
+  // The matches kept for the shown record are dropped: a trigger field or the record changed.
+  virtual void DropResults() = 0;
+};
+
+class NoLinks final : public Links {
+ public:
+  bool FollowPath(Store&, int, const RecordKey&, std::string_view, LinkedRecord&) override {
+    return false;
+  }
+  void RefreshLookups(Store&, int, const RecordKey&) override {}
+  void DropResults() override {}
+};
+
+}  // namespace cv
