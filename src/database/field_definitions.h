@@ -33,6 +33,7 @@ namespace cv {
 using FieldKey = std::string;  // a one-component StoreKey
 
 constexpr size_t kMaxFieldNameLength = 19;
+constexpr size_t kMaxFormulaText = 255;
 
 // Keys under a field's group (3)(5)(field).
 constexpr uint8_t kFieldNameKey = 1;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "values/field_type.h"
+#include "database/field_definitions.h"
 #include "database/layout_model.h"
 
 namespace cv {
@@ -40,6 +41,15 @@ struct FieldSpec {
   FieldType type = FieldType::Text;
   uint64_t ordinal = 0;  // the field's identifier, as an ordinal
   int line = 0;
+  // Calculation fields (types 7, 8, 11): the formula as written, its rounding, and the code
+  // it compiles to (made when the definition is read).
+  std::string formula;
+  std::optional<int> rounding;
+  std::string compiled;
+  // Summary fields (type 5): the kind, and the summarized field as an index into
+  // Definition::fields.
+  SummaryKind summaryKind = SummaryKind::Total;
+  size_t summarized = 0;
 };
 
 struct ItemSpec {
@@ -97,12 +107,24 @@ bool ParseDefinition(std::string_view text, const std::string& file,
                      const DefinitionFileReader& readFile, Definition& out,
                      DefinitionProblems& problems);
 
+// The field of that name (trimmed; letters A-Z compared without case), as an index.
+std::optional<size_t> FindFieldSpec(const std::vector<FieldSpec>& fields, std::string_view name);
+
+// Compiles the formula of the calculation field fields[field] into its `compiled`, with
+// the names of `fields`: a formula may use the data fields and the calculations above it.
+// False with the offset in the formula and the reason.
+bool CompileFieldFormula(std::vector<FieldSpec>& fields, size_t field, size_t& offset,
+                         std::string& reason);
+
 // Whether a value can be stored in a field of `type`: empty when it can, otherwise what
 // is wrong with it. The value is in code page 437.
 std::string ValueProblem(FieldType type, std::string_view value);
 
 // The words of the format (shared by the reader and the printer).
-std::string_view FieldTypeWord(FieldType type);  // "text", "number", "date", "time"; "" otherwise
+// "text", "number", "date", "time" (also for the calculations giving them), "summary";
+// "" for the other types.
+std::string_view FieldTypeWord(FieldType type);
+std::string_view SummaryKindWord(SummaryKind kind);  // "total", "average", "count"
 std::string_view PartitionKindWord(PartitionKind kind);
 std::string_view SizeModeWord(uint8_t sizeBits);  // "" for bits that name no size mode
 std::string_view JustificationWord(Justification j);

@@ -18,6 +18,9 @@
 #include "store/file_replacement.h"
 #include "database/index_terms.h"
 #include "database/field_definitions.h"
+#include "database/formula_code.h"
+#include "database/formula_dependents.h"
+#include "database/formula_evaluation.h"
 #include "database/layout_model.h"
 #include "platform/critical.h"
 #include "platform/memoryfs.h"
@@ -115,6 +118,37 @@ bool ApplyRaw(const RawSpec& raw, TreeSink& tree, std::string& error) {
 
 std::string Component(const std::string& bytes) { return OneComponentKey(bytes); }
 
+// The formula or the summary definition of a computed field.
+void PutComputation(Store& store, int db, const std::vector<std::string>& fieldIds, const FieldSpec& f,
+                    const FieldKey& key) {
+  if (IsCalculation(f.type)) {
+    PutFieldProperty(store, db, key, kFieldFormulaKey, f.formula);
+    PutFieldProperty(store, db, key, kFieldCompiledKey, f.compiled);
+  } else if (IsSummary(f.type)) {
+    const SummaryDefinition summary{f.summaryKind, Component(fieldIds[f.summarized])};
+    PutFieldProperty(store, db, key, kFieldFormulaKey, EncodeSummaryDefinition(summary));
+  }
+}
+
+// The values of one record by field, for its calculations.
+class SpecOperands final : public FormulaOperands {
+ public:
+  SpecOperands(const std::unordered_map<std::string, uint32_t>& fieldOf,
+               std::vector<std::string>& values)
+      : fieldOf_(fieldOf), values_(values) {}
+  bool FieldValue(std::string_view field, std::string& value) override {
+    const auto it = fieldOf_.find(std::string(field));
+    if (it == fieldOf_.end() || values_[it->second].empty()) return false;
+    value = values_[it->second];
+    return true;
+  }
+  bool LookupValue(std::string_view, std::string_view, std::string&) override { return false; }
+
+ private:
+  const std::unordered_map<std::string, uint32_t>& fieldOf_;
+  std::vector<std::string>& values_;
+};
+
 // Makes settings, fields and layouts with the program's writing routines in a store in
 // memory, and captures the resulting tree.
 void MakeCatalogue(const Definition& def, const std::vector<std::string>& fieldIds,
@@ -137,8 +171,11 @@ void MakeCatalogue(const Definition& def, const std::vector<std::string>& fieldI
         if (before > 0) RaiseIdCounter(store, catalogue.get(), Component(IdentifierOfOrdinal(before)));
         const FieldKey key = AddField(store, db, f.name, f.type);
         if (key != Component(fieldIds[i])) throw BuildFailure("a field got another identifier");
+        PutComputation(store, db, fieldIds, f, key);
       }
     }
+    RebuildFormulaDependents(store, db);
+    RebuildSummaryDependents(store, db);
     std::vector<const LayoutSpec*> layouts;
     for (const LayoutSpec& l : def.layouts) layouts.push_back(&l);
     std::sort(layouts.begin(), layouts.end(),
@@ -259,6 +296,33 @@ bool EmitFieldIndex(const IndexPart& part, const std::vector<std::string>& recor
 std::string IdentifierOfOrdinal(uint64_t ordinal) {
   IdentifierWalk walk;
   return walk.To(ordinal);
+}
+
+void CalculateRecords(Definition& def) {
+  std::unordered_map<std::string, uint32_t> fieldOf;
+  std::vector<std::pair<uint32_t, DecodedFormula>> calculations;
+  {
+    IdentifierWalk walk;
+    for (uint32_t f = 0; f < def.fields.size(); ++f) {
+      fieldOf[Component(walk.To(def.fields[f].ordinal))] = f;
+      DecodedFormula formula;
+      if (IsEvaluatedCalculation(def.fields[f].type) &&
+          DecodeFormula(def.fields[f].compiled, formula))
+        calculations.emplace_back(f, std::move(formula));
+    }
+  }
+  if (calculations.empty()) return;
+  std::vector<std::string> values(def.fields.size());
+  SpecOperands operands(fieldOf, values);
+  for (RecordSpec& rec : def.records) {
+    for (std::string& v : values) v.clear();
+    for (RecordValue& v : rec.values) values[v.field] = std::move(v.value);
+    for (const auto& [f, formula] : calculations)
+      EvaluateFormula(formula, def.fields[f].type, operands, values[f]);
+    rec.values.clear();
+    for (uint32_t f = 0; f < values.size(); ++f)
+      if (!values[f].empty()) rec.values.push_back(RecordValue{f, std::move(values[f])});
+  }
 }
 
 void CheckRawSections(const Definition& def, DefinitionProblems& problems) {

@@ -1,5 +1,8 @@
 // Building a database file from a Definition (definition.h).
 //
+// Calculation fields get their formula text (5) and code (6), summary fields their
+// summary definition (5), and the dependency sets (15)(6) and (15)(9) are made from them as
+// the program rebuilds them.
 // The catalogue (settings, fields, layouts) is made by the program's own writing
 // routines (CreateDatabase, AddField, CreateLayout, PutLayoutItem ...) on a store in
 // memory; the [raw] lines are applied to that small tree; then the whole tree is written
@@ -24,6 +27,11 @@ namespace cv {
 
 // The identifier with the given ordinal (1: (1), 128: (80 80)), as component bytes.
 std::string IdentifierOfOrdinal(uint64_t ordinal);
+
+// Computes the calculation fields of every record from their compiled codes (as adding or
+// importing the record would), replacing any values they had.
+// REQUIRES: every calculation field's `compiled` is set.
+void CalculateRecords(Definition& def);
 
 // Checks the [raw] sections of a definition: their syntax, and that they leave the
 // version stamp, the records (5) and the indexes (1) alone. Problems "FILE:LINE: what".

@@ -161,6 +161,27 @@ bool SplitStatement(std::string_view line, std::vector<DefWord>& words, std::str
   }
 }
 
+std::vector<size_t> TextColumns(std::string_view line, const DefWord& word) {
+  std::vector<size_t> columns;
+  size_t i = word.column - 1 + (word.isOption() ? word.name.size() + 1 : 0);
+  if (word.quoted) ++i;
+  while (i < line.size() && columns.size() < word.text.size()) {
+    const char c = line[i];
+    if (word.quoted && c == '"') break;
+    if (!word.quoted && IsBlank(c)) break;
+    columns.push_back(i + 1);
+    if (word.quoted && c == '\\') {
+      i += i + 1 < line.size() && line[i + 1] == 'x' ? 4 : 2;
+      continue;
+    }
+    size_t at = i;
+    if (!DecodeUtf8(line, at) || at == i) at = i + 1;
+    i = at;
+  }
+  columns.push_back(i + 1);
+  return columns;
+}
+
 // ---- CSV ----
 
 CsvReader::CsvReader(std::string_view text, size_t start, int firstLine, Options options)

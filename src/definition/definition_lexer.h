@@ -29,6 +29,11 @@ struct DefWord {
 // ("column 7: ...") when the line is malformed.
 bool SplitStatement(std::string_view line, std::vector<DefWord>& words, std::string& error);
 
+// The 1-based column on `line` of every byte of a word's text (or an option's value, as
+// SplitStatement read it from that line), and one more for the place after the last.
+// Escapes and UTF-8 sequences give one byte at the column they start on.
+std::vector<size_t> TextColumns(std::string_view line, const DefWord& word);
+
 // UTF-8 to code page 437. False with a message naming the character when one has no
 // code page 437 form or the UTF-8 is malformed.
 bool ToCp437(std::string_view utf8, std::string& out, std::string& error);

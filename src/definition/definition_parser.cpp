@@ -4,6 +4,10 @@
 #include <map>
 
 #include "definition/definition.h"
+#include "definition/definition_builder.h"
+#include "definition/formula_compiler.h"
+#include "database/formula_code.h"
+#include "store/store_tree.h"
 #include "database/record_index.h"
 #include "definition/definition_lexer.h"
 #include "database/field_definitions.h"
@@ -33,11 +37,21 @@ std::vector<std::string> DefinitionProblems::Messages() const {
 std::string_view FieldTypeWord(FieldType type) {
   switch (type) {
     case FieldType::Text: return "text";
-    case FieldType::Number: return "number";
-    case FieldType::Date: return "date";
-    case FieldType::Time: return "time";
+    case FieldType::Number: case FieldType::CalcNumber: return "number";
+    case FieldType::Date: case FieldType::CalcDate: return "date";
+    case FieldType::Time: case FieldType::CalcTime: return "time";
+    case FieldType::Summary: return "summary";
     default: return "";
   }
+}
+
+std::string_view SummaryKindWord(SummaryKind kind) {
+  switch (kind) {
+    case SummaryKind::Total: return "total";
+    case SummaryKind::Average: return "average";
+    case SummaryKind::Count: return "count";
+  }
+  return "";
 }
 
 std::string_view PartitionKindWord(PartitionKind kind) {
@@ -188,6 +202,8 @@ class Parser {
   void FieldItem(const std::vector<DefWord>& w);
   void PartitionStatement(const std::vector<DefWord>& w);
   void AddItem(ItemSpec stated);
+  void CompileFormulas();
+  void ResolveSummaries();
   void Records(std::string_view csv, size_t start, int firstLine, const std::string& file,
                bool inlineBody);
   std::optional<size_t> FindField(std::string_view name) const;
@@ -209,6 +225,20 @@ class Parser {
   uint64_t lastRecord_ = 0;
   int currentLayoutLine_ = 0;
   int outputLayoutLine_ = 0;
+  std::string_view lineText_;  // the statement line being read
+  // Formulas and summaries are resolved at the end: they may name fields further down.
+  struct PendingFormula {
+    size_t field = 0;
+    int line = 0;
+    std::vector<size_t> columns;  // of each byte of the formula text on its line
+  };
+  struct PendingSummary {
+    size_t field = 0;
+    int line = 0;
+    std::string fieldName;
+  };
+  std::vector<PendingFormula> formulas_;
+  std::vector<PendingSummary> summaries_;
 };
 
 void Parser::Finish() {
@@ -219,6 +249,9 @@ void Parser::Finish() {
   };
   check(def_.currentLayout, currentLayoutLine_, "current-layout");
   check(def_.outputLayout, outputLayoutLine_, "output-layout");
+  CompileFormulas();
+  ResolveSummaries();
+  if (problems_.empty()) CalculateRecords(def_);
 }
 
 bool Parser::NextLine(std::string_view& line) {
@@ -370,6 +403,7 @@ void Parser::Statement(std::string_view line) {
     return;
   }
   if (w.empty()) return;
+  lineText_ = line;
   switch (section_) {
     case Section::None:
       Problem("a statement before the first section header");
@@ -432,42 +466,100 @@ void Parser::FieldStatement(const std::vector<DefWord>& w) {
     return;
   }
   if (w.size() < 2 || w[1].isOption()) {
-    Problem("the field " + Quoted(f.name) + " needs a type: text, number, date or time");
+    Problem("the field " + Quoted(f.name) + " needs a type: text, number, date, time or summary");
     return;
   }
   bool known = false;
-  for (FieldType t : {FieldType::Text, FieldType::Number, FieldType::Date, FieldType::Time})
+  for (FieldType t : {FieldType::Text, FieldType::Number, FieldType::Date, FieldType::Time,
+                      FieldType::Summary})
     if (w[1].text == FieldTypeWord(t)) {
       f.type = t;
       known = true;
     }
   if (!known) {
-    Problem("unknown field type " + Quoted(w[1].text) + " (text, number, date, time)");
+    Problem("unknown field type " + Quoted(w[1].text) + " (text, number, date, time, summary)");
     return;
   }
   const uint64_t previous = def_.fields.empty() ? 0 : def_.fields.back().ordinal;
   f.ordinal = previous + 1;
+  std::optional<PendingFormula> formula;
+  std::optional<PendingSummary> summary;
   for (size_t i = 2; i < w.size(); ++i) {
-    if (w[i].name == "id") {
-      uint64_t n = 0;
+    const std::string& option = w[i].name;
+    uint64_t n = 0;
+    if (option == "id") {
       if (!ParseUnsigned(w[i].text, n) || n <= previous || n > 1000000) {
         Problem("id=" + Cp437ToUtf8(w[i].text) + ": a field's id is a number larger than " +
                 std::to_string(previous) + " (the field above)");
         return;
       }
       f.ordinal = n;
+    } else if (option == "formula") {
+      if (!FormulaClassOf(f.type))
+        return Problem("only number, date and time fields are calculated by a formula");
+      if (w[i].text.empty()) return Problem("the formula is empty");
+      if (w[i].text.size() > kMaxFormulaText)
+        return Problem("a formula holds at most " + std::to_string(kMaxFormulaText) +
+                       " characters");
+      f.formula = w[i].text;
+      formula = PendingFormula{def_.fields.size(), line_, TextColumns(lineText_, w[i])};
+    } else if (option == "round") {
+      if (!ParseUnsigned(w[i].text, n) || n > kMaxRoundingDigits)
+        return Problem("round is a number of decimals 0.." + std::to_string(kMaxRoundingDigits));
+      f.rounding = static_cast<int>(n);
+    } else if (option == "total" || option == "average" || option == "count") {
+      if (!IsSummary(f.type)) return Problem(option + "= belongs to a summary field");
+      if (summary) return Problem("a summary field summarizes one field");
+      f.summaryKind = option == "total"     ? SummaryKind::Total
+                      : option == "average" ? SummaryKind::Average
+                                            : SummaryKind::Count;
+      summary = PendingSummary{def_.fields.size(), line_, TrimFieldName(w[i].text)};
     } else {
-      Problem("unknown field option " + Quoted(w[i].isOption() ? w[i].name : w[i].text));
+      Problem("unknown field option " + Quoted(w[i].isOption() ? option : w[i].text));
       return;
     }
   }
+  if (f.rounding && (!formula || f.type != FieldType::Number))
+    return Problem("round= belongs to a number field with a formula");
+  if (IsSummary(f.type) && !summary)
+    return Problem("the summary field " + Quoted(f.name) +
+                   " needs total=FIELD, average=FIELD or count=FIELD");
+  if (formula) {
+    f.type = f.type == FieldType::Number ? FieldType::CalcNumber
+             : f.type == FieldType::Date ? FieldType::CalcDate
+                                         : FieldType::CalcTime;
+    formulas_.push_back(std::move(*formula));
+  }
+  if (summary) summaries_.push_back(std::move(*summary));
   def_.fields.push_back(std::move(f));
 }
 
+void Parser::CompileFormulas() {
+  for (const PendingFormula& pending : formulas_) {
+    size_t offset = 0;
+    std::string reason;
+    if (CompileFieldFormula(def_.fields, pending.field, offset, reason)) continue;
+    const size_t column = pending.columns[std::min(offset, pending.columns.size() - 1)];
+    problems_.Add(file_, pending.line, "column " + std::to_string(column) + ": " + reason);
+  }
+}
+
+void Parser::ResolveSummaries() {
+  for (const PendingSummary& pending : summaries_) {
+    const std::optional<size_t> used = FindField(pending.fieldName);
+    if (!used) {
+      problems_.Add(file_, pending.line, "unknown field " + Quoted(pending.fieldName));
+    } else if (IsSummary(def_.fields[*used].type)) {
+      problems_.Add(file_, pending.line,
+                    "a summary cannot summarize the summary field " + Quoted(pending.fieldName));
+    } else {
+      def_.fields[pending.field].summarized = *used;
+    }
+  }
+}
+
 std::optional<size_t> Parser::FindField(std::string_view name) const {
-  for (size_t i = 0; i < def_.fields.size(); ++i)
-    if (SameIgnoringAsciiCase(def_.fields[i].name, name)) return i;
-  return std::nullopt;
+  return FindFieldSpec(def_.fields, name);
 }
 
 void Parser::LayoutStatement(const std::vector<DefWord>& w) {
@@ -727,6 +819,10 @@ void Parser::Records(std::string_view csv, size_t start, int firstLine, const st
         if (!f) {
           problem(line, "unknown field " + Quoted(name) + " in the header");
           usable = false;
+        } else if (IsComputed(def_.fields[*f].type)) {
+          problem(line, "the field " + Quoted(name) +
+                            " is computed from its definition; its values are not written");
+          usable = false;
         } else if (named[*f]) {
           problem(line, "the field " + Quoted(name) + " is named twice in the header");
           usable = false;
@@ -790,6 +886,40 @@ void Parser::Records(std::string_view csv, size_t start, int firstLine, const st
 }
 
 }  // namespace
+
+// ---- fields ----
+
+std::optional<size_t> FindFieldSpec(const std::vector<FieldSpec>& fields, std::string_view name) {
+  for (size_t i = 0; i < fields.size(); ++i)
+    if (SameIgnoringAsciiCase(fields[i].name, name)) return i;
+  return std::nullopt;
+}
+
+bool CompileFieldFormula(std::vector<FieldSpec>& fields, size_t field, size_t& offset,
+                         std::string& reason) {
+  auto lookup = [&](std::string_view name, FormulaField& out, std::string& problem) {
+    const std::optional<size_t> used = FindFieldSpec(fields, TrimFieldName(name));
+    if (!used) return false;
+    const FieldSpec& spec = fields[*used];
+    if (*used == field) {
+      problem = "a formula cannot use its own field";
+      return false;
+    }
+    if (IsCalculation(spec.type) && *used > field) {
+      problem = "the calculation " + Quoted(spec.name) +
+                " is defined below this one; a formula uses the calculations above it";
+      return false;
+    }
+    out = FormulaField{OneComponentKey(IdentifierOfOrdinal(spec.ordinal)), spec.type};
+    return true;
+  };
+  FieldSpec& f = fields[field];
+  FormulaProblem why;
+  if (CompileFormula(f.formula, f.rounding, lookup, f.compiled, why)) return true;
+  offset = why.offset;
+  reason = why.reason;
+  return false;
+}
 
 bool ParseDefinition(std::string_view text, const std::string& file,
                      const DefinitionFileReader& readFile, Definition& out,

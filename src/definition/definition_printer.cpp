@@ -1,5 +1,6 @@
 #include "definition/definition_printer.h"
 
+#include <algorithm>
 #include <map>
 #include <ostream>
 #include <sstream>
@@ -11,6 +12,7 @@
 #include "database/identifiers.h"
 #include "store/store_tree.h"
 #include "database/field_definitions.h"
+#include "database/formula_code.h"
 #include "database/layout_model.h"
 #include "platform/cp437.h"
 
@@ -167,15 +169,17 @@ class Extractor {
                     TrimFieldName(name->value) == name->value;
       for (const FieldSpec& f : def.fields)
         usable = usable && !SameIgnoringAsciiCase(f.name, name->value);
+      FieldSpec spec{name ? name->value : std::string(), t, ordinal, 0, {}, {}, {}, {}, 0};
+      usable = usable && Computation(node, spec);
       if (!usable) {
-        notes_.push_back("the field " + Shown(id) +
-                         " cannot be written in [fields]; its definition goes to [raw], its "
-                         "values and index are not rebuilt");
+        NotWritten(id);
         continue;
       }
-      fieldOf_[id] = def.fields.size();
-      def.fields.push_back(FieldSpec{name->value, t, ordinal, 0});
+      ids_.push_back(id);
+      def.fields.push_back(std::move(spec));
     }
+    while (DropUnwritable(def)) {}
+    for (size_t i = 0; i < ids_.size(); ++i) fieldOf_[ids_[i]] = i;
   }
 
   void Layouts(Definition& def) {
@@ -218,6 +222,7 @@ class Extractor {
         const auto f = fieldOf_.find(v.field);
         if (f == fieldOf_.end()) continue;  // noted with the field
         const FieldSpec& field = def.fields[f->second];
+        if (IsComputed(field.type)) continue;  // calculated again by the build
         std::string why = ValueProblem(field.type, v.text);
         if (v.parts) why = "is held in parts";
         if (v.text.find('\0') != std::string::npos) why = "holds a zero byte";
@@ -233,9 +238,70 @@ class Extractor {
                 [](const RecordValue& a, const RecordValue& b) { return a.field < b.field; });
       def.records.push_back(std::move(rec));
     }
+    CalculateRecords(def);
   }
 
  private:
+  void NotWritten(const std::string& id) {
+    notes_.push_back("the field " + Shown(id) +
+                     " cannot be written in [fields]; its definition goes to [raw], its "
+                     "values and index are not rebuilt");
+  }
+
+  // The formula of a calculation field, or the summary definition of a summary field,
+  // taken into `spec` as stored; false when the field has none that the format can hold.
+  bool Computation(const KeyTreeNode& node, FieldSpec& spec) {
+    const KeyTreeNode* five = Child(&node, kFieldFormulaKey);
+    const KeyTreeNode* six = Child(&node, kFieldCompiledKey);
+    if (IsSummary(spec.type)) {
+      SummaryDefinition summary;
+      if (!five || five->group || six || !DecodeSummaryDefinition(five->value, summary) ||
+          EncodeSummaryDefinition(summary) != five->value)
+        return false;
+      spec.summaryKind = summary.kind;
+      summarizedIds_[ids_.size()] = summary.field.substr(1);
+      return true;
+    }
+    if (!IsCalculation(spec.type)) return true;
+    DecodedFormula code;
+    if (!five || five->group || !six || six->group || !DecodeFormula(six->value, code))
+      return false;
+    spec.formula = five->value;
+    spec.rounding = code.rounding;
+    spec.compiled = six->value;
+    return true;
+  }
+
+  // Takes out one field whose formula does not compile back to its stored code (or whose
+  // summary names a field not written); true when it took one.
+  bool DropUnwritable(Definition& def) {
+    for (size_t i = 0; i < def.fields.size(); ++i) {
+      FieldSpec& f = def.fields[i];
+      bool keep = true;
+      if (IsCalculation(f.type)) {
+        const std::string stored = f.compiled;
+        size_t offset = 0;
+        std::string reason;
+        keep = CompileFieldFormula(def.fields, i, offset, reason) && f.compiled == stored;
+        f.compiled = stored;
+      } else if (IsSummary(f.type)) {
+        const auto it = std::find(ids_.begin(), ids_.end(), summarizedIds_[i]);
+        keep = it != ids_.end() && !IsSummary(def.fields[it - ids_.begin()].type);
+        if (keep) f.summarized = static_cast<size_t>(it - ids_.begin());
+      }
+      if (keep) continue;
+      NotWritten(ids_[i]);
+      def.fields.erase(def.fields.begin() + static_cast<std::ptrdiff_t>(i));
+      ids_.erase(ids_.begin() + static_cast<std::ptrdiff_t>(i));
+      std::map<size_t, std::string> shifted;
+      for (const auto& [at, summarized] : summarizedIds_)
+        if (at != i) shifted[at > i ? at - 1 : at] = summarized;
+      summarizedIds_ = std::move(shifted);
+      return true;
+    }
+    return false;
+  }
+
   void Item(const Definition& def, const std::string& key, const KeyTreeNode& entry,
             LayoutSpec& layout) {
     if (key.empty() || entry.group) return;
@@ -288,6 +354,8 @@ class Extractor {
   const KeyTreeNode& root_;
   std::vector<std::string>& notes_;
   std::map<std::string, size_t> fieldOf_;  // field component -> index in def.fields
+  std::vector<std::string> ids_;           // the field components, by index in def.fields
+  std::map<size_t, std::string> summarizedIds_;  // summary field -> the summarized component
 };
 
 // ---- writing the text ----
@@ -364,6 +432,12 @@ std::string CsvCell(std::string_view cp437, bool firstCell) {
   return out + "\"";
 }
 
+// Texts and formulas read best in quotes.
+std::string QuotedWord(std::string_view cp437) {
+  std::string text = DefinitionWord(cp437);
+  return text[0] == '"' ? text : "\"" + text + "\"";
+}
+
 void WriteDefinition(const Definition& def, std::ostream& out) {
   out << "# A database application, written by corvanta-dump --definition.\n";
   if (def.currentLayout || def.outputLayout) {
@@ -376,6 +450,11 @@ void WriteDefinition(const Definition& def, std::ostream& out) {
   for (const FieldSpec& f : def.fields) {
     out << Padded(DefinitionWord(f.name), 21) << FieldTypeWord(f.type);
     if (f.ordinal != previous + 1) out << " id=" << f.ordinal;
+    if (IsCalculation(f.type)) out << " formula=" << QuotedWord(f.formula);
+    if (f.rounding) out << " round=" << *f.rounding;
+    if (IsSummary(f.type))
+      out << " " << SummaryKindWord(f.summaryKind) << "="
+          << DefinitionWord(def.fields[f.summarized].name);
     out << "\n";
     previous = f.ordinal;
   }
@@ -385,9 +464,7 @@ void WriteDefinition(const Definition& def, std::ostream& out) {
       const LayoutItem& item = stated.item;
       const std::string at = std::to_string(item.line) + "," + std::to_string(item.column);
       if (item.isText()) {
-        std::string text = DefinitionWord(item.text);
-        if (text[0] != '"') text = "\"" + text + "\"";  // texts read best in quotes
-        out << "text  " << Padded(at, 8) << text;
+        out << "text  " << Padded(at, 8) << QuotedWord(item.text);
         if (item.attribute != kTextAttribute) out << " attr=" << int(item.attribute);
       } else {
         out << "field " << Padded(at, 8) << Padded(DefinitionWord(def.fields[stated.fieldIndex].name), 12)
@@ -409,19 +486,24 @@ void WriteDefinition(const Definition& def, std::ostream& out) {
     out << "\n[records]\n";
     std::string line;
     if (ids) line = "@record";
-    for (const FieldSpec& f : def.fields) {
+    std::vector<size_t> columns;  // the fields with values of their own
+    for (size_t f = 0; f < def.fields.size(); ++f)
+      if (!IsComputed(def.fields[f].type)) columns.push_back(f);
+    for (size_t f : columns) {
       if (!line.empty()) line += ',';
-      line += CsvCell(f.name, line.empty());
+      line += CsvCell(def.fields[f].name, line.empty());
     }
     out << line << "\n";
     for (const RecordSpec& r : def.records) {
       line.clear();
       size_t v = 0;
       if (ids) line = std::to_string(r.ordinal);
-      for (size_t f = 0; f < def.fields.size(); ++f) {
-        if (f > 0 || ids) line += ',';
+      for (size_t c = 0; c < columns.size(); ++c) {
+        const size_t f = columns[c];
+        if (c > 0 || ids) line += ',';
+        while (v < r.values.size() && r.values[v].field < f) ++v;
         if (v < r.values.size() && r.values[v].field == f)
-          line += CsvCell(r.values[v++].value, f == 0 && !ids);
+          line += CsvCell(r.values[v++].value, c == 0 && !ids);
       }
       // A row of one empty cell would read as a blank line.
       if (line.empty()) line = "\"\"";

@@ -1,0 +1,43 @@
+#include "database/summary_cache.h"
+
+#include "database/catalogue.h"
+#include "database/formula_dependents.h"
+#include "database/record_index.h"
+#include "store/page_format.h"
+#include "store/store.h"
+
+namespace cv {
+
+std::string SummaryCachePath() { return KeyByte(cat::Summaries); }
+std::string GrandSummaryGroup() { return KeyByte(0); }
+
+void DropSummaryCache(Store& store, int db) { store.StoreDelete(db, SummaryCachePath()); }
+
+void DropSummariesOver(Store& store, int db, std::string_view field) {
+  const std::string grand = SummaryCachePath() + GrandSummaryGroup();
+  if (StoreHasGroup(store, db, grand))
+    for (const FieldKey& summary : SummaryDependentsOf(store, db, field))
+      store.StoreDelete(db, grand + summary);
+  std::vector<std::string> groups;
+  {
+    const LentSlot cache(store, OpenGroupIfPresent(store, db, SummaryCachePath()));
+    if (!cache.ok()) return;
+    groups = GroupKeys(store, cache.get());
+  }
+  for (const std::string& group : groups)
+    if (group != GrandSummaryGroup()) store.StoreDelete(db, SummaryCachePath() + group);
+}
+
+bool CachedSummary(Store& store, int db, std::string_view group, std::string_view summary,
+                   std::string& value) {
+  ValueKind kind = ValueKind::None;
+  const std::string key = SummaryCachePath() + std::string(group) + std::string(summary);
+  return store.StoreGet(db, key, value, &kind) && kind == ValueKind::Entry;
+}
+
+void CacheSummary(Store& store, int db, std::string_view group, std::string_view summary,
+                  std::string_view value) {
+  store.StorePut(db, SummaryCachePath() + std::string(group) + std::string(summary), value);
+}
+
+}  // namespace cv
