@@ -58,34 +58,24 @@ DirectUses UsesOf(const DecodedFormula& formula, LinkTriggers* links) {
   return uses;
 }
 
-// The transitive closure over the calculations, each taken once; a formula that reaches
-// itself again (a file made wrongly) stops there.
-class Closure {
- public:
-  explicit Closure(std::map<FieldKey, DirectUses> direct) : direct_(std::move(direct)) {}
-
-  const DependencySet& Of(const FieldKey& calc) {
-    if (const auto done = closed_.find(calc); done != closed_.end()) return done->second;
-    DependencySet& out = closed_[calc];
-    const DirectUses& uses = direct_.at(calc);
-    out = uses.others;
+// Everything a calculation uses, directly or through the calculations it uses: a walk
+// over the uses that takes each calculation once, so that a file whose formulas reach
+// themselves again (made wrongly) still ends.
+DependencySet ClosureOf(const FieldKey& calc, const std::map<FieldKey, DirectUses>& direct) {
+  DependencySet out;
+  std::set<FieldKey> seen{calc};
+  std::vector<FieldKey> due{calc};
+  while (!due.empty()) {
+    const DirectUses& uses = direct.at(due.back());
+    due.pop_back();
+    out.insert(uses.others.begin(), uses.others.end());
     for (const FieldKey& used : uses.fields) {
       out.insert(used);
-      if (used != calc && direct_.count(used) && !open_.count(used)) {
-        open_.insert(calc);
-        const DependencySet& further = Of(used);
-        open_.erase(calc);
-        out.insert(further.begin(), further.end());
-      }
+      if (direct.count(used) && seen.insert(used).second) due.push_back(used);
     }
-    return closed_.at(calc);
   }
-
- private:
-  std::map<FieldKey, DirectUses> direct_;
-  std::map<FieldKey, DependencySet> closed_;
-  std::set<FieldKey> open_;
-};
+  return out;
+}
 
 }  // namespace
 
@@ -109,11 +99,8 @@ void RebuildFormulaDependents(Store& store, int db, LinkTriggers* links) {
   }
   const std::string path = FormulaDependentsPath();
   store.StoreDelete(db, path);
-  std::vector<FieldKey> calcs;
-  for (const auto& [calc, uses] : direct) calcs.push_back(calc);
-  Closure closure(std::move(direct));
-  for (const FieldKey& calc : calcs)
-    for (const std::string& used : closure.Of(calc)) store.StorePutEmpty(db, path + used + calc);
+  for (const auto& [calc, uses] : direct)
+    for (const std::string& used : ClosureOf(calc, direct)) store.StorePutEmpty(db, path + used + calc);
 }
 
 void RebuildSummaryDependents(Store& store, int db) {

@@ -3,7 +3,9 @@
 #include "database/catalogue.h"
 #include "database/formula_dependents.h"
 #include "database/record_index.h"
+#include "store/group_scan.h"
 #include "store/page_format.h"
+#include "store/store_tree.h"
 #include "store/store.h"
 
 namespace cv {
@@ -18,14 +20,20 @@ void DropSummariesOver(Store& store, int db, std::string_view field) {
   if (StoreHasGroup(store, db, grand))
     for (const FieldKey& summary : SummaryDependentsOf(store, db, field))
       store.StoreDelete(db, grand + summary);
+  // Read from the pages: a rewind of a slot probes the key (0), which the cache holds.
   std::vector<std::string> groups;
   {
     const LentSlot cache(store, OpenGroupIfPresent(store, db, SummaryCachePath()));
     if (!cache.ok()) return;
-    groups = GroupKeys(store, cache.get());
+    GroupScan scan(store, cache.get());
+    ScanToken t;
+    while (scan.Next(t)) {
+      if (t.depth != 0 || t.kind != ScanKind::Open) continue;
+      if (t.key != GrandSummaryGroup().substr(1)) groups.push_back(OneComponentKey(t.key));
+      scan.SkipGroup();
+    }
   }
-  for (const std::string& group : groups)
-    if (group != GrandSummaryGroup()) store.StoreDelete(db, SummaryCachePath() + group);
+  for (const std::string& group : groups) store.StoreDelete(db, SummaryCachePath() + group);
 }
 
 bool CachedSummary(Store& store, int db, std::string_view group, std::string_view summary,
