@@ -64,6 +64,11 @@ class FaultFileSystem::Handle : public FileHandle {
     return inner_->TryLock(mode);
   }
 
+  IoStatus Id(FileId& out) override {
+    if (fs_.powerOff_) return IoStatus::IoError;
+    return inner_->Id(out);
+  }
+
  private:
   FaultFileSystem& fs_;
   std::unique_ptr<FileHandle> inner_;
@@ -193,6 +198,13 @@ IoStatus FaultFileSystem::ChangeDir(const std::string& path) {
   if (powerOff_) return IoStatus::IoError;
   return inner_.ChangeDir(path);
 }
+
+IoStatus FaultFileSystem::IdAt(const std::string& path, FileId& out) {
+  if (powerOff_) return IoStatus::IoError;
+  return inner_.IdAt(path, out);
+}
+
+std::string FaultFileSystem::RealPath(const std::string& path) { return inner_.RealPath(path); }
 
 IoStatus FaultFileSystem::SyncDir(const std::string& dir) {
   Count();

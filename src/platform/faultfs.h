@@ -43,6 +43,9 @@ class FaultFileSystem : public FileSystem {
   std::string CurrentDir() override;
   IoStatus ChangeDir(const std::string& path) override;
   IoStatus SyncDir(const std::string& dir) override;
+  // Queries that change nothing: passed on, not counted as calls.
+  IoStatus IdAt(const std::string& path, FileId& out) override;
+  std::string RealPath(const std::string& path) override;
 
   // The n-th write from now and the `count` - 1 writes after it fail with `status`.
   void FailWrite(uint64_t n, uint64_t count = 1, IoStatus status = IoStatus::IoError);

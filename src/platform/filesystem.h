@@ -27,6 +27,14 @@ enum class IoStatus : uint8_t {
 // changed). Any number of shared locks, or one exclusive lock.
 enum class LockMode : uint8_t { Shared, Exclusive };
 
+// Which file a name or a handle stands for: two names of one file (links) give equal ids,
+// a file put in place of another (renamed over it, or made anew) a different one.
+struct FileId {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  bool operator==(const FileId&) const = default;
+};
+
 class FileHandle {
  public:
   virtual ~FileHandle() = default;
@@ -42,6 +50,8 @@ class FileHandle {
   // conflicting one. Locks are per open, not per process: two opens of one file in the
   // same program conflict like two programs. A file system without locks grants every one.
   virtual IoStatus TryLock(LockMode mode) { (void)mode; return IoStatus::Ok; }
+  // The identity of the open file; Invalid when the file system cannot tell.
+  virtual IoStatus Id(FileId& out) { (void)out; return IoStatus::Invalid; }
 };
 
 enum class OpenMode : uint8_t {
@@ -72,6 +82,16 @@ class FileSystem {
   virtual IoStatus ChangeDir(const std::string& path) = 0;
   // Makes a directory entry change (create, remove, rename) in `dir` durable.
   virtual IoStatus SyncDir(const std::string& dir) { (void)dir; return IoStatus::Ok; }
+  // The identity of the file `path` names now (links followed): NotFound when there is
+  // none, Invalid when the file system cannot tell.
+  virtual IoStatus IdAt(const std::string& path, FileId& out) {
+    (void)path;
+    (void)out;
+    return IoStatus::Invalid;
+  }
+  // The absolute path of the file itself, links followed, so that every name of one file
+  // gives one path; the path as given when it cannot be resolved (no such file).
+  virtual std::string RealPath(const std::string& path) { return path; }
 };
 
 }  // namespace cv

@@ -1,6 +1,7 @@
 #include "platform/memoryfs.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <random>
 #include <set>
@@ -100,6 +101,11 @@ class MemoryFileSystem::Handle : public FileHandle {
     return IoStatus::Ok;
   }
 
+  IoStatus Id(FileId& out) override {
+    out = IdOf(inode_.get());
+    return IoStatus::Ok;
+  }
+
  private:
   enum class Held : uint8_t { None, Shared, Exclusive };
 
@@ -119,6 +125,18 @@ class MemoryFileSystem::Handle : public FileHandle {
   uint64_t generation_;
   Held held_ = Held::None;
 };
+
+FileId MemoryFileSystem::IdOf(const Inode* inode) {
+  return FileId{0, static_cast<uint64_t>(reinterpret_cast<uintptr_t>(inode))};
+}
+
+IoStatus MemoryFileSystem::IdAt(const std::string& path, FileId& out) {
+  out = FileId{};
+  auto it = live_.find(Absolute(path));
+  if (it == live_.end()) return IoStatus::NotFound;
+  out = IdOf(it->second.inode.get());
+  return IoStatus::Ok;
+}
 
 MemoryFileSystem::MemoryFileSystem() {
   live_["/"] = Entry{EntryKind::Directory, nullptr};

@@ -35,6 +35,9 @@ class MemoryFileSystem : public FileSystem {
   std::string CurrentDir() override { return cwd_; }
   IoStatus ChangeDir(const std::string& path) override;
   IoStatus SyncDir(const std::string& dir) override;
+  // A file's id is its inode's address (a directory's is 0).
+  IoStatus IdAt(const std::string& path, FileId& out) override;
+  std::string RealPath(const std::string& path) override { return Absolute(path); }
 
   // Test set-up helpers. They change the live state only (sync to make them durable),
   // except where stated.
@@ -75,6 +78,7 @@ class MemoryFileSystem : public FileSystem {
   };
   using Tree = std::map<std::string, Entry>;
   class Handle;
+  static FileId IdOf(const Inode* inode);
 
   // Parent directory status for a new or looked-up entry.
   IoStatus CheckParent(const std::string& abs) const;

@@ -127,6 +127,13 @@ class PosixHandle : public FileHandle {
     return IoStatusFromErrno(errno);
   }
 
+  IoStatus Id(FileId& out) override {
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) return IoStatusFromErrno(errno);
+    out = FileId{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+    return IoStatus::Ok;
+  }
+
  private:
   int fd_;
 };
@@ -296,6 +303,23 @@ IoStatus PosixFileSystem::SyncDir(const std::string& dir) {
   ::close(fd);
   if (r == 0 || err == EINVAL) return IoStatus::Ok;  // some file systems cannot sync directories
   return IoStatusFromErrno(err);
+}
+
+IoStatus PosixFileSystem::IdAt(const std::string& path, FileId& out) {
+  out = FileId{};
+  const std::string abs = Absolute(path);
+  struct stat st {};
+  if (::stat(abs.c_str(), &st) != 0) return Failure(errno, abs);
+  out = FileId{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+  return IoStatus::Ok;
+}
+
+std::string PosixFileSystem::RealPath(const std::string& path) {
+  char* real = ::realpath(Absolute(path).c_str(), nullptr);
+  if (real == nullptr) return path;
+  std::string out = real;
+  std::free(real);
+  return out;
 }
 
 IoStatus PosixFileSystem::MakeDir(const std::string& path) {

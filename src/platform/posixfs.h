@@ -34,6 +34,10 @@ class PosixFileSystem : public FileSystem {
   std::string CurrentDir() override { return cwd_; }
   IoStatus ChangeDir(const std::string& path) override;
   IoStatus SyncDir(const std::string& dir) override;
+  // Device and inode number, by stat(2) and fstat(2).
+  IoStatus IdAt(const std::string& path, FileId& out) override;
+  // realpath(3).
+  std::string RealPath(const std::string& path) override;
 
   IoStatus MakeDir(const std::string& path);
 

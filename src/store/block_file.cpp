@@ -150,6 +150,7 @@ bool StartOpen(FileSystem& fs, BlockFile& file, std::string_view name) {
   file.readOnly = false;
   file.textPos = 0;
   file.lastIo = IoStatus::Ok;
+  file.replaced = false;
   const std::optional<std::string> parsed = ParseName(file.name);
   if (!parsed) return Finish(file, BlockInvalidName, IoStatus::Invalid);
   file.path = ResolvePath(fs, *parsed);
@@ -284,6 +285,7 @@ bool BlockIo::OpenDatabaseFile(BlockFile& file, std::string_view name, bool writ
     return FailDatabase(file, st, BlockCancelled);
   // Not found as for OpenBlockFile: also a file that may not be read at all.
   if (st != IoStatus::Ok) return FailDatabase(file, st, BlockNotFound);
+  file.path = fs_.RealPath(file.path);
   file.readOnly = !writable;
   if (!RecoverDatabase(file, writable)) return false;
   if (writable) {
@@ -312,6 +314,7 @@ bool BlockIo::CreateDatabaseFile(BlockFile& file, std::string_view name) {
   };
   if (!Retrying(create, true, st)) return FailDatabase(file, st, BlockCancelled);
   if (st != IoStatus::Ok) return FailDatabase(file, st, BlockRefused);
+  file.path = fs_.RealPath(file.path);  // the file exists now: a link is followed
   if (existed) {
     // The old contents go, and with them any journal of theirs: removed first, so that
     // it can never be rolled back into the new file.
@@ -416,9 +419,24 @@ bool BlockIo::WriteTextChunk(BlockFile& file, std::string_view bytes) {
   return Finish(file, BlockOk, st);
 }
 
+bool BlockIo::Replaced(BlockFile& file) {
+  FileId opened, now;
+  if (file.handle->Id(opened) != IoStatus::Ok) return false;  // cannot tell
+  const IoStatus st = fs_.IdAt(file.path, now);
+  if (st == IoStatus::NotFound || st == IoStatus::PathNotFound) return true;
+  return st == IoStatus::Ok && !(now == opened);
+}
+
 void BlockIo::CommitBlockFile(BlockFile& file) {
   CriticalFrame frame(flags_);
   if (!file.isOpen()) return;
+  // Committing into a file that no name leads to any more would end in a silent loss:
+  // the caller tells the user instead. The journal stays with the file it was made for.
+  file.replaced = file.journal && Replaced(file);
+  if (file.replaced) {
+    Finish(file, BlockRefused, IoStatus::Invalid);
+    return;
+  }
   IoStatus st;
   auto commit = [&] { return file.journal ? file.journal->Commit(*file.handle) : file.handle->Sync(); };
   while (IsCritical(st = commit())) {

@@ -41,10 +41,15 @@ struct BlockFile {
   uint8_t status = BlockOk;
   bool written = false;      // a block was written since the last commit
   std::string name;          // as passed to open or create (usable: at most 80 characters)
-  std::string path;          // the path actually opened (after the case-insensitive lookup)
+  // The path actually opened: after the case-insensitive lookup, and for a database file
+  // the file's own path with links followed (its journal lies beside the file itself).
+  std::string path;
   bool readOnly = false;     // opened without write access
   uint64_t textPos = 0;      // position of the next text read or write
   IoStatus lastIo = IoStatus::Ok;  // the last file-system failure, for messages
+  // A commit found that the path no longer names the file opened (another file was
+  // renamed over it, or it was removed): what was written since cannot reach that name.
+  bool replaced = false;
   std::unique_ptr<FileHandle> handle;
   std::unique_ptr<Journal> journal;  // database files open for writing
   bool isOpen() const { return handle != nullptr; }
@@ -82,6 +87,8 @@ class BlockIo {
   // Makes the file's contents durable (the directory entry current). For a database file
   // this is the commit: pending blocks written, the file synced, the journal removed. A
   // failure leaves status 3 (or 1) and the journal, so that nothing is lost silently.
+  // A database file whose path names another file by now is not committed: status 3 and
+  // `replaced` set.
   void CommitBlockFile(BlockFile& file);
   void ResetDisks() {}
 
@@ -104,6 +111,7 @@ class BlockIo {
   bool FailDatabase(BlockFile& file, IoStatus st, uint8_t otherwise);
   bool RecoverDatabase(BlockFile& file, bool writable);
   bool ProbeJournal(BlockFile& file);
+  bool Replaced(BlockFile& file);
 
   FileSystem& fs_;
   CriticalFlags& flags_;

@@ -299,6 +299,10 @@ bool Store::CommitFile(Slot& s, bool reportAgain) {
       s.commitReported = false;
       return true;
     }
+    if (f.replaced) {
+      events_.FileReplaced();
+      return false;
+    }
     // Cancelled: the user has just answered the critical-error prompt about it.
     if (f.status == BlockCancelled || (s.commitReported && !reportAgain)) return false;
     s.commitReported = true;

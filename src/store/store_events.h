@@ -41,6 +41,11 @@ class StoreEvents {
     (void)diskFull;
     return false;
   }
+  // A commit found that the file's name leads to another file by now (one renamed over it,
+  // or none: it was moved or removed while open). Its changes since the last commit cannot
+  // be saved under that name; they stay in the open file until it is closed, and the
+  // commit is tried (and this told) again at the next one. May throw Escape.
+  virtual void FileReplaced() {}
 };
 
 }  // namespace cv

@@ -90,6 +90,11 @@ void ScreenStoreEvents::InternalError(std::string_view what) {
 
 bool ScreenStoreEvents::KeyWaiting() { return d_.console.KeyPressed(); }
 
+void ScreenStoreEvents::FileReplaced() {
+  NoFlushWhileReporting guard(d_);
+  FatalMessage(d_, kFileReplacedText);
+}
+
 bool ScreenStoreEvents::CommitFailed(bool diskFull) {
   NoFlushWhileReporting guard(d_);
   ScreenRect kept;

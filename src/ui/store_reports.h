@@ -20,6 +20,10 @@ inline constexpr std::string_view kCommitDiskFullText =
 inline constexpr std::string_view kCommitDiskFullQuestion =
     "Make room on the disk and press \x11\xC4\xC4\xD9 to save them.  To cancel, press Esc.";
 
+// A commit into a file that another file has replaced (or that was moved away).
+inline constexpr std::string_view kFileReplacedText =
+    "Warning: The file was replaced.  Your changes are not saved.  Press Esc.";
+
 class ScreenStoreEvents : public StoreEvents {
  public:
   explicit ScreenStoreEvents(Dialog& d) : d_(d) {}
@@ -42,6 +46,8 @@ class ScreenStoreEvents : public StoreEvents {
   // Enter or F10 (try again) or Esc (go on without). Other failures: the critical-error
   // prompt of a write fault, Enter retrying, Esc cancelling. The two bottom rows come back.
   bool CommitFailed(bool diskFull) override;
+  // kFileReplacedText with three beeps until Esc, then escapes (as a damaged file does).
+  void FileReplaced() override;
 
  private:
   Dialog& d_;

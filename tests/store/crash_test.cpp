@@ -175,9 +175,9 @@ std::string CheckFile(FileSystem& fs, const std::string& path) {
   return out;
 }
 
-// ---- SIGKILL at random moments ----
+// ---- SIGKILL at random moments, through a link and by the file's own name ----
 
-[[noreturn]] void RunChild(const std::string& dir, int reportFd) {
+[[noreturn]] void RunChild(const std::string& dir, const std::string& name, int reportFd) {
   PosixFileSystem fs(dir);
   CriticalFlags flags;
   CancellingCriticalHandler handler;
@@ -186,7 +186,7 @@ std::string CheckFile(FileSystem& fs, const std::string& path) {
   try {
     // A small cache: pages are evicted, so written, in the middle of a record.
     Store s(io, events, 16);
-    if (!s.OpenStoreFile(1, "crash.db")) _exit(10 + int(s.fileError()));
+    if (!s.OpenStoreFile(1, name)) _exit(10 + int(s.fileError()));
     const uint32_t from = OpsDone(s);
     Model m = Model::After(from);
     for (uint32_t op = from; op < from + 100000; ++op) {
@@ -225,6 +225,7 @@ TEST(CrashLoop, AProgramKilledAtAnyMomentLosesNoCommittedRecord) {
     opMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count() / 3;
     s.CloseStoreFile(1);
   }
+  ASSERT_EQ(::symlink("crash.db", (dir + "/link.db").c_str()), 0);
   // On a loaded machine the children start and work more slowly than the first three
   // operations showed: a child that got nothing done makes the next delays longer, one that
   // got much done makes them shorter again.
@@ -246,7 +247,9 @@ TEST(CrashLoop, AProgramKilledAtAnyMomentLosesNoCommittedRecord) {
     ASSERT_GE(pid, 0);
     if (pid == 0) {
       ::close(fds[0]);
-      RunChild(dir, fds[1]);
+      // Every other child opens the file through a link; the checks below open it by its
+      // own name, and must find it rolled back all the same.
+      RunChild(dir, kill % 2 ? "link.db" : "crash.db", fds[1]);
     }
     ::usleep(rnd() % maxDelayUs);
     ::kill(pid, SIGKILL);
@@ -278,6 +281,7 @@ TEST(CrashLoop, AProgramKilledAtAnyMomentLosesNoCommittedRecord) {
     s.CloseStoreFile(1);
     maxSeen = std::max(maxSeen, ops);
     EXPECT_FALSE(fs.Kind(dir + "/crash.db-journal") == EntryKind::File);
+    EXPECT_FALSE(fs.Kind(dir + "/link.db-journal") == EntryKind::File);
     ASSERT_EQ(CheckFile(fs, dir + "/crash.db"), "");
     if (kill % 50 == 0) {
       EXPECT_TRUE(test::ChecksClean(dir, "crash.db"));

@@ -4,6 +4,7 @@
 // of files that cannot be changed.
 #include "store/journal.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -750,6 +751,45 @@ TEST_P(LockTest, ASecondOpenOfAFileInUseIsRefused) {
 
 INSTANTIATE_TEST_SUITE_P(FileSystems, LockTest, ::testing::Values(true, false),
                          [](const auto& info) { return info.param ? "Posix" : "Memory"; });
+
+// A database file opened through a link is the file itself: its journal lies beside the
+// file, so that an open by the file's own name after a crash rolls it back, and the two
+// names share one lock.
+TEST(LinkedDatabase, TheJournalAndTheLockFollowTheLink) {
+  std::string tmpl = (std::filesystem::temp_directory_path() / "cvlinkXXXXXX").string();
+  const std::string dir = ::mkdtemp(tmpl.data()) ? tmpl : std::string();
+  ASSERT_FALSE(dir.empty());
+  ::mkdir((dir + "/real").c_str(), 0777);
+  std::ofstream(dir + "/real/t.db", std::ios::binary) << Blocks({'a', 'b'});
+  ASSERT_EQ(::symlink("real/t.db", (dir + "/link.db").c_str()), 0);
+  PosixFileSystem fs(dir);
+  CancellingCriticalHandler cancel;
+  for (bool create : {false, true}) {
+    SCOPED_TRACE(create ? "created" : "opened");
+    Program first(fs, cancel, 1), second(fs, cancel);
+    ASSERT_TRUE(create ? first.io.CreateDatabaseFile(*first.file, "link.db")
+                       : first.io.OpenDatabaseFile(*first.file, "link.db"));
+    EXPECT_EQ(first.file->path, dir + "/real/t.db");
+    const std::array<uint8_t, kBlockSize> c = [] {
+      std::array<uint8_t, kBlockSize> b;
+      b.fill('c');
+      return b;
+    }();
+    ASSERT_TRUE(first.io.WriteBlock(*first.file, 1, c.data()));
+    ASSERT_TRUE(first.io.WriteBlock(*first.file, 2, c.data()));
+    EXPECT_EQ(fs.Kind("real/t.db-journal"), EntryKind::File);
+    EXPECT_EQ(fs.Kind("link.db-journal"), EntryKind::None);
+    EXPECT_FALSE(second.io.OpenDatabaseFile(*second.file, "real/t.db"));
+    EXPECT_EQ(second.file->status, BlockLocked);
+    first.io.CommitBlockFile(*first.file);
+    EXPECT_EQ(first.file->status, BlockOk);
+    EXPECT_EQ(fs.Kind("real/t.db-journal"), EntryKind::None);
+    first.io.CloseBlockFile(*first.file);
+  }
+  EXPECT_EQ(fs.Kind("link.db"), EntryKind::File) << "still the link";
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
+}
 
 TEST(MemoryLocks, APowerCutLetsEveryLockGo) {
   MemoryFileSystem mem;

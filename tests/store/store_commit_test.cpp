@@ -18,6 +18,8 @@ class CommitEvents : public RecordingEvents {
     (diskFull ? diskFullCommits : otherCommits)++;
     return onCommitFailed ? onCommitFailed() : false;
   }
+  void FileReplaced() override { ++replacedCommits; }
+  int replacedCommits = 0;
   int diskFullCommits = 0;
   int otherCommits = 0;
   int reports() const { return diskFullCommits + otherCommits; }
@@ -129,6 +131,43 @@ TEST_F(FailedCommit, AReportThatEscapesFromACloseStillClosesTheSlot) {
   events.onCommitFailed = nullptr;
   ASSERT_TRUE(store.OpenStoreFile(1, kPath)) << "the file was let go (its lock too)";
   EXPECT_FALSE(store.StoreHas(1, K({2})));
+}
+
+// A file renamed over the open one, or the open one moved away: committing into the open
+// file would put the changes where no name leads. The commit is refused and told, the
+// file now at the name is left as it is, and closing drops the changes and their journal.
+TEST_F(FailedCommit, AFileReplacedWhileOpenIsToldAndLeftAlone) {
+  struct Case {
+    const char* what;
+    bool newFile;
+  };
+  for (const Case c : {Case{"renamed over", true}, Case{"moved away", false}}) {
+    SCOPED_TRACE(c.what);
+    ChangeAnExistingPage();
+    if (c.newFile) {
+      mem.PutFile("/other.db", "another file");
+      ASSERT_EQ(mem.Rename("/other.db", kPath), IoStatus::Ok);
+    } else {
+      ASSERT_EQ(mem.Rename(kPath, "/moved.db"), IoStatus::Ok);
+    }
+    store.FlushStore();
+    EXPECT_EQ(events.replacedCommits, 1);
+    EXPECT_EQ(events.reports(), 0);
+    EXPECT_TRUE(Written());
+    EXPECT_FALSE(store.CloseStoreFile(1));
+    EXPECT_EQ(events.replacedCommits, 2) << "told again at the close";
+    EXPECT_FALSE(Journal());
+    std::string bytes;
+    EXPECT_EQ(mem.GetFile(kPath, bytes), c.newFile);
+    if (c.newFile) {
+      EXPECT_EQ(bytes, "another file");
+    }
+    events.replacedCommits = 0;
+    mem.Remove(kPath);
+    ASSERT_TRUE(store.CreateStoreFile(1, kPath));
+    store.StorePut(1, K({1}), "committed");
+    store.FlushStore();
+  }
 }
 
 TEST_F(FailedCommit, TheIdleFlushReportsOnceUntilACommitWorks) {

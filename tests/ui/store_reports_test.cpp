@@ -50,6 +50,7 @@ TEST_F(StoreReportsTest, FatalReportsShowTheirTextsAndHelpTopics) {
       {&ScreenStoreEvents::FileDamaged, kFileDamagedText, kHelpFileDamaged},
       {&ScreenStoreEvents::CompressFailed, kCompressFailedText, kHelpCompressFailed},
       {&ScreenStoreEvents::TooManyFiles, kTooManyFilesText, 0},
+      {&ScreenStoreEvents::FileReplaced, kFileReplacedText, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);

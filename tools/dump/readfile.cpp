@@ -78,7 +78,8 @@ bool ReadStoreFile(const std::string& path, PageImage& image) {
     std::fprintf(stderr, "corvanta-dump: %s is in use by another program; what it has not saved yet is not shown\n",
                  path.c_str());
   std::unique_ptr<FileHandle> journal;
-  const std::string journalPath = JournalPathOf(path);
+  // The journal lies beside the file itself, also when `path` is a link to it.
+  const std::string journalPath = JournalPathOf(fs.RealPath(path));
   if (fs.Kind(journalPath) == EntryKind::File) {
     const IoStatus js = fs.Open(journalPath, OpenMode::ReadOnly, journal);
     if (js != IoStatus::Ok) {
