@@ -116,13 +116,17 @@ std::string Justify(std::string text, int width, Justification j) {
   return std::string(pad, ' ') + text;
 }
 
-std::string FormatNumber(std::string_view value, int width, const DisplayOptions& o) {
-  const size_t w = static_cast<size_t>(width);
+// The number before decoration: "?" across the width for "?", the text cleaned when
+// `clean`, rounded when `digits` is 0..7, and cut to the width. `final` is set when nothing
+// may be added (an empty, cut or "?" text).
+std::string ShapeNumber(std::string_view value, size_t w, bool clean, int digits,
+                        bool& final) {
+  final = true;
   if (value == "?") return std::string(w, '?');
   std::string text;
-  if (o.rounding() || o.currencyShown || o.commas) {
+  if (clean) {
     text = CleanNumberText(value);
-    if (o.rounding() && !text.empty()) text = RoundNumberText(text, o.digits);
+    if (digits >= 0 && digits <= 7 && !text.empty()) text = RoundNumberText(text, digits);
   } else {
     text = std::string(value);
   }
@@ -138,6 +142,16 @@ std::string FormatNumber(std::string_view value, int width, const DisplayOptions
     if (text == "-.") text = "-0";
     return text;
   }
+  final = false;
+  return text;
+}
+
+std::string FormatNumber(std::string_view value, int width, const DisplayOptions& o) {
+  const size_t w = static_cast<size_t>(width);
+  bool final = false;
+  std::string text = ShapeNumber(value, w, o.rounding() || o.currencyShown || o.commas,
+                                 o.rounding() ? o.digits : -1, final);
+  if (final) return text;
 
   size_t signAt = 0;
   if (o.currencyShown) {
@@ -418,6 +432,12 @@ std::string TimeText(const TimeOfDay& time) {
 
 std::string TodayText(const Clock& clock) { return DateText(clock.Today()); }
 std::string NowText(const Clock& clock) { return TimeText(clock.Now()); }
+
+std::string PlainNumberText(std::string_view value, int width, int digits) {
+  bool final = false;
+  return ShapeNumber(value, static_cast<size_t>(width < 0 ? 0 : width), digits <= 7, digits,
+                     final);
+}
 
 std::string FormatValue(std::string_view value, FieldType type, int width, uint8_t format,
                         uint8_t flags) {

@@ -93,4 +93,12 @@ std::string NowText(const Clock& clock);
 std::string FormatValue(std::string_view value, FieldType type, int width, uint8_t format,
                         uint8_t flags);
 
+// A number value as plain decimal text of at most `width` characters, as FormatValue
+// shapes it for a left-justified item without currency symbol or commas: cleaned and
+// rounded to `digits` decimals (0..7; a larger count keeps the text as stored), cut to the
+// width ("?" across it when the digits before the point do not fit), but with a minus
+// sign instead of parentheses and no trailing blank. Empty for an empty value. Export
+// writes numbers so: "(20.00)" would not read back as a number.
+std::string PlainNumberText(std::string_view value, int width, int digits);
+
 }  // namespace cv

@@ -1,0 +1,54 @@
+// The record writers of the file formats (every export type but the own database format):
+// each turns the header, one record's values and the trailer into the bytes of its
+// format, appended to a string. They hold no file; the export run writes what they give.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "database/record_values.h"
+#include "output/export_fields.h"
+#include "output/export_settings.h"
+#include "platform/clock.h"
+
+namespace cv {
+
+// What a header says besides the fields.
+struct ExportTable {
+  std::vector<ExportField> fields;
+  uint32_t recordCount = 0;  // RecordCount for all records, FoundCount for the found set
+  CalendarDate today;
+};
+
+// Bytes of a header to write again at `offset` once the number of records is known.
+struct HeaderPatch {
+  uint64_t offset = 0;
+  std::string bytes;  // empty: nothing to patch
+};
+
+class ExportWriter {
+ public:
+  virtual ~ExportWriter() = default;
+  virtual void Header(std::string& out) { (void)out; }
+  // `values` holds one value per field, in field order.
+  virtual void Record(const std::vector<FieldText>& values, std::string& out) = 0;
+  virtual void Trailer(std::string& out) { (void)out; }
+  // The header bytes that state the number of records, for `records` records.
+  virtual HeaderPatch RecordCountPatch(uint32_t records) const {
+    (void)records;
+    return {};
+  }
+};
+
+// The writer of a file format. REQUIRES: type is not ExportType::Corvanta.
+std::unique_ptr<ExportWriter> MakeExportWriter(ExportType type, const ExportTable& table);
+
+// Appends `value` with every `from` written as `to`.
+void AppendReplacing(std::string& out, std::string_view value, char from, char to);
+
+// The number written in the headers of the older formats (dBASE II, DIF): at most 65535.
+uint16_t ShortRecordCount(uint32_t count);
+
+}  // namespace cv
