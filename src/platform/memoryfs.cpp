@@ -138,6 +138,11 @@ IoStatus MemoryFileSystem::IdAt(const std::string& path, FileId& out) {
   return IoStatus::Ok;
 }
 
+std::string MemoryFileSystem::RealPath(const std::string& path) {
+  std::string abs = Absolute(path);
+  return live_.count(abs) ? abs : path;
+}
+
 MemoryFileSystem::MemoryFileSystem() {
   live_["/"] = Entry{EntryKind::Directory, nullptr};
   durable_ = live_;

@@ -37,7 +37,8 @@ class MemoryFileSystem : public FileSystem {
   IoStatus SyncDir(const std::string& dir) override;
   // A file's id is its inode's address (a directory's is 0).
   IoStatus IdAt(const std::string& path, FileId& out) override;
-  std::string RealPath(const std::string& path) override { return Absolute(path); }
+  // There are no links: the absolute path of an existing entry.
+  std::string RealPath(const std::string& path) override;
 
   // Test set-up helpers. They change the live state only (sync to make them durable),
   // except where stated.

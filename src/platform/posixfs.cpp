@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <climits>
 #include <limits>
 #include <memory>
@@ -163,11 +164,14 @@ IoStatus IoStatusFromErrno(int err) {
   }
 }
 
-PosixFileSystem::PosixFileSystem() : cwd_(ProcessDir()) {}
+PosixFileSystem::PosixFileSystem() : cwd_(ProcessDir()) { IgnoreFileSizeSignal(); }
 
 PosixFileSystem::PosixFileSystem(const std::string& currentDir) : cwd_(ProcessDir()) {
+  IgnoreFileSizeSignal();
   ChangeDir(currentDir);
 }
+
+void PosixFileSystem::IgnoreFileSizeSignal() { ::signal(SIGXFSZ, SIG_IGN); }
 
 std::string PosixFileSystem::Absolute(const std::string& path) const {
   if (!path.empty() && path[0] == '/') return path;

@@ -6,6 +6,8 @@
 // The current directory belongs to the object, not to the process: relative paths are
 // taken from it and ChangeDir never calls chdir, so several objects (and tests) can each
 // have their own. It starts as the process's working directory.
+// A write past the process's file-size limit (ulimit -f) fails with EFBIG, a full disk:
+// making one of these ignores SIGXFSZ, which would otherwise end the process.
 // Only regular files and character devices are opened; a directory, FIFO or socket is
 // Invalid (a FIFO would otherwise block the program in open).
 #pragma once
@@ -45,6 +47,7 @@ class PosixFileSystem : public FileSystem {
   std::string Absolute(const std::string& path) const;
 
  private:
+  static void IgnoreFileSizeSignal();
   // A failure of a call on `abs`: ENOENT and ENOTDIR become PathNotFound when a directory
   // on the way is missing, NotFound otherwise.
   IoStatus Failure(int err, const std::string& abs) const;

@@ -2,10 +2,13 @@
 // model of the in-memory one, the errno mapping of the POSIX one, and the faults of the
 // fault-injecting one.
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cerrno>
 #include <filesystem>
 #include <functional>
@@ -182,6 +185,28 @@ TEST_P(FileSystemContract, CurrentDirectory) {
   EXPECT_EQ(fs_.CurrentDir(), t_->dir);
 }
 
+TEST_P(FileSystemContract, FileIdsTellFilesApart) {
+  Write(fs_, "a", "one");
+  Write(fs_, "b", "two");
+  std::unique_ptr<FileHandle> h1, h2;
+  ASSERT_EQ(fs_.Open("a", OpenMode::ReadWrite, h1), IoStatus::Ok);
+  ASSERT_EQ(fs_.Open("a", OpenMode::ReadOnly, h2), IoStatus::Ok);
+  FileId first, second, at, b;
+  ASSERT_EQ(h1->Id(first), IoStatus::Ok);
+  ASSERT_EQ(h2->Id(second), IoStatus::Ok);
+  ASSERT_EQ(fs_.IdAt("a", at), IoStatus::Ok);
+  ASSERT_EQ(fs_.IdAt(t_->dir + "/b", b), IoStatus::Ok);
+  EXPECT_EQ(first, second);
+  EXPECT_EQ(first, at);
+  EXPECT_FALSE(first == b);
+  ASSERT_EQ(fs_.Rename("b", "a"), IoStatus::Ok);
+  ASSERT_EQ(fs_.IdAt("a", at), IoStatus::Ok);
+  EXPECT_EQ(at, b) << "the name leads to the file renamed over it";
+  ASSERT_EQ(fs_.Remove("a"), IoStatus::Ok);
+  EXPECT_EQ(fs_.IdAt("a", at), IoStatus::NotFound);
+  EXPECT_EQ(fs_.RealPath("a"), "a") << "a name that leads nowhere stays as given";
+}
+
 INSTANTIATE_TEST_SUITE_P(
     FileSystems, FileSystemContract,
     ::testing::Values(
@@ -304,6 +329,29 @@ TEST(PosixFileSystem, AFullDeviceIsNoSpace) {
   std::unique_ptr<FileHandle> h;
   if (fs.Open("/dev/full", OpenMode::ReadWrite, h) != IoStatus::Ok) GTEST_SKIP();
   EXPECT_EQ(h->WriteAt(0, "x", 1), IoStatus::NoSpace);
+}
+
+// A write past the process's file-size limit (ulimit -f) is a full disk, not the end of
+// the program by SIGXFSZ.
+TEST(PosixFileSystem, AFileSizeLimitIsNoSpace) {
+  PosixUnderTest t;
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    ::signal(SIGXFSZ, SIG_DFL);
+    const struct rlimit limit = {4096, 4096};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    PosixFileSystem fs(t.dir);
+    std::unique_ptr<FileHandle> h;
+    if (fs.Open("big", OpenMode::Create, h) != IoStatus::Ok) ::_exit(2);
+    const std::string block(1024, 'x');
+    if (h->WriteAt(0, block.data(), block.size()) != IoStatus::Ok) ::_exit(3);
+    ::_exit(h->WriteAt(8192, block.data(), block.size()) == IoStatus::NoSpace ? 0 : 4);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST(PosixFileSystem, AFifoIsNotOpenedAndDoesNotBlock) {
