@@ -73,6 +73,21 @@ std::string FieldIndexPath(std::string_view field) {
   return KeyByte(cat::Indexes) + std::string(field);
 }
 
+std::string FieldKeySlot(std::string_view field) {
+  std::string slot(1, static_cast<char>(field.size()));
+  slot += field;
+  slot.resize(kFieldKeySlotSize, '\0');
+  return slot;
+}
+
+bool ReadFieldKeySlot(std::string_view slot, FieldKey& field) {
+  if (slot.size() < kFieldKeySlotSize) return false;
+  const size_t n = static_cast<uint8_t>(slot[0]);
+  if (n > kMaxSlottedFieldKey) return false;
+  field = std::string(slot.substr(1, n));
+  return n == 0 || IsFieldKey(field);
+}
+
 bool IsFieldKey(std::string_view key) {
   if (key.size() < 2) return false;
   const size_t len = static_cast<uint8_t>(key[0]);

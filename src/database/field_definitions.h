@@ -77,6 +77,16 @@ std::string FieldIndexPath(std::string_view field);       // (1)(field)
 // True when `key` is one well-formed component (1..8 bytes, an identifier).
 bool IsFieldKey(std::string_view key);
 
+// A field's key in the fixed 5-byte slot that sort entries and Sub-summary partitions
+// store it in: the length of the key string (at most 4), the field key, zero bytes to fill.
+constexpr size_t kFieldKeySlotSize = 5;
+constexpr size_t kMaxSlottedFieldKey = 4;
+// REQUIRES: field.size() <= kMaxSlottedFieldKey.
+std::string FieldKeySlot(std::string_view field);
+// Reads the first kFieldKeySlotSize bytes of `slot`: false when there are fewer, or the
+// length is above 4, or the bytes are no field key. A length of 0 gives the empty key.
+bool ReadFieldKeySlot(std::string_view slot, FieldKey& field);
+
 // The type of `field`, read through a slot on the fields tree (3)(5) (fixed slot 19 in
 // the record screens). False when the field has no definition or no type byte.
 bool ReadFieldType(Store& store, int fieldsSlot, std::string_view field, FieldType& type);

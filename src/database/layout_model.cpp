@@ -16,7 +16,6 @@ namespace {
 
 constexpr size_t kItemFixedBytes = 9;      // width .. flags
 constexpr size_t kLinkedKeySlot = 11;      // bytes 10..20 of a lookup item
-constexpr size_t kSortFieldSlot = 5;       // bytes 4..8 of a partition
 constexpr size_t kPartitionFixedBytes = 3; // kind, last line
 
 uint8_t Byte(std::string_view s, size_t i) { return static_cast<uint8_t>(s[i]); }
@@ -187,10 +186,7 @@ std::string EncodeLayoutPartition(const LayoutPartition& partition) {
   v += static_cast<char>(static_cast<uint8_t>(partition.kind) |
                          (partition.variableHeight ? 0x80 : 0));
   AppendWordLE(v, partition.lastLine);
-  std::string slot;
-  AppendString(slot, partition.sortField);
-  slot.resize(kSortFieldSlot, '\0');
-  v += slot;
+  v += FieldKeySlot(partition.sortField);
   AppendString(v, partition.linkPath);
   return v;
 }
@@ -206,13 +202,10 @@ bool DecodeLayoutPartition(std::string_view key, std::string_view value,
   p.variableHeight = (Byte(value, 0) & 0x80) != 0;
   p.lastLine = WordLE(value, 1);
   // A short value leaves the sort field and the link path empty.
-  if (value.size() >= kPartitionFixedBytes + kSortFieldSlot) {
-    const size_t n = Byte(value, kPartitionFixedBytes);
-    if (n > kMaxSortFieldKeyString) return false;
-    p.sortField = std::string(value.substr(kPartitionFixedBytes + 1, n));
-    if (!p.sortField.empty() && !IsFieldKey(p.sortField)) return false;
-  }
-  const size_t pathAt = kPartitionFixedBytes + kSortFieldSlot;
+  if (value.size() >= kPartitionFixedBytes + kFieldKeySlotSize &&
+      !ReadFieldKeySlot(value.substr(kPartitionFixedBytes), p.sortField))
+    return false;
+  const size_t pathAt = kPartitionFixedBytes + kFieldKeySlotSize;
   if (value.size() > pathAt) {
     const size_t n = Byte(value, pathAt);
     if (pathAt + 1 + n > value.size()) return false;
@@ -259,7 +252,7 @@ std::string_view LayoutPartitionProblem(const LayoutPartition& partition) {
     return "the partition kind is not one of the five";
   if (partition.kind == PartitionKind::SubSummary) {
     if (!IsFieldKey(partition.sortField) ||
-        partition.sortField.size() > kMaxSortFieldKeyString)
+        partition.sortField.size() > kMaxSlottedFieldKey)
       return "a sub-summary needs a sort field key of at most 4 bytes";
     if (partition.linkPath.size() > kMaxLinkPath)
       return "the link path is longer than 230 characters";

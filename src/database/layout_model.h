@@ -54,7 +54,6 @@ constexpr int kMaxLayoutColumn = 240;
 constexpr size_t kMaxItemText = 240;
 constexpr size_t kMaxItemKeyString = 10;
 constexpr size_t kMaxLinkPath = 230;
-constexpr size_t kMaxSortFieldKeyString = 4;
 
 constexpr uint8_t kTextAttribute = 3;
 constexpr uint8_t kFieldAttribute = 11;

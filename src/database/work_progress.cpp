@@ -1,4 +1,4 @@
-#include "output/work_progress.h"
+#include "database/work_progress.h"
 
 namespace cv {
 

@@ -1,7 +1,8 @@
-// How work that runs with or without screens (printing, export, import, long walks) reports
-// how far it has come and learns that the user wants it stopped. The screens give it a
-// progress that draws on the status line and polls Esc; batch tools and tests give it
-// QuietProgress, or one of their own.
+// How work that runs with or without screens (sorting, printing, export, import, long
+// walks) reports how far it has come and learns that the user wants it stopped. The
+// screens give it a progress that draws on the status line and polls Esc; batch tools and
+// tests give it QuietProgress, or one of their own. It lives with the database layer so
+// that the sort run there and the output layer above share it.
 #pragma once
 #include <cstdint>
 

@@ -1,0 +1,286 @@
+#include "database/sort_run.h"
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "database/catalogue.h"
+#include "database/identifiers.h"
+#include "database/record_index.h"
+#include "database/sort_keys.h"
+#include "database/sort_fields.h"
+#include "database/sorted_index.h"
+#include "store/group_scan.h"
+#include "store/page_format.h"
+#include "store/store_tree.h"
+
+namespace cv {
+
+namespace {
+
+constexpr std::chrono::milliseconds kCommitInterval(1000);
+
+struct SortField {
+  std::string id;  // the field's identifier bytes, as a record group names its entries
+  SortEntry entry;
+};
+
+// One record to sort: its n sort keys as one-component keys, one after another.
+struct SortRow {
+  std::string keys;
+  RecordKey record;
+};
+
+int Compare(std::string_view a, std::string_view b) {
+  return CompareBytes(reinterpret_cast<const uint8_t*>(a.data()), static_cast<int>(a.size()),
+                      reinterpret_cast<const uint8_t*>(b.data()), static_cast<int>(b.size()));
+}
+
+// The component starting at `at` of a string of one-component keys, with its length byte.
+std::string_view ComponentAt(std::string_view keys, size_t at) {
+  return keys.substr(at, 1 + static_cast<uint8_t>(keys[at]));
+}
+
+// The first level (1-based) at which two key strings differ; n + 1 when they are equal.
+size_t FirstDifference(std::string_view a, std::string_view b, size_t n) {
+  size_t at = 0;
+  for (size_t level = 1; level <= n; ++level) {
+    const std::string_view ca = ComponentAt(a, at), cb = ComponentAt(b, at);
+    if (ca != cb) return level;
+    at += ca.size();
+  }
+  return n + 1;
+}
+
+// Component by component, each by unsigned bytes with the shorter first: the store's order.
+bool KeysBefore(const SortRow& a, const SortRow& b) {
+  std::string_view x = a.keys, y = b.keys;
+  while (!x.empty() && !y.empty()) {
+    const std::string_view cx = ComponentAt(x, 0), cy = ComponentAt(y, 0);
+    if (const int c = Compare(cx.substr(1), cy.substr(1)); c != 0) return c < 0;
+    x.remove_prefix(cx.size());
+    y.remove_prefix(cy.size());
+  }
+  return x.empty() && !y.empty();
+}
+
+// The first kMaxSortFields entries that name a field (a summary field never sorts).
+std::vector<SortField> SortFieldsOf(Store& store, int db) {
+  std::vector<SortField> fields;
+  for (SortEntry& e : ReadSortOrder(store, db)) {
+    if (fields.size() == kMaxSortFields) break;
+    if (IsSummary(e.type)) continue;
+    fields.push_back({e.field.substr(1), std::move(e)});
+  }
+  return fields;
+}
+
+// The identifiers of the set `records` stands on, in key order.
+std::vector<std::string> SetMembers(Store& store, int records) {
+  std::vector<std::string> ids;
+  LentSlot copy(store, store.CopySlot(records));
+  store.StoreRewind(copy.get());
+  GroupScan scan(store, copy.get());
+  ScanToken t;
+  while (scan.Next(t)) {
+    if (t.kind == ScanKind::Open) scan.SkipGroup();
+    ids.emplace_back(t.key);
+  }
+  return ids;
+}
+
+// Reads the sort fields of the records of the set and makes their rows, in the set's
+// order. False when the progress asked to stop.
+class RowReader {
+ public:
+  RowReader(Store& store, const std::vector<SortField>& fields, WorkProgress& progress)
+      : store_(store), fields_(fields), progress_(progress), values_(fields.size()) {}
+
+  // `wanted`: the identifiers to take, in key order; all records when null.
+  bool Read(int recordsGroup, const std::vector<std::string>* wanted,
+            std::vector<SortRow>& rows) {
+    GroupScan scan(store_, recordsGroup);
+    ScanToken t;
+    size_t next = 0;
+    while (scan.Next(t)) {
+      if (t.kind != ScanKind::Open) continue;  // no entry stands in (5) itself
+      if (wanted && !Take(*wanted, next, t.key)) {
+        scan.SkipGroup();
+        continue;
+      }
+      rows.push_back({{}, OneComponentKey(t.key)});
+      ReadRecord(scan, rows.back());
+      progress_.Advance(static_cast<int64_t>(rows.size()));
+      if (progress_.CancelRequested()) return false;
+    }
+    return true;
+  }
+
+ private:
+  // Merges the record identifiers of (5) with the wanted ones, both in key order.
+  static bool Take(const std::vector<std::string>& wanted, size_t& next, std::string_view id) {
+    while (next < wanted.size() && Compare(wanted[next], id) < 0) ++next;
+    return next < wanted.size() && wanted[next] == id;
+  }
+
+  int FieldIndex(std::string_view id) const {
+    for (size_t i = 0; i < fields_.size(); ++i)
+      if (fields_[i].id == id && fields_[i].entry.linkPath.empty()) return static_cast<int>(i);
+    return -1;
+  }
+
+  // From just after the record's opening to just after its end.
+  void ReadRecord(GroupScan& scan, SortRow& row) {
+    for (std::string& v : values_) v.clear();
+    ScanToken t;
+    while (scan.Next(t) && t.depth > 0) {
+      const int i = FieldIndex(t.key);
+      if (t.kind == ScanKind::Entry && i >= 0) {
+        values_[static_cast<size_t>(i)] = t.value;
+      } else if (t.kind == ScanKind::Open && i >= 0) {
+        // A value in parts: the parts joined in key order.
+        std::string& v = values_[static_cast<size_t>(i)];
+        while (scan.Next(t) && t.kind != ScanKind::End)
+          if (t.kind == ScanKind::Entry) v += t.value;
+          else scan.SkipGroup();
+      } else if (t.kind == ScanKind::Open) {
+        scan.SkipGroup();
+      }
+    }
+    for (size_t i = 0; i < fields_.size(); ++i) {
+      const SortEntry& e = fields_[i].entry;
+      row.keys += OneComponentKey(SortKeyOf(e.type, values_[i], e.direction));
+    }
+  }
+
+  Store& store_;
+  const std::vector<SortField>& fields_;
+  WorkProgress& progress_;
+  std::vector<std::string> values_;
+};
+
+// Puts the index's keys, in key order, through one slot on (8).
+class IndexWriter {
+ public:
+  IndexWriter(Store& store, int index, CommitPacer& pacer)
+      : store_(store), index_(index), pacer_(pacer) {}
+
+  void Put(const std::string& key, std::string_view value) { store_.StorePut(index_, key, value); }
+  void RecordDone() {
+    if (pacer_.RecordDone()) store_.FlushStore();
+  }
+
+ private:
+  Store& store_;
+  int index_;
+  CommitPacer& pacer_;
+};
+
+// The nodes of the index for sorted rows. A node of level l (1..n) stands for the rows
+// that share their first l - 1 keys; the nodes are numbered level by level in key order,
+// so that the index's keys can be written in key order.
+class IndexBuilder {
+ public:
+  IndexBuilder(const std::vector<SortRow>& rows, size_t n) : rows_(rows), n_(n) {
+    breaks_.resize(rows.size());
+    for (size_t r = 0; r < rows.size(); ++r)
+      breaks_[r] = r == 0 ? 1 : FirstDifference(rows[r - 1].keys, rows[r].keys, n);
+    std::string id;
+    ids_.resize(n + 1);
+    for (size_t level = 1; level <= n; ++level)
+      for (size_t r = 0; r < rows.size(); ++r)
+        if (StartsNode(r, level)) {
+          IncrementId(id);
+          ids_[level].push_back(id);
+        }
+  }
+
+  void Write(IndexWriter& out) {
+    for (size_t level = 1; level <= n_; ++level) WriteLevel(out, level);
+  }
+
+ private:
+  // Row r is the first of its node of this level (the root: the first row).
+  bool StartsNode(size_t r, size_t level) const { return r == 0 || breaks_[r] < level; }
+
+  std::string_view KeyOf(size_t r, size_t level) const {
+    std::string_view keys = rows_[r].keys;
+    size_t at = 0;
+    for (size_t l = 1; l < level; ++l) at += 1 + static_cast<uint8_t>(keys[at]);
+    return ComponentAt(keys, at);
+  }
+
+  void WriteLevel(IndexWriter& out, size_t level) {
+    size_t node = 0, parent = 0, child = 0;
+    for (size_t r = 0; r < rows_.size(); ++r) {
+      if (StartsNode(r, level) && r > 0) {
+        if (level > 1) BackLink(out, level, node, parent, r - 1);
+        ++node;
+        if (level > 1 && StartsNode(r, level - 1)) ++parent;
+      }
+      const std::string& id = ids_[level][node];
+      if (level == n_) {
+        out.Put(id + std::string(KeyOf(r, level)) + rows_[r].record, {});
+        out.RecordDone();
+      } else if (breaks_[r] <= level) {
+        out.Put(id + std::string(KeyOf(r, level)), ids_[level + 1][child++]);
+      }
+    }
+    if (level > 1) BackLink(out, level, node, parent, rows_.size() - 1);
+  }
+
+  // (FF) of a node of this level: its parent and the key it hangs under (that of row r,
+  // one of its rows, at the level above).
+  void BackLink(IndexWriter& out, size_t level, size_t node, size_t parent, size_t r) {
+    const std::string back = ids_[level - 1][parent] + std::string(KeyOf(r, level - 1));
+    out.Put(ids_[level][node] + KeyByte(kBackLinkKey), back);
+  }
+
+  const std::vector<SortRow>& rows_;
+  size_t n_;
+  std::vector<size_t> breaks_;                // the first level at which row r differs
+  std::vector<std::vector<std::string>> ids_;  // ids_[level][node]
+};
+
+}  // namespace
+
+SortResult RunSort(Store& store, int db, int records, WorkProgress& progress,
+                   CommitPacer& pacer) {
+  const std::vector<SortField> fields = SortFieldsOf(store, db);
+  if (fields.empty()) return SortResult::EmptyOrder;
+  const std::string index = SortedIndexPath();
+  store.StoreDelete(db, index);
+  store.StorePutEmpty(db, index + '\0');
+  store.StorePutEmpty(db, index + KeyByte(kUnfinishedMarkKey));
+  LentSlot indexSlot(store, store.OpenSubtree(db, index));
+
+  std::vector<SortRow> rows;
+  bool done = true;
+  {
+    const std::string recordsPath = store.PathOf(db) + KeyByte(cat::Records);
+    const bool all = store.PathOf(records) == recordsPath;
+    const std::vector<std::string> wanted = all ? std::vector<std::string>() : SetMembers(store, records);
+    LentSlot recordsGroup(store, OpenGroupIfPresent(store, db, KeyByte(cat::Records)));
+    if (recordsGroup.ok())
+      done = RowReader(store, fields, progress).Read(recordsGroup.get(), all ? nullptr : &wanted, rows);
+  }
+  if (!done || rows.empty()) {
+    store.StorePutEmpty(indexSlot.get(), RootNode() + '\0');
+    if (!done) return SortResult::Cancelled;
+  } else {
+    std::stable_sort(rows.begin(), rows.end(), KeysBefore);
+    IndexWriter writer(store, indexSlot.get(), pacer);
+    IndexBuilder(rows, fields.size()).Write(writer);
+  }
+  store.StoreDelete(indexSlot.get(), KeyByte(kUnfinishedMarkKey));
+  store.FlushStore();
+  return SortResult::Sorted;
+}
+
+SortResult RunSort(Store& store, int db, int records, WorkProgress& progress) {
+  CommitPacer pacer(SIZE_MAX, kCommitInterval);
+  return RunSort(store, db, records, progress, pacer);
+}
+
+}  // namespace cv

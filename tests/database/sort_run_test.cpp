@@ -1,0 +1,366 @@
+// The sort run and the walkers over the sorted index: the orders of one, two and three
+// sort fields in both directions with their break levels, walking backwards and within a
+// group, group starts, removing records while sorted, saved walkers, the found set, an
+// empty order and a cancelled run.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "database/records_fixture.h"
+#include "database/sort_fields.h"
+#include "database/sort_run.h"
+#include "database/sort_walker.h"
+#include "database/sorted_index.h"
+#include "database/field_definitions.h"
+#include "database/work_progress.h"
+
+namespace cv::test {
+namespace {
+
+constexpr auto Up = SortDirection::Ascending;
+constexpr auto Down = SortDirection::Descending;
+
+// Stops after `after` records.
+class CancelAfter final : public WorkProgress {
+ public:
+  explicit CancelAfter(int64_t after) : after_(after) {}
+  void Advance(int64_t done) override { done_ = done; }
+  bool CancelRequested() override { return done_ >= after_; }
+
+ private:
+  int64_t after_;
+  int64_t done_ = 0;
+};
+
+class SortRunTest : public DatabaseTest {
+ protected:
+  SortRunTest() {
+    state_ = AddField(s(), 1, "state", FieldType::Text);
+    city_ = AddField(s(), 1, "city", FieldType::Text);
+    amount_ = AddField(s(), 1, "amount", FieldType::Number);
+  }
+
+  // Adds a record named `name` with the three values.
+  RecordKey Add(const std::string& name, const std::string& state, const std::string& city,
+                const std::string& amount) {
+    const RecordKey r = CreateRecord(s(), 1);
+    PutFieldValue(s(), 1, r, state_, state);
+    PutFieldValue(s(), 1, r, city_, city);
+    PutFieldValue(s(), 1, r, amount_, amount);
+    names_[r] = name;
+    return r;
+  }
+  // A workload in which every level has equal and different keys.
+  void AddPeople() {
+    Add("a", "TX", "Austin", "10");
+    Add("b", "CA", "Fresno", "5");
+    Add("c", "TX", "Dallas", "7");
+    Add("d", "CA", "Fresno", "-1");
+    Add("e", "TX", "Austin", "10");
+    Add("f", "", "Boise", "3");
+  }
+
+  void Order(const std::vector<std::pair<FieldKey, SortDirection>>& fields) {
+    ClearSortOrder(s(), 1);
+    for (const auto& [field, direction] : fields) {
+      const FieldType type = field == amount_ ? FieldType::Number : FieldType::Text;
+      ASSERT_EQ(AddSortEntry(s(), 1, {direction, type, field, ""}), SortAddResult::Added);
+    }
+  }
+
+  SortResult Sort(WorkProgress& progress, int setKey = cat::Records) {
+    LentSlot set(s(), s().OpenSubtree(1, KeyByte(static_cast<uint8_t>(setKey))));
+    return RunSort(s(), 1, set.get(), progress);
+  }
+  SortResult Sort() {
+    QuietProgress quiet;
+    return Sort(quiet);
+  }
+
+  // The records walked from the first (from the last when backwards), as their names,
+  // each after the first with ":" and its break level: "a e:3 c:2".
+  std::string Walk(bool forward = true, int lowest = 0) {
+    SortWalker w(s(), 0);
+    RecordKey r;
+    if (!(forward ? w.WalkFirst(1, r) : w.WalkLast(1, r))) return "(none)";
+    std::string out = names_[r];
+    int level = 0;
+    while (forward ? w.WalkNext(lowest, level, r) : w.WalkPrev(lowest, level, r))
+      out += " " + names_[r] + ":" + std::to_string(level);
+    w.Close();
+    return out;
+  }
+  // Puts walker `w` on the record named `name`, walking from the first.
+  RecordKey StandOn(SortWalker& w, const std::string& name) {
+    RecordKey r;
+    int level = 0;
+    EXPECT_TRUE(w.WalkFirst(1, r));
+    while (names_[r] != name) EXPECT_TRUE(w.WalkNext(0, level, r)) << name;
+    return r;
+  }
+
+  FieldKey state_, city_, amount_;
+  std::map<RecordKey, std::string> names_;
+};
+
+TEST_F(SortRunTest, OrdersByTheFieldsWithBreakLevels) {
+  AddPeople();
+  struct Case {
+    std::vector<std::pair<int, SortDirection>> fields;  // 0 state, 1 city, 2 amount
+    std::string walked;
+  };
+  const Case cases[] = {
+      // A descending number lists 10, 7, 5, 3, -1; equal keys in identifier order.
+      {{{2, Down}}, "a e:2 c:1 b:1 f:1 d:1"},
+      {{{2, Up}}, "d f:1 b:1 c:1 a:1 e:2"},
+      // The empty state first ascending, last descending.
+      {{{0, Up}, {2, Down}}, "f b:1 d:2 a:1 e:3 c:2"},
+      {{{0, Down}, {2, Up}}, "c a:2 e:3 d:1 b:2 f:1"},
+      {{{0, Up}, {1, Up}, {2, Up}}, "f d:1 b:3 a:1 e:4 c:2"},
+      {{{0, Down}, {1, Down}, {2, Down}}, "c a:2 e:4 b:1 d:3 f:1"},
+      {{{1, Up}, {0, Down}, {2, Down}}, "a e:4 f:1 c:1 b:1 d:3"},
+  };
+  const FieldKey keys[] = {state_, city_, amount_};
+  for (const Case& c : cases) {
+    std::vector<std::pair<FieldKey, SortDirection>> fields;
+    for (const auto& [i, d] : c.fields) fields.emplace_back(keys[i], d);
+    Order(fields);
+    ASSERT_EQ(Sort(), SortResult::Sorted);
+    EXPECT_EQ(Walk(), c.walked) << c.walked;
+    // Backwards: the same records in reverse, each break level that of the step between.
+    std::vector<std::string> steps;
+    std::string forward = Walk(), expected;
+    for (size_t at = 0, end; at <= forward.size(); at = end + 1) {
+      end = forward.find(' ', at);
+      if (end == std::string::npos) end = forward.size();
+      steps.push_back(forward.substr(at, end - at));
+    }
+    for (size_t i = steps.size(); i-- > 0;) {
+      const std::string name = steps[i].substr(0, steps[i].find(':'));
+      expected += expected.empty() ? name
+                                   : " " + name + steps[i + 1].substr(steps[i + 1].find(':'));
+    }
+    EXPECT_EQ(Walk(false), expected) << c.walked;
+  }
+}
+
+TEST_F(SortRunTest, IndexLayoutByteForByte) {
+  Add("a", "TX", "", "");
+  Add("b", "CA", "", "");
+  Add("c", "TX", "", "");
+  Order({{state_, Up}, {amount_, Down}});
+  ASSERT_EQ(Sort(), SortResult::Sorted);
+  const std::string ca = KS({"Ca\x01"}), tx = KS({"Tx\x01"}), none = KS({"\xFE\xFE\xFF"});
+  // The root (1) holds the states, each naming its child node; the children hold the
+  // amounts with the records and their back links.
+  EXPECT_EQ(Keys(K({8})), (std::vector<std::string>{K({1}), K({2}), K({3})}));
+  EXPECT_EQ(Entries(K({8, 1})),
+            (std::vector<std::pair<std::string, std::string>>{{ca, K({2})}, {tx, K({3})}}));
+  EXPECT_EQ(Entries(K({8, 2})),
+            (std::vector<std::pair<std::string, std::string>>{{K({255}), K({1}) + ca}}));
+  EXPECT_EQ(Keys(K({8, 3}) + none), (std::vector<std::string>{K({1}), K({3})}));
+  EXPECT_EQ(Keys(K({8, 2}) + none), (std::vector<std::string>{K({2})}));
+  EXPECT_TRUE(SortedIndexFinished(s(), 1));
+}
+
+TEST_F(SortRunTest, WalkNextStopsAtTheEndOfTheGroup) {
+  AddPeople();
+  Order({{state_, Up}, {city_, Up}, {amount_, Up}});
+  ASSERT_EQ(Sort(), SortResult::Sorted);
+  SortWalker w(s(), 0);
+  RecordKey r = StandOn(w, "d"), before = r;
+  int level = 0;
+  std::string walked = names_[r];
+  while (w.WalkNext(1, level, r)) walked += " " + names_[r];
+  EXPECT_EQ(walked, "d b");  // the CA records
+  // The walker stays on the last record of the group, for either direction.
+  ASSERT_TRUE(w.WalkPrev(0, level, r));
+  EXPECT_EQ(names_[r] + std::to_string(level), "d3");
+  ASSERT_TRUE(w.WalkNext(0, level, r));
+  ASSERT_FALSE(w.WalkNext(1, level, r));
+  ASSERT_TRUE(w.WalkNext(0, level, r));
+  EXPECT_EQ(names_[r] + std::to_string(level), "a1");
+  // At the very end too.
+  while (w.WalkNext(0, level, r)) {
+  }
+  EXPECT_EQ(names_[r], "c");
+  ASSERT_TRUE(w.WalkPrev(0, level, r));
+  EXPECT_EQ(names_[r] + std::to_string(level), "e2");
+  w.Close();
+}
+
+TEST_F(SortRunTest, GroupStartNamesTheSameGroupForEachOfItsRecords) {
+  AddPeople();
+  Order({{state_, Up}, {city_, Up}});
+  ASSERT_EQ(Sort(), SortResult::Sorted);
+  struct Case {
+    int level;
+    std::vector<std::string> members;  // walked from the group's start with lowest level
+  };
+  const Case cases[] = {
+      {1, {"a", "e", "c"}},  // TX
+      {2, {"a", "e"}},       // TX Austin
+      {1, {"b", "d"}},       // CA
+      {2, {"b", "d"}},       // CA Fresno
+  };
+  for (const Case& c : cases) {
+    std::string firstKey;
+    for (const std::string& member : c.members) {
+      SortWalker a(s(), 0), b(s(), 1);
+      StandOn(a, member);
+      std::string groupKey;
+      RecordKey first;
+      ASSERT_TRUE(a.GroupStart(b, c.level, groupKey, first));
+      EXPECT_EQ(names_[first], c.members[0]) << member;
+      if (firstKey.empty()) firstKey = groupKey;
+      EXPECT_EQ(groupKey, firstKey) << member;
+      // (node)(FE) below the shared keys, (node)(sortkey) of the key group at level n.
+      EXPECT_EQ(groupKey.substr(groupKey.size() - 2) == KS({"\xFE"}), c.level < 2);
+      std::string walked = names_[first];
+      int level = 0;
+      RecordKey r;
+      while (b.WalkNext(c.level, level, r)) walked += names_[r];
+      std::string all;
+      for (const std::string& m : c.members) all += m;
+      EXPECT_EQ(walked, all);
+      a.Close();
+      b.Close();
+    }
+  }
+}
+
+TEST_F(SortRunTest, RemovingRecordsPrunesKeyGroupsAndNodes) {
+  AddPeople();
+  Order({{state_, Up}, {city_, Up}});
+  ASSERT_EQ(Sort(), SortResult::Sorted);
+  struct Case {
+    std::string removed;
+    std::string movedTo;  // "" when no record is left
+    std::string walked;
+  };
+  const Case cases[] = {
+      {"a", "e", "f b:1 d:3 e:1 c:2"},  // its key group keeps e
+      {"f", "b", "b d:3 e:1 c:2"},      // the only record of its node: node and entry go
+      {"c", "e", "b d:3 e:1"},          // the last record: the walker moves back
+      {"d", "e", "b e:1"},
+      {"e", "b", "b"},
+      {"b", "", "(none)"},
+  };
+  size_t nodes = Keys(K({8})).size();
+  for (const Case& c : cases) {
+    SortWalker w(s(), 0), scratch(s(), kRemovalWalker);
+    const RecordKey r = StandOn(w, c.removed);
+    RecordKey moved;
+    EXPECT_EQ(RemoveFromSortedIndex(w, scratch, r, moved), !c.movedTo.empty()) << c.removed;
+    if (!c.movedTo.empty()) {
+      EXPECT_EQ(names_[moved], c.movedTo) << c.removed;
+    }
+    w.Close();
+    EXPECT_EQ(Walk(), c.walked) << c.removed;
+    if (c.removed == "f") {
+      EXPECT_EQ(Keys(K({8})).size(), nodes - 1);
+      EXPECT_EQ(Keys(K({8, 1})).size(), 2u);  // CA and TX left
+    }
+  }
+  // The root stays, empty.
+  EXPECT_EQ(Keys(K({8})), std::vector<std::string>{K({1})});
+  EXPECT_TRUE(Keys(K({8, 1})).empty());
+}
+
+TEST_F(SortRunTest, SavedWalkerRestoresWhileItsNodeIsThere) {
+  AddPeople();
+  Order({{state_, Up}, {city_, Up}});
+  ASSERT_EQ(Sort(), SortResult::Sorted);
+  SortWalker w(s(), 0);
+  const RecordKey c = StandOn(w, "c");
+  const std::string savedC = w.Save();
+  // Depth 2, the node as a 6-byte key, the sort key "Dallas" with its length bytes.
+  EXPECT_EQ(Hex(savedC.substr(0, 8)), "02 00 02 01 " + Hex(w.node().substr(1)) + " 00 00 00");
+  EXPECT_EQ(savedC.substr(8), std::string(1, '\x08') + KS({"Dallas\x01"}));
+  const RecordKey f = StandOn(w, "f");
+  const std::string savedF = w.Save();
+  w.Close();
+
+  SortWalker back(s(), 1);
+  ASSERT_TRUE(back.Restore(1, savedC, c));
+  RecordKey r;
+  int level = 0;
+  ASSERT_TRUE(back.WalkPrev(0, level, r));
+  EXPECT_EQ(names_[r], "e");
+  back.Close();
+
+  // f is the only record of its node: once it is gone, its saved walker finds nothing,
+  // while that of c still stands.
+  SortWalker on(s(), 0), scratch(s(), kRemovalWalker);
+  StandOn(on, "f");
+  RemoveFromSortedIndex(on, scratch, f, r);
+  on.Close();
+  EXPECT_FALSE(back.Restore(1, savedF, f));
+  back.Close();
+  EXPECT_TRUE(back.Restore(1, savedC, c));
+  back.Close();
+  EXPECT_FALSE(back.Restore(1, "junk", c));
+  back.Close();
+}
+
+TEST_F(SortRunTest, SortsTheFoundSetOnly) {
+  const RecordKey a = Add("a", "TX", "", "");
+  Add("b", "CA", "", "");
+  const RecordKey c = Add("c", "AZ", "", "");
+  s().StoreDelete(1, K({7}));
+  s().StorePutEmpty(1, G({7}));
+  for (const RecordKey& r : {a, c}) s().StorePutEmpty(1, K({7}) + r);
+  Order({{state_, Up}});
+  QuietProgress quiet;
+  ASSERT_EQ(Sort(quiet, cat::FoundSet), SortResult::Sorted);
+  EXPECT_EQ(Walk(), "c a:1");
+}
+
+TEST_F(SortRunTest, EmptyOrderLeavesTheIndexAlone) {
+  AddPeople();
+  s().StoreDelete(1, K({8}));
+  s().StorePutEmpty(1, G({8}));
+  s().StorePutEmpty(1, K({8, 9}));
+  EXPECT_EQ(Sort(), SortResult::EmptyOrder);
+  EXPECT_EQ(Keys(K({8})), std::vector<std::string>{K({9})});
+}
+
+TEST_F(SortRunTest, NoRecordsGiveAnEmptyRoot) {
+  Order({{state_, Up}});
+  ASSERT_EQ(Sort(), SortResult::Sorted);
+  EXPECT_EQ(Walk(), "(none)");
+  EXPECT_TRUE(OpenSortedState(s(), 1));
+}
+
+TEST_F(SortRunTest, CancelledRunLeavesAnIndexThatOpensUnsorted) {
+  AddPeople();
+  Order({{state_, Up}});
+  CancelAfter cancel(2);
+  ASSERT_EQ(Sort(cancel), SortResult::Cancelled);
+  EXPECT_FALSE(SortedIndexFinished(s(), 1));
+  EXPECT_EQ(Walk(), "(none)");
+  EXPECT_FALSE(OpenSortedState(s(), 1));
+  EXPECT_EQ(Keys(K({8})), std::vector<std::string>{});
+  // A sort after it finishes.
+  ASSERT_EQ(Sort(), SortResult::Sorted);
+  EXPECT_EQ(Walk(), "f b:1 d:2 a:1 c:2 e:2");
+  EXPECT_TRUE(OpenSortedState(s(), 1));
+}
+
+TEST_F(SortRunTest, MissingChildNodeIsAnErrorInTheFile) {
+  AddPeople();
+  Order({{state_, Up}, {city_, Up}});
+  ASSERT_EQ(Sort(), SortResult::Sorted);
+  s().StoreDelete(1, K({8, 2}));
+  w_.events.continueOnError = true;
+  RecordKey r;
+  SortWalker w(s(), 0);
+  EXPECT_FALSE(w.WalkFirst(1, r));
+  EXPECT_EQ(w_.events.errorsInFile, 1);
+  w.Close();
+}
+
+}  // namespace
+}  // namespace cv::test
