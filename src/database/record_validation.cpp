@@ -1,0 +1,196 @@
+#include "database/record_validation.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "database/invalid_records.h"
+#include "database/layout_model.h"
+#include "database/validation_rules.h"
+#include "store/page_format.h"
+
+namespace cv {
+
+namespace {
+
+constexpr uint8_t kMarkedOnFailure = rule::List | rule::Range | rule::MustEnter;
+
+// A one-component key of the bytes.
+std::string Component(std::string_view bytes) {
+  return std::string(1, static_cast<char>(bytes.size())) + std::string(bytes);
+}
+
+// The rules of a data field; false for a field without definition, without rules, or of a
+// type that carries none.
+bool RulesOf(Store& store, int db, const FieldKey& field, FieldType& type, FieldRules& rules) {
+  FieldDefinition def;
+  if (!ReadFieldDefinition(store, db, field, def) || !IsDataType(def.type)) return false;
+  type = def.type;
+  return ReadFieldRules(store, db, field, rules) && rules.flags != 0;
+}
+
+bool InRange(const FieldRules& rules, const std::string& form) {
+  if (!rules.smallest && !rules.largest) return true;
+  if (form.empty()) return false;
+  if (rules.smallest && form < *rules.smallest) return false;
+  if (rules.largest && form > *rules.largest) return false;
+  return true;
+}
+
+// Records other than `record` whose value of `field` has the rule form `form`, found through
+// the value index; at most `limit` of them.
+std::vector<RecordKey> OtherHolders(Store& store, int db, const RecordKey& record,
+                                    const FieldKey& field, FieldType type,
+                                    const std::string& form, size_t limit) {
+  std::vector<RecordKey> holders;
+  const std::string firstTerm = form.substr(0, form.find('\x01'));
+  if (firstTerm.empty()) return holders;
+  LentSlot term(store, OpenGroupIfPresent(store, db,
+                                          FieldIndexPath(field) + Component(firstTerm)));
+  if (!term.ok()) return holders;
+  std::string other, value;
+  while (holders.size() < limit && store.StoreNextKey(term.get(), other)) {
+    if (other == record || !GetFieldValue(store, db, other, field, value)) continue;
+    if (!IsBlankValue(value) && RuleForm(type, value) == form) holders.push_back(other);
+  }
+  return holders;
+}
+
+// The data fields of the field items on the layout (first lines, lookup items left out), in
+// item order, each once.
+std::vector<FieldKey> FieldsOnItems(Store& store, int itemsSlot) {
+  std::vector<FieldKey> fields;
+  LentSlot items(store, store.CopySlot(itemsSlot));
+  store.StoreRewind(items.get());
+  std::string key, value;
+  ValueKind kind = ValueKind::None;
+  LayoutItem item;
+  while (store.StoreNext(items.get(), key, value, &kind)) {
+    if (kind != ValueKind::Entry || !DecodeLayoutItem(key, value, item)) continue;
+    if (!item.isField() || item.isLookup() || item.lineIndex != 1) continue;
+    if (std::find(fields.begin(), fields.end(), item.field) == fields.end())
+      fields.push_back(item.field);
+  }
+  return fields;
+}
+
+}  // namespace
+
+FieldCheck TestFieldRules(Store& store, int db, const RecordKey& record, int valuesSlot,
+                          const FieldKey& field) {
+  FieldCheck check;
+  FieldType type = FieldType::None;
+  FieldRules rules;
+  if (!RulesOf(store, db, field, type, rules)) return check;
+  std::string value;
+  ReadGroupValue(store, valuesSlot, field, value);
+  if (IsBlankValue(value)) {
+    if (rules.flags & rule::MustEnter) check.broken |= rule::MustEnter;
+    return check;
+  }
+  const std::string form = RuleForm(type, value);
+  if ((rules.flags & rule::List) && !ListHasForm(store, db, field, form))
+    check.broken |= rule::List;
+  if ((rules.flags & rule::Range) && !InRange(rules, form)) check.broken |= rule::Range;
+  if (rules.flags & rule::Unique) {
+    const std::vector<RecordKey> others = OtherHolders(store, db, record, field, type, form, 1);
+    if (!others.empty()) {
+      check.broken |= rule::Unique;
+      check.other = others.front();
+    }
+  }
+  return check;
+}
+
+uint8_t FirstBrokenRule(uint8_t broken) {
+  for (const uint8_t bit : {rule::List, rule::Range, rule::Unique, rule::MustEnter})
+    if (broken & bit) return bit;
+  return 0;
+}
+
+bool RecordValidation::MustEnterOnLayout(Store& store, int db, int itemsSlot) {
+  const std::vector<FieldKey> required = RuleFieldSet(store, db, kMustEnterSetKey);
+  if (required.empty()) return true;
+  const std::vector<FieldKey> placed = FieldsOnItems(store, itemsSlot);
+  return std::all_of(required.begin(), required.end(), [&](const FieldKey& f) {
+    return std::find(placed.begin(), placed.end(), f) != placed.end();
+  });
+}
+
+uint8_t RecordValidation::CheckField(Store& store, int db, const RecordKey& record,
+                                     int valuesSlot, const FieldKey& field) {
+  last_ = TestFieldRules(store, db, record, valuesSlot, field);
+  lastRecord_ = record;
+  lastField_ = field;
+  const uint8_t broken = last_.broken;
+  uint8_t clear = kMarkedOnFailure & ~broken;
+  if (!(broken & rule::Unique)) clear |= rule::Unique;
+  ChangeInvalidBits(store, db, record, field, broken & kMarkedOnFailure, clear);
+  return broken;
+}
+
+bool RecordValidation::CheckMustEnter(Store& store, int db, const RecordKey& record,
+                                      int itemsSlot, FieldKey& failed) {
+  const std::vector<FieldKey> required = RuleFieldSet(store, db, kMustEnterSetKey);
+  if (required.empty()) return true;
+  LentSlot values(store, OpenGroupIfPresent(store, db, RecordPath(record)));
+  bool passed = true;
+  std::string value;
+  for (const FieldKey& field : FieldsOnItems(store, itemsSlot)) {
+    if (std::find(required.begin(), required.end(), field) == required.end()) continue;
+    const bool blank = !values.ok() || !ReadGroupValue(store, values.get(), field, value) ||
+                       IsBlankValue(value);
+    if (!blank) {
+      ChangeInvalidBits(store, db, record, field, 0, rule::MustEnter);
+      continue;
+    }
+    if (InvalidBits(store, db, record, field) & rule::MustEnter) continue;
+    ChangeInvalidBits(store, db, record, field, rule::MustEnter, 0);
+    if (passed) failed = field;
+    passed = false;
+  }
+  return passed;
+}
+
+bool RecordValidation::CheckRecord(Store& store, int db, const RecordKey& record,
+                                   int itemsSlot) {
+  LentSlot values(store, OpenGroupIfPresent(store, db, RecordPath(record)));
+  if (!values.ok()) return true;
+  bool passed = true;
+  for (const FieldKey& field : FieldsOnItems(store, itemsSlot)) {
+    const FieldCheck check = TestFieldRules(store, db, record, values.get(), field);
+    if (check.broken == 0) continue;
+    passed = false;
+    ChangeInvalidBits(store, db, record, field, check.broken, 0);
+    if (check.broken & rule::Unique)
+      ChangeInvalidBits(store, db, check.other, field, rule::Unique, 0);
+  }
+  return passed;
+}
+
+void RecordValidation::ForgetRecord(Store& store, int db, const RecordKey& record) {
+  ForgetInvalidRecord(store, db, record);
+  if (lastRecord_ == record) last_ = FieldCheck{};
+}
+
+void RecordValidation::RecheckUniqueAfterRemoval(Store& store, int db, const RecordKey& record,
+                                                 int valuesSlot) {
+  std::string key, value;
+  for (const FieldKey& field : GroupKeys(store, valuesSlot)) {
+    FieldType type = FieldType::None;
+    FieldRules rules;
+    if (!RulesOf(store, db, field, type, rules) || !(rules.flags & rule::Unique)) continue;
+    if (!ReadGroupValue(store, valuesSlot, field, value) || IsBlankValue(value)) continue;
+    const std::vector<RecordKey> others =
+        OtherHolders(store, db, record, field, type, RuleForm(type, value), 2);
+    if (others.size() == 1) ChangeInvalidBits(store, db, others.front(), field, 0, rule::Unique);
+  }
+}
+
+void RecordValidation::KeepFailedCheck(Store& store, int db, const RecordKey& record) {
+  if (record != lastRecord_ || last_.broken == 0) return;
+  ChangeInvalidBits(store, db, record, lastField_, last_.broken, 0);
+  if (last_.broken & rule::Unique)
+    ChangeInvalidBits(store, db, last_.other, lastField_, rule::Unique, 0);
+}
+
+}  // namespace cv
