@@ -101,10 +101,12 @@ FieldCheck TestFieldRules(Store& store, int db, const RecordKey& record, int val
   return check;
 }
 
-uint8_t FirstBrokenRule(uint8_t broken) {
-  for (const uint8_t bit : {rule::List, rule::Range, rule::Unique, rule::MustEnter})
-    if (broken & bit) return bit;
-  return 0;
+RuleBroken FirstBrokenRule(uint8_t broken) {
+  if (broken & rule::List) return RuleBroken::List;
+  if (broken & rule::Range) return RuleBroken::Range;
+  if (broken & rule::Unique) return RuleBroken::Unique;
+  if (broken & rule::MustEnter) return RuleBroken::MustEnter;
+  return RuleBroken::None;
 }
 
 bool RecordValidation::MustEnterOnLayout(Store& store, int db, int itemsSlot) {
@@ -116,8 +118,8 @@ bool RecordValidation::MustEnterOnLayout(Store& store, int db, int itemsSlot) {
   });
 }
 
-uint8_t RecordValidation::CheckField(Store& store, int db, const RecordKey& record,
-                                     int valuesSlot, const FieldKey& field) {
+RuleBroken RecordValidation::CheckField(Store& store, int db, const RecordKey& record,
+                                        int valuesSlot, const FieldKey& field) {
   last_ = TestFieldRules(store, db, record, valuesSlot, field);
   lastRecord_ = record;
   lastField_ = field;
@@ -125,7 +127,7 @@ uint8_t RecordValidation::CheckField(Store& store, int db, const RecordKey& reco
   uint8_t clear = kMarkedOnFailure & ~broken;
   if (!(broken & rule::Unique)) clear |= rule::Unique;
   ChangeInvalidBits(store, db, record, field, broken & kMarkedOnFailure, clear);
-  return broken;
+  return FirstBrokenRule(broken);
 }
 
 bool RecordValidation::CheckMustEnter(Store& store, int db, const RecordKey& record,

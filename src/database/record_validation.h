@@ -24,6 +24,7 @@
 
 #include "database/field_definitions.h"
 #include "database/record_index.h"
+#include "database/validation.h"
 #include "store/store.h"
 
 namespace cv {
@@ -39,44 +40,45 @@ struct FieldCheck {
 FieldCheck TestFieldRules(Store& store, int db, const RecordKey& record, int valuesSlot,
                           const FieldKey& field);
 
-// The first broken rule in the order the rules run (List, Range, Unique, Must Enter): its bit,
-// or 0 when none is broken.
-uint8_t FirstBrokenRule(uint8_t broken);
+// The first broken rule in the order the rules run (List, Range, Unique, Must Enter).
+RuleBroken FirstBrokenRule(uint8_t broken);
 
 // The record-level checks; keeps what the last CheckField found for Override.
-class RecordValidation {
+class RecordValidation final : public Validation {
  public:
   // True when every Must Enter field (3)(6) is placed on the layout.
-  bool MustEnterOnLayout(Store& store, int db, int itemsSlot);
+  bool MustEnterOnLayout(Store& store, int db, int itemsSlot) override;
 
   // Runs the rules of `field`: a List, Range or Must Enter failure sets its mark for the
   // record, a pass clears it; a Unique pass clears the Unique mark, a failure leaves the marks
-  // as they are. Returns the bits broken.
-  uint8_t CheckField(Store& store, int db, const RecordKey& record, int valuesSlot,
-                     const FieldKey& field);
+  // as they are. Returns the first rule broken; lastBroken() has them all.
+  RuleBroken CheckField(Store& store, int db, const RecordKey& record, int valuesSlot,
+                        const FieldKey& field) override;
+  uint8_t lastBroken() const { return last_.broken; }
 
   // Every Must Enter field on the layout: a value clears its mark; a blank value already
   // marked is let through; any other blank value is marked now (so that the next attempt
   // passes) and makes the check fail, the first such field named in `failed`.
   bool CheckMustEnter(Store& store, int db, const RecordKey& record, int itemsSlot,
-                      FieldKey& failed);
+                      FieldKey& failed) override;
 
   // Every rule of every data field on the layout (first line of each field item, lookup items
   // left out): each failure is marked, a Unique failure for the other record too. False when
   // anything failed.
-  bool CheckRecord(Store& store, int db, const RecordKey& record, int itemsSlot);
+  bool CheckRecord(Store& store, int db, const RecordKey& record, int itemsSlot) override;
 
   // The record leaves the invalid-records set.
-  void ForgetRecord(Store& store, int db, const RecordKey& record);
+  void ForgetRecord(Store& store, int db, const RecordKey& record) override;
 
   // `record` is removed or changed; `valuesSlot` holds the values it had (the record's group,
   // or the old values of the fields changed). For every Unique field among them: when the old
   // value was shared with exactly one other record, that record's Unique mark is cleared.
-  void RecheckUniqueAfterRemoval(Store& store, int db, const RecordKey& record, int valuesSlot);
+  void RecheckUniqueAfterRemoval(Store& store, int db, const RecordKey& record,
+                                 int valuesSlot) override;
 
   // Override: the rules the last CheckField of `record` found broken are marked, and for a
   // Unique clash the other record's Unique mark too.
-  void KeepFailedCheck(Store& store, int db, const RecordKey& record);
+  void KeepFailedCheck(Store& store, int db, const RecordKey& record) override;
 
  private:
   RecordKey lastRecord_;

@@ -50,7 +50,8 @@ class Validating : public DatabaseTest {
 
   uint8_t Check(const RecordKey& r, const FieldKey& field) {
     LentSlot values(s(), s().OpenSubtree(1, RecordPath(r)));
-    return v_.CheckField(s(), 1, r, values.get(), field);
+    v_.CheckField(s(), 1, r, values.get(), field);
+    return v_.lastBroken();
   }
   uint8_t Marks(const RecordKey& r, const FieldKey& field) {
     return InvalidBits(s(), 1, r, field);
@@ -178,7 +179,7 @@ TEST_F(Validating, ListAndUniqueBrokenTogether) {
   SetValue(r, name_, "blue");
   const uint8_t broken = Check(r, name_);
   EXPECT_EQ(broken, rule::List | rule::Unique);
-  EXPECT_EQ(FirstBrokenRule(broken), rule::List);
+  EXPECT_EQ(FirstBrokenRule(broken), RuleBroken::List);
   EXPECT_EQ(Marks(r, name_), rule::List);  // a Unique failure alone marks nothing
 }
 
