@@ -188,9 +188,16 @@ class StoreTree {
   Placed InsertPath(uint16_t page, int pos, const KeyPath& key, size_t from,
                     std::string_view value);
 
-  // Deletes the key (a group with its whole content) on every level where it stands.
-  // `first` is a search that found it.
+  // Deletes the key (a group with its whole content) on every level where it stands for
+  // it. `first` is a search that found its path; names of pages that only share the path
+  // stay (see StandsForKey).
   void DeleteKey(const KeyPath& key, const SearchResult& first);
+  // Whether token t, found on `level` for a key, is that key's own occurrence: every token
+  // of the leaves and every group; an entry of an index level only when it names a page
+  // that starts with the key's entry (on the level below, and so on down to the leaves).
+  // False for the name of a page that starts with a group opening ((k)(00), the path of
+  // the key (k)(0)) or with a group end (the older (k)(FF FF)).
+  bool StandsForKey(const Tok& t, int level);
 
   // Separator maintenance of page x (level >= 0, never page 1).
   void PostSeparator(uint16_t x);
@@ -226,6 +233,21 @@ class StoreTree {
   // token (an entry or a group end) moves to the end of a, and b is named by its new first
   // token. False when that cannot be done.
   bool ParTwins(uint16_t a, uint16_t b, const Tok& entry, uint16_t z);
+  // The entry `name` of an index level is in the way of a longer name that needs a group
+  // of its path: the page it names is named anew, by the token after its first own token
+  // (an older (FF FF) name of a group end is posted again in the long form instead).
+  bool RenameBlockingPage(const Tok& name);
+  // Page x, not named now, has its first own token moved to the end of the page before
+  // (making room there by a split if needed) and is named by what follows, or freed when
+  // nothing follows. False when that cannot be done.
+  bool RenameByNextToken(uint16_t x);
+  // Room for `size` more bytes at the end of the page before x, splitting it if needed.
+  bool MakeRoomBefore(uint16_t x, int size);
+  // Moves b's first own token to the end of the page before it (the same groups are open
+  // there): an entry leaves b, a group opening joins b's context header, a group end leaves
+  // with the last opening of that header. Cursors go with the token. False when it does not
+  // fit there. Neither page is named anew.
+  bool MoveFirstTokenBack(uint16_t b);
   void DeleteOccurrence(const Tok& tok, int level);
   int ContextHeaderSize(uint16_t page, int pos);
   std::string ContextHeader(uint16_t page, int pos);

@@ -5,16 +5,39 @@
 // header re-opens it; the separators of those pages all begin with the key, so they went
 // away with the key on the level above. So: cut the rest of A, free the pages between,
 // cut F from the re-opening in its header to the group's end, and post F's new separator.
+//
+// A page's name can have the path of a key without standing for it: a page that starts with
+// the opening of (k) is named (k)(00), the path of the key (k)(0); one that starts with a
+// group end may carry the older name (k)(FF FF). Such a name is left standing on every level.
 #include "store/store_tree.h"
 
 namespace cv {
 
+bool StoreTree::StandsForKey(const Tok& t, int level) {
+  Tok cur = t;
+  for (int l = level; l > 0; --l) {
+    if (!cur.isEntry()) return true;  // a group of the level: the key's own group
+    // An entry of an index level names the page below whose first own token has its path:
+    // the key itself only when that token is an entry too.
+    const uint16_t child = ChildOf(cur);
+    int first;
+    {
+      PageRef cp = Page(child);
+      if (cp.word(hdr::Level) != l - 1 || cp.word(hdr::First) > cp.word(hdr::Used)) Damaged();
+      first = cp.word(hdr::First);
+    }
+    cur = Read(child, first);
+    if (!cur.isEntry()) return false;
+  }
+  return true;
+}
+
 void StoreTree::DeleteKey(const KeyPath& key, const SearchResult& first) {
-  DeleteOccurrence(first.tok, first.level);
+  if (StandsForKey(first.tok, first.level)) DeleteOccurrence(first.tok, first.level);
   for (int level = first.level - 1; level >= 0; --level) {
     SearchResult r = Descend(key, level);
     if (r.level != level) Damaged();
-    if (!r.found) continue;
+    if (!r.found || !StandsForKey(r.tok, level)) continue;
     DeleteOccurrence(r.tok, level);
   }
 }

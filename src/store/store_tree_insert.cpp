@@ -1,6 +1,8 @@
 // Inserting tokens: page splits, root growth, separator posting and removal, byte removal
 // and page freeing. Every byte movement tells the cursor registry.
+#include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "store/store_tree.h"
 
@@ -177,27 +179,205 @@ void StoreTree::PostSeparator(uint16_t x) {
     level = xp.word(hdr::Level) + 1;
   }
   if (level > RootLevel()) Damaged();
-  const KeyPath sep = SeparatorOf(x);
-  SearchResult r = Descend(sep, level);
-  if (r.level != level) Damaged();
-  if (r.found) {
-    if (!r.tok.isEntry()) {
+  // The name of a page that starts with the opening of (k) is (k)(00), the path of the key
+  // (k)(0). It cannot stand beside a group (k)(0) of the level above, which the pages that
+  // start inside the group (k)(0) need. Each round clears one such meeting by naming one of
+  // the pages by the token after its first (a group nested one deeper, or a later key), so
+  // the rounds are bounded by the nesting of the names (up to 127 open groups on each side).
+  constexpr int kMaxRounds = 2 * 127 + 2;
+  for (int round = 0;; ++round) {
+    if (round > kMaxRounds) {
       Error();
       return;
     }
-    if (FoldTwin(x, r.tok)) return;
-    RemoveBytes(r.tok.page, r.tok.start, r.tok.end, true, true);
-    r = Descend(sep, level);
-    if (r.found || r.level != level) Damaged();
-  }
-  if (r.underEntry) {
-    Error();
+    const KeyPath sep = SeparatorOf(x);
+    SearchResult r = Descend(sep, level);
+    if (r.level != level) Damaged();
+    if (r.found && r.tok.isOpen()) {
+      // x's name is the path of a group of the level above.
+      if (!RenameByNextToken(x)) Error();
+      return;
+    }
+    if (r.underEntry) {
+      // An entry on the way names another page by a path that x's name needs as a group.
+      if (!RenameBlockingPage(r.tok)) {
+        Error();
+        return;
+      }
+      continue;
+    }
+    if (r.found) {
+      if (FoldTwin(x, r.tok)) return;
+      RemoveBytes(r.tok.page, r.tok.start, r.tok.end, true, true);
+      r = Descend(sep, level);
+      if (r.found || r.level != level) Damaged();
+    }
+    std::string value(2, '\0');
+    value[0] = static_cast<char>(x & 0xFF);
+    value[1] = static_cast<char>(x >> 8);
+    InsertPath(r.tok.page, r.tok.start, sep, r.matched, value);
     return;
   }
-  std::string value(2, '\0');
-  value[0] = static_cast<char>(x & 0xFF);
-  value[1] = static_cast<char>(x >> 8);
-  InsertPath(r.tok.page, r.tok.start, sep, r.matched, value);
+}
+
+bool StoreTree::RenameBlockingPage(const Tok& name) {
+  const uint16_t z = ChildOf(name);
+  bool olderEndName;
+  {
+    PageRef zp = Page(z);
+    if (z == 1 || zp.word(hdr::Prev) == 0 || First(zp) > Used(zp)) Damaged();
+    Token t;
+    if (!DecodeToken(zp.data(), First(zp), Used(zp), t)) Damaged();
+    olderEndName = t.kind == TokenKind::GroupEnd && name.Key() == kOldGroupEndSeparator;
+  }
+  RemoveBytes(name.page, name.start, name.end, true, true);
+  // An older (FF FF) name of a group end is posted again in the long form, which sorts
+  // after every key of the group.
+  if (olderEndName) {
+    PostSeparator(z);
+    return true;
+  }
+  return RenameByNextToken(z);
+}
+
+bool StoreTree::RenameByNextToken(uint16_t x) {
+  int size;
+  {
+    PageRef xp = Page(x);
+    Token t;
+    if (!DecodeToken(xp.data(), First(xp), Used(xp), t)) Damaged();
+    size = t.end - t.start;
+  }
+  if (!MakeRoomBefore(x, size) || !MoveFirstTokenBack(x)) return false;
+  uint16_t prev;
+  bool empty;
+  {
+    PageRef xp = Page(x);
+    prev = xp.word(hdr::Prev);
+    empty = First(xp) > Used(xp);
+  }
+  if (!empty) {
+    PostSeparator(x);
+    return true;
+  }
+  // x held only that token: its cursors stand at the end of the page before, where an
+  // insertion at x's place goes.
+  {
+    PageRef pp = Page(prev);
+    cursors_.PageGone(&file_, x, prev, Used(pp) + 1);
+  }
+  cache_.FreePage(file_, x);
+  return true;
+}
+
+bool StoreTree::MakeRoomBefore(uint16_t x, int size) {
+  uint16_t w;
+  {
+    PageRef xp = Page(x);
+    w = xp.word(hdr::Prev);
+  }
+  if (w == 0 || w == 1) return false;
+  int best = 0;
+  {
+    PageRef wp = Page(w);
+    const int first = First(wp);
+    const int used = Used(wp);
+    if (kTokenArea - used >= size) return true;
+    // Split w where its halves come closest to equal, at a token other than a group opening
+    // (a page that starts with one could meet the same trouble), so that the later half
+    // keeps room for the token. Not right after a group opening (k) that starts w: the half
+    // named (k)(00) could not be told apart from one that starts with the entry (k)(0).
+    std::vector<int> open;  // sizes of the opening tokens of the groups open at pos
+    Token t;
+    for (int pos = 1; pos < first; pos = t.end) {
+      if (!DecodeToken(wp.data(), pos, first - 1, t)) Damaged();
+      open.push_back(t.end - t.start);
+    }
+    int header = first - 1;
+    int bestGap = kTokenArea;
+    bool afterFirstOpening = false;
+    for (int pos = first; pos <= used; pos = t.end) {
+      if (!DecodeToken(wp.data(), pos, used, t)) Damaged();
+      const int moved = used - pos + 1;
+      const int gap = std::abs((pos - first) - moved);
+      const bool twin =
+          afterFirstOpening && t.isEntry() && t.Key(wp.data()) == std::string(1, '\0');
+      if (pos > first && !twin && t.kind != TokenKind::GroupOpen &&
+          header + moved + size <= kTokenArea && gap < bestGap) {
+        best = pos;
+        bestGap = gap;
+      }
+      afterFirstOpening = pos == first && t.kind == TokenKind::GroupOpen;
+      if (t.kind == TokenKind::GroupOpen) {
+        open.push_back(t.end - t.start);
+        header += open.back();
+      } else if (t.kind == TokenKind::GroupEnd) {
+        if (open.empty()) Damaged();
+        header -= open.back();
+        open.pop_back();
+      }
+    }
+  }
+  if (best == 0) return false;
+  const Split s = SplitPage(w, best);
+  // A split that leaves the insertion to the new page has not named it yet.
+  if (s.page != w) PostSeparator(s.page);
+  uint16_t before;
+  {
+    PageRef xp = Page(x);
+    before = xp.word(hdr::Prev);
+  }
+  PageRef bp = Page(before);
+  return kTokenArea - Used(bp) >= size;
+}
+
+bool StoreTree::MoveFirstTokenBack(uint16_t b) {
+  PageRef bp = Page(b);
+  const uint16_t a = bp.word(hdr::Prev);
+  if (b == 1 || a == 0) return false;
+  PageRef ap = Page(a);
+  if (ap.word(hdr::Level) != bp.word(hdr::Level) || ap.word(hdr::Next) != b) return false;
+  const int bFirst = First(bp);
+  const int bUsed = Used(bp);
+  const int aUsed = Used(ap);
+  Token t;
+  if (!DecodeToken(bp.data(), bFirst, bUsed, t)) Damaged();
+  const int size = t.end - bFirst;
+  if (aUsed + size > kTokenArea) return false;
+  std::memcpy(&PosByte(ap.data(), aUsed + 1), &PosByte(bp.data(), bFirst),
+              static_cast<size_t>(size));
+  ap.setWord(hdr::Used, static_cast<uint16_t>(aUsed + size));
+  int rest;  // where the tokens after t stand on b afterwards
+  if (t.kind == TokenKind::GroupOpen) {
+    // The group is open at the end of a now: its opening joins b's context header, whose
+    // bytes are already in place.
+    rest = t.end;
+    bp.setWord(hdr::First, static_cast<uint16_t>(rest));
+  } else {
+    // An entry leaves b; a group end leaves it together with the opening of its group in
+    // b's context header (the last one there, right before it).
+    rest = bFirst;
+    if (t.kind == TokenKind::GroupEnd) {
+      int last = 0;
+      Token h;
+      for (int pos = 1; pos < bFirst; pos = h.end) {
+        if (!DecodeToken(bp.data(), pos, bFirst - 1, h) || h.kind != TokenKind::GroupOpen)
+          Damaged();
+        last = pos;
+      }
+      if (last == 0) Damaged();
+      rest = last;
+    }
+    uint8_t* bd = bp.data();
+    if (bUsed >= t.end)
+      std::memmove(&PosByte(bd, rest), &PosByte(bd, t.end), static_cast<size_t>(bUsed - t.end + 1));
+    bp.setWord(hdr::Used, static_cast<uint16_t>(bUsed - (t.end - rest)));
+    bp.setWord(hdr::First, static_cast<uint16_t>(rest));
+  }
+  // Cursors on the moved token go with it; those after it stay on b.
+  cursors_.Moved(&file_, b, bFirst, a, aUsed + 1);
+  cursors_.Moved(&file_, a, aUsed + 1 + size, b, t.kind == TokenKind::GroupOpen ? t.end : rest);
+  return true;
 }
 
 bool StoreTree::FoldTwin(uint16_t x, const Tok& entry) {
@@ -248,46 +428,16 @@ bool StoreTree::FoldTwin(uint16_t x, const Tok& entry) {
 
 bool StoreTree::ParTwins(uint16_t a, uint16_t b, const Tok& entry, uint16_t z) {
   {
-    PageRef ap = Page(a);
     PageRef bp = Page(b);
-    const int bFirst = First(bp);
-    const int bUsed = Used(bp);
-    const int aUsed = Used(ap);
     Token t;
-    if (!DecodeToken(bp.data(), bFirst, bUsed, t)) Damaged();
-    if (t.end > bUsed || t.kind == TokenKind::GroupOpen) return false;
-    const int size = t.end - bFirst;
-    if (aUsed + size > kTokenArea) return false;
-    // A group end leaves b together with the opening of its group in b's context header
-    // (the last one there, right before it).
-    int cut = bFirst;
-    if (t.kind == TokenKind::GroupEnd) {
-      int last = 0;
-      Token h;
-      for (int pos = 1; pos < bFirst; pos = h.end) {
-        if (!DecodeToken(bp.data(), pos, bFirst - 1, h) || h.kind != TokenKind::GroupOpen)
-          Damaged();
-        last = pos;
-      }
-      if (last == 0) Damaged();
-      cut = last;
-    }
-    std::memcpy(&PosByte(ap.data(), aUsed + 1), &PosByte(bp.data(), bFirst),
-                static_cast<size_t>(size));
-    ap.setWord(hdr::Used, static_cast<uint16_t>(aUsed + size));
-    uint8_t* bd = bp.data();
-    if (bUsed >= t.end)
-      std::memmove(&PosByte(bd, cut), &PosByte(bd, t.end), static_cast<size_t>(bUsed - t.end + 1));
-    bp.setWord(hdr::Used, static_cast<uint16_t>(bUsed - (t.end - cut)));
-    bp.setWord(hdr::First, static_cast<uint16_t>(cut));
-    // Cursors on the moved token go with it; those after it stay on b.
-    cursors_.Moved(&file_, b, bFirst, a, aUsed + 1);
-    cursors_.Moved(&file_, a, aUsed + 1 + size, b, cut);
-    if (z == b) {  // the name stays with a, whose first token it names
-      PageRef ep = cache_.GetPage(file_, entry.page);
-      SetWord(ep.data(), 9 + entry.valuePos, a);
-      ep.MarkDirty();
-    }
+    if (!DecodeToken(bp.data(), First(bp), Used(bp), t)) Damaged();
+    if (t.end > Used(bp) || t.kind == TokenKind::GroupOpen) return false;
+  }
+  if (!MoveFirstTokenBack(b)) return false;
+  if (z == b) {  // the name stays with a, whose first token it names
+    PageRef ep = cache_.GetPage(file_, entry.page);
+    SetWord(ep.data(), 9 + entry.valuePos, a);
+    ep.MarkDirty();
   }
   // b now starts with a later token: it gets a name of its own.
   PostSeparator(b);

@@ -144,5 +144,27 @@ TEST_F(FindE2E, MessagesOfTheFindScreen) {
   }
 }
 
+// The first Find on a file whose records were all removed stores the find requests'
+// counter (6)(0) beside a page that starts with the opening of the group (6): that page
+// keeps its name on the index level (the checker runs after each program run).
+TEST(FindE2EAfterRemoveAll, TheFirstFindKeepsTheFileSound) {
+  std::string definition =
+      "[fields]\nName text\nCity text\nAmount number\n\n[layout 1]\n"
+      "field 1,1 Name width=20\nfield 2,1 City width=20\nfield 3,1 Amount width=10\n\n"
+      "[records]\nName,City,Amount\n";
+  for (int i = 0; i < 400; ++i)
+    definition += "Person " + std::to_string(i) + ",Town " + std::to_string(i % 17) + "," +
+                  std::to_string(i * 7 % 1000) + "\n";
+  TempDir dir;
+  const ProcessResult made = MakeDatabase(dir, definition);
+  ASSERT_EQ(made.status, 0) << made.err;
+  for (const char* keys : {"<F2>r<Enter><Right><Enter><Enter><Enter>", "<F2><Enter>x<F10>"}) {
+    const ProcessResult r = RunProcess(BuiltProgram("corvanta"), {"--keys", keys, "app.db"},
+                                       dir.path());
+    EXPECT_EQ(r.status, 0) << keys << ": " << r.err;
+    EXPECT_TRUE(ChecksClean(dir.path(), "app.db")) << keys;
+  }
+}
+
 }  // namespace
 }  // namespace cv::test

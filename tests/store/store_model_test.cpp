@@ -1,8 +1,10 @@
 // The store against a model: thousands of random puts, deletes, group creations and
 // deletions, nested up to depth 5, through several slots at once, compared after each step
 // with a std::map (gets, and StoreNext/StorePrev from every slot's remembered position),
-// with the structure checker run on the file after every batch. Repeated with a cache of
-// 11 buffers, so that pages are evicted and read back all the time.
+// with the structure checker run on the file after every step and the whole tree walked
+// after every batch. Repeated with a cache of 11 buffers, so that pages are evicted and read
+// back all the time. Database-shaped keys, with (k)(0) and (k)(m)(0) beside group openings,
+// run through a small cache with the checker after every operation.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "store/store_check.h"
+#include "support/database_shaped_ops.h"
 #include "support/page_images.h"
 #include "support/store_fixture.h"
 
@@ -532,11 +535,9 @@ class StoreModelTest : public ::testing::TestWithParam<size_t> {
       if (HasFailure()) return;
       CheckSlots();
       if (HasFailure()) return;
-      static const int checkFrom =
-          std::getenv("CV_MODEL_CHECK_FROM") ? std::atoi(std::getenv("CV_MODEL_CHECK_FROM")) : -1;
-      if (step_ % batch == batch - 1 || (checkFrom >= 0 && step_ >= checkFrom)) {
-        CheckStructure();
-        if (HasFailure()) return;
+      CheckStructure();
+      if (HasFailure()) return;
+      if (step_ % batch == batch - 1) {
         CheckWhole();
         if (HasFailure()) return;
       }
@@ -602,6 +603,18 @@ TEST_P(StoreModelTest, KeysFromFFFFMatchTheModel) {
     ASSERT_TRUE(s().CreateStoreFile(1, "/t.db"));
   }
   EXPECT_GE(maxLevel_, 2) << maxPages_ << " pages";
+}
+
+// Database-shaped keys (support/database_shaped_ops.h) through a 16-page cache, the checker
+// after every operation. The seeds met these faults of the store: a page left unnamed by a
+// put or delete of (k)(m)(0) beside a page starting with the opening of (k)(m), or by the
+// delete of a group (k)(0)() beside one starting with the opening of (k) (seeds 4, 5, 11,
+// 80); an error in the file reported on a valid tree when a page came to start inside a
+// group (k)(0) (seeds 3, 83).
+TEST(StoreModelDatabaseShaped, RandomOperationsKeepTheFileSound) {
+  for (unsigned seed : {3u, 4u, 5u, 11u, 80u, 83u}) {
+    EXPECT_EQ(RunDatabaseShapedOps(seed, 3000), "") << "seed " << seed;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(CacheSizes, StoreModelTest, ::testing::Values(size_t{4096}, size_t{11}),
