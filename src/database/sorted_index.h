@@ -39,8 +39,10 @@ std::string RootNode();         // (1), as a one-component key
 
 // True when (8) exists and holds no unfinished mark: the index a finished run made.
 bool SortedIndexFinished(Store& store, int db);
-// The sorted state a file opens with: true when the index is finished; otherwise (8) is
-// made afresh and empty (an unfinished index is dropped) and the answer is false.
+// The sorted state a file opens with: true when the index is finished and holds its root
+// node (every run makes one); otherwise (8) is made afresh and empty (an unfinished index is
+// dropped; an empty (8) is only the mark an open leaves, committed before a crash) and the
+// answer is false.
 bool OpenSortedState(Store& store, int db);
 
 }  // namespace cv

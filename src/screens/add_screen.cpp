@@ -111,7 +111,7 @@ void NewRecord(RecordContext& rc, EntryScreens& es) {
   RecordScreenState& st = rc.state;
   ++st.recordCount;
   SaveRecordCount(rc);
-  st.browseSet = slots::RecordsCursor;
+  BrowseAllRecords(rc);
   st.currentRecordKey = NextId(rc.store, rc.db);
   rc.store.StorePutEmpty(slots::Records, st.currentRecordKey + '\0');
   MarkRecordOwed(rc, st.currentRecordKey);

@@ -1,6 +1,7 @@
 #include "screens/browse_screen.h"
 
 #include "database/catalogue.h"
+#include "database/sorted_index.h"
 #include "store/page_format.h"
 #include "screens/layout_screen.h"
 #include "screens/cursor_steps.h"
@@ -58,13 +59,21 @@ void ReadRecordCountSetting(RecordContext& rc) {
   }
 }
 
-// Opens the found set (7) as slot 18 (creating it when missing) and counts it.
-void OpenFoundSet(RecordContext& rc) {
+// Browses the found set (7) when the file holds one (slot 18 on it, counted), else all
+// records. When a linked file is shown and its found set is empty, all of its records are
+// browsed.
+void ChooseBrowseSet(RecordContext& rc) {
   const std::string found = KeyByte(cat::FoundSet);
-  if (!StoreHasGroup(rc.store, rc.db, found)) rc.store.StorePutEmpty(rc.db, Group(found));
+  if (!StoreHasGroup(rc.store, rc.db, found)) {
+    BrowseAllRecords(rc);
+    return;
+  }
   rc.store.OpenSubtreeInto(rc.db, found, slots::FoundSet);
   rc.state.foundCount = CountEntries(rc.store, slots::FoundSet);
+  rc.state.browseSet = slots::FoundSet;
+  if (rc.state.foundCount == 0 && rc.plugs.linkedFiles->LinkedFileShown()) BrowseAllRecords(rc);
 }
+
 
 void CallFieldEditor(RecordContext& rc) {
   RecordScreenState& st = rc.state;
@@ -108,10 +117,9 @@ void BrowseEscape(RecordContext& rc) {
   if (rc.plugs.linkedFiles->LeaveLinkedFile(rc)) st.lastKey = key::UsedUp;
 }
 
-// The file goes on being browsed after the close question was answered with Esc: the found
-// set and the sorted mark that Esc deleted are there again (empty), as at open.
+// The file goes on being browsed after the close question was answered with Esc: the
+// sorted mark that Esc deleted is there again (empty), as at open.
 void ContinueAfterCloseQuestion(RecordContext& rc) {
-  if (!rc.store.IsOpen(slots::FoundSet)) OpenFoundSet(rc);
   const std::string sorted = KeyByte(cat::SortedIndex);
   if (!StoreHasGroup(rc.store, rc.db, sorted)) rc.store.StorePutEmpty(rc.db, Group(sorted));
   rc.state.menuLineFlag = true;
@@ -167,16 +175,8 @@ void OpenRecordSets(RecordContext& rc) {
   if (store.StoreGet(rc.db, Setting(settings::OwedRecord), value) && rc.hooks.finishRecordChanges)
     rc.hooks.finishRecordChanges(rc, value);
 
-  const bool foundExists = StoreHasGroup(store, rc.db, KeyByte(cat::FoundSet));
-  OpenFoundSet(rc);
-  st.browseSet = foundExists ? slots::FoundSet : slots::RecordsCursor;
-  if (st.browseSet == slots::FoundSet && st.foundCount == 0 &&
-      rc.plugs.linkedFiles->LinkedFileShown())
-    st.browseSet = slots::RecordsCursor;
-
-  const std::string sorted = KeyByte(cat::SortedIndex);
-  st.sortedFlag = StoreHasGroup(store, rc.db, sorted);
-  if (!st.sortedFlag) store.StorePutEmpty(rc.db, Group(sorted));
+  ChooseBrowseSet(rc);
+  st.sortedFlag = OpenSortedState(store, rc.db);
 
   st.currentRecordKey = NoRecordKey();
   FirstRecord(rc);
@@ -406,15 +406,13 @@ void BrowseFile(RecordContext& rc) {
 }
 
 void RecordKeyLoop(RecordContext& rc) {
-  Store& store = rc.store;
   RecordScreenState& st = rc.state;
   for (;;) {
     ReadRecordKey(rc);
     const bool ended = RunWithRecoveryPoint([&] { HandleRecordKey(rc); });
     if (!ended) {
       // Back to the Browse screen of all records.
-      if (!store.IsOpen(slots::FoundSet)) OpenFoundSet(rc);
-      st.browseSet = slots::RecordsCursor;
+      BrowseAllRecords(rc);
       st.sortedFlag = false;
       st.recordSource = slots::Records;
       st.screenMode = ScreenMode::Browse;

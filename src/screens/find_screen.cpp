@@ -160,7 +160,8 @@ void FindScreen::ToBrowse(RecordContext& rc, int browseSet) {
   RecordScreenState& st = rc.state;
   CloseSlots(rc);
   st.recordSource = slots::Records;
-  st.browseSet = browseSet;
+  if (browseSet == slots::RecordsCursor) BrowseAllRecords(rc);
+  else st.browseSet = browseSet;
   st.screenMode = ScreenMode::Browse;
   st.noRecordsMessage =
       std::string(browseSet == slots::FoundSet ? kNoFoundRecordsText : kNoRecordsText);
@@ -250,14 +251,22 @@ void FindScreen::RunSearch(RecordContext& rc) {
       if (rc.state.foundCount == 0) RecordMessage(rc, kNoMatchText);
       break;
     case kFindCancelled:
+      KeepNoFoundSetForAllRecords(rc);
       MenuLineAfterPrompt(rc);
       RecordMessage(rc, kSearchCancelledText);
       break;
     default:
+      KeepNoFoundSetForAllRecords(rc);
       MenuLineAfterPrompt(rc);
       RecordMessage(rc, kEmptyPatternText);
       break;
   }
+}
+
+// A search that made no found set to browse leaves none in the file when Find started from
+// all records, so the file holds what Esc will browse.
+void FindScreen::KeepNoFoundSetForAllRecords(RecordContext& rc) {
+  if (keptBrowseSet_ == slots::RecordsCursor) DropFoundSet(rc);
 }
 
 void FindScreen::BrowseFoundSet(RecordContext& rc) {

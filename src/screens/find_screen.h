@@ -60,6 +60,7 @@ class FindScreen {
   void LeaveFind(RecordContext& rc);
   // The Browse screen on the found set (7).
   void BrowseFoundSet(RecordContext& rc);
+  void KeepNoFoundSetForAllRecords(RecordContext& rc);
 
   // Polled while searching; empty: CancelRequested on the dialogue, at most every 50 ms
   // and not before the search has run that long, so that keys typed ahead of a short

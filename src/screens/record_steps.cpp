@@ -1,6 +1,8 @@
 #include "screens/record_steps.h"
 
+#include "database/catalogue.h"
 #include "database/record_index.h"
+#include "store/page_format.h"
 #include "screens/cursor_steps.h"
 #include "screens/record_paint.h"
 
@@ -41,6 +43,17 @@ bool CurrentInBrowseSet(RecordContext& rc) {
   if (k.empty()) return false;
   LentSlot probe(rc.store, rc.store.CopySlot(rc.state.browseSet));
   return rc.store.StoreHas(probe.get(), k);
+}
+
+void DropFoundSet(RecordContext& rc) {
+  if (rc.store.IsOpen(slots::FoundSet)) rc.store.CloseStoreFile(slots::FoundSet);
+  rc.store.StoreDelete(rc.db, KeyByte(cat::FoundSet));
+  rc.state.foundCount = 0;
+}
+
+void BrowseAllRecords(RecordContext& rc) {
+  rc.state.browseSet = slots::RecordsCursor;
+  DropFoundSet(rc);
 }
 
 void ShowCurrentRecord(RecordContext& rc) {

@@ -28,6 +28,13 @@ bool NeighbourRecord(RecordContext& rc, RecordStep step, RecordKey& out);
 // True when the current record is a member of the browse set.
 bool CurrentInBrowseSet(RecordContext& rc);
 
+// Browses all records (slot 17). The found set leaves the file (slot 18 closed, (7)
+// deleted), as closing the file would do: while all records are browsed the file holds no
+// found set, so a file reopened after a crash browses what it browsed at its last commit.
+void BrowseAllRecords(RecordContext& rc);
+// The found set out of the file, the browse set unchanged.
+void DropFoundSet(RecordContext& rc);
+
 // The record step of a key (PgUp, PgDn, Ctrl-PgUp, Ctrl-PgDn) on the current screen: on
 // Add the message that says how to finish; elsewhere the step, with its message when there
 // is no such record, and after a successful step (Modify: the recordStepped hook, cursor

@@ -36,7 +36,7 @@ void CountOneLess(RecordContext& rc) {
 void BrowseAllFromFirst(RecordContext& rc) {
   RecordScreenState& st = rc.state;
   st.sortedFlag = false;
-  st.browseSet = slots::RecordsCursor;
+  BrowseAllRecords(rc);
   st.noRecordsMessage = std::string(kNoRecordsText);
   GoToFirstRecord(rc);
 }

@@ -334,6 +334,13 @@ TEST_F(SortRunTest, NoRecordsGiveAnEmptyRoot) {
   EXPECT_TRUE(OpenSortedState(s(), 1));
 }
 
+TEST_F(SortRunTest, AnEmptySortedMarkOpensUnsorted) {
+  AddPeople();
+  s().StorePutEmpty(1, G({8}));
+  EXPECT_FALSE(OpenSortedState(s(), 1));
+  EXPECT_TRUE(StoreHasGroup(s(), 1, K({8})));
+}
+
 TEST_F(SortRunTest, CancelledRunLeavesAnIndexThatOpensUnsorted) {
   AddPeople();
   Order({{state_, Up}});

@@ -54,9 +54,10 @@ TEST_F(BrowseTest, EscAtTheCloseQuestionGoesOnWhereTheCursorWas) {
   EXPECT_EQ(rc.state.cursorCol, 3);
   EXPECT_EQ(screen.cursorCol(), 2);
   EXPECT_EQ(screen.cursorRow(), 2);
-  // The groups the Esc dropped are there again for the rest of the session, and the end of
-  // the keys drops them as closing the file does.
-  EXPECT_TRUE(foundSet);
+  // The sorted mark the Esc dropped is there again for the rest of the session; the found
+  // set is not, as all records are browsed. The end of the keys drops them as closing the
+  // file does.
+  EXPECT_FALSE(foundSet);
   EXPECT_TRUE(sortedMark);
   EXPECT_FALSE(Has(7));
   EXPECT_FALSE(Has(8));
@@ -66,7 +67,7 @@ TEST_F(BrowseTest, EscAtTheCloseQuestionGoesOnWhereTheCursorWas) {
 TEST_F(BrowseTest, SortedFoundSetIsKeptWhenTheFileIsClosed) {
   const RecordKey ann = Record({{name, "Ann"}});
   s().StorePutEmpty(1, KeyByte(7) + ann);
-  s().StorePutEmpty(1, KeyByte(8) + '\0');
+  s().StorePutEmpty(1, KeyByte(8) + KeyByte(1) + '\0');  // a sort's root node
   std::string message;
   console.onRead = [&](const Screen&) {
     if (message.empty()) message = Message();

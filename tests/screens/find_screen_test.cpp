@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+
+#include "platform/keyscript.h"
 #include "screens/entry_fixture.h"
 #include "screens/fake_plugs.h"
 #include "screens/record_steps.h"
@@ -188,7 +191,7 @@ TEST_F(FindTest, EscWithoutChangesBringsBackTheBrowseAsItWas) {
   EXPECT_TRUE(rc.state.sortedFlag);
   EXPECT_EQ(Name().substr(0, 12), "Cid Smithers");
 
-  // After typing, Esc browses all records unsorted, the found set left as it was.
+  // After typing, Esc browses all records unsorted; the found set leaves the file.
   s().StorePutEmpty(1, KeyByte(9) + '\0');
   rc.hooks.find(rc);
   Type("q");
@@ -197,7 +200,7 @@ TEST_F(FindTest, EscWithoutChangesBringsBackTheBrowseAsItWas) {
   EXPECT_FALSE(rc.state.sortedFlag);
   EXPECT_EQ(rc.state.currentRecordKey, ann);
   EXPECT_FALSE(s().StoreHas(1, KeyByte(9)));  // the found set had been browsed
-  EXPECT_EQ(FoundSet(), (std::vector<RecordKey>{ann, cid}));
+  EXPECT_FALSE(s().StoreHas(1, KeyByte(7)));
   EXPECT_EQ(Cells(0, 55, 9), "3 Records");
 }
 
@@ -269,6 +272,63 @@ TEST_F(FindTest, ShowIndexGoesToTheRecordCommands) {
   EXPECT_EQ(commands.ran, "ShowIndex;");
   EXPECT_EQ(rc.state.screenMode, ScreenMode::Find);
 }
+
+// A program stopped without closing the file (a crash, a kill): the store ends at its last
+// commit, here the idle commit after the keys, and the file is opened again as at start. It
+// browses what it browsed then: the found set only when a search made it, else all records,
+// and never sorted by the empty mark an open leaves.
+struct CrashCase {
+  const char* what;
+  const char* keys;  // a key script
+  int browseSet;
+  uint32_t found;
+};
+
+void PrintTo(const CrashCase& c, std::ostream* os) { *os << c.what; }
+
+class ReopenAfterCrashTest : public FindTest, public ::testing::WithParamInterface<CrashCase> {};
+
+TEST_P(ReopenAfterCrashTest, BrowsesWhatWasBrowsedAtTheLastCommit) {
+  const CrashCase& c = GetParam();
+  const KeyScript script = ParseKeyScript(c.keys);
+  ASSERT_TRUE(script.ok()) << script.error;
+  for (const ScriptItem& item : script.items) console.Keys({item.code});
+  Drive();
+  s().FlushStore();
+  w_.fs.PowerCut();
+
+  Store again(w_.io, w_.events, 64);
+  ASSERT_TRUE(OpenDatabase(again, 1, "/t.db"));
+  RecordContext reopened{dialog, again, 1};
+  OpenRecordSets(reopened);
+  EXPECT_EQ(reopened.state.browseSet, c.browseSet);
+  EXPECT_EQ(reopened.state.foundCount, c.found);
+  EXPECT_FALSE(reopened.state.sortedFlag);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReopenAfterCrashTest,
+    ::testing::Values(
+        CrashCase{"opened only", "", slots::RecordsCursor, 0},
+        CrashCase{"a record added", "<F2>A<Enter>Dee<F10>", slots::RecordsCursor, 0},
+        CrashCase{"a search that found two", "<F2>F<Enter>smi<F10>", slots::FoundSet, 2},
+        CrashCase{"a search that found none", "<F2>F<Enter>zzz<F10>", slots::FoundSet, 0},
+        CrashCase{"Find all after a search", "<F2>F<Enter>smi<F10><F2>F<Enter><F2>F<Enter>",
+                  slots::RecordsCursor, 0},
+        CrashCase{"Esc from a changed pattern", "<F2>F<Enter>smi<F10><F2>F<Enter>x<Esc>",
+                  slots::RecordsCursor, 0},
+        CrashCase{"an empty pattern, then Esc", "<F2>F<Enter><F10><Esc>", slots::RecordsCursor, 0},
+        CrashCase{"an empty pattern on the Find screen", "<F2>F<Enter><F10>",
+                  slots::RecordsCursor, 0},
+        CrashCase{"the found records removed",
+                  "<F2>F<Enter>smi<F10><F2>R<Enter><Right><Enter><Enter><Enter>",
+                  slots::RecordsCursor, 0}),
+    [](const ::testing::TestParamInfo<CrashCase>& info) {
+      std::string name;
+      for (const char* p = info.param.what; *p; ++p)
+        if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
+      return name;
+    });
 
 }  // namespace
 }  // namespace cv::test

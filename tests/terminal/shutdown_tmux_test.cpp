@@ -1,7 +1,8 @@
 // Ending corvanta from outside while a record is being typed: SIGTERM, SIGHUP, and the
 // terminal itself going away (the tmux server killed). Each time the program closes the
 // file as the end of a key script would: the record typed so far is kept and committed,
-// no journal is left, and the file checks clean.
+// no journal is left, and the file checks clean. A SIGKILL after a finished record: the
+// file reopens at that record's commit, browsing all its records.
 #include <signal.h>
 #include <sys/file.h>
 #include <fcntl.h>
@@ -59,6 +60,22 @@ bool WaitUntilUnlocked(const std::string& path) {
   return false;
 }
 
+// Starts corvanta on app.db in the pane (its pid in the file "pid", its exit status in
+// "status") and types "Fay" into a new record on the Add screen.
+void StartAndTypeARecord(const test::TmuxPane& pane, const TempDir& dir) {
+  pane.Tmux("new-session -d -x 80 -y 25 -s t \"cd " + dir.path() +
+            " && sh -c 'echo \\$\\$ > pid; exec " + BuiltProgram("corvanta") +
+            " app.db'; echo \\$? > status; sleep 30\"");
+  ASSERT_TRUE(pane.Shows("Browse")) << pane.Screen();
+  ASSERT_TRUE(pane.Shows("Ann Lee")) << pane.Screen();
+  pane.Key("F2");
+  pane.Key("a");
+  pane.Key("Enter");
+  ASSERT_TRUE(pane.Shows("Add")) << pane.Screen();
+  pane.Tmux("send-keys -t t -l Fay");
+  ASSERT_TRUE(pane.Shows("Fay")) << pane.Screen();
+}
+
 TEST(EndingFromOutside, TheRecordBeingTypedIsSavedAndNoJournalIsLeft) {
   if (!TmuxInstalled()) GTEST_SKIP() << "tmux is not installed";
   struct End {
@@ -72,17 +89,7 @@ TEST(EndingFromOutside, TheRecordBeingTypedIsSavedAndNoJournalIsLeft) {
     ASSERT_EQ(made.status, 0) << made.err;
 
     test::TmuxPane pane("cvend-" + std::to_string(::getpid()) + "-" + std::to_string(end.signal));
-    pane.Tmux("new-session -d -x 80 -y 25 -s t \"cd " + dir.path() +
-              " && sh -c 'echo \\$\\$ > pid; exec " + BuiltProgram("corvanta") +
-              " app.db'; echo \\$? > status; sleep 30\"");
-    ASSERT_TRUE(pane.Shows("Browse")) << pane.Screen();
-    ASSERT_TRUE(pane.Shows("Ann Lee")) << pane.Screen();
-    pane.Key("F2");
-    pane.Key("a");
-    pane.Key("Enter");
-    ASSERT_TRUE(pane.Shows("Add")) << pane.Screen();
-    pane.Tmux("send-keys -t t -l Fay");
-    ASSERT_TRUE(pane.Shows("Fay")) << pane.Screen();
+    ASSERT_NO_FATAL_FAILURE(StartAndTypeARecord(pane, dir));
 
     // At once: the program commits by itself only after a few seconds without keys.
     const pid_t pid = std::atoi(Read(dir, "pid").c_str());
@@ -106,6 +113,30 @@ TEST(EndingFromOutside, TheRecordBeingTypedIsSavedAndNoJournalIsLeft) {
     EXPECT_NE(dump.out.find("Fay"), std::string::npos) << "the record typed is in the file";
     EXPECT_TRUE(ChecksClean(dir.path(), "app.db"));
   }
+}
+
+TEST(EndingFromOutside, AKillAfterAFinishedRecordReopensBrowsingAllRecords) {
+  if (!TmuxInstalled()) GTEST_SKIP() << "tmux is not installed";
+  TempDir dir;
+  const ProcessResult made = MakeDatabase(dir, kDefinition);
+  ASSERT_EQ(made.status, 0) << made.err;
+
+  test::TmuxPane pane("cvkill-" + std::to_string(::getpid()));
+  ASSERT_NO_FATAL_FAILURE(StartAndTypeARecord(pane, dir));
+  pane.Key("F10");
+  ASSERT_TRUE(pane.Shows("Record added.")) << pane.Screen();
+
+  const pid_t pid = std::atoi(Read(dir, "pid").c_str());
+  ASSERT_GT(pid, 1);
+  ASSERT_EQ(::kill(pid, SIGKILL), 0);
+  ASSERT_TRUE(WaitUntilUnlocked(dir.path() + "/app.db"));
+
+  const ProcessResult reopened =
+      RunProcess(BuiltProgram("corvanta"), {"--keys", "", "app.db"}, dir.path());
+  EXPECT_EQ(reopened.status, 0) << reopened.err;
+  EXPECT_NE(reopened.out.find("2 Records"), std::string::npos) << reopened.out;
+  EXPECT_EQ(reopened.out.find("Records found"), std::string::npos) << reopened.out;
+  EXPECT_TRUE(ChecksClean(dir.path(), "app.db"));
 }
 
 }  // namespace
