@@ -33,16 +33,19 @@ void RunLoop(Program& program, const CommandLine& cmd) {
 
 // What the run's end tells its caller: 128 + the signal that asked the program to end
 // (as a shell shows a process ended by that signal; the file was closed first), else a
-// failure when a file was closed without its last changes, else success.
+// failure when a file was closed without its last changes or was reported damaged, else
+// success.
 struct RunEnd {
   int status = kExitOk;
   bool changesLost = false;
+  bool damaged = false;
 };
 
 RunEnd EndOf(const Program& program) {
   RunEnd end;
   end.changesLost = program.store.uncommittedCloses() > 0;
-  if (end.changesLost) end.status = kExitFailure;
+  end.damaged = program.storeEvents.damageReported();
+  if (end.changesLost || end.damaged) end.status = kExitFailure;
   if (const int sig = program.console->EndSignal()) end.status = 128 + sig;
   return end;
 }
@@ -51,6 +54,9 @@ void ReportEnd(const RunEnd& end, std::ostream& err) {
   if (end.changesLost)
     err << "corvanta: the last changes to a file could not be saved; it is as it was at "
            "its last save\n";
+  if (end.damaged)
+    err << "corvanta: a file was reported damaged; corvanta-dump --check FILE lists its "
+           "problems\n";
 }
 
 }  // namespace

@@ -36,11 +36,13 @@ void ScreenStoreEvents::BusyMark(bool on) { ShowBusyMark(d_, on); }
 
 void ScreenStoreEvents::ErrorInFile() {
   NoFlushWhileReporting guard(d_);
+  damageReported_ = true;
   ReportErrorInFile(d_, false);
 }
 
 void ScreenStoreEvents::FileDamaged() {
   NoFlushWhileReporting guard(d_);
+  damageReported_ = true;
   d_.helpTopic = kHelpFileDamaged;
   FatalMessage(d_, kFileDamagedText);
 }

@@ -42,6 +42,9 @@ class ScreenStoreEvents : public StoreEvents {
   [[noreturn]] void TooManyFiles() override;
   [[noreturn]] void InternalError(std::string_view what) override;
   bool KeyWaiting() override;
+  // True once the file was reported damaged (ErrorInFile or FileDamaged): the run then
+  // ends with a failure status.
+  bool damageReported() const { return damageReported_; }
   // A full disk: three beeps, the disk-full message and question (help topic 41) until
   // Enter or F10 (try again) or Esc (go on without). Other failures: the critical-error
   // prompt of a write fault, Enter retrying, Esc cancelling. The two bottom rows come back.
@@ -54,6 +57,7 @@ class ScreenStoreEvents : public StoreEvents {
   ScreenRect keptBottom_;
   ScreenRect keptTop_;
   bool kept_ = false;
+  bool damageReported_ = false;
 };
 
 }  // namespace cv

@@ -46,10 +46,11 @@ class BrowseE2E : public ::testing::Test {
     ASSERT_EQ(r.status, 0) << r.err;
   }
   // Runs the program on app.db with the keys and returns its screens; the file checks
-  // clean afterwards.
-  std::vector<ScreenLines> Run(const std::string& keys, const std::string& file = "app.db") {
+  // clean afterwards. A run that reported the file damaged ends with status 1.
+  std::vector<ScreenLines> Run(const std::string& keys, const std::string& file = "app.db",
+                               int status = 0) {
     last = RunProcess(BuiltProgram("corvanta"), {"--keys", keys, file}, dir.path());
-    EXPECT_EQ(last.status, 0) << last.err;
+    EXPECT_EQ(last.status, status) << last.err;
     EXPECT_TRUE(ChecksClean(dir.path(), file));
     return SplitScreens(last.out);
   }
@@ -182,7 +183,7 @@ TEST_F(BrowseE2E, FailureInsideACommandShowsOperationCancelled) {
   // Layout 3 has lost its items group: stepping to it on the Layout screen is an error in
   // the file; Esc at the report abandons the command.
   Build(std::string(kDefinition) + kRecords + "[raw]\n(4)()\n(4)(5)()\n(4)(5)(3)()\n");
-  const auto screens = Run("<F2>L<Enter><Ctrl-PgDn><screen><Esc><screen>");
+  const auto screens = Run("<F2>L<Enter><Ctrl-PgDn><screen><Esc><screen>", "app.db", 1);
   ASSERT_GE(screens.size(), 2u);
   EXPECT_NE(Row(screens[0], 24).find("Error in file"), std::string::npos) << Row(screens[0], 24);
   const ScreenLines& back = screens[1];

@@ -216,6 +216,20 @@ TEST_F(ShellE2E, ScriptEndingAndLeftOverKeys) {
   }
 }
 
+// A run that showed the file damaged is a failure, also when the user went on.
+TEST_F(ShellE2E, ARunThatFoundTheFileDamagedFails) {
+  ASSERT_EQ(test::MakeDemo(dir).status, 0);
+  std::string bytes;
+  ASSERT_TRUE(dir.ReadFile("customers.db", bytes));
+  dir.WriteFile("cut.db", bytes.substr(0, 60 * 512));  // pages the file names are gone
+  const test::ProcessResult r = Run({"--keys", "<PgDn><PgDn><screen>", "cut.db"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find("Warning: The file is damaged."), std::string::npos);
+  EXPECT_NE(r.err.find("corvanta: a file was reported damaged"), std::string::npos) << r.err;
+  const test::ProcessResult clean = Run({"--keys", "<PgDn><PgDn>", "customers.db"});
+  EXPECT_EQ(clean.status, 0) << clean.err;
+}
+
 TEST_F(ShellE2E, ScriptFileAndScreenOutput) {
   dir.WriteFile("script.txt", "no\r\nsuch<Enter>\n<screen>\n<Esc>\n");
   const test::ProcessResult r =

@@ -220,6 +220,12 @@ TEST(DumpTools, RoundTripCheckAndExitStatuses) {
   r = RunProcess(dump, {"bad.db"}, dir.path());
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "corvanta-dump: bad.db: page 2: used 504 is more than 502\n");
+  // A page past the page count: the key tree reads, but the file is damaged all the same.
+  ASSERT_TRUE(dir.ReadFile("a.db", bytes));
+  dir.WriteFile("long.db", bytes + std::string(512, '\0'));
+  r = RunProcess(dump, {"--definition", "long.db"}, dir.path());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_THAT(r.err, HasSubstr("long.db: the file is damaged (--check finds 1 problem)\n"));
 
   // Unreadable files and bad input.
   r = RunProcess(dump, {"--check", "none.db"}, dir.path());

@@ -3,6 +3,7 @@
 
 #include "definition/definition_printer.h"
 #include "modes.h"
+#include "store/store_check.h"
 
 namespace cv::tools {
 
@@ -21,6 +22,14 @@ int RunDefinition(const std::string& path) {
   if (!std::cout) {
     std::fprintf(stderr, "corvanta-dump: cannot write the definition\n");
     return 2;
+  }
+  // What could be read is printed all the same (it may save work), but a damaged file is
+  // not a success: the definition does not build the file it came from.
+  const size_t problems = CheckStoreImage(image).size();
+  if (problems > 0) {
+    std::fprintf(stderr, "corvanta-dump: %s: the file is damaged (--check finds %zu problem%s)\n",
+                 path.c_str(), problems, problems == 1 ? "" : "s");
+    return 1;
   }
   return 0;
 }

@@ -18,7 +18,7 @@ int RunDump(const std::string& path);
 // Prints every structural problem; 1 when there is any.
 int RunCheck(const std::string& path);
 // Prints the file as a definition that corvanta-make builds back into the same key tree;
-// what cannot be written so is told on stderr.
+// what cannot be written so is told on stderr. 1 when the file is damaged.
 int RunDefinition(const std::string& path);
 
 }  // namespace cv::tools
