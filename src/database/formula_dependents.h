@@ -19,14 +19,12 @@
 #include <string_view>
 #include <vector>
 
+#include "database/calculations.h"  // kNoFieldKey: the calculations that use no field
 #include "database/field_definitions.h"
 
 namespace cv {
 
 class Store;
-
-// The pseudo-field under which the calculations that use no field are entered.
-inline const FieldKey kNoFieldKey = std::string{'\x01', '\xFF'};
 
 // The trigger fields of links (the links fill it in). Without one, a lookup reference is
 // entered under (0)(path) only.

@@ -149,6 +149,23 @@ void UpdateFieldIndex(Store& store, IndexWork& work, int scratch, std::string_vi
   MergeTerms(store, olds.get(), news.get(), index.get(), record);
 }
 
+// Runs `update` (record slot, index work, scratch slot) with the record's group open and a
+// scratch group (1)(254) that is deleted afterwards; nothing when the record or the
+// indexes are missing.
+template <typename Update>
+void WithIndexScratch(Store& store, int db, std::string_view record, const Update& update) {
+  LentSlot rec(store, store.OpenSubtree(db, RecordPath(record)));
+  if (!rec.ok()) return;
+  IndexWork work(store, db);
+  if (!work.ready()) return;
+  const std::string scratchKey = KeyByte(cat::GroupScratch);
+  {
+    LentSlot scratch(store, store.CreateSubtree(work.indexes(), scratchKey + '\0'));
+    update(rec.get(), work, scratch.get());
+  }
+  store.StoreDelete(work.indexes(), scratchKey);
+}
+
 }  // namespace
 
 void RaiseIdCounter(Store& store, int slot, std::string_view id) {
@@ -246,24 +263,27 @@ void RemoveRecordFromIndexes(Store& store, int db, std::string_view record) {
 }
 
 void UpdateRecordIndexes(Store& store, int db, std::string_view record, int oldValuesSlot) {
-  LentSlot rec(store, store.OpenSubtree(db, RecordPath(record)));
-  if (!rec.ok()) return;
-  IndexWork work(store, db);
-  if (!work.ready()) return;
-  const std::string scratchKey = KeyByte(cat::GroupScratch);
-  {
-    LentSlot scratch(store, store.CreateSubtree(work.indexes(), scratchKey + '\0'));
+  WithIndexScratch(store, db, record, [&](int rec, IndexWork& work, int scratch) {
     std::string field, entryValue, newValue;
     ValueKind kind = ValueKind::None;
     store.StoreRewind(oldValuesSlot);
     while (store.StoreNext(oldValuesSlot, field, entryValue, &kind)) {
       const std::string oldValue = CurrentValue(store, oldValuesSlot, kind, entryValue);
-      ReadGroupValue(store, rec.get(), field, newValue);
+      ReadGroupValue(store, rec, field, newValue);
       if (oldValue.empty() && newValue.empty()) continue;
-      UpdateFieldIndex(store, work, scratch.get(), field, record, oldValue, newValue);
+      UpdateFieldIndex(store, work, scratch, field, record, oldValue, newValue);
     }
-  }
-  store.StoreDelete(work.indexes(), scratchKey);
+  });
+}
+
+void UpdateRecordFieldIndex(Store& store, int db, std::string_view record,
+                            std::string_view field, std::string_view oldValue) {
+  WithIndexScratch(store, db, record, [&](int rec, IndexWork& work, int scratch) {
+    std::string newValue;
+    ReadGroupValue(store, rec, field, newValue);
+    if (oldValue != newValue)
+      UpdateFieldIndex(store, work, scratch, field, record, oldValue, newValue);
+  });
 }
 
 bool StoreHasGroup(Store& store, int slot, std::string_view key) {

@@ -126,5 +126,8 @@ void RemoveRecordFromIndexes(Store& store, int db, std::string_view record);
 // `oldValuesSlot` stands on a group field -> old value (an entry or a parts group; an
 // empty entry for a field that had no value). Only the fields in it are looked at.
 void UpdateRecordIndexes(Store& store, int db, std::string_view record, int oldValuesSlot);
+// Brings the index of one field of the record from `oldValue` to the value it holds now.
+void UpdateRecordFieldIndex(Store& store, int db, std::string_view record,
+                            std::string_view field, std::string_view oldValue);
 
 }  // namespace cv

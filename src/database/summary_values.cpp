@@ -71,8 +71,8 @@ std::unordered_set<std::string> FoundSetMembers(Store& store, int db) {
 }
 
 SummaryResult Compute(Store& store, int db, const SummaryDefinition& def,
-                      const SummaryGroup& group, SummaryWatch& watch) {
-  watch.Begin();
+                      const SummaryGroup& group, SummaryWalkWatch& watch) {
+  watch.WalkStarts();
   SummaryTally tally(def.kind);
   const bool finished = group.records.Walk(store, db, def.field, [&](std::string_view value) {
     if (watch.StopRequested()) return false;
@@ -126,7 +126,7 @@ std::string SummaryTally::Result() const {
 }
 
 SummaryResult SummaryValue(Store& store, int db, const FieldKey& summary,
-                           const SummaryGroup& group, SummaryCaller caller, SummaryWatch& watch) {
+                           const SummaryGroup& group, SummaryCaller caller, SummaryWalkWatch& watch) {
   SummaryResult out;
   if (group.cached && CachedSummary(store, db, group.key, summary, out.text) &&
       !(caller == SummaryCaller::Printing && out.text == kCancelledSummary))
@@ -141,9 +141,10 @@ SummaryResult SummaryValue(Store& store, int db, const FieldKey& summary,
 
 SummaryResult SummaryItemValue(Store& store, int db, const FieldKey& summary, uint16_t line,
                                int partitionsSlot, const SummaryItemGroups& groups,
-                               SummaryCaller caller, SummaryWatch& watch) {
+                               SummaryCaller caller, SummaryWalkWatch& watch) {
   LayoutPartition partition;
-  const bool inPartition = PartitionOfLine(store, partitionsSlot, line, partition);
+  const bool inPartition =
+      partitionsSlot >= 0 && PartitionOfLine(store, partitionsSlot, line, partition);
   if (!inPartition || partition.kind != PartitionKind::SubSummary)
     return SummaryValue(store, db, summary, SummaryGroup{GrandSummaryGroup(), groups.found},
                         caller, watch);

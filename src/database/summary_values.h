@@ -13,7 +13,7 @@
 // record's group at the level of the partition's sort field when the records are sorted
 // by it, and otherwise no value is shown.
 //
-// The walk polls a SummaryWatch between records; stopped, the result is "?", and it is
+// The walk polls a SummaryWalkWatch (calculations.h) between records; stopped, the result is "?", and it is
 // cached like any result. The record screens show a cached "?" as it is; printing computes
 // it again.
 #pragma once
@@ -23,27 +23,11 @@
 #include <string>
 #include <string_view>
 
+#include "database/calculations.h"
 #include "database/field_definitions.h"
 #include "database/record_index.h"
 
 namespace cv {
-
-// Tells the user that a summary is being computed and learns that it should stop.
-class SummaryWatch {
- public:
-  virtual ~SummaryWatch() = default;
-  // A walk starts (the record screens show their prompt).
-  virtual void Begin() = 0;
-  // Asked between records: true stops the walk.
-  virtual bool StopRequested() = 0;
-};
-
-// Shows nothing and never stops.
-class QuietSummaryWatch final : public SummaryWatch {
- public:
-  void Begin() override {}
-  bool StopRequested() override { return false; }
-};
 
 // The records a summary walks.
 class SummaryRecords {
@@ -111,7 +95,7 @@ struct SummaryResult {
 // cached. A field that is not a summary, or whose definition does not decode, gives an
 // empty value and is not walked.
 SummaryResult SummaryValue(Store& store, int db, const FieldKey& summary,
-                           const SummaryGroup& group, SummaryCaller caller, SummaryWatch& watch);
+                           const SummaryGroup& group, SummaryCaller caller, SummaryWalkWatch& watch);
 
 // ---- the group of an item on a layout ----
 
@@ -133,10 +117,10 @@ struct SummaryItemGroups {
 };
 
 // The value of a summary item standing on layout line `line`, through a slot on the
-// layout's partitions: empty, and not computed, in a Sub-summary partition whose sort
+// layout's partitions (-1: the layout has none): empty, and not computed, in a Sub-summary partition whose sort
 // field is not a sort field of the sorted records.
 SummaryResult SummaryItemValue(Store& store, int db, const FieldKey& summary, uint16_t line,
                                int partitionsSlot, const SummaryItemGroups& groups,
-                               SummaryCaller caller, SummaryWatch& watch);
+                               SummaryCaller caller, SummaryWalkWatch& watch);
 
 }  // namespace cv

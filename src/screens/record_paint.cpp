@@ -137,14 +137,19 @@ class OpenedRecord {
 };
 
 // The record screens' side of a summary walk: its prompt while it runs, Esc to stop it.
+// The keyboard is read every kSummaryPollRecords records, not before: a key typed ahead of
+// a walk that ends at once is the next command, not a cancel.
 class SummaryWait final : public SummaryWalkWatch {
  public:
   explicit SummaryWait(Dialog& d) : d_(d) {}
   void WalkStarts() override { ShowPrompt(d_, kSummaryPromptText); }
-  bool StopRequested() override { return CancelRequested(d_); }
+  bool StopRequested() override {
+    return ++polls_ % kSummaryPollRecords == 0 && CancelRequested(d_);
+  }
 
  private:
   Dialog& d_;
+  uint32_t polls_ = 0;
 };
 
 // Keys typed while a summary was computed are dropped (a key script keeps its keys).

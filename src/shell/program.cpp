@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "database/formula_calculations.h"
 #include "store/page_cache.h"
 #include "screens/browse_screen.h"
 #include "screens/entry_helpers.h"
@@ -25,6 +26,8 @@ Program::Program(std::unique_ptr<Console> consoleIn, FileSystem& fsIn, size_t ca
   // The record screens of an open file: one context per file.
   static_cast<StoreSession&>(*session).browseFile = [this] {
     RecordContext records(dialog, store);
+    FormulaCalculations calculations(*records.plugs.links);
+    records.plugs.calculations = &calculations;
     EntryScreens entry;
     entry.Install(records);
     FindScreen find;

@@ -11,12 +11,12 @@ namespace cv {
 namespace {
 
 // Stops after `allowed` records when given; counts the walks begun.
-class CountingWatch final : public SummaryWatch {
+class CountingWatch final : public SummaryWalkWatch {
  public:
   int allowed = -1;
   int begun = 0;
   int polls = 0;
-  void Begin() override { ++begun; }
+  void WalkStarts() override { ++begun; }
   bool StopRequested() override { return allowed >= 0 && polls++ >= allowed; }
 };
 

@@ -1,0 +1,42 @@
+// The calculation unit behind the record screens' plug point (calculations.h): calculation
+// fields computed from their compiled formulas (record_calculation.h) and summary items
+// valued through the summary cache (summary_values.h).
+//
+// Lookup references follow the link paths of the Links it is given; with NoLinks every
+// lookup reference counts as missing. Sub-summary items show nothing until a sort engine
+// names the groups of the sorted records.
+//
+// While a record is being modified, a calculated value that changes first keeps the value
+// it replaces in the change set (2)(7) (and leaves the Undo group (2)(8)), as a typed value
+// does, so that finishing the record brings the indexes of its calculation fields along.
+// A value computed when a layout is loaded belongs to no change set: its index is brought
+// up to date at once.
+//
+// REQUIRES: `links` outlives the unit.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "database/calculations.h"
+#include "database/links.h"
+
+namespace cv {
+
+class FormulaCalculations final : public Calculations {
+ public:
+  explicit FormulaCalculations(Links& links) : links_(links) {}
+
+  void CalculateRecord(Store& store, int db, const RecordKey& record) override;
+  void FieldChanged(Store& store, int db, const RecordKey& record, const FieldKey& field,
+                    int oldValuesSlot, std::vector<FieldKey>& recalculated) override;
+  void CalculateLayoutFields(Store& store, int db, const RecordKey& record, int itemsSlot,
+                             std::vector<FieldKey>& recalculated) override;
+  void RebuildDependents(Store& store, int db, bool formulas, bool summaries) override;
+  bool SummaryValue(Store& store, int db, const SummaryRequest& request,
+                    SummaryWalkWatch& watch, std::string& value, bool& computed) override;
+
+ private:
+  Links& links_;
+};
+
+}  // namespace cv
