@@ -1,0 +1,195 @@
+#include "output/export_run.h"
+
+#include <memory>
+#include <vector>
+
+#include "output/database_export.h"
+#include "output/export_fields.h"
+#include "output/export_writer.h"
+
+namespace cv {
+
+namespace {
+
+// Bytes gathered before they are written.
+constexpr size_t kWriteChunk = 32 * 1024;
+
+// The browse set in browsing order.
+class RecordWalk {
+ public:
+  RecordWalk(const ExportWorld& w, const ExportJob& job)
+      : w_(w), job_(job), copy_(w.store, job.sorted ? -1 : w.store.CopySlot(job.browseSet)) {}
+
+  bool First(RecordKey& out) {
+    if (job_.startAt.empty()) return Step(RecordStep::First, {}, out);
+    const bool there = job_.sorted ? job_.setCount > 0
+                                   : w_.store.StoreHas(copy_.get(), job_.startAt);
+    if (there) out = job_.startAt;
+    return there;
+  }
+  bool Next(RecordKey& record) { return Step(RecordStep::Next, RecordKey(record), record); }
+
+ private:
+  bool Step(RecordStep step, const RecordKey& from, RecordKey& out) {
+    if (job_.sorted)
+      return w_.sortOrder.SortedStep(w_.store, w_.db, job_.browseSet, step, from, out);
+    return KeyOrderStep(w_.store, copy_.get(), step, from, out);
+  }
+
+  const ExportWorld& w_;
+  const ExportJob& job_;
+  LentSlot copy_;
+};
+
+// Lookup fields through the link plug point: the value of the record the link path leads
+// to. The lookup file's field names are not reachable through it (the fields are named
+// "???").
+class LinkedValues final : public ExportLookups {
+ public:
+  explicit LinkedValues(const ExportWorld& w) : w_(w) {}
+  bool FieldName(std::string_view, std::string_view, std::string&) override { return false; }
+  void StartRecord(std::string_view record) override {
+    record_ = record;
+    w_.links.DropResults();
+  }
+  bool Value(std::string_view linkPath, std::string_view field, FieldText& value) override {
+    LinkedRecord linked;
+    if (!w_.links.FollowPath(w_.store, w_.db, record_, linkPath, linked)) return false;
+    return GetFieldValue(w_.store, linked.db, linked.record, field, value.text);
+  }
+
+ private:
+  const ExportWorld& w_;
+  RecordKey record_;
+};
+
+// Where the records go: a file of a writer, or a new database.
+class ExportSink {
+ public:
+  virtual ~ExportSink() = default;
+  virtual bool Create(const std::string& name) = 0;
+  // False when a write failed.
+  virtual bool Header() = 0;
+  virtual bool Record(const RecordKey& record, uint32_t count) = 0;
+  // Writes what is left (the trailer when `completed`) and closes. False when a write failed.
+  virtual bool Finish(bool completed, uint32_t written) = 0;
+  // The name of the created file as opened.
+  virtual std::string Path() const = 0;
+};
+
+class FileSink final : public ExportSink {
+ public:
+  FileSink(const ExportWorld& w, ExportType type, ExportTable table,
+           const std::vector<ExportField>& fields, ExportLookups& lookups)
+      : w_(w), writer_(MakeExportWriter(type, table)), values_(w.store, w.db, fields, &lookups) {}
+  ~FileSink() override {
+    if (file_.isOpen()) w_.io.CloseBlockFile(file_);
+  }
+
+  bool Create(const std::string& name) override { return w_.io.CreateBlockFile(file_, name); }
+  bool Header() override {
+    writer_->Header(buffer_);
+    return Drain(false);
+  }
+  bool Record(const RecordKey& record, uint32_t) override {
+    values_.Read(record);
+    writer_->Record(values_.values(), buffer_);
+    return Drain(false);
+  }
+  bool Finish(bool completed, uint32_t written) override {
+    if (completed) writer_->Trailer(buffer_);
+    bool ok = Drain(true);
+    if (ok && completed) ok = Patch(writer_->RecordCountPatch(written));
+    if (ok) w_.io.CommitBlockFile(file_);
+    ok = ok && file_.status == BlockOk;
+    w_.io.CloseBlockFile(file_);
+    return ok;
+  }
+  std::string Path() const override { return file_.path; }
+
+ private:
+  bool Drain(bool all) {
+    if (buffer_.size() < kWriteChunk && !all) return true;
+    const bool ok = w_.io.WriteTextChunk(file_, buffer_);
+    buffer_.clear();
+    return ok;
+  }
+  bool Patch(const HeaderPatch& patch) {
+    if (patch.bytes.empty()) return true;
+    const uint64_t end = file_.textPos;
+    file_.textPos = patch.offset;
+    const bool ok = w_.io.WriteTextChunk(file_, patch.bytes);
+    file_.textPos = end;
+    return ok;
+  }
+
+  const ExportWorld& w_;
+  std::unique_ptr<ExportWriter> writer_;
+  ExportValueReader values_;
+  BlockFile file_;
+  std::string buffer_;
+};
+
+class DatabaseSink final : public ExportSink {
+ public:
+  DatabaseSink(const ExportWorld& w, LayoutId layout, const std::vector<ExportField>& fields)
+      : out_(w.store, w.db, layout, fields) {}
+  bool Create(const std::string& name) override { return out_.Create(name); }
+  bool Header() override { return true; }
+  bool Record(const RecordKey& record, uint32_t count) override {
+    out_.AddRecord(record, count);
+    return true;
+  }
+  bool Finish(bool, uint32_t) override { return out_.Close(); }
+  std::string Path() const override { return out_.path(); }
+
+ private:
+  DatabaseExport out_;
+};
+
+// Writes the records of the walk; the run's end, unless a write failed.
+ExportEnd WriteRecords(ExportSink& sink, RecordWalk& walk, WorkProgress& progress,
+                       ExportResult& result) {
+  RecordKey record;
+  for (bool more = walk.First(record); more; more = walk.Next(record)) {
+    result.lastRecord = record;
+    progress.Advance(static_cast<int64_t>(result.written) + 1);
+    if (progress.CancelRequested()) return ExportEnd::Cancelled;
+    if (!sink.Record(record, result.written + 1)) return ExportEnd::WriteFailed;
+    ++result.written;
+  }
+  return ExportEnd::Completed;
+}
+
+}  // namespace
+
+ExportResult ExportRecords(const ExportWorld& world, const ExportJob& job,
+                           WorkProgress& progress) {
+  ExportResult result;
+  LayoutModel layout;
+  ReadLayout(world.store, world.db, job.layout, layout);
+  LinkedValues lookups(world);
+  const std::vector<ExportField> fields =
+      BuildExportFields(world.store, world.db, layout, &lookups);
+
+  std::unique_ptr<ExportSink> sink;
+  if (job.type == ExportType::Corvanta) {
+    sink = std::make_unique<DatabaseSink>(world, job.layout, fields);
+  } else {
+    ExportTable table{fields, job.setCount, world.clock.Today()};
+    sink = std::make_unique<FileSink>(world, job.type, std::move(table), fields, lookups);
+  }
+  if (!sink->Create(job.fileName)) {
+    result.end = ExportEnd::CreateFailed;
+    return result;
+  }
+  RecordWalk walk(world, job);
+  result.end = sink->Header() ? WriteRecords(*sink, walk, progress, result)
+                              : ExportEnd::WriteFailed;
+  const bool finished = sink->Finish(result.end == ExportEnd::Completed, result.written);
+  if (result.end != ExportEnd::Cancelled && !finished) result.end = ExportEnd::WriteFailed;
+  if (result.end == ExportEnd::WriteFailed) world.io.fs().Remove(sink->Path());
+  return result;
+}
+
+}  // namespace cv
