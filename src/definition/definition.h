@@ -50,6 +50,13 @@ struct FieldSpec {
   // Definition::fields.
   SummaryKind summaryKind = SummaryKind::Total;
   size_t summarized = 0;
+  // Validation rules of a data field: the flags Unique and Must Enter (rule:: of
+  // database/validation_rules.h; List and Range follow from the items and limits), the list
+  // items and the range limits as written (an empty limit is none).
+  uint8_t ruleFlags = 0;
+  std::vector<std::string> listItems;
+  std::string smallest;
+  std::string largest;
 };
 
 struct ItemSpec {

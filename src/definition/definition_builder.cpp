@@ -19,6 +19,7 @@
 #include "database/index_terms.h"
 #include "database/field_definitions.h"
 #include "database/formula_code.h"
+#include "database/validation_rules.h"
 #include "database/formula_dependents.h"
 #include "database/formula_evaluation.h"
 #include "database/layout_model.h"
@@ -130,6 +131,17 @@ void PutComputation(Store& store, int db, const std::vector<std::string>& fieldI
   }
 }
 
+// The validation rules of a data field: the list and the limits, then the flags.
+void PutRules(Store& store, int db, const FieldSpec& f, const FieldKey& key) {
+  for (const std::string& item : f.listItems) PutListItem(store, db, key, f.type, item);
+  if (!f.smallest.empty()) PutRangeLimit(store, db, key, f.type, false, f.smallest);
+  if (!f.largest.empty()) PutRangeLimit(store, db, key, f.type, true, f.largest);
+  uint8_t flags = f.ruleFlags;
+  if (!f.listItems.empty()) flags |= rule::List;
+  if (!f.smallest.empty() || !f.largest.empty()) flags |= rule::Range;
+  if (flags != 0) PutRuleFlags(store, db, key, flags);
+}
+
 // The values of one record by field, for its calculations.
 class SpecOperands final : public FormulaOperands {
  public:
@@ -172,6 +184,7 @@ void MakeCatalogue(const Definition& def, const std::vector<std::string>& fieldI
         const FieldKey key = AddField(store, db, f.name, f.type);
         if (key != Component(fieldIds[i])) throw BuildFailure("a field got another identifier");
         PutComputation(store, db, fieldIds, f, key);
+        PutRules(store, db, f, key);
       }
     }
     RebuildFormulaDependents(store, db);

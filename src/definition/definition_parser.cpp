@@ -7,6 +7,7 @@
 #include "definition/definition_builder.h"
 #include "definition/formula_compiler.h"
 #include "database/formula_code.h"
+#include "database/validation_rules.h"
 #include "store/store_tree.h"
 #include "database/record_index.h"
 #include "definition/definition_lexer.h"
@@ -202,6 +203,9 @@ class Parser {
   void FieldItem(const std::vector<DefWord>& w);
   void PartitionStatement(const std::vector<DefWord>& w);
   void AddItem(ItemSpec stated);
+  bool RuleOption(const DefWord& w, FieldSpec& f);
+  bool RulesFit(const FieldSpec& f, bool calculated);
+  bool RuleText(const FieldSpec& f, const char* option, const std::string& text);
   void CompileFormulas();
   void ResolveSummaries();
   void Records(std::string_view csv, size_t start, int firstLine, const std::string& file,
@@ -514,11 +518,11 @@ void Parser::FieldStatement(const std::vector<DefWord>& w) {
                       : option == "average" ? SummaryKind::Average
                                             : SummaryKind::Count;
       summary = PendingSummary{def_.fields.size(), line_, TrimFieldName(w[i].text)};
-    } else {
-      Problem("unknown field option " + Quoted(w[i].isOption() ? option : w[i].text));
+    } else if (!RuleOption(w[i], f)) {
       return;
     }
   }
+  if (!RulesFit(f, formula.has_value())) return;
   if (f.rounding && (!formula || f.type != FieldType::Number))
     return Problem("round= belongs to a number field with a formula");
   if (IsSummary(f.type) && !summary)
@@ -532,6 +536,55 @@ void Parser::FieldStatement(const std::vector<DefWord>& w) {
   }
   if (summary) summaries_.push_back(std::move(*summary));
   def_.fields.push_back(std::move(f));
+}
+
+// A validation rule of the field line: `unique`, `must-enter`, `item=`, `smallest=`,
+// `largest=`. False (with the problem told) for anything else.
+bool Parser::RuleOption(const DefWord& w, FieldSpec& f) {
+  if (!w.isOption() && !w.quoted && (w.text == "unique" || w.text == "must-enter")) {
+    f.ruleFlags |= w.text == "unique" ? rule::Unique : rule::MustEnter;
+    return true;
+  }
+  if (w.name == "item" || w.name == "smallest" || w.name == "largest") {
+    if (!RuleText(f, w.name.c_str(), w.text)) return false;
+    if (w.name == "item") f.listItems.push_back(w.text);
+    if (w.name == "smallest") f.smallest = w.text;
+    if (w.name == "largest") f.largest = w.text;
+    return true;
+  }
+  Problem("unknown field option " + Quoted(w.isOption() ? w.name : w.text));
+  return false;
+}
+
+// A list item or a range limit: a value of the field's type that a rule can compare.
+bool Parser::RuleText(const FieldSpec& f, const char* option, const std::string& text) {
+  std::string why;
+  if (text.size() > kMaxRuleText)
+    why = "holds at most " + std::to_string(kMaxRuleText) + " characters";
+  else if (IsBlankValue(text))
+    why = "is empty";
+  else if (IsDataType(f.type) && f.type != FieldType::Text)
+    why = ValueProblem(f.type, text);
+  if (why.empty() && IsDataType(f.type) && RuleForm(f.type, text).empty()) why = "holds no word";
+  if (why.empty()) return true;
+  Problem(std::string(option) + "=" + Quoted(text) + " " + why);
+  return false;
+}
+
+bool Parser::RulesFit(const FieldSpec& f, bool calculated) {
+  const bool rules = f.ruleFlags != 0 || !f.listItems.empty() || !f.smallest.empty() ||
+                     !f.largest.empty();
+  if (!rules) return true;
+  if (calculated || !IsDataType(f.type)) {
+    Problem("only text, number, date and time fields have validation rules");
+    return false;
+  }
+  if (!f.smallest.empty() && !f.largest.empty() &&
+      RuleForm(f.type, f.smallest) > RuleForm(f.type, f.largest)) {
+    Problem("smallest=" + Quoted(f.smallest) + " is larger than largest=" + Quoted(f.largest));
+    return false;
+  }
+  return true;
 }
 
 void Parser::CompileFormulas() {

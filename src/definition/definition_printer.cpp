@@ -13,6 +13,7 @@
 #include "store/store_tree.h"
 #include "database/field_definitions.h"
 #include "database/formula_code.h"
+#include "database/validation_rules.h"
 #include "database/layout_model.h"
 #include "platform/cp437.h"
 
@@ -169,8 +170,12 @@ class Extractor {
                     TrimFieldName(name->value) == name->value;
       for (const FieldSpec& f : def.fields)
         usable = usable && !SameIgnoringAsciiCase(f.name, name->value);
-      FieldSpec spec{name ? name->value : std::string(), t, ordinal, 0, {}, {}, {}, {}, 0};
+      FieldSpec spec;
+      spec.name = name ? name->value : std::string();
+      spec.type = t;
+      spec.ordinal = ordinal;
       usable = usable && Computation(node, spec);
+      if (usable && IsDataType(t)) Rules(node, spec);
       if (!usable) {
         NotWritten(id);
         continue;
@@ -270,6 +275,35 @@ class Extractor {
     spec.rounding = code.rounding;
     spec.compiled = six->value;
     return true;
+  }
+
+  // The validation rules of a data field that the field line can hold; what it cannot (an item
+  // or a limit whose text does not give its stored form) is left to [raw].
+  void Rules(const KeyTreeNode& node, FieldSpec& spec) {
+    const KeyTreeNode* flags = Child(&node, kFieldValidationKey);
+    if (flags && !flags->group && flags->value.size() == 1)
+      spec.ruleFlags = static_cast<uint8_t>(flags->value[0]) & (rule::Unique | rule::MustEnter);
+    auto writable = [&](const std::string& text, std::string_view form) {
+      return text.size() <= kMaxRuleText && !IsBlankValue(text) &&
+             RuleForm(spec.type, text) == form &&
+             (spec.type == FieldType::Text || ValueProblem(spec.type, text).empty());
+    };
+    if (const KeyTreeNode* list = Child(&node, kFieldListKey))
+      for (const auto& [form, item] : list->children)
+        if (!item.group && !form.empty() && writable(item.value, form))
+          spec.listItems.push_back(item.value);
+    const KeyTreeNode* range = Child(&node, kFieldRangeKey);
+    auto limit = [&](uint8_t formKey, uint8_t textKey) {
+      const KeyTreeNode* form = Child(range, formKey);
+      const KeyTreeNode* text = Child(range, textKey);
+      if (!form || form->group || !text || text->group || form->value.empty()) return std::string();
+      return writable(text->value, form->value) ? text->value : std::string();
+    };
+    spec.smallest = limit(kRangeSmallestForm, kRangeSmallestText);
+    spec.largest = limit(kRangeLargestForm, kRangeLargestText);
+    if (!spec.smallest.empty() && !spec.largest.empty() &&
+        RuleForm(spec.type, spec.smallest) > RuleForm(spec.type, spec.largest))
+      spec.smallest.clear(), spec.largest.clear();
   }
 
   // Takes out one field whose formula does not compile back to its stored code (or whose
@@ -432,6 +466,17 @@ std::string CsvCell(std::string_view cp437, bool firstCell) {
   return out + "\"";
 }
 
+// The validation rules of a field line.
+std::string RuleOptions(const FieldSpec& f) {
+  std::string out;
+  if (f.ruleFlags & rule::Unique) out += " unique";
+  if (f.ruleFlags & rule::MustEnter) out += " must-enter";
+  for (const std::string& item : f.listItems) out += " item=" + DefinitionWord(item);
+  if (!f.smallest.empty()) out += " smallest=" + DefinitionWord(f.smallest);
+  if (!f.largest.empty()) out += " largest=" + DefinitionWord(f.largest);
+  return out;
+}
+
 // Texts and formulas read best in quotes.
 std::string QuotedWord(std::string_view cp437) {
   std::string text = DefinitionWord(cp437);
@@ -455,7 +500,7 @@ void WriteDefinition(const Definition& def, std::ostream& out) {
     if (IsSummary(f.type))
       out << " " << SummaryKindWord(f.summaryKind) << "="
           << DefinitionWord(def.fields[f.summarized].name);
-    out << "\n";
+    out << RuleOptions(f) << "\n";
     previous = f.ordinal;
   }
   for (const LayoutSpec& l : def.layouts) {

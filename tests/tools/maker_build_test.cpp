@@ -227,6 +227,23 @@ TEST(DefinitionPrinter, DemoRebuildsTheSameTree) { ExpectRoundTrip(ImageOf(Demo(
 
 TEST(DefinitionPrinter, SmallDefinitionRebuildsTheSameTree) { ExpectRoundTrip(ImageOf(ParseOk(kSmall))); }
 
+// Validation rules on the field lines: the stored forms, and the printed lines build them again.
+TEST(DefinitionPrinter, RulesRebuildTheSameTree) {
+  const Definition def = ParseOk(
+      "[fields]\n"
+      "Colour text unique must-enter item=Red item=\"dark blue\" item=green\n"
+      "Amount number smallest=10 largest=$1,000\n"
+      "Since date largest=12/31/99\n"
+      "At time item=9:30am unique\n");
+  const std::string dump = DumpOf(def);
+  for (const char* line : {"(3)(5)(1)(7) = 0B",
+                           "(3)(5)(1)(9)(44 61 72 6B 01 42 6C 75 65) = \"dark blue\"",
+                           "(3)(5)(2)(7) = 04", "(3)(5)(2)(10)(2) = 84 21 11", "(3)(5)(2)(10)(4) = \"$1,000\"",
+                           "(3)(6)(1) = \"\"", "(3)(7)(1) = \"\"", "(3)(7)(4) = \"\""})
+    EXPECT_NE(dump.find(line), std::string::npos) << line << "\n" << dump;
+  ExpectRoundTrip(ImageOf(def));
+}
+
 // Keys the sections do not describe, written by the program later (versions, settings
 // of a layout, find requests, a layout with overlapping items, odd display bytes), come
 // back through [raw].

@@ -200,6 +200,19 @@ TEST(DefinitionReader, RefusesMistakesNamingFileLineAndProblem) {
        "shop.def:8: column 11: the character \"€\" does not exist in code page 437"},
       {"a header without rows", "[records]\n[layout]\n", "",
        "shop.def:8: the records have no header row"},
+      {"a list item of another type", "Code number item=5 item=five\n", "",
+       "shop.def:7: item=\"five\" is not a number"},
+      {"a blank list item", "Code text item=\"  \"\n", "", "shop.def:7: item=\"  \" is empty"},
+      {"a list item without a word", "Code text item=--\n", "",
+       "shop.def:7: item=\"--\" holds no word"},
+      {"a 61-character limit", "Code text smallest=" + std::string(61, 'a') + "\n", "",
+       "shop.def:7: smallest=\"aaaa"},
+      {"limits the wrong way round", "Code date smallest=3/1/90 largest=2/1/90\n", "",
+       "shop.def:7: smallest=\"3/1/90\" is larger than largest=\"2/1/90\""},
+      {"a rule on a calculation", "Code number formula=\"Balance\" unique\n", "",
+       "shop.def:7: only text, number, date and time fields have validation rules"},
+      {"a quoted flag", "Code text \"unique\"\n", "",
+       "shop.def:7: unknown field option \"unique\""},
   };
   for (const Mistake& m : cases) {
     SCOPED_TRACE(m.name);
