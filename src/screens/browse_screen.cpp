@@ -78,10 +78,7 @@ void ChooseBrowseSet(RecordContext& rc) {
 void CallFieldEditor(RecordContext& rc) {
   RecordScreenState& st = rc.state;
   st.recordChanged = true;
-  if (rc.hooks.fieldEditor) {
-    rc.hooks.fieldEditor(rc);
-    return;
-  }
+  if (rc.screens->EditField(rc)) return;
   if (st.screenMode == ScreenMode::Browse) {
     st.continueEditing = false;
     RecordMessage(rc, kBrowseRefusalText);
@@ -126,10 +123,6 @@ void ContinueAfterCloseQuestion(RecordContext& rc) {
   ScrollToCursor(rc);
 }
 
-void RunHook(RecordContext& rc, const std::function<void(RecordContext&)>& hook) {
-  if (hook) hook(rc);
-}
-
 void VersionLine(RecordContext& rc) {
   ShowMessage(rc.d, "");
   ShowPrompt(rc.d, kVersionText);
@@ -172,8 +165,8 @@ void OpenRecordSets(RecordContext& rc) {
 
   ReadRecordCountSetting(rc);
 
-  if (store.StoreGet(rc.db, Setting(settings::OwedRecord), value) && rc.hooks.finishRecordChanges)
-    rc.hooks.finishRecordChanges(rc, value);
+  if (store.StoreGet(rc.db, Setting(settings::OwedRecord), value))
+    rc.screens->FinishRecordLeftOpen(rc, value);
 
   ChooseBrowseSet(rc);
   st.sortedFlag = OpenSortedState(store, rc.db);
@@ -238,10 +231,10 @@ void MainMenu(RecordContext& rc) {
   RestorePageMarks(rc.d, marks);
   st.menuLineFlag = true;
   switch (choice) {
-    case 1: RunHook(rc, rc.hooks.find); break;
-    case 2: RunHook(rc, rc.hooks.add); break;
-    case 3: RunHook(rc, rc.hooks.modify); break;
-    case 4: RunHook(rc, rc.hooks.remove); break;
+    case 1: rc.screens->MenuFind(rc); break;
+    case 2: rc.screens->MenuAdd(rc); break;
+    case 3: rc.screens->MenuModify(rc); break;
+    case 4: rc.screens->MenuRemove(rc); break;
     case 5: {
       std::string message;
       if (!rc.plugs.sort->Run(rc, message)) break;
@@ -337,23 +330,22 @@ void HandleRecordKey(RecordContext& rc) {
   }
 
   const KeyCode k = st.lastKey;
-  ScreenHandlers& screen = rc.hooks.screens[static_cast<int>(st.screenMode)];
   if (k == key::UsedUp || key::IsChar(k) || k == key::Enter) {
     // Used up, or a character or Enter the editor gave back: nothing more.
   } else if (k == key::Esc) {
     if (st.screenMode == ScreenMode::Browse) {
       BrowseEscape(rc);
     } else {
-      RunHook(rc, screen.leave);
+      rc.screens->Leave(rc);
       st.lastKey = key::UsedUp;
     }
   } else if (k == key::F2) {
     if (st.screenMode == ScreenMode::Browse) MainMenu(rc);
-    else RunHook(rc, screen.menu);
+    else rc.screens->Menu(rc);
     st.lastKey = key::UsedUp;
   } else if (k == key::F10) {
     if (st.screenMode == ScreenMode::Modify) RecordStepKey(rc, key::PgDn);
-    else RunHook(rc, screen.accept);
+    else rc.screens->Accept(rc);
     st.lastKey = key::UsedUp;
   } else if (k == key::Tab) {
     CursorTab(rc);
@@ -369,7 +361,7 @@ void HandleRecordKey(RecordContext& rc) {
   } else if (k == key::CtrlEnd) {
     CursorLastField(rc);
   } else if (k == key::PgUp || k == key::PgDn || k == key::CtrlPgUp || k == key::CtrlPgDn) {
-    if (st.screenMode == ScreenMode::Add && k == key::PgDn) RunHook(rc, screen.accept);
+    if (st.screenMode == ScreenMode::Add && k == key::PgDn) rc.screens->Accept(rc);
     else RecordStepKey(rc, k);
   } else if (k == key::CopyField) {
     CopyFieldUnderCursor(rc);

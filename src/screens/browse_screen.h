@@ -5,7 +5,8 @@
 // from inside comes back to the Browse screen of all records with "Operation cancelled.".
 //
 // The Browse screen's own keys and its main menu are here; the other screens and the
-// commands are reached through the context's hooks (screens/record_context.h).
+// commands are reached through the context's screens (screens/record_screens.h) and plug
+// points (screens/record_plugs.h).
 #pragma once
 #include <string_view>
 

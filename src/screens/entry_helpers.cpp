@@ -3,12 +3,7 @@
 #include "store/copy_group.h"
 #include "database/catalogue.h"
 #include "store/page_format.h"
-#include "screens/add_screen.h"
-#include "screens/field_editor.h"
-#include "screens/modify_screen.h"
 #include "screens/record_paint.h"
-#include "screens/remove_screen.h"
-#include "screens/word_wrap.h"
 #include "ui/screen_frame.h"
 
 namespace cv {
@@ -265,31 +260,6 @@ void EntryScreens::RestoreScreenState(RecordContext& rc) {
   rc.screen().layoutScrollRow = saved->layoutScrollRow;
   rc.screen().layoutScrollCol = saved->layoutScrollCol;
   saved.reset();
-}
-
-void EntryScreens::Install(RecordContext& rc) {
-  RecordHooks& h = rc.hooks;
-  h.fieldEditor = [this](RecordContext& c) { FieldEditor(c, *this); };
-  h.rewrapRecord = [](RecordContext& c) {
-    LentSlot record(c.store, OpenCurrentRecord(c));
-    if (record.ok()) RewrapRecord(c.store, slots::CurrentItems, record.get());
-  };
-  h.add = [this](RecordContext& c) { StartAdd(c, *this); };
-  h.modify = [this](RecordContext& c) { StartModify(c, *this); };
-  h.remove = [](RecordContext& c) { RemoveCommand(c); };
-  ScreenHandlers& add = h.screens[static_cast<int>(ScreenMode::Add)];
-  add.leave = [this](RecordContext& c) { LeaveAdd(c); };
-  add.menu = [this](RecordContext& c) { AddMenu(c, *this); };
-  add.accept = [this](RecordContext& c) { AddRecord(c, *this); };
-  ScreenHandlers& modify = h.screens[static_cast<int>(ScreenMode::Modify)];
-  modify.leave = [this](RecordContext& c) { LeaveModify(c, *this); };
-  modify.menu = [this](RecordContext& c) { ModifyMenu(c, *this); };
-  h.recordStepped = [this](RecordContext& c, const RecordKey& left) {
-    ModifyStepped(c, *this, left);
-  };
-  h.finishRecordChanges = [this](RecordContext& c, const RecordKey& record) {
-    FinishOwedRecord(c, record);
-  };
 }
 
 }  // namespace cv

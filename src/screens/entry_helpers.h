@@ -1,12 +1,11 @@
-// What Add, Modify and Remove share: their calls of the later units (validation,
-// calculations, lookups, through RecordContext::plugs), the change set
-// of the Modify screen ((2)(7) old values, (2)(8) the Undo group), FinishRecordChanges and
-// FinishModify (a record's indexes brought up to date), the commit point after a finished
-// record, and the screen state saved around an import.
+// What Add, Modify, Remove and the field editor share, below all of them: their calls of the
+// later units (validation, calculations, lookups, through RecordContext::plugs), the change
+// set of the Modify screen ((2)(7) old values, (2)(8) the Undo group), FinishRecordChanges
+// and FinishModify (a record's indexes brought up to date), the commit point after a
+// finished record, and the screen state saved around an import.
 //
-// EntryScreens is the one object that owns this state for an open file; Install() puts the
-// field editor and the Add, Modify and Remove screens into a RecordContext's hooks. Its
-// lambdas refer to it: REQUIRES it outlives the context's use of those hooks.
+// EntryScreens is the one object that owns this state for an open file (record_screen_set.h
+// holds it and hands it to the screens).
 #pragma once
 #include <optional>
 #include <string>
@@ -72,10 +71,6 @@ class EntryScreens {
   EntryScreens() = default;
   EntryScreens(const EntryScreens&) = delete;
   EntryScreens& operator=(const EntryScreens&) = delete;
-
-  // Puts the field editor, the rewrap, Add, Modify, Remove, the Add and Modify screens'
-  // Esc/F2/F10, the Modify record step and FinishRecordChanges into rc.hooks.
-  void Install(RecordContext& rc);
 
   // The program ends while a record is open (a key script used up): the record is left
   // as Esc would leave it. On Add a record holding a value is finished and kept, an empty

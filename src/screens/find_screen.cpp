@@ -55,14 +55,6 @@ void MenuLineAfterPrompt(RecordContext& rc) { rc.state.menuLineFlag = true; }
 
 }  // namespace
 
-void FindScreen::Install(RecordContext& rc) {
-  rc.hooks.find = [this](RecordContext& c) { StartFind(c); };
-  ScreenHandlers& find = rc.hooks.screens[static_cast<int>(ScreenMode::Find)];
-  find.leave = [this](RecordContext& c) { LeaveFind(c); };
-  find.menu = [this](RecordContext& c) { FindMenu(c); };
-  find.accept = [this](RecordContext& c) { RunSearch(c); };
-}
-
 void FindScreen::CloseSlots(RecordContext& rc) {
   for (int* slot : {&pagesCursor_, &pages_, &finds_}) {
     if (*slot >= 0) rc.store.CloseSlot(*slot);
@@ -105,7 +97,7 @@ void FindScreen::StartFind(RecordContext& rc) {
   st.screenMode = ScreenMode::Find;
   st.menuLineFlag = true;
   ShowStatusLine(rc);
-  if (rc.hooks.rewrapRecord) rc.hooks.rewrapRecord(rc);
+  rc.screens->RewrapCurrentRecord(rc);
   PaintRecord(rc, 2, 22);
   CursorFieldHome(rc);
   RecordMessage(rc, kFindPatternText);
@@ -174,7 +166,7 @@ void FindScreen::FindAll(RecordContext& rc) {
   DeleteSummaryCache(rc);
   st.currentRecordKey = keptRecord_;
   if (CurrentRecordExists(rc)) {
-    if (rc.hooks.rewrapRecord) rc.hooks.rewrapRecord(rc);
+    rc.screens->RewrapCurrentRecord(rc);
     ShowStatusLine(rc);
     PaintRecord(rc, 2, 22);
   } else {
@@ -294,7 +286,7 @@ void FindScreen::LeaveFind(RecordContext& rc) {
   st.sortedFlag = keptSorted_;
   ShowStatusLine(rc);
   if (st.sortedFlag || CurrentInBrowseSet(rc)) {
-    if (rc.hooks.rewrapRecord) rc.hooks.rewrapRecord(rc);
+    rc.screens->RewrapCurrentRecord(rc);
     PaintRecord(rc, 2, 22);
   } else {
     GoToFirstRecord(rc);

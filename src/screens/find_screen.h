@@ -14,9 +14,8 @@
 // names the page on screen. F10 runs RunFind (database/search.h) over the pages; a record is
 // found when it meets every criterion of one page at least.
 //
-// FindScreen is the one object that owns this state for an open file; Install() puts the
-// main menu's Find item and the Find screen's Esc, F2 and F10 into a RecordContext's hooks.
-// REQUIRES it outlives the context's use of those hooks.
+// FindScreen is the one object that owns this state for an open file (record_screen_set.h
+// holds it and reaches it from the main menu's Find and the Find screen's Esc, F2 and F10).
 #pragma once
 #include <functional>
 #include <string_view>
@@ -46,9 +45,6 @@ class FindScreen {
   FindScreen() = default;
   FindScreen(const FindScreen&) = delete;
   FindScreen& operator=(const FindScreen&) = delete;
-
-  // rc.hooks.find and the Find screen's handlers.
-  void Install(RecordContext& rc);
 
   // The main menu's "Find": opens the Find screen on the first page.
   void StartFind(RecordContext& rc);

@@ -1,25 +1,19 @@
 // The record-screen state shared by the record screens (Browse, Find, Add, Modify, Remove,
-// Preset) and the seams through which the record key loop reaches the screens and commands
-// that other units own (the field editor, Add, Modify, Remove, Find, Sort, Output, Zoom,
-// calculations, lookups, macros).
+// Preset), and the interfaces through which the record key loop reaches the screens above
+// it (record_screens.h) and the units built later (record_plugs.h).
 //
 // A RecordContext is one per open file: the dialogue, the store, the database slot, the
-// state (a plain copyable value, so Add and Preset can save and restore it), the hooks of
-// the record screens and the plug points of the later units (record_plugs.h).
+// state (a plain copyable value, so Add and Preset can save and restore it), the screens and
+// the plug points, each starting as its do-nothing default.
 // The record screens are free functions over it (record_paint.h, record_steps.h,
 // cursor_steps.h, browse_screen.h). Nothing here is global; a test builds a context over
 // a test store and screen.
-//
-// Hooks: every hook may be empty. An empty hook does nothing (and answers false where it
-// answers). No hook invents a result.
 //
 // Keys the loop hands on: `state.lastKey` is the key being handled. A handler that uses the
 // key up sets it to key::UsedUp; a handler that stops on a key it does not own (the field
 // editor) leaves that key there, and the loop looks it up as if it had just been typed.
 #pragma once
-#include <array>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +24,7 @@
 #include "database/layout_model.h"
 #include "platform/keycode.h"
 #include "screens/record_plugs.h"
+#include "screens/record_screens.h"
 #include "ui/dialog.h"
 
 namespace cv {
@@ -122,40 +117,6 @@ struct RecordScreenState {
 
 constexpr size_t kMaxPendingText = 125;
 
-class RecordContext;
-
-// What one record screen other than Browse does on Esc, F2 and F10 (and PgDn on Add,
-// which adds like F10). Empty: nothing happens.
-struct ScreenHandlers {
-  std::function<void(RecordContext&)> leave;   // Esc
-  std::function<void(RecordContext&)> menu;    // F2
-  std::function<void(RecordContext&)> accept;  // F10
-};
-
-struct RecordHooks {
-  // By ScreenMode. The Browse entry is not used: Browse's own keys are the loop's.
-  std::array<ScreenHandlers, kScreenModeCount> screens;
-
-  // Main menu items (F2 on Browse).
-  std::function<void(RecordContext&)> find;
-  std::function<void(RecordContext&)> add;
-  std::function<void(RecordContext&)> modify;
-  std::function<void(RecordContext&)> remove;
-
-  // The field editor: handles state.lastKey at the cursor; leaves in lastKey the key that
-  // made it stop, or key::UsedUp. The loop sets recordChanged before each call. Empty: on
-  // the Browse screen the refusal "To type in this record, first select Modify." (the key
-  // goes on), elsewhere nothing (the key is used up).
-  std::function<void(RecordContext&)> fieldEditor;
-  // Brings the current record's text values into the shape of their items.
-  std::function<void(RecordContext&)> rewrapRecord;
-
-  // After a successful record step on the Modify screen, for the record left.
-  std::function<void(RecordContext&, const RecordKey& left)> recordStepped;
-  // Computes the calculation fields of a record, indexes it and deletes (2)(3).
-  std::function<void(RecordContext&, const RecordKey& record)> finishRecordChanges;
-};
-
 // The defaults of the plug points of record_plugs.h while a unit is not built: a command
 // shows kNotAvailableText and changes nothing; there is no lookup and no linked file.
 class NoRecordCommands final : public RecordCommands {
@@ -220,12 +181,15 @@ class RecordContext {
   // The database in use (slot 1; the link code switches it for a lookup).
   int db;
   RecordScreenState state;
-  RecordHooks hooks;
 
  private:
+  NoRecordScreens noScreens_;
   DefaultPlugs defaults_;
 
  public:
+  // The screens above the record key loop; NoRecordScreens until record_screen_set.h (or a
+  // test) plugs them in. Never null.
+  RecordScreens* screens = &noScreens_;
   // The later units; each starts as its default.
   RecordPlugs plugs{&defaults_.calculations, &defaults_.validation, &defaults_.links,
                     &defaults_.sortOrder,    &defaults_.commands,   &defaults_.output,

@@ -57,7 +57,7 @@ void BrowseAllRecords(RecordContext& rc) {
 }
 
 void ShowCurrentRecord(RecordContext& rc) {
-  if (rc.hooks.rewrapRecord && CurrentRecordExists(rc)) rc.hooks.rewrapRecord(rc);
+  if (CurrentRecordExists(rc)) rc.screens->RewrapCurrentRecord(rc);
   ShowInvalidCount(rc);
   PaintRecord(rc, 2, 22);
 }
@@ -113,7 +113,7 @@ bool RecordStepKey(RecordContext& rc, KeyCode k) {
     return false;
   }
   if (st.screenMode == ScreenMode::Modify) {
-    if (rc.hooks.recordStepped) rc.hooks.recordStepped(rc, before);
+    rc.screens->RecordStepped(rc, before);
     CursorFieldHome(rc);
   }
   ShowCurrentRecord(rc);

@@ -6,8 +6,7 @@
 #include "database/formula_calculations.h"
 #include "store/page_cache.h"
 #include "screens/browse_screen.h"
-#include "screens/entry_helpers.h"
-#include "screens/find_screen.h"
+#include "screens/record_screen_set.h"
 #include "shell/store_session.h"
 
 namespace cv {
@@ -28,14 +27,11 @@ Program::Program(std::unique_ptr<Console> consoleIn, FileSystem& fsIn, size_t ca
     RecordContext records(dialog, store);
     FormulaCalculations calculations(*records.plugs.links);
     records.plugs.calculations = &calculations;
-    EntryScreens entry;
-    entry.Install(records);
-    FindScreen find;
-    find.Install(records);
+    RecordScreenSet screens(records);
     try {
       BrowseFile(records);
     } catch (const ScriptEnded&) {
-      entry.FinishOpenRecord(records);
+      screens.entry.FinishOpenRecord(records);
       throw;
     }
   };

@@ -60,7 +60,7 @@ TEST_F(AddTest, EscAfterTypingKeepsTheRecordIndexed) {
 TEST_F(AddTest, F10AddsTheRecordAndTheNextOneFollows) {
   Record({{name, "Ann"}});
   Open();
-  rc.hooks.add(rc);  // the main menu's Add
+  rc.screens->MenuAdd(rc);  // the main menu's Add
   const RecordKey first = rc.state.currentRecordKey;
   std::string message;
   console.onRead = [&](const Screen&) { message = Message(); };
@@ -148,8 +148,7 @@ TEST_F(AddTest, AnAddCutShortIsIndexedWhenTheFileIsOpenedAgain) {
   Keys({key::Tab});
   EXPECT_TRUE(IndexOf(name).empty());  // not finished yet
   RecordContext again(dialog, s(), 1);
-  EntryScreens entry;
-  entry.Install(again);
+  RecordScreenSet screensAgain(again);
   OpenRecordSets(again);
   EXPECT_EQ(IndexOf(name), ExpectedIndex(FieldType::Text, {{added, "Uma"}}));
   EXPECT_FALSE(s().StoreHas(1, KeyByte(2) + KeyByte(3)));

@@ -2,6 +2,7 @@
 // messages, keys the Browse screen refuses, the main menu, copying a field.
 #include <gtest/gtest.h>
 
+#include "screens/fake_plugs.h"
 #include "screens/browse_screen.h"
 #include "screens/record_paint.h"
 #include "screens/record_screen_fixture.h"
@@ -85,7 +86,9 @@ TEST_F(BrowseTest, EscapeInsideACommandComesBackToAllRecords) {
   s().StorePutEmpty(1, KeyByte(7) + ann);
   s().StorePutEmpty(1, KeyByte(7) + KeyByte(9));
   int calls = 0;
-  rc.hooks.find = [&](RecordContext& r) {
+  FakeScreens screens;
+  rc.screens = &screens;
+  screens.menuFind = [&](RecordContext& r) {
     ++calls;
     r.state.screenMode = ScreenMode::Find;
     Escape();
@@ -118,7 +121,9 @@ TEST_F(BrowseTest, BrowseRefusesTypingAndBeepsAtUnusedKeys) {
 TEST_F(BrowseTest, TypedCharactersAndTheirEditorKeyGoToTheFieldEditor) {
   Record({{name, "Ann"}});
   std::vector<KeyCode> seen;
-  rc.hooks.fieldEditor = [&](RecordContext& r) {
+  FakeScreens screens;
+  rc.screens = &screens;
+  screens.editField = [&](RecordContext& r) {
     seen.push_back(r.state.lastKey);
     EXPECT_TRUE(r.state.recordChanged);
     r.state.lastKey = r.state.lastKey == 'b' ? key::Tab : key::UsedUp;

@@ -1,5 +1,5 @@
-// The record-screen test database with the field editor and the Add, Modify and Remove
-// screens installed, a key driver that runs the record key loop until the scripted keys
+// The record-screen test database with the record screens (Find, Add, Modify, Remove, the
+// field editor) plugged in, a key driver that runs the record key loop until the scripted keys
 // are used up, and readers of stored values, line groups, index terms and the count.
 #pragma once
 #include <gtest/gtest.h>
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "screens/browse_screen.h"
-#include "screens/entry_helpers.h"
+#include "screens/record_screen_set.h"
 #include "screens/record_screen_fixture.h"
 #include "screens/word_wrap.h"
 #include "support/record_reading.h"
@@ -25,7 +25,6 @@ inline std::string Marks(std::string s) {
 
 class EntryTest : public RecordScreenTest {
  protected:
-  EntryTest() { es.Install(rc); }
 
   // Runs the record key loop over the queued keys until they are used up.
   void Drive() {
@@ -95,7 +94,8 @@ class EntryTest : public RecordScreenTest {
   uint32_t StoredCount() { return StoredRecordCount(s(), 1); }
   int RecordsInFile() { return static_cast<int>(RecordKeys(s(), 1).size()); }
 
-  EntryScreens es;
+  RecordScreenSet screens{rc};
+  EntryScreens& es = screens.entry;
 };
 
 }  // namespace cv::test

@@ -82,4 +82,33 @@ class CountingCommands final : public RecordCommands {
   std::string ran;
 };
 
+// The screens above the record key loop, for the tests of the loop itself: Find, the field
+// editor and the Modify record step go to the test's functions; the rest does nothing.
+class FakeScreens final : public RecordScreens {
+ public:
+  void MenuFind(RecordContext& rc) override {
+    if (menuFind) menuFind(rc);
+  }
+  void MenuAdd(RecordContext&) override {}
+  void MenuModify(RecordContext&) override {}
+  void MenuRemove(RecordContext&) override {}
+  void Leave(RecordContext&) override {}
+  void Menu(RecordContext&) override {}
+  void Accept(RecordContext&) override {}
+  bool EditField(RecordContext& rc) override {
+    if (!editField) return false;
+    editField(rc);
+    return true;
+  }
+  void RewrapCurrentRecord(RecordContext&) override {}
+  void RecordStepped(RecordContext& rc, const RecordKey& left) override {
+    if (recordStepped) recordStepped(rc, left);
+  }
+  void FinishRecordLeftOpen(RecordContext&, const RecordKey&) override {}
+
+  std::function<void(RecordContext&)> menuFind;
+  std::function<void(RecordContext&)> editField;
+  std::function<void(RecordContext&, const RecordKey&)> recordStepped;
+};
+
 }  // namespace cv::test

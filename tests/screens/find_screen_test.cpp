@@ -26,7 +26,6 @@ class FindTest : public EntryTest {
     ann = Record({{name, "Ann Smith"}, {amount, "5"}});
     bob = Record({{name, "Bob Jones"}, {amount, "12"}});
     cid = Record({{name, "Cid Smithers"}, {amount, "7"}});
-    find.Install(rc);
     Open();
   }
   std::string Name() { return Cells(2, 9, 20); }
@@ -52,14 +51,14 @@ class FindTest : public EntryTest {
     Drive();
   }
 
-  FindScreen find;
+  FindScreen& find = screens.find;
   FieldKey name, amount;
   RecordKey ann, bob, cid;
 };
 
 TEST_F(FindTest, FirstFindMakesPageOneLaterFindShowsTheLastPattern) {
   s().StorePut(1, KeyByte(6) + KeyByte(0), KeyByte(9));  // a stale counter
-  rc.hooks.find(rc);
+  rc.screens->MenuFind(rc);
   EXPECT_EQ(rc.state.screenMode, ScreenMode::Find);
   EXPECT_EQ(Pages(), std::vector<std::string>{KeyByte(1)});
   EXPECT_EQ(rc.state.currentRecordKey, KeyByte(1));
@@ -74,13 +73,13 @@ TEST_F(FindTest, FirstFindMakesPageOneLaterFindShowsTheLastPattern) {
   Keys({key::Esc});
   EXPECT_EQ(rc.state.screenMode, ScreenMode::Browse);
 
-  rc.hooks.find(rc);
+  rc.screens->MenuFind(rc);
   EXPECT_EQ(Pages(), std::vector<std::string>{KeyByte(1)});
   EXPECT_EQ(Name(), "smi" + std::string(17, '\xFA'));
 }
 
 TEST_F(FindTest, F10BrowsesTheFoundRecordsOnly) {
-  rc.hooks.find(rc);
+  rc.screens->MenuFind(rc);
   Type("smi");
   Keys({key::F10});
   EXPECT_EQ(rc.state.screenMode, ScreenMode::Browse);
@@ -113,7 +112,7 @@ TEST_F(FindTest, SearchResultsAndTheirMessages) {
       {{"", "jones"}, ScreenMode::Browse, "", {bob}},
   };
   for (const Case& c : cases) {
-    rc.hooks.find(rc);
+    rc.screens->MenuFind(rc);
     Menu("CA");  // Clear, ALL pages
     for (size_t i = 0; i < c.typed.size(); ++i) {
       if (i > 0) Menu("A");  // Also find
@@ -132,7 +131,7 @@ TEST_F(FindTest, SearchResultsAndTheirMessages) {
 }
 
 TEST_F(FindTest, AlsoFindTitlesAndStepsThroughPages) {
-  rc.hooks.find(rc);
+  rc.screens->MenuFind(rc);
   Type("ann");
   Menu("A");
   EXPECT_EQ(rc.state.currentRecordKey, KeyByte(2));
@@ -148,7 +147,7 @@ TEST_F(FindTest, AlsoFindTitlesAndStepsThroughPages) {
 }
 
 TEST_F(FindTest, ClearOnePageAndAllPages) {
-  rc.hooks.find(rc);
+  rc.screens->MenuFind(rc);
   Type("ann");
   Menu("A");
   Type("bob");
@@ -178,11 +177,11 @@ TEST_F(FindTest, ClearOnePageAndAllPages) {
 
 TEST_F(FindTest, EscWithoutChangesBringsBackTheBrowseAsItWas) {
   // Browsing the found set, sorted, on its second record.
-  rc.hooks.find(rc);
+  rc.screens->MenuFind(rc);
   Type("smi");
   Keys({key::F10, key::PgDn});
   rc.state.sortedFlag = true;
-  rc.hooks.find(rc);
+  rc.screens->MenuFind(rc);
   EXPECT_FALSE(rc.state.sortedFlag);
   Keys({key::Esc});
   EXPECT_EQ(rc.state.screenMode, ScreenMode::Browse);
@@ -193,7 +192,7 @@ TEST_F(FindTest, EscWithoutChangesBringsBackTheBrowseAsItWas) {
 
   // After typing, Esc browses all records unsorted; the found set leaves the file.
   s().StorePutEmpty(1, KeyByte(9) + '\0');
-  rc.hooks.find(rc);
+  rc.screens->MenuFind(rc);
   Type("q");
   Keys({key::Esc});
   EXPECT_EQ(rc.state.browseSet, slots::RecordsCursor);
@@ -208,7 +207,7 @@ TEST_F(FindTest, FindAllGoesBackToTheRecordLeft) {
   Keys({key::PgDn});
   ASSERT_EQ(rc.state.currentRecordKey, bob);
   s().StorePutEmpty(1, KeyByte(9) + '\0');
-  rc.hooks.find(rc);
+  rc.screens->MenuFind(rc);
   Type("=smith");
   Menu("F");
   EXPECT_EQ(rc.state.screenMode, ScreenMode::Browse);
@@ -217,12 +216,12 @@ TEST_F(FindTest, FindAllGoesBackToTheRecordLeft) {
   EXPECT_EQ(Name().substr(0, 9), "Bob Jones");
   EXPECT_FALSE(s().StoreHas(1, KeyByte(9)));
   // The pages stay for the next Find.
-  rc.hooks.find(rc);
+  rc.screens->MenuFind(rc);
   EXPECT_EQ(Name().substr(0, 6), "=smith");
 }
 
 TEST_F(FindTest, InvalidRecordsBrowsesTheMarkedRecords) {
-  rc.hooks.find(rc);
+  rc.screens->MenuFind(rc);
   Menu("I");
   EXPECT_EQ(rc.state.screenMode, ScreenMode::Browse);
   EXPECT_EQ(rc.state.browseSet, slots::FoundSet);
@@ -232,7 +231,7 @@ TEST_F(FindTest, InvalidRecordsBrowsesTheMarkedRecords) {
   MarkInvalid(bob, amount);
   MarkInvalid(cid, name);
   MarkInvalid(cid, amount);
-  rc.hooks.find(rc);
+  rc.screens->MenuFind(rc);
   Menu("I");
   EXPECT_EQ(FoundSet(), (std::vector<RecordKey>{bob, cid}));
   EXPECT_EQ(rc.state.foundCount, 2u);
@@ -243,7 +242,7 @@ TEST_F(FindTest, InvalidRecordsBrowsesTheMarkedRecords) {
 TEST_F(FindTest, EscDuringTheSearchCancelsIt) {
   int polls = 0;
   find.cancelRequested = [&](RecordContext&) { return ++polls > 1; };
-  rc.hooks.find(rc);
+  rc.screens->MenuFind(rc);
   Type("smi");
   Keys({key::F10});
   EXPECT_EQ(rc.state.screenMode, ScreenMode::Find);
@@ -254,7 +253,7 @@ TEST_F(FindTest, EscDuringTheSearchCancelsIt) {
 }
 
 TEST_F(FindTest, KeysTypedAheadOfAShortSearchAreKept) {
-  rc.hooks.find(rc);
+  rc.screens->MenuFind(rc);
   Type("smi");
   Keys({key::F10, key::PgDn});
   EXPECT_EQ(rc.state.currentRecordKey, cid);
@@ -262,7 +261,7 @@ TEST_F(FindTest, KeysTypedAheadOfAShortSearchAreKept) {
 }
 
 TEST_F(FindTest, ShowIndexGoesToTheRecordCommands) {
-  rc.hooks.find(rc);
+  rc.screens->MenuFind(rc);
   Menu("S");
   EXPECT_EQ(Message(), kNotAvailableText);
   EXPECT_EQ(console.beeps, 0);

@@ -33,7 +33,7 @@ TEST_F(ModifyTest, PgDnFinishesTheRecordLeftAndBeginsAFreshChangeSet) {
   const RecordKey a = Record({{name, "red blue"}});
   const RecordKey b = Record({{name, "blue"}});
   Open();
-  rc.hooks.modify(rc);
+  rc.screens->MenuModify(rc);
   ASSERT_EQ(rc.state.screenMode, ScreenMode::Modify);
   EXPECT_EQ(rc.state.dittoSource, "");
   CursorAt(1, 10);
@@ -120,8 +120,7 @@ TEST_F(ModifyTest, AModifyCutShortIsFinishedWhenTheFileIsOpenedAgain) {
   ASSERT_TRUE(s().StoreGet(1, KeyByte(2) + KeyByte(3), owed));
   EXPECT_EQ(owed, a);
   RecordContext again(dialog, s(), 1);
-  EntryScreens entry;
-  entry.Install(again);
+  RecordScreenSet screensAgain(again);
   OpenRecordSets(again);
   EXPECT_EQ(IndexOf(name), ExpectedIndex(FieldType::Text, {{a, "green"}}));
   EXPECT_FALSE(s().StoreHas(1, KeyByte(2) + KeyByte(3)));

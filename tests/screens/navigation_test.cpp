@@ -2,6 +2,7 @@
 // grid limits, and the scrolling of the work area.
 #include <gtest/gtest.h>
 
+#include "screens/fake_plugs.h"
 #include "screens/cursor_steps.h"
 #include "screens/record_steps.h"
 #include "screens/record_paint.h"
@@ -98,7 +99,9 @@ TEST_F(StepTest, ModifyStepHandsTheRecordLeftToItsHook) {
   Record({{name, "Bob"}});
   Open();
   std::vector<RecordKey> left;
-  rc.hooks.recordStepped = [&](RecordContext&, const RecordKey& r) { left.push_back(r); };
+  FakeScreens screens;
+  screens.recordStepped = [&](RecordContext&, const RecordKey& r) { left.push_back(r); };
+  rc.screens = &screens;
   rc.state.screenMode = ScreenMode::Modify;
   rc.state.cursorCol = 5;
   EXPECT_TRUE(RecordStepKey(rc, key::PgDn));

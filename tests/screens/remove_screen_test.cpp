@@ -29,7 +29,7 @@ class RemoveTest : public EntryTest {
     console.onRead = [&](const Screen&) { prompts.push_back(Prompt()); };
     console.Keys(keys);
     try {
-      rc.hooks.remove(rc);
+      rc.screens->MenuRemove(rc);
     } catch (const ScriptEnded&) {
     }
     console.onRead = nullptr;
