@@ -1,3 +1,4 @@
+#include "screens/record_keys.h"
 #include "screens/browse_screen.h"
 
 #include "database/catalogue.h"

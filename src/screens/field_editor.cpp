@@ -1,3 +1,4 @@
+#include "screens/record_keys.h"
 #include "screens/field_editor.h"
 
 #include <algorithm>

@@ -1,7 +1,6 @@
 #include "screens/record_context.h"
 
 #include "store/page_format.h"
-#include "screens/record_paint.h"
 #include "ui/screen_frame.h"
 
 namespace cv {
@@ -34,30 +33,6 @@ bool NoSortScreen::Run(RecordContext& rc, std::string&) {
 void RecordMessage(RecordContext& rc, std::string_view text) {
   ShowMessage(rc.d, text);
   rc.state.pendingText.clear();
-}
-
-KeyCode ReadRecordKey(RecordContext& rc) {
-  RecordScreenState& st = rc.state;
-  st.pendingLengthBefore = st.pendingText.size();
-  KeyCode k;
-  if (!st.pendingText.empty()) {
-    const uint8_t ch = static_cast<uint8_t>(st.pendingText.front());
-    st.pendingText.erase(st.pendingText.begin());
-    k = st.pendingText.empty() ? key::Right : key::Char(ch);
-  } else {
-    if (st.menuLineFlag) {
-      st.menuLineFlag = false;
-      ShowScreenMenu(rc);
-    }
-    k = rc.d.GetKey();
-    ShowMessage(rc.d, "");
-    if (st.invalidValue && k != key::F2) {
-      st.invalidValue = false;
-      ShowScreenMenu(rc);
-    }
-  }
-  st.lastKey = k;
-  return k;
 }
 
 void SaveRecordCount(RecordContext& rc) {

@@ -205,12 +205,6 @@ void ShowNotAvailable(RecordContext& rc);
 // of pending text. Every message of the record screens goes through here.
 void RecordMessage(RecordContext& rc, std::string_view text);
 
-// The next key for the record screens, also left in state.lastKey: from the pending text
-// first (its last character comes as Right), else from GetKey after redrawing the menu line
-// when the flag asks for it; then the message is taken away, and a set invalid-value flag
-// is cleared (with the menu line redrawn without "Override") unless the key is F2.
-KeyCode ReadRecordKey(RecordContext& rc);
-
 // Writes state.recordCount under (2)(4) (EncodeRecordCount of database/catalogue.h).
 void SaveRecordCount(RecordContext& rc);
 

@@ -3,6 +3,7 @@
 #include "platform/console.h"
 #include "ui/error_reports.h"
 #include "ui/screen_frame.h"
+#include "ui/text_trim.h"
 
 namespace cv {
 namespace {

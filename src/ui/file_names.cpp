@@ -6,6 +6,7 @@
 #include "platform/keycode.h"
 #include "ui/line_editor.h"
 #include "ui/screen_frame.h"
+#include "ui/text_trim.h"
 
 namespace cv {
 
@@ -16,10 +17,6 @@ constexpr std::string_view kInvalidName =
 constexpr int kFieldWidth = 14;
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
-
-void CutTo(int maxLength, std::string& text) {
-  if (maxLength >= 0 && static_cast<int>(text.size()) > maxLength) text.resize(maxLength);
-}
 
 char Lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
 
@@ -61,22 +58,6 @@ std::string ResolveDirectory(FileSystem& fs, const std::string& dir) {
 }
 
 }  // namespace
-
-void TrimLeft(int maxLength, std::string& text) {
-  CutTo(maxLength, text);
-  text.erase(0, std::min(text.find_first_not_of(' '), text.size()));
-}
-
-void TrimRight(int maxLength, std::string& text) {
-  CutTo(maxLength, text);
-  size_t last = text.find_last_not_of(' ');
-  text.resize(last == std::string::npos ? 0 : last + 1);
-}
-
-void TrimBlanks(int maxLength, std::string& text) {
-  TrimRight(maxLength, text);
-  TrimLeft(maxLength, text);
-}
 
 bool IsNameChar(uint8_t ch) {
   if (std::isalnum(ch) && ch < 0x80) return true;

@@ -1,4 +1,4 @@
-// Small text helpers and the file names: checking a typed name (ParseFileName), the
+// The file names: checking a typed name (ParseFileName), the
 // file-name field (PromptFileName) and entering the directory part of a name
 // (EnterNameDirectory / ReturnToSavedDirectory). Files are reached only through
 // cv::FileSystem.
@@ -17,10 +17,6 @@
 #include "ui/dialog.h"
 
 namespace cv {
-
-void TrimLeft(int maxLength, std::string& text);
-void TrimRight(int maxLength, std::string& text);
-void TrimBlanks(int maxLength, std::string& text);
 
 // The parts of a checked file name.
 struct ParsedFileName {

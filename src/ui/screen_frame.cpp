@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "ui/file_names.h"
+#include "ui/text_trim.h"
 
 namespace cv {
 

@@ -9,6 +9,7 @@
 #include "ui/line_editor.h"
 #include "ui/screen_frame.h"
 #include "ui/file_names.h"
+#include "ui/text_trim.h"
 
 namespace cv {
 

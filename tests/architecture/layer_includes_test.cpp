@@ -1,8 +1,12 @@
 // Every #include "..." of src/ and tools/ points at its own layer or at one below it. The
 // table is the layer plan of the README; a new layer or edge is added here and there.
+// Inside ui/ and screens/ the units (a header and its .cpp) include each other without a
+// cycle, so that each unit can be read, and tested, on top of the ones it uses.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <regex>
@@ -90,6 +94,100 @@ TEST(Architecture, EveryIncludePointsAtItsOwnLayerOrOneBelow) {
   }
   EXPECT_GT(files, 100);
   for (const auto& p : problems) ADD_FAILURE() << p;
+}
+
+// ---- cycles between units ----
+
+// Unit -> the units it includes.
+using UnitGraph = std::map<std::string, std::set<std::string>>;
+
+// The unit of a file: its path without the extension ("src/screens/record_paint").
+std::string UnitOf(const fs::path& relative) {
+  return (relative.parent_path() / relative.stem()).generic_string();
+}
+
+// The unit an include of `file` names: a layer folder's file under src/, else a neighbour.
+std::string IncludedUnit(const fs::path& file, const std::string& target) {
+  const fs::path t(target);
+  const auto slash = target.find('/');
+  if (slash != std::string::npos && LayersBelow().count(target.substr(0, slash)))
+    return UnitOf(fs::path("src") / t);
+  return UnitOf(file.parent_path() / t);
+}
+
+// One cycle of the graph as "a -> b -> a", or "" when there is none.
+std::string FindCycle(const UnitGraph& graph) {
+  enum class Mark { Unseen, OnPath, Done };
+  std::map<std::string, Mark> marks;
+  std::vector<std::string> path;
+  std::string cycle;
+  std::function<bool(const std::string&)> visit = [&](const std::string& unit) {
+    marks[unit] = Mark::OnPath;
+    path.push_back(unit);
+    const auto edges = graph.find(unit);
+    if (edges != graph.end()) {
+      for (const std::string& next : edges->second) {
+        if (marks[next] == Mark::OnPath) {
+          auto from = std::find(path.begin(), path.end(), next);
+          for (auto it = from; it != path.end(); ++it) cycle += *it + " -> ";
+          cycle += next;
+          return true;
+        }
+        if (marks[next] == Mark::Unseen && visit(next)) return true;
+      }
+    }
+    path.pop_back();
+    marks[unit] = Mark::Done;
+    return false;
+  };
+  for (const auto& [unit, edges] : graph)
+    if (marks[unit] == Mark::Unseen && visit(unit)) break;
+  return cycle;
+}
+
+// The units of the folders and their includes within the same folder.
+UnitGraph UnitsOf(const fs::path& root, const std::vector<std::string>& folders) {
+  UnitGraph graph;
+  for (const std::string& folder : folders) {
+    for (const auto& entry : fs::directory_iterator(root / folder)) {
+      auto ext = entry.path().extension();
+      if (!entry.is_regular_file() || (ext != ".h" && ext != ".cpp")) continue;
+      const fs::path rel = fs::relative(entry.path(), root);
+      const std::string unit = UnitOf(rel);
+      auto& edges = graph[unit];
+      for (const auto& inc : QuotedIncludes(entry.path(), root)) {
+        const std::string to = IncludedUnit(rel, inc.target);
+        if (to != unit && fs::path(to).parent_path() == rel.parent_path()) edges.insert(to);
+      }
+    }
+  }
+  return graph;
+}
+
+TEST(Architecture, NoUnitOfTheScreenLayersIncludesItselfThroughOthers) {
+  // The screens and what they stand on are read and tested bottom up: the record key loop
+  // and the shared entry helpers below the screens, the screen set above them.
+  const UnitGraph graph = UnitsOf(CORVANTA_SOURCE_DIR, {"src/ui", "src/screens"});
+  EXPECT_GT(graph.size(), 20u);
+  EXPECT_TRUE(graph.count("src/screens/record_paint"));
+  EXPECT_EQ(FindCycle(graph), "");
+}
+
+TEST(Architecture, TheCycleCheckFindsACycle) {
+  const struct {
+    UnitGraph graph;
+    std::string cycle;
+  } cases[] = {
+      {{{"a", {"b"}}, {"b", {"c"}}, {"c", {}}}, ""},
+      {{{"a", {"b", "c"}}, {"b", {"c"}}, {"c", {}}}, ""},
+      {{{"a", {"b"}}, {"b", {"a"}}}, "a -> b -> a"},
+      {{{"a", {"b"}}, {"b", {"c"}}, {"c", {"b"}}}, "b -> c -> b"},
+      {{{"a", {"x"}}, {"b", {"c"}}, {"c", {"d"}}, {"d", {"b"}}}, "b -> c -> d -> b"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FindCycle(c.graph), c.cycle);
+  EXPECT_EQ(IncludedUnit("src/screens/add_screen.cpp", "screens/entry_helpers.h"),
+            "src/screens/entry_helpers");
+  EXPECT_EQ(IncludedUnit("tools/make/main.cpp", "modes.h"), "tools/make/modes");
 }
 
 TEST(Architecture, TheCheckCatchesAnUpwardInclude) {

@@ -2,6 +2,7 @@
 // messages, keys the Browse screen refuses, the main menu, copying a field.
 #include <gtest/gtest.h>
 
+#include "screens/record_keys.h"
 #include "screens/fake_plugs.h"
 #include "screens/browse_screen.h"
 #include "screens/record_paint.h"

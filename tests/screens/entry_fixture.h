@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "screens/record_keys.h"
 #include "screens/browse_screen.h"
 #include "screens/record_screen_set.h"
 #include "screens/record_screen_fixture.h"
