@@ -29,7 +29,7 @@
 #include "database/record_index.h"
 #include "database/record_order.h"
 #include "output/export_settings.h"
-#include "output/work_progress.h"
+#include "database/work_progress.h"
 #include "platform/clock.h"
 #include "store/block_file.h"
 #include "store/store.h"
