@@ -92,9 +92,8 @@ bool UseStore(cv::Store& store) {
   const std::string fixed[] = {Component("\x05"), Component("\x05") + Component("\x01"),
                                Component("\x05") + Component("\x01") + Component("\x01"),
                                Component("\xff"), Component("\x02") + '\0'};
-  std::string value;
-  for (const std::string& k : fixed) store.StoreGet(1, k, value);
-  for (const std::string& k : keys) store.StoreGet(1, k, value);
+  for (const std::string& k : fixed) store.StoreValue(1, k);
+  for (const std::string& k : keys) store.StoreValue(1, k);
 
   // Changes: a short value, long values that make pages split, a group, deletions.
   store.StorePut(1, fixed[2], "x");

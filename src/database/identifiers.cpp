@@ -37,8 +37,7 @@ void IncrementId(std::string& id) {
 }
 
 std::string NextId(Store& store, int slot) {
-  std::string id;
-  store.StoreGet(slot, KeyByte(cat::Counter), id);
+  std::string id = store.StoreValue(slot, KeyByte(cat::Counter));
   IncrementId(id);
   store.StorePut(slot, KeyByte(cat::Counter), id);
   return id;

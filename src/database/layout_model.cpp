@@ -352,8 +352,8 @@ bool StepLayout(Store& store, int catalogueSlot, LayoutId current, LayoutStep st
                 LayoutId& out) {
   const bool forward = step == LayoutStep::Next || step == LayoutStep::First;
   const LayoutId from = step == LayoutStep::First ? 0 : step == LayoutStep::Last ? 255 : current;
+  store.StoreSeek(catalogueSlot, KeyByte(from));
   std::string key;
-  store.StoreGet(catalogueSlot, KeyByte(from), key);
   ValueKind kind = ValueKind::None;
   while (forward ? store.StoreNextKey(catalogueSlot, key, &kind)
                  : store.StorePrevKey(catalogueSlot, key, &kind)) {

@@ -287,9 +287,8 @@ void UpdateRecordFieldIndex(Store& store, int db, std::string_view record,
 }
 
 bool StoreHasGroup(Store& store, int slot, std::string_view key) {
-  std::string value;
   ValueKind kind = ValueKind::None;
-  return store.StoreGet(slot, key, value, &kind) && kind == ValueKind::Group;
+  return store.StoreSeek(slot, key, &kind) && kind == ValueKind::Group;
 }
 
 int OpenGroupIfPresent(Store& store, int slot, std::string_view key) {

@@ -4,7 +4,7 @@ namespace cv {
 
 bool KeyOrderStep(Store& store, int slot, RecordStep step, const RecordKey& from,
                   RecordKey& out) {
-  std::string key, value;
+  std::string key;
   switch (step) {
     case RecordStep::First:
       store.StoreRewind(slot);
@@ -16,12 +16,12 @@ bool KeyOrderStep(Store& store, int slot, RecordStep step, const RecordKey& from
       break;
     case RecordStep::Previous:
       if (from.empty()) return false;
-      store.StoreGet(slot, from, value);
+      store.StoreSeek(slot, from);
       if (!store.StorePrevKey(slot, key)) return false;
       break;
     case RecordStep::Next:
       if (from.empty()) return false;
-      store.StoreGet(slot, from, value);
+      store.StoreSeek(slot, from);
       if (!store.StoreNextKey(slot, key)) return false;
       break;
   }

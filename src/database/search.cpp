@@ -186,9 +186,8 @@ class Search {
 };
 
 int Search::OpenIfGroup(int slot, std::string_view key) {
-  std::string value;
   ValueKind kind = ValueKind::None;
-  if (!store_.StoreGet(slot, key, value, &kind) || kind != ValueKind::Group) return -1;
+  if (!store_.StoreSeek(slot, key, &kind) || kind != ValueKind::Group) return -1;
   return store_.OpenCurrentSubtree(slot);  // the slot stands on the group now
 }
 
@@ -316,10 +315,7 @@ size_t Search::WalkMatches(int index, const Condition& c, Visit&& visit) {
   // The slot has just been opened: it stands at the first term.
   const bool fromStart = c.ask == Ask::Less || c.ask == Ask::LessEqual ||
                          c.ask == Ask::AnyValue || c.ask == Ask::NoValue;
-  if (!fromStart) {
-    std::string value;
-    store_.StoreGet(index, OneComponentKey(c.term), value);
-  }
+  if (!fromStart) store_.StoreSeek(index, OneComponentKey(c.term));
   enum class Step { Take, Skip, Stop };
   // Once a term after the criterion term was taken, ">" and ">=" take every later one
   // without comparing.

@@ -140,7 +140,7 @@ bool SortWalker::Step(bool forward, int lowest, int& breakLevel, RecordKey& reco
     }
   }
   if (node_ != node && !OpenNode(node)) return Fault();
-  store_.StoreHas(nodeSlot_, sortKey_);
+  store_.StoreSeek(nodeSlot_, sortKey_);
   return false;
 }
 
@@ -214,7 +214,7 @@ bool SortWalker::Restore(int db, std::string_view saved, std::string_view record
   if (!store_.StoreGet(nodeSlot_, sortKey, value, &kind) || kind != ValueKind::Group)
     return false;
   store_.OpenCurrentSubtreeInto(nodeSlot_, group_);
-  store_.StoreHas(group_, record);
+  store_.StoreSeek(group_, record);
   return true;
 }
 

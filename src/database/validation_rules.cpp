@@ -107,8 +107,8 @@ RangeTexts ReadRangeTexts(Store& store, int db, std::string_view field) {
   RangeTexts texts;
   LentSlot range(store, OpenGroupIfPresent(store, db, RangePath(field)));
   if (!range.ok()) return texts;
-  store.StoreGet(range.get(), KeyByte(kRangeSmallestText), texts.smallest);
-  store.StoreGet(range.get(), KeyByte(kRangeLargestText), texts.largest);
+  texts.smallest = store.StoreValue(range.get(), KeyByte(kRangeSmallestText));
+  texts.largest = store.StoreValue(range.get(), KeyByte(kRangeLargestText));
   return texts;
 }
 

@@ -36,7 +36,7 @@ bool StepFieldFrom(RecordContext& rc, int line, int column, bool forward, Layout
   const int slot = slots::CurrentItemsCursor;
   std::string key, value;
   ValueKind kind = ValueKind::None;
-  store.StoreGet(slot, ItemKey(ClampLine(line), ClampColumn(column)), value);
+  store.StoreSeek(slot, ItemKey(ClampLine(line), ClampColumn(column)));
   for (;;) {
     const bool more = forward ? store.StoreNext(slot, key, value, &kind)
                               : store.StorePrev(slot, key, value, &kind);
@@ -63,9 +63,7 @@ size_t ValueLengthOnLine(RecordContext& rc, const LayoutItem& entry) {
   ValueKind kind = ValueKind::None;
   if (!rc.store.StoreGet(record.get(), entry.field, value, &kind)) return 0;
   if (kind == ValueKind::Entry) return entry.lineIndex == 1 ? value.size() : 0;
-  std::string line;
-  rc.store.StoreGet(record.get(), entry.field + PartKey(entry.lineIndex), line);
-  return line.size();
+  return rc.store.StoreValue(record.get(), entry.field + PartKey(entry.lineIndex)).size();
 }
 
 void CursorToValueEnd(RecordContext& rc, const LayoutItem& entry) {
@@ -136,7 +134,7 @@ bool ItemEntryAtOrAfter(Store& store, int slot, int line, int column, LayoutItem
 bool ItemEntryBefore(Store& store, int slot, int line, int column, LayoutItem& out) {
   std::string key, value;
   ValueKind kind = ValueKind::None;
-  store.StoreGet(slot, ItemKey(ClampLine(line), ClampColumn(column)), value);
+  store.StoreSeek(slot, ItemKey(ClampLine(line), ClampColumn(column)));
   while (store.StorePrev(slot, key, value, &kind))
     if (DecodeCurrent(key, value, kind, out)) return true;
   return false;

@@ -98,8 +98,7 @@ void PaintLayoutRows(Screen& screen, Store& store, int itemsSlot, int firstRow, 
   const int lastLine = lastRow + screen.layoutScrollRow - 1;
   std::string key, value;
   ValueKind kind = ValueKind::None;
-  store.StoreGet(itemsSlot,
-                 ItemKey(static_cast<uint16_t>(std::clamp(firstLine, 0, 0xFFFF)), 0), value);
+  store.StoreSeek(itemsSlot, ItemKey(static_cast<uint16_t>(std::clamp(firstLine, 0, 0xFFFF)), 0));
   while (store.StoreNext(itemsSlot, key, value, &kind)) {
     LayoutItem entry;
     if (kind != ValueKind::Entry || !DecodeLayoutItem(key, value, entry)) continue;
@@ -186,7 +185,7 @@ void PruneFindRequests(Store& store, int db, int itemsSlot) {
       if (!onLayout.count(field)) gone.push_back(field);
     for (const std::string& f : gone) store.StoreDelete(criteria.get(), f);
     // Keep the walk of the requests on this request.
-    store.StoreGet(requests.get(), request, field);
+    store.StoreSeek(requests.get(), request);
   }
 }
 

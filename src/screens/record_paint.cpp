@@ -308,7 +308,7 @@ void PaintRecord(RecordContext& rc, int firstRow, int lastRow) {
     Store& store = rc.store;
     std::string key, value;
     ValueKind kind = ValueKind::None;
-    store.StoreGet(slots::CurrentItems, ItemKey(static_cast<uint16_t>(p.firstLine), 0), value);
+    store.StoreSeek(slots::CurrentItems, ItemKey(static_cast<uint16_t>(p.firstLine), 0));
     while (store.StoreNext(slots::CurrentItems, key, value, &kind)) {
       if (kind != ValueKind::Entry) continue;
       LayoutItem entry;

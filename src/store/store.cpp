@@ -354,28 +354,46 @@ std::string ValueOf(StoreTree& tree, const Tok& t) {
 
 }  // namespace
 
-bool Store::StoreGet(int slot, std::string_view key, std::string& value, ValueKind* kind) {
-  Slot& s = Use(slot);
-  Busy busy(*this);
+bool Store::Seek(Slot& s, StoreTree& tree, std::string_view key, Tok& found) {
   const KeyPath k = FullKey(s, key, true);
-  StoreTree tree = TreeFor(s);
   const SearchResult r = tree.Descend(k, 0);
   if (!r.found) {
     s.cur.Gap(r.tok.page, static_cast<uint16_t>(r.tok.start));
-    value.clear();
-    if (kind) *kind = ValueKind::None;
     return false;
   }
-  value = ValueOf(tree, r.tok);
-  if (kind) *kind = KindOf(r.tok);
   SetCurrent(s.cur, r.tok);
+  found = r.tok;
   return true;
 }
 
-bool Store::StoreHas(int slot, std::string_view key) {
-  std::string scratch;
-  return StoreGet(slot, key, scratch);
+bool Store::StoreGet(int slot, std::string_view key, std::string& value, ValueKind* kind) {
+  Slot& s = Use(slot);
+  Busy busy(*this);
+  StoreTree tree = TreeFor(s);
+  Tok t;
+  const bool found = Seek(s, tree, key, t);
+  value = found ? ValueOf(tree, t) : std::string();
+  if (kind) *kind = found ? KindOf(t) : ValueKind::None;
+  return found;
 }
+
+std::string Store::StoreValue(int slot, std::string_view key) {
+  std::string value;
+  if (!StoreGet(slot, key, value)) return {};
+  return value;
+}
+
+bool Store::StoreSeek(int slot, std::string_view key, ValueKind* kind) {
+  Slot& s = Use(slot);
+  Busy busy(*this);
+  StoreTree tree = TreeFor(s);
+  Tok t;
+  const bool found = Seek(s, tree, key, t);
+  if (kind) *kind = found ? KindOf(t) : ValueKind::None;
+  return found;
+}
+
+bool Store::StoreHas(int slot, std::string_view key) { return StoreSeek(slot, key); }
 
 void Store::StorePut(int slot, std::string_view key, std::string_view value) {
   Slot& s = Use(slot);

@@ -57,8 +57,8 @@ class Store {
   StoreEvents& events() { return events_; }
 
   // ---- files ----
-  bool CreateStoreFile(int slot, std::string_view name);
-  bool OpenStoreFile(int slot, std::string_view name);
+  [[nodiscard]] bool CreateStoreFile(int slot, std::string_view name);
+  [[nodiscard]] bool OpenStoreFile(int slot, std::string_view name);
   // Main slot: writes the dirty pages, commits, forgets them and closes the file (and
   // every sub-tree slot still open on it). Any slot: marks it closed. False when the
   // commit failed (StoreEvents::CommitFailed was told): the changes since the last commit
@@ -77,38 +77,48 @@ class Store {
   int uncommittedCloses() const { return uncommittedCloses_; }
 
   // ---- keys ----
-  bool StoreGet(int slot, std::string_view key, std::string& value,
-                ValueKind* kind = nullptr);
-  bool StoreHas(int slot, std::string_view key);
+  // Results that say whether a key, a token or a slot is there are [[nodiscard]]: a caller
+  // that wants only the slot standing at a key calls StoreSeek.
+  [[nodiscard]] bool StoreGet(int slot, std::string_view key, std::string& value,
+                              ValueKind* kind = nullptr);
+  // As StoreGet, for a caller that takes a missing key as the empty value.
+  std::string StoreValue(int slot, std::string_view key);
+  // As StoreGet without the value, for a caller that wants the slot standing at the key
+  // (or at the place where it would be).
+  bool StoreSeek(int slot, std::string_view key, ValueKind* kind = nullptr);
+  [[nodiscard]] bool StoreHas(int slot, std::string_view key);
   void StorePut(int slot, std::string_view key, std::string_view value);
   void StorePutEmpty(int slot, std::string_view key) { StorePut(slot, key, {}); }
   void StoreDelete(int slot, std::string_view key);
 
   // ---- walking ----
   // `key` receives a one-component StoreKey.
-  bool StoreNext(int slot, std::string& key, std::string& value, ValueKind* kind = nullptr);
-  bool StoreNextKey(int slot, std::string& key, ValueKind* kind = nullptr);
-  bool StorePrev(int slot, std::string& key, std::string& value, ValueKind* kind = nullptr);
-  bool StorePrevKey(int slot, std::string& key, ValueKind* kind = nullptr);
+  [[nodiscard]] bool StoreNext(int slot, std::string& key, std::string& value,
+                               ValueKind* kind = nullptr);
+  [[nodiscard]] bool StoreNextKey(int slot, std::string& key, ValueKind* kind = nullptr);
+  [[nodiscard]] bool StorePrev(int slot, std::string& key, std::string& value,
+                               ValueKind* kind = nullptr);
+  [[nodiscard]] bool StorePrevKey(int slot, std::string& key, ValueKind* kind = nullptr);
   void StoreRewind(int slot);
   void StoreSeekEnd(int slot);
 
   // ---- sub-trees ----
-  // The key names a group, with or without the trailing empty component.
+  // The key names a group, with or without the trailing empty component. False when it is
+  // not there (an error in the file, reported).
   bool OpenSubtreeInto(int slot, std::string_view key, int newSlot);
   void CreateSubtreeInto(int slot, std::string_view key, int newSlot);
   void OpenCurrentSubtreeInto(int slot, int newSlot);
   void CopySlotInto(int source, int dest);
   // As the ...Into forms, on a slot lent by AllocSlot (returned; -1 when the key is not
   // there: the slot has been given back).
-  int OpenSubtree(int slot, std::string_view key);
-  int CreateSubtree(int slot, std::string_view key);
-  int OpenCurrentSubtree(int slot);
-  int CopySlot(int source);
+  [[nodiscard]] int OpenSubtree(int slot, std::string_view key);
+  [[nodiscard]] int CreateSubtree(int slot, std::string_view key);
+  [[nodiscard]] int OpenCurrentSubtree(int slot);
+  [[nodiscard]] int CopySlot(int source);
   void CloseSlot(int slot);
 
   // ---- the slot pool ----
-  int AllocSlot();
+  [[nodiscard]] int AllocSlot();
   void FreeSlot(int slot);
   void InitSlots();
 
@@ -122,13 +132,15 @@ class Store {
   int CompressFile(int slot);
 
   // ---- inspection (tools and tests) ----
-  bool IsOpen(int slot) const;
-  bool IsMainSlot(int slot) const;
-  BlockFile* FileOf(int slot) const;
+  [[nodiscard]] bool IsOpen(int slot) const;
+  [[nodiscard]] bool IsMainSlot(int slot) const;
+  [[nodiscard]] BlockFile* FileOf(int slot) const;
   // The key path of the slot's group from the top of the file.
-  std::string PathOf(int slot) const;
+  [[nodiscard]] std::string PathOf(int slot) const;
   // Where the slot stands (tests and tools).
-  Cursor CursorOf(int slot) const { return IsOpen(slot) ? slots_[slot].cur : Cursor{}; }
+  [[nodiscard]] Cursor CursorOf(int slot) const {
+    return IsOpen(slot) ? slots_[slot].cur : Cursor{};
+  }
   int poolCount() const { return poolCount_; }
   int poolHighest() const { return poolHighest_; }
 
@@ -158,6 +170,9 @@ class Store {
   bool CommitFile(Slot& s, bool reportAgain);
   // Closes a main slot, the sub-tree slots on its file and the file itself.
   void CloseMain(Slot& s);
+  // Searches the key from the slot's group down to the leaves; the slot stands at it (true,
+  // `found` is its token) or at the place where it would be.
+  bool Seek(Slot& s, StoreTree& tree, std::string_view key, Tok& found);
   bool ReadCurrent(Slot& s, const Tok& t, std::string& key, std::string* value,
                    ValueKind* kind);
   bool Step(int slot, bool forward, std::string& key, std::string* value, ValueKind* kind);

@@ -560,13 +560,13 @@ ListSource StoreGroupSource(Store& store, int slot, GroupEntryText textOf) {
       case ListStep::Next:
         if (key == kAfterLastKey) return false;
         if (key.empty()) store.StoreRewind(slot);
-        else store.StoreGet(slot, key, value);
+        else store.StoreSeek(slot, key);
         if (!store.StoreNext(slot, found, value, &kind)) return false;
         return take(found);
       case ListStep::Prev:
         if (key.empty()) return false;
         if (key == kAfterLastKey) store.StoreSeekEnd(slot);
-        else store.StoreGet(slot, key, value);
+        else store.StoreSeek(slot, key);
         if (!store.StorePrev(slot, found, value, &kind)) return false;
         return take(found);
       case ListStep::Current:

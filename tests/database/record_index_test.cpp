@@ -348,13 +348,13 @@ TEST(IdCounters, RaisingNeverLowersTheCounter) {
   ASSERT_TRUE(s.StoreGet(1, K({0}), stored));
   EXPECT_EQ(stored, K({3}));
   RaiseIdCounter(s, 1, K({2}));
-  s.StoreGet(1, K({0}), stored);
+  ASSERT_TRUE(s.StoreGet(1, K({0}), stored));
   EXPECT_EQ(stored, K({3}));
   RaiseIdCounter(s, 1, C("\x80\x80"));
-  s.StoreGet(1, K({0}), stored);
+  ASSERT_TRUE(s.StoreGet(1, K({0}), stored));
   EXPECT_EQ(stored, C("\x80\x80"));
   RaiseIdCounter(s, 1, K({0x7F}));
-  s.StoreGet(1, K({0}), stored);
+  ASSERT_TRUE(s.StoreGet(1, K({0}), stored));
   EXPECT_EQ(stored, C("\x80\x80"));
 }
 

@@ -114,17 +114,17 @@ TEST_F(OpenE2E, AFileOfAnOldVersionIsOfferedTheConversion) {
             "This file was made by an old version.  Use another file, or press Esc to exit.");
   disk.Read("old.db", [](Store& s) {
     std::string v;
-    s.StoreGet(1, Setting(settings::Version), v);
+    EXPECT_TRUE(s.StoreGet(1, Setting(settings::Version), v));
     EXPECT_EQ(v, "3.10") << "a refused conversion leaves the file as it was";
   });
 
   Run("old<Enter><Enter><Esc><Enter><Esc>", "old.db");
   disk.Read("old.db", [](Store& s) {
     std::string v;
-    s.StoreGet(1, Setting(settings::Version), v);
+    EXPECT_TRUE(s.StoreGet(1, Setting(settings::Version), v));
     EXPECT_EQ(v, "2.00 ");
     // (2)(9) keeps the version that made the file (CreateDatabase wrote it).
-    s.StoreGet(1, Setting(settings::MadeBy), v);
+    EXPECT_TRUE(s.StoreGet(1, Setting(settings::MadeBy), v));
     EXPECT_EQ(v, "2.00 ");
   });
 }
@@ -139,7 +139,7 @@ TEST_F(OpenE2E, AFileWithoutVersionsKeepsAQuestionMark) {
     std::string v;
     EXPECT_TRUE(s.StoreGet(1, Setting(settings::MadeBy), v));
     EXPECT_EQ(v, "?");
-    s.StoreGet(1, Setting(settings::Version), v);
+    EXPECT_TRUE(s.StoreGet(1, Setting(settings::Version), v));
     EXPECT_EQ(v, "2.00 ");
   });
 }

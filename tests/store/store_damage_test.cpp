@@ -35,9 +35,10 @@ class StoreDamage : public ::testing::Test {
     w.fs.PutFile("/d.db", bytes);
     if (!w.store->OpenStoreFile(1, "/d.db")) return "FileError " + std::to_string(int(w.store->fileError()));
     try {
-      std::string v, k;
-      for (int i = 0; i < 30; ++i) w.store->StoreGet(1, K({1, i}), v);
-      w.store->StoreGet(1, K({2}), v);
+      std::string k;
+      // Whatever the values read are: the reads themselves must not go wrong.
+      for (int i = 0; i < 30; ++i) w.store->StoreValue(1, K({1, i}));
+      w.store->StoreValue(1, K({2}));
       const int g = w.store->OpenSubtree(1, G({1}));
       if (g > 0) {
         while (w.store->StoreNextKey(g, k)) {
@@ -54,6 +55,11 @@ class StoreDamage : public ::testing::Test {
       return f.what;
     }
     return "";
+  }
+  // A report of damage or the refusal to open: what a damaged file may give.
+  static bool ReportsDamage(const std::string& got) {
+    return got == "FileDamaged" || got == "ErrorInFile" || got == "FileError 5" ||
+           got == "FileError 6";
   }
 };
 
@@ -101,7 +107,7 @@ TEST_F(StoreDamage, EachDamageIsReported) {
     std::string d = good;
     c.damage(d);
     const std::string got = Run(d);
-    EXPECT_TRUE(got == "FileDamaged" || got == "ErrorInFile" || got == "FileError 5") << got;
+    EXPECT_TRUE(ReportsDamage(got)) << got;
   }
 }
 
@@ -116,7 +122,10 @@ TEST_F(StoreDamage, RandomByteDamageNeverCrashes) {
       seed = seed * 1103515245u + 12345u;
       d[at] = static_cast<char>(seed >> 16);
     }
-    Run(d);  // whatever it reports, it returns
+    // Four bytes may land where nothing reads them (a value, the slack after `used`):
+    // then nothing is reported. Never a misuse or any other report.
+    const std::string got = Run(d);
+    EXPECT_TRUE(got.empty() || ReportsDamage(got)) << "round " << round << ": " << got;
   }
 }
 

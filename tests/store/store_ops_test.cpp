@@ -268,7 +268,7 @@ TEST_F(StoreOps, ThePool) {
   EXPECT_EQ(lent.front(), 21);
   EXPECT_EQ(lent.back(), 100);
   EXPECT_EQ(s().poolHighest(), 80);
-  EXPECT_THROW(s().AllocSlot(), StoreFault);
+  EXPECT_THROW(static_cast<void>(s().AllocSlot()), StoreFault);
   s().FreeSlot(50);
   EXPECT_EQ(s().AllocSlot(), 50);
   try {
@@ -284,9 +284,8 @@ TEST_F(StoreOps, ThePool) {
 }
 
 TEST_F(StoreOps, MisuseIsAnInternalError) {
-  std::string v;
-  EXPECT_THROW(s().StoreGet(2, K({1}), v), StoreFault);  // slot 2 is closed
-  EXPECT_THROW(s().StoreGet(101, K({1}), v), StoreFault);
+  EXPECT_THROW(s().StoreSeek(2, K({1})), StoreFault);  // slot 2 is closed
+  EXPECT_THROW(s().StoreSeek(101, K({1})), StoreFault);
   EXPECT_THROW(s().StorePut(1, "\x05" "ab", "v"), StoreFault);   // a malformed key
   EXPECT_THROW(s().StorePut(1, "\x40" "x", "v"), StoreFault);    // a component of 64
   EXPECT_THROW(s().StorePut(1, "", "v"), StoreFault);            // the empty key
@@ -298,7 +297,7 @@ TEST_F(StoreOps, BusyMarkOnDuringEveryOperation) {
   const int before = w_.events.busyOn;
   s().StorePut(1, K({1}), "v");
   std::string v;
-  s().StoreGet(1, K({1}), v);
+  EXPECT_TRUE(s().StoreGet(1, K({1}), v));
   s().StoreDelete(1, K({1}));
   EXPECT_EQ(w_.events.busyOn - before, 3);
   EXPECT_FALSE(w_.events.busy);
