@@ -182,6 +182,9 @@ void OpenRecordSets(RecordContext& rc) {
       !store.StoreHas(rc.db, KeyByte(cat::Dependents) + KeyByte(dependents::Summaries));
   if (formulas || summaries)
     rc.plugs.calculations->RebuildDependents(store, rc.db, formulas, summaries);
+  // Summaries are computed afresh in every session: a cached value (or a cancelled "?")
+  // of an earlier one is not kept.
+  store.StoreDelete(rc.db, KeyByte(cat::Summaries));
 
   st.recordSource = slots::Records;
   st.screenMode = ScreenMode::Browse;

@@ -16,6 +16,7 @@
 #include "screens/word_wrap.h"
 #include "support/e2e_process.h"
 #include "support/e2e_screens.h"
+#include "support/file_view.h"
 #include "support/record_reading.h"
 #include "support/store_fixture.h"
 
@@ -43,63 +44,6 @@ Name,City,Age
 Ann Lee,Rome,31
 Bob Ray,Oslo,42
 )";
-
-// The database file opened in this process, read through the store.
-class FileView {
- public:
-  FileView(const std::string& dir, const std::string& file) : fs_(dir) {
-    open_ = s().OpenStoreFile(1, file);
-  }
-  ~FileView() {
-    if (open_) s().CloseStoreFile(1);
-  }
-  bool open() const { return open_; }
-  Store& s() { return over_.store; }
-
-  std::vector<RecordKey> Records() { return RecordKeys(s(), 1); }
-  uint32_t Count() { return StoredRecordCount(s(), 1); }
-  std::string Value(const RecordKey& r, const FieldKey& f) {
-    std::string v;
-    GetFieldValue(s(), 1, r, f, v);
-    return v;
-  }
-  // The lines of a value kept as a line group.
-  std::vector<std::string> Lines(const RecordKey& r, const FieldKey& f) {
-    std::vector<std::string> out;
-    const int rec = s().OpenSubtree(1, RecordPath(r));
-    for (auto& [n, text] : FieldLines(s(), rec, f).ReadAll()) out.push_back(text);
-    s().CloseSlot(rec);
-    return out;
-  }
-  // Every field's index compared with the terms of every record's value: the differences,
-  // one line each.
-  std::vector<std::string> IndexProblems() {
-    std::vector<std::string> problems;
-    const std::vector<RecordKey> records = Records();
-    for (const FieldDefinition& field : ReadFieldDefinitions(s(), 1)) {
-      std::map<std::string, std::set<std::string>> expected, actual;
-      for (const RecordKey& r : records)
-        for (const std::string& term : ValueTerms(field.type, Value(r, field.key)))
-          expected[term].insert(r);
-      const int index = s().OpenSubtree(1, FieldIndexPath(field.key));
-      std::string term;
-      while (s().StoreNextKey(index, term)) {
-        const int members = s().OpenSubtree(index, term);
-        std::string r;
-        while (s().StoreNextKey(members, r)) actual[term.substr(1)].insert(r);
-        s().CloseSlot(members);
-      }
-      s().CloseSlot(index);
-      if (expected != actual) problems.push_back("index of " + field.name + " differs");
-    }
-    return problems;
-  }
-
- private:
-  PosixFileSystem fs_;
-  StoreOver over_{fs_};
-  bool open_ = false;
-};
 
 const FieldKey kName = KeyByte(1), kCity = KeyByte(2), kAge = KeyByte(3), kNotes = KeyByte(4);
 
