@@ -177,10 +177,11 @@ void MakeCatalogue(const Definition& def, const std::vector<std::string>& fieldI
     if (!CreateDatabase(store, db, name)) throw BuildFailure("cannot make the catalogue store");
     {
       const LentSlot catalogue(store, store.OpenSubtree(db, KeyByte(cat::Fields)));
+      IdentifierWalk counter;  // ordinals go up: one walk for all fields
       for (size_t i = 0; i < def.fields.size(); ++i) {
         const FieldSpec& f = def.fields[i];
         const uint64_t before = f.ordinal - 1;
-        if (before > 0) RaiseIdCounter(store, catalogue.get(), Component(IdentifierOfOrdinal(before)));
+        if (before > 0) RaiseIdCounter(store, catalogue.get(), Component(counter.To(before)));
         const FieldKey key = AddField(store, db, f.name, f.type);
         if (key != Component(fieldIds[i])) throw BuildFailure("a field got another identifier");
         PutComputation(store, db, fieldIds, f, key);
@@ -338,11 +339,46 @@ void CalculateRecords(Definition& def) {
   }
 }
 
+namespace {
+
+// The identifiers of the fields and the records, as component bytes.
+struct DefinitionIds {
+  explicit DefinitionIds(const Definition& def) {
+    IdentifierWalk fieldWalk;
+    for (const FieldSpec& f : def.fields) fields.push_back(fieldWalk.To(f.ordinal));
+    records.reserve(def.records.size());
+    IdentifierWalk recordWalk;
+    for (const RecordSpec& r : def.records) records.push_back(recordWalk.To(r.ordinal));
+  }
+  std::vector<std::string> fields;
+  std::vector<std::string> records;
+};
+
+// The catalogue the sections make, without the [raw] lines. False with a message.
+bool CatalogueTree(const Definition& def, const DefinitionIds& ids, KeyTree& tree,
+                   std::string& error) {
+  try {
+    MakeCatalogue(def, ids.fields, ids.records.empty() ? std::string() : ids.records.back(), tree);
+  } catch (const BuildFailure& e) {
+    error = e.what();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 void CheckRawSections(const Definition& def, DefinitionProblems& problems) {
+  // Applied to the catalogue, as the build applies them, so that a raw line that clashes
+  // with what the sections make is told at its line.
+  if (def.raw.empty()) return;
+  const DefinitionIds ids(def);
+  KeyTree tree;
+  std::string error;
+  const bool catalogue = CatalogueTree(def, ids, tree, error);  // a failure is the build's to tell
   for (const RawSpec& raw : def.raw) {
     KeyTree scratch;
-    std::string error;
-    if (!ApplyRaw(raw, scratch, error)) {
+    if (!ApplyRaw(raw, catalogue ? tree : scratch, error)) {
       // "FILE:LINE: what" is already whole; split it for the problem list.
       const size_t a = error.find(':', raw.file.size());
       const size_t b = error.find(':', a + 1);
@@ -352,24 +388,11 @@ void CheckRawSections(const Definition& def, DefinitionProblems& problems) {
 }
 
 bool EmitDatabaseTree(const Definition& def, TreeSink& out, std::string& error) {
-  std::vector<std::string> fieldIds;
-  {
-    IdentifierWalk walk;
-    for (const FieldSpec& f : def.fields) fieldIds.push_back(walk.To(f.ordinal));
-  }
-  std::vector<std::string> recordIds;
-  recordIds.reserve(def.records.size());
-  {
-    IdentifierWalk walk;
-    for (const RecordSpec& r : def.records) recordIds.push_back(walk.To(r.ordinal));
-  }
+  const DefinitionIds ids(def);
+  const std::vector<std::string>& fieldIds = ids.fields;
+  const std::vector<std::string>& recordIds = ids.records;
   KeyTree tree;
-  try {
-    MakeCatalogue(def, fieldIds, recordIds.empty() ? std::string() : recordIds.back(), tree);
-  } catch (const BuildFailure& e) {
-    error = e.what();
-    return false;
-  }
+  if (!CatalogueTree(def, ids, tree, error)) return false;
   for (const RawSpec& raw : def.raw)
     if (!ApplyRaw(raw, tree, error)) return false;
 

@@ -271,4 +271,11 @@ bool CsvReader::NextRow(std::vector<std::string>& cells) {
   }
 }
 
+std::string Shown(std::string_view cp437) {
+  if (cp437.size() <= kShownLength) return Cp437ToUtf8(cp437);
+  return Cp437ToUtf8(cp437.substr(0, kShownLength)) + "...";
+}
+
+std::string Quoted(std::string_view cp437) { return "\"" + Shown(cp437) + "\""; }
+
 }  // namespace cv

@@ -41,6 +41,13 @@ bool ToCp437(std::string_view utf8, std::string& out, std::string& error);
 // paragraph mark 17 (which code page 437 shows as the glyph of U+25C4).
 bool CellToCp437(std::string_view utf8, std::string& out, std::string& error);
 
+// A name or text of the definition as a message quotes it: in UTF-8 between quotes, and
+// cut after kShownLength characters (with "...") so that a message stays one readable line.
+constexpr size_t kShownLength = 40;
+std::string Quoted(std::string_view cp437);
+// The same without the quotes (a section name in its brackets).
+std::string Shown(std::string_view cp437);
+
 // Reads CSV rows from text[start...]. Each row's line number (1-based in the whole text,
 // counting from `firstLine` at `start`) is the line its first cell begins on.
 class CsvReader {

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <charconv>
 #include <map>
+#include <unordered_map>
 
 #include "definition/definition.h"
 #include "definition/definition_builder.h"
@@ -142,8 +143,6 @@ std::string ValueProblem(FieldType type, std::string_view value) {
 
 namespace {
 
-std::string Quoted(std::string_view cp437) { return "\"" + Cp437ToUtf8(cp437) + "\""; }
-
 bool ParseUnsigned(std::string_view text, uint64_t& out) {
   if (text.empty() || text.size() > 12) return false;
   const auto r = std::from_chars(text.data(), text.data() + text.size(), out);
@@ -190,7 +189,9 @@ class Parser {
   void Finish();
 
  private:
-  enum class Section { None, Database, Fields, Layout, Records, RecordsFile, Raw };
+  // Refused: a header that was refused; its body is skipped, since the header's problem
+  // says all there is to say about it.
+  enum class Section { None, Refused, Database, Fields, Layout, Records, RecordsFile, Raw };
 
   void Problem(const std::string& what) { problems_.Add(file_, line_, what); }
   bool NextLine(std::string_view& line);
@@ -218,6 +219,9 @@ class Parser {
   const DefinitionFileReader& readFile_;
   Definition& def_;
   DefinitionProblems& problems_;
+  // Each field's index by its name with a-z folded to A-Z, so that a definition of many
+  // fields is read in time linear in their number.
+  std::unordered_map<std::string, size_t> fieldByName_;
 
   size_t pos_ = 0;   // offset of the next line
   int line_ = 0;     // number of the line being read
@@ -286,7 +290,7 @@ void Parser::Run() {
 
 void Parser::Header(std::string_view line) {
   layout_ = nullptr;
-  section_ = Section::None;
+  section_ = Section::Refused;
   const size_t close = line.rfind(']');
   std::vector<DefWord> w;
   std::string error;
@@ -377,7 +381,7 @@ void Parser::Header(std::string_view line) {
       def_.raw.push_back(RawSpec{{}, file_, line_ + 1});
     }
   } else {
-    Problem("unknown section [" + Cp437ToUtf8(name) + "]");
+    Problem("unknown section [" + Shown(name) + "]");
   }
 }
 
@@ -426,6 +430,7 @@ void Parser::Statement(std::string_view line) {
       return;
     case Section::Records:  // the CSV reader took the whole body
     case Section::Raw:
+    case Section::Refused:
       return;
   }
 }
@@ -535,6 +540,7 @@ void Parser::FieldStatement(const std::vector<DefWord>& w) {
     formulas_.push_back(std::move(*formula));
   }
   if (summary) summaries_.push_back(std::move(*summary));
+  fieldByName_.emplace(FoldedAsciiCase(f.name), def_.fields.size());
   def_.fields.push_back(std::move(f));
 }
 
@@ -612,7 +618,9 @@ void Parser::ResolveSummaries() {
 }
 
 std::optional<size_t> Parser::FindField(std::string_view name) const {
-  return FindFieldSpec(def_.fields, name);
+  const auto it = fieldByName_.find(FoldedAsciiCase(name));
+  if (it == fieldByName_.end()) return std::nullopt;
+  return it->second;
 }
 
 void Parser::LayoutStatement(const std::vector<DefWord>& w) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "database/formula_code.h"
+#include "definition/definition_lexer.h"
 #include "database/formula_evaluation.h"
 #include "platform/cp437.h"
 #include "values/value_format.h"
@@ -56,8 +57,6 @@ bool ReadDecimal(std::string_view word, double& out) {
   const auto r = std::from_chars(text.data(), text.data() + text.size(), out);
   return r.ec == std::errc() && r.ptr == text.data() + text.size();
 }
-
-std::string Quoted(std::string_view cp437) { return "\"" + Cp437ToUtf8(cp437) + "\""; }
 
 class Compiler {
  public:

@@ -32,5 +32,7 @@ std::optional<std::string> Utf8ToCp437(std::string_view utf8, size_t* badIndex =
 // True when the two texts differ at most in the case of the letters a-z (names of fields
 // and devices compare so); other bytes must be equal.
 bool SameIgnoringAsciiCase(std::string_view a, std::string_view b);
+// The text with a-z turned to A-Z: equal for two texts that SameIgnoringAsciiCase finds same.
+std::string FoldedAsciiCase(std::string_view text);
 
 }  // namespace cv

@@ -316,6 +316,8 @@ TEST(DefinitionBuilder, RawLinesApplyAndAreChecked) {
       {"(1)()\n", "test.def:21: the group (1)() is made from"},
       {"() = \"X\"\n", "test.def:21: the version stamp cannot be changed"},
       {"\n(2)(5) = \"x\"\n", "test.def:22: the group (2)() is not open here"},
+      // A clash with what the sections make is found before anything is built.
+      {"(2)()\n(2)(1)()\n", "test.def:22: the key (1) is an entry, not a group"},
   };
   for (const auto& [lines, message] : bad) {
     SCOPED_TRACE(lines);
@@ -327,8 +329,10 @@ TEST(DefinitionBuilder, RawLinesApplyAndAreChecked) {
     ASSERT_FALSE(problems.empty());
     EXPECT_EQ(problems.Messages()[0].substr(0, message.size()), message) << problems.Messages()[0];
   }
-  // A raw line that clashes with what the sections made stops the build, located.
-  Definition clash = ParseOk(std::string(kSmall) + "[raw]\n(2)()\n(2)(1)()\n");
+  // The build itself stops at such a line too, located.
+  Definition clash;
+  DefinitionProblems parsed;
+  ASSERT_TRUE(ParseDefinition(std::string(kSmall) + "[raw]\n(2)()\n(2)(1)()\n", "test.def", {}, clash, parsed));
   std::ostringstream out;
   DumpWriter writer(out);
   std::string error;

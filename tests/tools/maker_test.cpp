@@ -226,6 +226,30 @@ TEST(DefinitionReader, RefusesMistakesNamingFileLineAndProblem) {
   }
 }
 
+// Messages stay readable lines: long names and headers are cut, and a section that was
+// refused says so once, not once more for every line of its body.
+TEST(DefinitionReader, MessagesAreCutAndNotFollowedByOthers) {
+  std::string layouts;
+  for (int i = 0; i < 255; ++i) layouts += "[layout]\ntext 1,1 \"x\"\n";
+  const struct {
+    const char* name;
+    std::string text;
+    std::vector<std::string> messages;
+  } cases[] = {
+      {"a long field name", std::string(300, 'N') + " text\n",
+       {"shop.def:7: the field name is longer than 19 characters: \"" + std::string(40, 'N') +
+        "...\""}},
+      {"a long section name", "[" + std::string(300, 's') + "]\nName text\n",
+       {"shop.def:7: unknown section [" + std::string(40, 's') + "...]"}},
+      {"too many layouts", layouts, {"shop.def:515: too many layouts (at most 254)"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Parsed p = Parse(kFields + c.text);
+    EXPECT_EQ(p.messages, c.messages);
+  }
+}
+
 TEST(DefinitionReader, ReportsEveryBadRowAndCountsTheRest) {
   std::string text = std::string(kFields) + "[records]\nBalance\n";
   for (int i = 0; i < 60; ++i) text += "x\n";
