@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "database/formula_calculations.h"
+#include "database/record_validation.h"
 #include "store/page_cache.h"
 #include "screens/browse_screen.h"
 #include "screens/record_screen_set.h"
@@ -27,6 +28,8 @@ Program::Program(std::unique_ptr<Console> consoleIn, FileSystem& fsIn, size_t ca
     RecordContext records(dialog, store);
     FormulaCalculations calculations(*records.plugs.links);
     records.plugs.calculations = &calculations;
+    RecordValidation validation;
+    records.plugs.validation = &validation;
     RecordScreenSet screens(records);
     try {
       BrowseFile(records);

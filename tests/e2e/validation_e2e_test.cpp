@@ -1,0 +1,145 @@
+// Validation rules end to end: corvanta --keys on files built by corvanta-make with rules. A
+// broken rule is told and marked in the invalid-records set (20), which Find's "Invalid
+// records" browses; Must Enter fields decide whether Add starts and whether a record is saved.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/e2e_process.h"
+#include "support/e2e_screens.h"
+
+namespace cv::test {
+namespace {
+
+const char kFields[] = R"([fields]
+Name    text    unique
+Colour  text    item=Red item=Green
+Age     number  smallest=10 largest=20 must-enter
+
+[layout 1]
+text  1,1    "Name:"
+field 1,10   Name   width=20
+text  2,1    "Colour:"
+field 2,10   Colour width=10
+text  3,1    "Age:"
+field 3,10   Age    width=5
+)";
+
+const char kRecords[] = R"(
+[records]
+Name,Colour,Age
+Ann,Red,12
+Bob,Green,15
+)";
+
+class ValidationE2E : public ::testing::Test {
+ protected:
+  void Make(const std::string& definition) {
+    const ProcessResult r = MakeDatabase(dir, definition);
+    ASSERT_EQ(r.status, 0) << r.err << r.out;
+  }
+  std::vector<ScreenLines> Run(const std::string& keys) {
+    last = RunProcess(BuiltProgram("corvanta"), {"--keys", keys, "app.db"}, dir.path());
+    EXPECT_EQ(last.status, 0) << last.err;
+    EXPECT_TRUE(ChecksClean(dir.path(), "app.db"));
+    return SplitScreens(last.out);
+  }
+  // The lines of the dump under (20).
+  std::string Marks() {
+    const ProcessResult dump = RunProcess(BuiltProgram("corvanta-dump"), {"app.db"}, dir.path());
+    std::string marks, line;
+    for (size_t at = 0; at < dump.out.size();) {
+      const size_t end = dump.out.find('\n', at);
+      line = dump.out.substr(at, end - at);
+      at = end == std::string::npos ? dump.out.size() : end + 1;
+      if (line.starts_with("(20)(") && line.find(" = ") != std::string::npos &&
+          !line.ends_with("() = \"\""))
+        marks += line + "\n";
+    }
+    return marks;
+  }
+
+  TempDir dir;
+  ProcessResult last;
+};
+
+TEST_F(ValidationE2E, EachBrokenRuleIsToldAndTheValueMarked) {
+  Make(std::string(kFields) + kRecords);
+  // After a refusal the cursor stays in the field: Home and Ctrl-Del empty it.
+  const auto screens = Run("<F2>m<Enter><Tab><Ctrl-Del>Blue<Tab><screen><Home><Ctrl-Del>green<Tab>"
+                           "<Ctrl-Del>9<Tab><screen><Home><Ctrl-Del>20<Esc>");
+  ASSERT_EQ(screens.size(), 3u);
+  EXPECT_EQ(RuleMessage(screens[0]),
+            "This field is invalid.  Its value should be in the validation list.");
+  EXPECT_EQ(RuleMessage(screens[1]),
+            "This field is invalid.  Its value should be in the validation range.");
+  EXPECT_NE(RowCells(screens[0], 24).find("Override"), std::string::npos);
+  const auto clash = Run("<F2>m<Enter><PgDn><Ctrl-Del>ANN<Tab><screen>");
+  ASSERT_GE(clash.size(), 1u);
+  EXPECT_EQ(RuleMessage(clash[0]), "This field is invalid.  Its value should be unique.");
+  // Colour and Age were corrected; a Unique clash alone leaves no mark.
+  EXPECT_EQ(Marks(), "");
+
+  Run("<F2>m<Enter><Tab><Ctrl-Del>Blue<Tab>");
+  EXPECT_EQ(Marks(), "(20)(1)(2) = 02\n");
+}
+
+TEST_F(ValidationE2E, MustEnterRefusesTheFirstSaveAndMarksTheSecond) {
+  Make(std::string(kFields) + kRecords);
+  const auto screens = Run("<F2>a<Enter>Cy<F10><screen><F10><screen><Esc>"
+                           "<F2>f<Enter><F2>i<Enter><screen><F2>m<Enter><screen>");
+  ASSERT_GE(screens.size(), 4u);
+  EXPECT_EQ(RuleMessage(screens[0]), "This field is invalid.  It should contain a value.");
+  EXPECT_EQ(RuleMessage(screens[1]), "Record added.");
+  EXPECT_EQ(RuleMessage(screens[2]),
+            "Now browsing the invalid records.  To correct them, select Modify.");
+  EXPECT_EQ(CellsAt(screens[2], 2, 9, 2), "Cy");
+  EXPECT_EQ(RuleMessage(screens[3]), "There is 1 invalid field in this record.");
+  EXPECT_EQ(Marks(), "(20)(3)(3) = 08\n");
+
+  // A value given later clears the mark.
+  Run("<F2>f<Enter><F2>i<Enter><F2>m<Enter><Tab><Tab>14<Esc>");
+  EXPECT_EQ(Marks(), "");
+}
+
+TEST_F(ValidationE2E, RemovingOneOfTwoRecordsSharingAUniqueValueClearsTheOthersMark) {
+  Make(std::string(kFields) + R"(
+[records]
+Name,Colour,Age
+Ann,Red,12
+ann,Green,15
+Cid,Red,11
+
+[raw]
+(20)()
+(20)(1)()
+(20)(1)(1) = "\x01"
+(20)(2)()
+(20)(2)(1) = "\x01"
+)");
+  const auto screens = Run("<F2>r<Enter><Enter><Enter><screen>");
+  ASSERT_GE(screens.size(), 1u);
+  EXPECT_EQ(RuleMessage(screens[0]), "Record removed.");
+  EXPECT_EQ(Marks(), "");
+}
+
+TEST_F(ValidationE2E, AddAndModifyNeedEveryMustEnterFieldOnTheLayout) {
+  Make(std::string(kFields) + R"(
+[layout 2]
+field 1,10   Name   width=20
+
+[database]
+current-layout 2
+)" + kRecords);
+  const auto screens = Run("<F2>a<Enter><screen><F2>m<Enter><screen>");
+  ASSERT_GE(screens.size(), 2u);
+  for (const ScreenLines& s : {screens[0], screens[1]}) {
+    EXPECT_EQ(RuleMessage(s),
+              "To add or modify, every field defined as \"Must Enter\" must be on the layout.");
+    EXPECT_NE(RowCells(s, 0).find("Browse"), std::string::npos);
+  }
+}
+
+}  // namespace
+}  // namespace cv::test
