@@ -50,7 +50,7 @@ uint8_t InvertedAttribute(uint8_t attribute, bool colourDisplay);
 inline constexpr std::string_view kSummaryPromptText =
     "(Please wait)    To cancel summarization, press Esc.";
 // A summary walk reads the keyboard after every this many records.
-inline constexpr uint32_t kSummaryPollRecords = 256;
+inline constexpr uint32_t kSummaryPollRecords = 1024;
 
 // The value of a summary item of the browsing layout for the shown record and browse set,
 // from the calculation unit; its walk shows kSummaryPromptText and stops on Esc. `computed`:

@@ -136,11 +136,11 @@ TEST_F(CalculationE2E, SummariesOverAllAndOverFoundRecords) {
   }
 }
 
-// 600 records of Qty 1 and one Total: a walk long enough to read the keyboard.
+// 1500 records of Qty 1 and one Total: a walk long enough to read the keyboard.
 std::string LongFile() {
   std::string def = "[fields]\nQty number\nTotal summary total=Qty\n[layout 1]\n"
                     "field 1,10 Qty width=8\nfield 3,10 Total width=8\n[records]\nQty\n";
-  for (int i = 0; i < 600; ++i) def += "1\n";
+  for (int i = 0; i < 1500; ++i) def += "1\n";
   return def;
 }
 
@@ -154,11 +154,11 @@ TEST_F(CalculationE2E, EscDuringASummaryShowsQuestionMarksUntilTheCacheIsDropped
   // "?" reads as no number: the item's number format fills its width with it.
   EXPECT_EQ(Cell(screens[1], 3), std::string(8, '?'));
   EXPECT_EQ(Cell(screens[2], 3), std::string(8, '?'));  // the next record keeps it
-  EXPECT_EQ(Cell(screens[3], 3), Padded("600"));
+  EXPECT_EQ(Cell(screens[3], 3), Padded("1500"));
 
   // Left with "?" cached, the file computes the total again when it is opened next.
   EXPECT_EQ(Cell(Run("<Esc>").back(), 3), std::string(8, '?'));
-  EXPECT_EQ(Cell(Run("").back(), 3), Padded("600"));
+  EXPECT_EQ(Cell(Run("").back(), 3), Padded("1500"));
 }
 
 }  // namespace
