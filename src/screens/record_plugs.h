@@ -33,8 +33,8 @@ inline constexpr std::string_view kNotAvailableText =
     "This command is not available in this version.";
 
 // The record commands of the Find, Add, Modify and Preset menus, on the field under the cursor,
-// and the Preset screen. Each ends as its Part says (the invalid-value flag cleared, except by
-// Override); those that put a value into the field set entry.continueEditing.
+// and the Preset screen. Each clears the invalid-value flag, except Override; those that put a
+// value into the field set state.continueEditing.
 class RecordCommands {
  public:
   virtual ~RecordCommands() = default;
