@@ -9,6 +9,7 @@
 #include "screens/browse_screen.h"
 #include "screens/record_screen_set.h"
 #include "shell/store_session.h"
+#include "ui/file_picker.h"
 
 namespace cv {
 
@@ -23,6 +24,9 @@ Program::Program(std::unique_ptr<Console> consoleIn, FileSystem& fsIn, size_t ca
       session(std::make_unique<StoreSession>(store, dialog)) {
   dialog.flushStore = [this] { store.FlushStore(); };
   dialog.keys.flushInterruptible = [this] { return store.FlushStoreInterruptible(); };
+  dialog.pickFile = [this](const std::string& ext, int capacity, std::string& name) {
+    return PickFile(dialog, fs, ext, capacity, name);
+  };
   // The record screens of an open file: one context per file.
   static_cast<StoreSession&>(*session).browseFile = [this] {
     RecordContext records(dialog, store);

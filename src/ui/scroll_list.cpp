@@ -538,6 +538,19 @@ KeyCode ScrollList(ListContext& ctx, ListMode mode, ListWindow& window, ListEntr
   return k;
 }
 
+namespace {
+
+// The two end positions of the sources here: empty before the first entry, kAfterLastKey
+// after the last. True when `step` asked for one of them.
+bool SetEndPosition(ListStep step, std::string& key) {
+  if (step == ListStep::BeforeFirst) key.clear();
+  else if (step == ListStep::AfterLast) key = kAfterLastKey;
+  else return false;
+  return true;
+}
+
+}  // namespace
+
 ListSource StoreGroupSource(Store& store, int slot, GroupEntryText textOf) {
   return [&store, slot, textOf = std::move(textOf)](ListStep step, std::string& key,
                                                     std::string& text) -> bool {
@@ -550,13 +563,8 @@ ListSource StoreGroupSource(Store& store, int slot, GroupEntryText textOf) {
       return true;
     };
     std::string found;
+    if (SetEndPosition(step, key)) return true;
     switch (step) {
-      case ListStep::BeforeFirst:
-        key.clear();
-        return true;
-      case ListStep::AfterLast:
-        key = kAfterLastKey;
-        return true;
       case ListStep::Next:
         if (key == kAfterLastKey) return false;
         if (key.empty()) store.StoreRewind(slot);
@@ -573,10 +581,45 @@ ListSource StoreGroupSource(Store& store, int slot, GroupEntryText textOf) {
         if (key.empty() || key == kAfterLastKey) return false;
         if (!store.StoreGet(slot, key, value, &kind)) return false;
         return take(key);
-      case ListStep::Seek:
+      default:  // Seek; the end positions are set above
         return false;
     }
-    return false;
+  };
+}
+
+int TextIndex(std::string_view key) {
+  if (key.empty() || key.size() > 9) return -1;
+  int n = 0;
+  for (char c : key) {
+    if (c < '0' || c > '9') return -1;
+    n = n * 10 + (c - '0');
+  }
+  return n;
+}
+
+ListSource TextListSource(const std::vector<std::string>& texts) {
+  return [&texts](ListStep step, std::string& key, std::string& text) -> bool {
+    const int count = static_cast<int>(texts.size());
+    auto take = [&](int i) {
+      if (i < 0 || i >= count) return false;
+      key = std::to_string(i);
+      text = texts[static_cast<size_t>(i)].substr(0, kListTextCapacity);
+      return true;
+    };
+    const int at = TextIndex(key);
+    if (SetEndPosition(step, key)) return true;
+    switch (step) {
+      case ListStep::Next:
+        if (key == kAfterLastKey) return false;
+        return take(key.empty() ? 0 : at + 1);
+      case ListStep::Prev:
+        if (key.empty()) return false;
+        return take(key == kAfterLastKey ? count - 1 : at - 1);
+      case ListStep::Current:
+        return at >= 0 && take(at);
+      default:  // Seek; the end positions are set above
+        return false;
+    }
   };
 }
 

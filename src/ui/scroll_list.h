@@ -128,4 +128,11 @@ using GroupEntryText =
 inline constexpr std::string_view kAfterLastKey = "\xFF";
 ListSource StoreGroupSource(Store& store, int slot, GroupEntryText textOf);
 
+// A source over texts the caller holds, in their order; the keys are the positions written
+// in decimal ("0", "1", ...), so the caller finds the entry under the cursor with TextIndex.
+// REQUIRES: `texts` outlives the source.
+ListSource TextListSource(const std::vector<std::string>& texts);
+// The position a key of TextListSource names, -1 for none.
+int TextIndex(std::string_view key);
+
 }  // namespace cv

@@ -265,5 +265,41 @@ TEST_F(ShellE2E, BadScriptsAndCommandLinesDoNotStart) {
   }
 }
 
+// F2 at the file-name field: the picker lists the .db files of the directory; the one
+// picked is opened.
+TEST_F(ShellE2E, ThePickerOpensTheFilePicked) {
+  for (const char* name : {"beta", "alpha", "gamma"}) {
+    const test::ProcessResult made = test::MakeDatabase(
+        dir, std::string("[fields]\nName text\n[layout 1]\nfield 1,1 Name width=20\n"
+                         "[records]\nName\n") + name + "\n", name);
+    ASSERT_EQ(made.status, 0) << made.err;
+  }
+  dir.WriteFile("notes.txt", "x");
+  const test::ProcessResult r = Run({"--keys", "<F2><Enter><screen><Down><Enter>"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  const auto screens = test::SplitScreens(r.out);
+  ASSERT_EQ(screens.size(), 2u);
+  EXPECT_EQ(CellsAt(screens[0], 11, 7, 10), "\xFE alpha.db");
+  EXPECT_EQ(CellsAt(screens[0], 12, 7, 10), "_ beta.db ");
+  EXPECT_EQ(CellsAt(screens[0], 13, 7, 10), "_ gamma.db");
+  EXPECT_EQ(CellsAt(screens[0], 14, 7, 10), "          ");
+  EXPECT_EQ(CellsAt(screens[1], 0, 37, 6), "Browse");
+  EXPECT_EQ(CellsAt(screens[1], 2, 0, 4), "beta");
+  EXPECT_TRUE(test::ChecksClean(dir.path(), "beta.db"));
+}
+
+TEST_F(ShellE2E, ThePickerInAnEmptyDirectorySaysThereAreNoFiles) {
+  const test::ProcessResult r = Run({"--keys", "<F2><Enter><screen><Esc><screen>"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  const auto screens = test::SplitScreens(r.out);
+  ASSERT_GE(screens.size(), 2u);
+  EXPECT_EQ(screens[0][24],
+            "  No files were found on this drive with this extension.  To cancel, press Esc.");
+  // Esc leaves it: the start screen and its field are back.
+  EXPECT_EQ(screens[1][2], "");
+  EXPECT_EQ(screens[1][21],
+            "└─────────────────┘ └─────────────────┘        Filename: ··············");
+}
+
 }  // namespace
 }  // namespace cv
