@@ -10,6 +10,7 @@
 #include "ui/menu_tables.h"
 #include "ui/screen_frame.h"
 #include "ui/scroll_list.h"
+#include "ui/text_trim.h"
 
 namespace cv {
 
