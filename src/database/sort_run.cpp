@@ -111,7 +111,6 @@ class RowReader {
       }
       rows.push_back({{}, OneComponentKey(t.key)});
       ReadRecord(scan, rows.back());
-      progress_.Advance(static_cast<int64_t>(rows.size()));
       if (progress_.CancelRequested()) return false;
     }
     return true;
@@ -160,21 +159,27 @@ class RowReader {
   std::vector<std::string> values_;
 };
 
-// Puts the index's keys, in key order, through one slot on (8).
+// Puts the index's keys, in key order, through one slot on (8), and tells the progress
+// of each record placed.
 class IndexWriter {
  public:
-  IndexWriter(Store& store, int index, CommitPacer& pacer)
-      : store_(store), index_(index), pacer_(pacer) {}
+  IndexWriter(Store& store, int index, WorkProgress& progress, CommitPacer& pacer)
+      : store_(store), index_(index), progress_(progress), pacer_(pacer) {}
 
   void Put(const std::string& key, std::string_view value) { store_.StorePut(index_, key, value); }
-  void RecordDone() {
+  // False when the progress asks to stop.
+  bool RecordDone() {
+    progress_.Advance(++placed_);
     if (pacer_.RecordDone()) store_.FlushStore();
+    return !progress_.CancelRequested();
   }
 
  private:
   Store& store_;
   int index_;
+  WorkProgress& progress_;
   CommitPacer& pacer_;
+  int64_t placed_ = 0;
 };
 
 // The nodes of the index for sorted rows. A node of level l (1..n) stands for the rows
@@ -196,8 +201,11 @@ class IndexBuilder {
         }
   }
 
-  void Write(IndexWriter& out) {
-    for (size_t level = 1; level <= n_; ++level) WriteLevel(out, level);
+  // False when the writer was asked to stop (the last level is then written in part).
+  bool Write(IndexWriter& out) {
+    for (size_t level = 1; level <= n_; ++level)
+      if (!WriteLevel(out, level)) return false;
+    return true;
   }
 
  private:
@@ -211,7 +219,7 @@ class IndexBuilder {
     return ComponentAt(keys, at);
   }
 
-  void WriteLevel(IndexWriter& out, size_t level) {
+  bool WriteLevel(IndexWriter& out, size_t level) {
     size_t node = 0, parent = 0, child = 0;
     for (size_t r = 0; r < rows_.size(); ++r) {
       if (StartsNode(r, level) && r > 0) {
@@ -222,12 +230,13 @@ class IndexBuilder {
       const std::string& id = ids_[level][node];
       if (level == n_) {
         out.Put(id + std::string(KeyOf(r, level)) + rows_[r].record, {});
-        out.RecordDone();
+        if (!out.RecordDone()) return false;
       } else if (breaks_[r] <= level) {
         out.Put(id + std::string(KeyOf(r, level)), ids_[level + 1][child++]);
       }
     }
     if (level > 1) BackLink(out, level, node, parent, rows_.size() - 1);
+    return true;
   }
 
   // (FF) of a node of this level: its parent and the key it hangs under (that of row r,
@@ -270,8 +279,8 @@ SortResult RunSort(Store& store, int db, int records, WorkProgress& progress,
     if (!done) return SortResult::Cancelled;
   } else {
     std::stable_sort(rows.begin(), rows.end(), KeysBefore);
-    IndexWriter writer(store, indexSlot.get(), pacer);
-    IndexBuilder(rows, fields.size()).Write(writer);
+    IndexWriter writer(store, indexSlot.get(), progress, pacer);
+    if (!IndexBuilder(rows, fields.size()).Write(writer)) return SortResult::Cancelled;
   }
   store.StoreDelete(indexSlot.get(), KeyByte(kUnfinishedMarkKey));
   store.FlushStore();

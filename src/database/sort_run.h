@@ -1,14 +1,14 @@
 // RunSort: builds the sorted index (8) (sorted_index.h) of a set of records by the sort
 // order (14) (sort_fields.h).
 //
-// The run reads the sort fields of every record of the set once, in the set's order,
-// telling the progress the count of records read and stopping when it asks to cancel.
-// Then it sorts the keys in memory (equal keys keep identifier order) and writes the
-// whole index in key order, node by node: nodes are numbered level by level in key order,
-// the root (1) first. The index carries the unfinished mark from the
-// start until the last record is in; the pacer's commit points in between therefore
-// never leave a file that opens sorted by a partial index, and the finished index is
-// committed before RunSort returns.
+// The run reads the sort fields of every record of the set once, in key order, sorts the
+// keys in memory (equal keys keep identifier order) and writes the whole index in key
+// order, node by node: nodes are numbered level by level in key order, the root (1) first.
+// The progress hears the count of records placed in the index; it is asked after every
+// record, read or placed, whether to stop. The index carries the unfinished mark from the
+// start until the last record is in; the pacer's commit points in between therefore never
+// leave a file that opens sorted by a partial index, and the finished index is committed
+// before RunSort returns.
 //
 // A field of a linked file sorts as empty until links are read (each record's lookup is
 // the link code's).
@@ -27,7 +27,8 @@ namespace cv {
 enum class SortResult : uint8_t {
   EmptyOrder = 0,  // the sort order is empty: nothing was done, (8) is as it was
   Sorted = 1,      // (8) holds the records in sort order
-  Cancelled = 2,   // the progress asked to stop: (8) holds the root and the unfinished mark
+  Cancelled = 2,   // the progress asked to stop: (8) holds the records placed so far (or
+                   // only the root) and the unfinished mark
 };
 
 SortResult RunSort(Store& store, int db, int records, WorkProgress& progress,

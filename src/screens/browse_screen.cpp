@@ -170,6 +170,8 @@ void OpenRecordSets(RecordContext& rc) {
     rc.screens->FinishRecordLeftOpen(rc, value);
 
   ChooseBrowseSet(rc);
+
+  // An index that a crash or a cancel left unfinished is dropped: the records open unsorted.
   st.sortedFlag = OpenSortedState(store, rc.db);
 
   st.currentRecordKey = NoRecordKey();

@@ -20,11 +20,6 @@ constexpr char kOptionsFiller = '\xF9';  // "∙"
 constexpr int kFirstWorkRow = 2;
 constexpr int kLastWorkRow = 22;
 
-void ShowMenuLine(Screen& s, int menuNumber) {
-  s.ClearRows(kPromptRow, kPromptRow, attr::Frame);
-  s.PutText(attr::Frame, kPromptRow, 0, LayOutMenu(LoadMenu(menuNumber)).text);
-}
-
 // On the Find screen a value is a criterion the user typed ("100..200", ">1/1/88"): it is
 // text, shown as typed whatever display options the item has.
 bool ShowsRawValue(ScreenMode mode, const LayoutItem& item) {

@@ -8,6 +8,7 @@
 #include "store/page_cache.h"
 #include "screens/browse_screen.h"
 #include "screens/record_screen_set.h"
+#include "screens/sort_screen.h"
 #include "shell/store_session.h"
 #include "ui/file_picker.h"
 
@@ -35,6 +36,10 @@ Program::Program(std::unique_ptr<Console> consoleIn, FileSystem& fsIn, size_t ca
     RecordValidation validation;
     records.plugs.validation = &validation;
     RecordScreenSet screens(records);
+    SortedRecordOrder sortedOrder(store);
+    SortScreenUnit sortScreen(sortedOrder);
+    records.plugs.sortOrder = &sortedOrder;
+    records.plugs.sort = &sortScreen;
     try {
       BrowseFile(records);
     } catch (const ScriptEnded&) {

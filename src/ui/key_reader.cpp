@@ -184,6 +184,11 @@ MenuLine LayOutMenu(const MenuRecord& menu) {
   return line;
 }
 
+void ShowMenuLine(Screen& screen, int n) {
+  screen.ClearRows(kMenuRow, kMenuRow, attr::Frame);
+  screen.PutText(attr::Frame, kMenuRow, 0, LayOutMenu(LoadMenu(n)).text);
+}
+
 char AltShortcutLetter(KeyCode code) {
   if (code < kFirstAltCode || code > kLastAltCode) return 0;
   return kAltLetters[code - kFirstAltCode];

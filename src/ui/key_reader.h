@@ -46,6 +46,8 @@ struct MenuLine {
 // Lays the items out: "  _ " before each item when the sum of (length + 4) is at most 80,
 // else " _ " when that sum minus the item count is at most 80, else " _".
 MenuLine LayOutMenu(const MenuRecord& menu);
+// Shows menu `n` on row 24 as a screen's menu line, nothing selected.
+void ShowMenuLine(Screen& screen, int n);
 
 // What GetKey delivers before reading the console again.
 enum class PendingState : uint8_t {

@@ -22,15 +22,17 @@ namespace {
 constexpr auto Up = SortDirection::Ascending;
 constexpr auto Down = SortDirection::Descending;
 
-// Stops after `after` records.
-class CancelAfter final : public WorkProgress {
+// Asks to stop at the n-th question; remembers the last count it heard.
+class CancelAt final : public WorkProgress {
  public:
-  explicit CancelAfter(int64_t after) : after_(after) {}
+  explicit CancelAt(int n) : n_(n) {}
   void Advance(int64_t done) override { done_ = done; }
-  bool CancelRequested() override { return done_ >= after_; }
+  bool CancelRequested() override { return ++asked_ >= n_; }
+  int64_t done() const { return done_; }
 
  private:
-  int64_t after_;
+  int n_;
+  int asked_ = 0;
   int64_t done_ = 0;
 };
 
@@ -344,14 +346,22 @@ TEST_F(SortRunTest, AnEmptySortedMarkOpensUnsorted) {
 TEST_F(SortRunTest, CancelledRunLeavesAnIndexThatOpensUnsorted) {
   AddPeople();
   Order({{state_, Up}});
-  CancelAfter cancel(2);
-  ASSERT_EQ(Sort(cancel), SortResult::Cancelled);
-  EXPECT_FALSE(SortedIndexFinished(s(), 1));
-  EXPECT_EQ(Walk(), "(none)");
-  EXPECT_FALSE(OpenSortedState(s(), 1));
-  EXPECT_EQ(Keys(K({8})), std::vector<std::string>{});
+  // Six records are read, then placed: cancelled while reading and while writing.
+  struct Case {
+    int question;
+    int64_t placed;
+  };
+  for (const Case& c : {Case{2, 0}, Case{8, 2}}) {
+    CancelAt cancel(c.question);
+    ASSERT_EQ(Sort(cancel), SortResult::Cancelled);
+    EXPECT_EQ(cancel.done(), c.placed);
+    EXPECT_FALSE(SortedIndexFinished(s(), 1));
+    EXPECT_FALSE(OpenSortedState(s(), 1));
+    EXPECT_EQ(Keys(K({8})), std::vector<std::string>{});
+  }
   // A sort after it finishes.
-  ASSERT_EQ(Sort(), SortResult::Sorted);
+  QuietProgress quiet;
+  ASSERT_EQ(Sort(quiet), SortResult::Sorted);
   EXPECT_EQ(Walk(), "f b:1 d:2 a:1 c:2 e:2");
   EXPECT_TRUE(OpenSortedState(s(), 1));
 }

@@ -200,7 +200,6 @@ TEST_F(BrowseE2E, MenuItemsNotBuiltSaySoAndChangeNothing) {
     std::string keys;  // from the Browse screen of the first record
     std::string screen;
   } cases[] = {
-      {"<F2>S<Enter>", "Browse"},
       {"<F2>O<Enter>", "Browse"},
       {"<F2>Z<Enter>", "Browse"},
       {"<F2>A<Enter><F2>D<Enter>", "Add"},

@@ -1,0 +1,199 @@
+// Sorting end to end: corvanta --keys on files built by corvanta-make: a sort order made on
+// the Sort screen, Start sorting and PgDn in that order, the order and the sorted state
+// after reopening, the screen's refusals and edits, "Unsort", and Esc during a long sort;
+// corvanta-dump --check after every run.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/e2e_process.h"
+#include "support/e2e_screens.h"
+
+namespace cv::test {
+namespace {
+
+const char kDefinition[] = R"([fields]
+Name    text
+State   text
+Amount  number
+Total   summary  total=Amount
+
+[layout 1]
+text  1,1    "Name:"
+field 1,10   Name    width=10
+field 2,10   State   width=2
+field 3,10   Amount  width=6
+
+[records]
+Name,State,Amount
+Ann,TX,5
+Bob,CA,12
+Cid,TX,7
+Dee,CA,3
+Eve,,9
+)";
+
+// From the Browse screen: the Sort screen, whose empty list goes straight to the picker
+// (Name, State, Amount, Total); State ascending, Amount descending; Esc ends Add.
+const std::string kStateThenAmountDown = "<F2>S<Enter><Down><Enter><Enter><Down><Down><Enter><Right><Enter><Esc>";
+const std::string kStartSorting = "<F2><Enter>";
+
+class SortE2E : public ::testing::Test {
+ protected:
+  void Build(const std::string& definition) {
+    const ProcessResult r = MakeDatabase(dir, definition);
+    ASSERT_EQ(r.status, 0) << r.err;
+  }
+  std::vector<ScreenLines> Run(const std::string& keys) {
+    last = RunProcess(BuiltProgram("corvanta"), {"--keys", keys, "app.db"}, dir.path());
+    EXPECT_EQ(last.status, 0) << last.err;
+    EXPECT_TRUE(ChecksClean(dir.path(), "app.db"));
+    return SplitScreens(last.out);
+  }
+  static std::string Name(const ScreenLines& s) { return CellsAt(s, 2, 9, 3); }
+  static bool Sorted(const ScreenLines& s) { return CellsAt(s, 0, 66, 6) == "sorted"; }
+  // The rows of the sort order list (row 5 on), up to the first empty one.
+  static std::vector<std::string> OrderList(const ScreenLines& s) {
+    std::vector<std::string> rows;
+    for (int row = 5; row <= 21; ++row) {
+      const std::string text = CellsAt(s, row, 10, 20);
+      if (text == std::string(20, ' ')) break;
+      rows.push_back(text.substr(0, text.find_last_not_of(' ') + 1));
+    }
+    return rows;
+  }
+
+  TempDir dir;
+  ProcessResult last;
+};
+
+TEST_F(SortE2E, PgDnWalksTheSortOrderWhichStaysAfterReopening) {
+  Build(kDefinition);
+  std::string keys = kStateThenAmountDown + "<screen>" + kStartSorting + "<screen>";
+  for (int i = 0; i < 5; ++i) keys += "<PgDn><screen>";
+  const auto screens = Run(keys);
+  ASSERT_EQ(screens.size(), 8u);
+  EXPECT_EQ(OrderList(screens[0]), (std::vector<std::string>{Cp437("↑ State"), Cp437("↓ Amount")}));
+  // The empty state first, then CA and TX, each by amount downwards.
+  std::string walked;
+  for (size_t i = 1; i <= 5; ++i) {
+    EXPECT_TRUE(Sorted(screens[i])) << i;
+    walked += Name(screens[i]) + " ";
+  }
+  EXPECT_EQ(walked, "Eve Bob Dee Cid Ann ");
+  EXPECT_EQ(RuleMessage(screens[6]), "This is the last page.");
+  EXPECT_EQ(Name(screens[6]), "Ann");
+
+  const auto again = Run("<screen><Ctrl-PgDn><screen><PgUp><screen><F2>S<Enter><screen>");
+  ASSERT_EQ(again.size(), 5u);
+  EXPECT_TRUE(Sorted(again[0]));
+  EXPECT_EQ(Name(again[0]), "Eve");
+  EXPECT_EQ(Name(again[1]), "Ann");
+  EXPECT_EQ(Name(again[2]), "Cid");
+  EXPECT_EQ(CellsAt(again[3], 3, 10, 12), "  Sort Order");
+  EXPECT_EQ(OrderList(again[3]), (std::vector<std::string>{Cp437("↑ State"), Cp437("↓ Amount")}));
+}
+
+TEST_F(SortE2E, TheScreenRefusesAndEditsAsTold) {
+  struct Case {
+    std::string what;
+    std::string keys;  // from the Browse screen; <screen> once where the case looks
+    std::string message;
+    std::vector<std::string> order;
+  };
+  const Case cases[] = {
+      {"the same field twice", "<F2>S<Enter><Enter><Enter><Enter><screen>",
+       "This field is already in the sort order.  Choose another.", {Cp437("↑ Name")}},
+      {"a summary field", "<F2>S<Enter><Down><Down><Down><Enter><screen>",
+       "Cannot sort by a summary field.  Choose another field.", {}},
+      {"Esc at the direction drops the field", "<F2>S<Enter><Enter><Esc><Esc><screen>", "", {}},
+      {"remove the second of three",
+       "<F2>S<Enter><Enter><Enter><Down><Enter><Enter><Down><Down><Enter><Enter><Esc>"
+       "<Up><F2>M<Enter>R<Enter><screen>",
+       "", {Cp437("↑ Name"), Cp437("↑ Amount")}},
+      {"move the third to the first",
+       "<F2>S<Enter><Enter><Enter><Down><Enter><Enter><Down><Down><Enter><Enter><Esc>"
+       "<F2>M<Enter>M<Enter><Up><Up><Enter><screen>",
+       "", {Cp437("↑ Amount"), Cp437("↑ Name"), Cp437("↑ State")}},
+      {"change the direction", "<F2>S<Enter><Enter><Enter><Esc><F2>M<Enter>C<Enter><screen>", "",
+       {Cp437("↓ Name")}},
+      {"a new order", "<F2>S<Enter><Enter><Enter><Esc><F2>N<Enter><Esc><screen>", "", {}},
+  };
+  for (const Case& c : cases) {
+    Build(kDefinition);
+    const auto screens = Run(c.keys + "<Esc><Esc><Esc>");
+    ASSERT_GE(screens.size(), 1u) << c.what;
+    EXPECT_EQ(RuleMessage(screens[0]), c.message) << c.what;
+    EXPECT_EQ(OrderList(screens[0]), c.order) << c.what;
+  }
+}
+
+TEST_F(SortE2E, StartWithAnEmptyOrderGoesToAddAndUnsortLeavesUnsorted) {
+  Build(kDefinition);
+  const auto screens = Run("<F2>S<Enter><Esc><F2><Enter><screen><Esc><Esc><screen>");
+  ASSERT_EQ(screens.size(), 3u);
+  EXPECT_EQ(RowCells(screens[0], 24).substr(4, 20), "Sort by which field?");
+  EXPECT_FALSE(Sorted(screens[1]));
+  EXPECT_EQ(Name(screens[1]), "Ann");
+
+  const auto sorted =
+      Run(kStateThenAmountDown + kStartSorting + "<screen><F2>S<Enter><F2>U<Enter><screen>");
+  ASSERT_EQ(sorted.size(), 3u);
+  EXPECT_TRUE(Sorted(sorted[0]));
+  EXPECT_FALSE(Sorted(sorted[1]));
+  EXPECT_EQ(Name(sorted[1]), "Ann");
+  // The order stays; the file opens unsorted.
+  const auto again = Run("<screen><F2>S<Enter><screen>");
+  ASSERT_EQ(again.size(), 3u);
+  EXPECT_FALSE(Sorted(again[0]));
+  EXPECT_EQ(OrderList(again[1]), (std::vector<std::string>{Cp437("↑ State"), Cp437("↓ Amount")}));
+}
+
+TEST_F(SortE2E, RemovingWhileSortedKeepsTheOrderOfTheOthers) {
+  Build(kDefinition);
+  // Bob (second in order) removed: Dee, the next in sort order, is shown.
+  const auto screens = Run(kStateThenAmountDown + kStartSorting +
+                           "<PgDn><F2>R<Enter><Enter><Enter><screen><PgUp><screen>"
+                           "<Ctrl-PgDn><F2>R<Enter><Enter><Enter><screen>");
+  ASSERT_EQ(screens.size(), 4u);
+  EXPECT_EQ(RuleMessage(screens[0]), "Record removed.");
+  EXPECT_EQ(Name(screens[0]), "Dee");
+  EXPECT_TRUE(Sorted(screens[0]));
+  EXPECT_EQ(Name(screens[1]), "Eve");
+  // The last in order removed: the one before it.
+  EXPECT_EQ(Name(screens[2]), "Cid");
+  EXPECT_TRUE(Sorted(screens[2]));
+  const auto again = Run("<screen><PgDn><screen><PgDn><screen>");
+  ASSERT_EQ(again.size(), 4u);
+  EXPECT_EQ(Name(again[0]) + Name(again[1]) + Name(again[2]), "EveDeeCid");
+}
+
+TEST_F(SortE2E, EscDuringALongSortLeavesTheRecordsUnsorted) {
+  std::string definition = R"([fields]
+Name    text
+Amount  number
+
+[layout 1]
+field 1,10   Name    width=10
+
+[records]
+Name,Amount
+)";
+  constexpr int kRecords = 40000;
+  for (int i = 0; i < kRecords; ++i)
+    definition += "R" + std::to_string((i * 7919) % kRecords) + "," + std::to_string(i) + "\n";
+  Build(definition);
+  // Name ascending; the Esc right after Start sorting comes while the sort runs.
+  const auto screens = Run("<F2>S<Enter><Enter><Enter><Esc>" + kStartSorting + "<Esc><screen><Esc><screen>");
+  ASSERT_EQ(screens.size(), 3u);
+  EXPECT_EQ(RuleMessage(screens[0]), "Sorting cancelled.  Records are unsorted.");
+  EXPECT_EQ(CellsAt(screens[0], 0, 38, 4), "Sort");
+  EXPECT_FALSE(Sorted(screens[1]));
+  EXPECT_EQ(Name(screens[1]), "R0 ");
+  const auto again = Run("<screen>");
+  EXPECT_FALSE(Sorted(again[0]));
+}
+
+}  // namespace
+}  // namespace cv::test
