@@ -7,6 +7,29 @@ namespace cv {
 
 namespace {
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// A value as numbers are mostly stored: an optional minus, digits, and a point followed by
+// digits; at least one digit. It reads as it is, without the cleaning.
+bool IsPlainNumber(std::string_view text) {
+  size_t i = !text.empty() && text[0] == '-' ? 1 : 0;
+  size_t digits = 0;
+  while (i < text.size() && IsDigit(text[i])) ++i, ++digits;
+  if (i < text.size() && text[i] == '.') {
+    const size_t point = i++;
+    while (i < text.size() && IsDigit(text[i])) ++i;
+    if (i == point + 1) return false;
+    digits += i - point - 1;
+  }
+  return i == text.size() && digits > 0;
+}
+
+std::optional<double> ParseClean(std::string_view clean) {
+  double value = 0;
+  const char* end = clean.data() + clean.size();
+  auto [ptr, ec] = std::from_chars(clean.data(), end, value);
+  if (ec != std::errc() || ptr != end || !std::isfinite(value)) return std::nullopt;
+  return value;
+}
 }  // namespace
 
 std::string CleanNumberText(std::string_view text) {
@@ -35,13 +58,14 @@ std::string CleanNumberText(std::string_view text) {
 }
 
 std::optional<double> ReadNumber(std::string_view text) {
+  if (IsPlainNumber(text)) {
+    const std::optional<double> value = ParseClean(text);
+    if (value && *value == 0) return 0.0;  // "-0" and "-.0" read as 0, as cleaned
+    return value;
+  }
   const std::string clean = CleanNumberText(text);
   if (clean.empty() || clean == "-") return std::nullopt;
-  double value = 0;
-  const char* end = clean.data() + clean.size();
-  auto [ptr, ec] = std::from_chars(clean.data(), end, value);
-  if (ec != std::errc() || ptr != end || !std::isfinite(value)) return std::nullopt;
-  return value;
+  return ParseClean(clean);
 }
 
 std::string NumberText(double value, int room) {

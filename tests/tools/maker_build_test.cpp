@@ -25,6 +25,7 @@
 namespace cv {
 namespace {
 
+using test::Hex;
 using test::StoreWorld;
 
 bool ReadSourceFile(const std::string& path, std::string& text, std::string& error) {
@@ -218,7 +219,9 @@ void ExpectRoundTrip(const PageImage& image, size_t allowedNotes = 0) {
   std::vector<std::string> notes;
   std::string error;
   ASSERT_TRUE(PrintDefinition(image, text, notes, error)) << error;
-  EXPECT_EQ(notes.size(), allowedNotes) << (notes.empty() ? "" : notes[0]);
+  std::string shown;
+  for (const std::string& note : notes) shown += note + "\n";
+  EXPECT_EQ(notes.size(), allowedNotes) << shown;
   const Definition again = ParseOk(text.str());
   EXPECT_EQ(DumpOf(again), DumpOf(image)) << text.str();
 }
@@ -270,6 +273,45 @@ TEST(DefinitionPrinter, KeysOutsideTheSectionsComeBackAsRaw) {
   PutLayoutItem(s, 1, 1, item);
   s.CloseStoreFile(1);
   ExpectRoundTrip(GetFile(w.fs, "/x.db"));
+}
+
+// Formulas come back as their stored text, in brackets, constants and rounding as written.
+// One whose text does not compile to its stored code (a file made elsewhere) cannot be
+// written as a formula: its definition comes back through [raw], with a note.
+TEST(DefinitionPrinter, FormulasRebuildTheSameTreeOrComeBackAsRaw) {
+  const Definition def = ParseOk(
+      "[fields]\n"
+      "Qty number\n"
+      "\"Unit price\" number\n"
+      "Ordered date\n"
+      "Net number formula=\"Qty*[Unit price]\" round=2\n"
+      "Due date formula=\"Ordered + 30\"\n"
+      "Shift number formula=\"[17:00] - [8:30 am] + -Qty\"\n"
+      "Sum summary total=Net\n"
+      "[records]\nQty,Unit price,Ordered\n3,2.5,3/4/90\n,,\n");
+  ExpectRoundTrip(ImageOf(def));
+
+  StoreWorld w;
+  PutFile(w.fs, "/x.db", ImageOf(def));
+  Store& s = *w.store;
+  ASSERT_TRUE(s.OpenStoreFile(1, "/x.db"));
+  FieldKey due;
+  ASSERT_TRUE(FindFieldByName(s, 1, "Due", due));
+  std::string code;
+  ASSERT_TRUE(s.StoreGet(1, FieldsTreePath() + due + KeyByte(kFieldCompiledKey), code));
+  code.back() = '\x01';  // Ordered - 30
+  s.StorePut(1, FieldsTreePath() + due + KeyByte(kFieldCompiledKey), code);
+  s.CloseStoreFile(1);
+  std::ostringstream text;
+  std::vector<std::string> notes;
+  std::string error;
+  ASSERT_TRUE(PrintDefinition(GetFile(w.fs, "/x.db"), text, notes, error)) << error;
+  ASSERT_FALSE(notes.empty());
+  EXPECT_EQ(notes[0].substr(0, 47), "the field (5) cannot be written in [fields]; it");
+  const std::string again = DumpOf(ParseOk(text.str()));
+  EXPECT_NE(again.find("(3)(5)(5)(5) = \"Ordered + 30\"\n(3)(5)(5)(6) = " + Hex(code) + "\n"),
+            std::string::npos)
+      << again;
 }
 
 // A failed build leaves neither the output nor its temporary file; an older output stays.

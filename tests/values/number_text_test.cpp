@@ -33,8 +33,11 @@ TEST(ReadNumber, ReadsTypedTextOrFails) {
       {"$1,234.50", 1234.5}, {"0.25", 0.25}, {"-7", -7.0},        {"12 apples", 12.0},
       {"0", 0.0},            {"-0", 0.0},    {"abc", std::nullopt}, {"", std::nullopt},
       {"-", std::nullopt},   {".", std::nullopt}, {"-.", std::nullopt},
+      {"007.50", 7.5},       {"-.5", -0.5},  {"5.", 5.0},          {"1.2.3", 1.23},
   };
   for (const auto& c : cases) EXPECT_EQ(ReadNumber(c.in), c.out) << c.in;
+  EXPECT_FALSE(std::signbit(*ReadNumber("-0")));
+  EXPECT_FALSE(std::signbit(*ReadNumber("-0.00")));
 }
 
 TEST(ReadNumber, LongDigitRunsStayFinite) {
