@@ -16,6 +16,7 @@
 #include "store/store.h"
 #include "store/page_format.h"
 #include "store/file_replacement.h"
+#include "store/throwing_events.h"
 #include "database/index_terms.h"
 #include "database/field_definitions.h"
 #include "database/formula_code.h"
@@ -53,21 +54,6 @@ class IdentifierWalk {
 
 struct BuildFailure : std::runtime_error {
   using std::runtime_error::runtime_error;
-};
-
-// The store in memory reports through exceptions: nothing there may fail.
-class ThrowingEvents : public StoreEvents {
- public:
-  void BusyMark(bool) override {}
-  void ErrorInFile() override { throw BuildFailure("the catalogue store reports an error in the file"); }
-  [[noreturn]] void FileDamaged() override { throw BuildFailure("the catalogue store is damaged"); }
-  void DiskFull() override { throw BuildFailure("the catalogue store is full"); }
-  [[noreturn]] void CompressFailed() override { throw BuildFailure("the catalogue store is full"); }
-  [[noreturn]] void TooManyFiles() override { throw BuildFailure("too many slots in use"); }
-  [[noreturn]] void InternalError(std::string_view what) override {
-    throw BuildFailure("internal error: " + std::string(what));
-  }
-  bool KeyWaiting() override { return false; }
 };
 
 // Keeps raw lines away from what the builder makes from the other sections.
@@ -169,7 +155,7 @@ void MakeCatalogue(const Definition& def, const std::vector<std::string>& fieldI
   CriticalFlags flags;
   CancellingCriticalHandler handler;
   BlockIo io(fs, flags, handler);
-  ThrowingEvents events;
+  ThrowingStoreEvents events;  // nothing there may fail
   const std::string name = "/catalogue.db";
   {
     Store store(io, events, 1024);
@@ -359,7 +345,7 @@ bool CatalogueTree(const Definition& def, const DefinitionIds& ids, KeyTree& tre
                    std::string& error) {
   try {
     MakeCatalogue(def, ids.fields, ids.records.empty() ? std::string() : ids.records.back(), tree);
-  } catch (const BuildFailure& e) {
+  } catch (const std::runtime_error& e) {  // BuildFailure, StoreReportError
     error = e.what();
     return false;
   }

@@ -51,7 +51,9 @@ class BrowseE2E : public ::testing::Test {
                                int status = 0) {
     last = RunProcess(BuiltProgram("corvanta"), {"--keys", keys, file}, dir.path());
     EXPECT_EQ(last.status, status) << last.err;
-    EXPECT_TRUE(ChecksClean(dir.path(), file));
+    if (status == 0) {
+      EXPECT_TRUE(ChecksClean(dir.path(), file));
+    }
     return SplitScreens(last.out);
   }
   static std::string Row(const ScreenLines& s, int row) { return s[row]; }

@@ -190,6 +190,25 @@ TEST(DumpStore, DamageIsReportedWithItsPlace) {
 namespace cv::test {
 namespace {
 
+// --check reads a database's data too once its structure is sound: an index entry taken
+// out of a dump and built back is found.
+TEST(DumpTools, CheckFindsDamageInTheData) {
+  TempDir dir;
+  ASSERT_EQ(MakeDatabase(dir, "[fields]\nName text\n[records]\nName\nAnn\nBob\n").status, 0);
+  const std::string dump = BuiltProgram("corvanta-dump");
+  ProcessResult r = RunProcess(dump, {"app.db"}, dir.path());
+  ASSERT_EQ(r.status, 0);
+  const std::string posting = "(1)(1)(\"Bob\")(2) = \"\"\n";
+  const size_t at = r.out.find(posting);
+  ASSERT_NE(at, std::string::npos) << r.out;
+  dir.WriteFile("cut.dump", r.out.substr(0, at) + r.out.substr(at + posting.size()));
+  r = RunProcess(BuiltProgram("corvanta-make"), {"--from-dump", "cut.dump", "cut.db"}, dir.path());
+  ASSERT_EQ(r.status, 0) << r.err;
+  r = RunProcess(dump, {"--check", "cut.db"}, dir.path());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "cut.db: data: record (2): the term (\"Bob\") of field (1) is not in its index\n");
+}
+
 TEST(DumpTools, RoundTripCheckAndExitStatuses) {
   TempDir dir;
   const std::string text =
