@@ -39,8 +39,8 @@ bool CreateDatabase(Store& store, int slot, std::string_view name) {
   return true;
 }
 
-bool OpenDatabase(Store& store, int slot, std::string_view name) {
-  if (!store.OpenStoreFile(slot, name)) return false;
+bool OpenDatabase(Store& store, int slot, std::string_view name, bool writable) {
+  if (!store.OpenStoreFile(slot, name, writable)) return false;
   std::string version;
   if (!store.StoreGet(slot, KeyByte(cat::Settings) + KeyByte(settings::Version), version) ||
       version.empty())

@@ -14,11 +14,6 @@ namespace {
 
 constexpr uint8_t kMarkedOnFailure = rule::List | rule::Range | rule::MustEnter;
 
-// A one-component key of the bytes.
-std::string Component(std::string_view bytes) {
-  return std::string(1, static_cast<char>(bytes.size())) + std::string(bytes);
-}
-
 // The rules of a data field; false for a field without definition, without rules, or of a
 // type that carries none.
 bool RulesOf(Store& store, int db, const FieldKey& field, FieldType& type, FieldRules& rules) {
@@ -34,25 +29,6 @@ bool InRange(const FieldRules& rules, const std::string& form) {
   if (rules.smallest && form < *rules.smallest) return false;
   if (rules.largest && form > *rules.largest) return false;
   return true;
-}
-
-// Records other than `record` whose value of `field` has the rule form `form`, found through
-// the value index; at most `limit` of them.
-std::vector<RecordKey> OtherHolders(Store& store, int db, const RecordKey& record,
-                                    const FieldKey& field, FieldType type,
-                                    const std::string& form, size_t limit) {
-  std::vector<RecordKey> holders;
-  const std::string firstTerm = form.substr(0, form.find('\x01'));
-  if (firstTerm.empty()) return holders;
-  LentSlot term(store, OpenGroupIfPresent(store, db,
-                                          FieldIndexPath(field) + Component(firstTerm)));
-  if (!term.ok()) return holders;
-  std::string other, value;
-  while (holders.size() < limit && store.StoreNextKey(term.get(), other)) {
-    if (other == record || !GetFieldValue(store, db, other, field, value)) continue;
-    if (!IsBlankValue(value) && RuleForm(type, value) == form) holders.push_back(other);
-  }
-  return holders;
 }
 
 // The data fields of the field items on the layout (first lines, lookup items left out), in
@@ -87,12 +63,12 @@ FieldCheck TestFieldRules(Store& store, int db, const RecordKey& record, int val
     if (rules.flags & rule::MustEnter) check.broken |= rule::MustEnter;
     return check;
   }
-  const std::string form = RuleForm(type, value);
+  const std::string form = ValueForm(type, value);
   if ((rules.flags & rule::List) && !ListHasForm(store, db, field, form))
     check.broken |= rule::List;
   if ((rules.flags & rule::Range) && !InRange(rules, form)) check.broken |= rule::Range;
   if (rules.flags & rule::Unique) {
-    const std::vector<RecordKey> others = OtherHolders(store, db, record, field, type, form, 1);
+    const std::vector<RecordKey> others = RecordsWithForm(store, db, field, type, form, record, 1);
     if (!others.empty()) {
       check.broken |= rule::Unique;
       check.other = others.front();
@@ -183,7 +159,7 @@ void RecordValidation::RecheckUniqueAfterRemoval(Store& store, int db, const Rec
     if (!RulesOf(store, db, field, type, rules) || !(rules.flags & rule::Unique)) continue;
     if (!ReadGroupValue(store, valuesSlot, field, value) || IsBlankValue(value)) continue;
     const std::vector<RecordKey> others =
-        OtherHolders(store, db, record, field, type, RuleForm(type, value), 2);
+        RecordsWithForm(store, db, field, type, ValueForm(type, value), record, 2);
     if (others.size() == 1) ChangeInvalidBits(store, db, others.front(), field, 0, rule::Unique);
   }
 }

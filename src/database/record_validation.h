@@ -5,12 +5,12 @@
 // and by import, and cleared again when the record it clashed with is removed or changed.
 //
 // The rules, for a value V of field F in record R (blank: missing or only blanks):
-//   List       a blank V passes; else V's rule form must be an item of F's list
-//   Range      a blank V passes; else V's rule form must lie within the limits that exist
+//   List       a blank V passes; else V's form must be an item of F's list
+//   Range      a blank V passes; else V's form must lie within the limits that exist
 //   Unique     a blank V passes; else no other record may hold a value of F of that form
 //              (found through F's value index; the record being checked never counts)
 //   Must Enter V must not be blank (a value in parts is blank only when every part is)
-// Rule forms are those of database/validation_rules.h.
+// Forms are those of database/value_form.h.
 //
 // Nothing here draws or refuses: the callers decide what a broken rule means and which
 // message says so. Calculation and summary fields carry no rules; a field without a

@@ -1,15 +1,12 @@
 #include "database/validation_rules.h"
 
 #include "database/catalogue.h"
-#include "database/index_terms.h"
 #include "database/record_index.h"
 #include "store/page_format.h"
 
 namespace cv {
 
 namespace {
-
-constexpr char kTermSeparator = '\x01';
 
 std::string FieldCataloguePath() { return KeyByte(cat::Fields); }
 std::string RuleSetPath(uint8_t setKey) { return KeyByte(cat::Fields) + KeyByte(setKey); }
@@ -49,27 +46,6 @@ std::optional<std::string> ReadForm(Store& store, int rangeSlot, uint8_t key) {
 
 }  // namespace
 
-bool IsBlankValue(std::string_view value) {
-  for (const char c : value)
-    if (c != ' ' && c != '\0') return false;
-  return true;
-}
-
-std::string RuleForm(FieldType type, std::string_view value) {
-  std::string form;
-  TermReader terms(type, value);
-  while (terms.NextTerm()) {
-    if (!form.empty()) {
-      if (TermKindOf(type) != TermKind::Word) break;  // one number, date or time
-      form += kTermSeparator;
-    }
-    form += terms.Term();
-    if (form.size() >= kMaxRuleForm) break;
-  }
-  if (form.size() > kMaxRuleForm) form.resize(kMaxRuleForm);
-  return form;
-}
-
 bool ReadFieldRules(Store& store, int db, std::string_view field, FieldRules& out) {
   out = FieldRules{};
   LentSlot def(store, OpenGroupIfPresent(store, db, FieldDefinitionPath(field)));
@@ -88,7 +64,7 @@ bool ReadFieldRules(Store& store, int db, std::string_view field, FieldRules& ou
 }
 
 bool ListHasForm(Store& store, int db, std::string_view field, std::string_view form) {
-  if (form.empty() || form.size() > kMaxRuleForm) return false;
+  if (form.empty() || form.size() > kMaxValueForm) return false;
   return store.StoreHas(db, ListPath(field) + FormKey(form));
 }
 
@@ -131,7 +107,7 @@ void PutListItem(Store& store, int db, std::string_view field, FieldType type,
                  std::string_view text) {
   const std::string list = ListPath(field);
   if (!store.StoreHas(db, list)) store.StorePutEmpty(db, list + '\0');
-  store.StorePut(db, list + FormKey(RuleForm(type, text)), text);
+  store.StorePut(db, list + FormKey(ValueForm(type, text)), text);
 }
 
 void PutRangeLimit(Store& store, int db, std::string_view field, FieldType type, bool largest,
@@ -139,7 +115,7 @@ void PutRangeLimit(Store& store, int db, std::string_view field, FieldType type,
   const std::string range = RangePath(field);
   if (!store.StoreHas(db, range)) store.StorePutEmpty(db, range + '\0');
   store.StorePut(db, range + KeyByte(largest ? kRangeLargestForm : kRangeSmallestForm),
-                 RuleForm(type, text));
+                 ValueForm(type, text));
   store.StorePut(db, range + KeyByte(largest ? kRangeLargestText : kRangeSmallestText), text);
 }
 

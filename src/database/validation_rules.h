@@ -2,19 +2,16 @@
 // is compared in, and the writing side a definition builder needs.
 //
 //   (3)(5)(field)(7)          one byte of rule flags (absent when no rule is set)
-//   (3)(5)(field)(9)(form)    the list: one entry per allowed value, keyed by its rule form,
+//   (3)(5)(field)(9)(form)    the list: one entry per allowed value, keyed by its form,
 //                             holding the item as typed (at most 60 characters)
-//   (3)(5)(field)(10)(1)/(2)  the smallest / largest limit in rule form
+//   (3)(5)(field)(10)(1)/(2)  the smallest / largest limit in form
 //   (3)(5)(field)(10)(3)/(4)  the same limits as typed
 //   (3)(6)(field)             empty entry: the field has the Must Enter rule
 //   (3)(7)(field)             empty entry: the field has a non-empty list
 // The sets (3)(6) and (3)(7) are deleted when they become empty.
 //
-// The rule form of a value is its index terms (database/index_terms.h) in reading order, a
-// byte 1 between two terms, cut to 63 bytes so that it is one key component: 'red' and 'Red'
-// are one form, '10' and '10.00' are one number. A value that is blank has no form and passes
-// every rule but Must Enter; a value that is not blank but has no term ('--', or 'abc' in a
-// number field) has the empty form, which is in no list and in no range.
+// Items and limits are kept in the form of database/value_form.h. A blank value passes every
+// rule but Must Enter; the empty form of a value without a term is in no list and no range.
 //
 // Readers take any bytes: a flags value that is not one byte reads as no rule.
 #pragma once
@@ -25,6 +22,7 @@
 #include <vector>
 
 #include "database/field_definitions.h"
+#include "database/value_form.h"
 #include "store/store.h"
 #include "values/field_type.h"
 
@@ -50,17 +48,10 @@ constexpr uint8_t kMustEnterSetKey = 6;
 constexpr uint8_t kListSetKey = 7;
 
 constexpr size_t kMaxRuleText = 60;
-constexpr size_t kMaxRuleForm = 63;
-
-// True when the value is empty or made only of blanks (a zero byte counts as a blank).
-bool IsBlankValue(std::string_view value);
-// The rule form of a value of a field of `type` (above). REQUIRES: !IsBlankValue(value).
-std::string RuleForm(FieldType type, std::string_view value);
-
 // The rules of one field, read from its definition.
 struct FieldRules {
   uint8_t flags = 0;
-  std::optional<std::string> smallest;  // rule forms of the limits that exist
+  std::optional<std::string> smallest;  // forms of the limits that exist
   std::optional<std::string> largest;
 };
 // False when the field has no definition. A range flag without limits tests nothing.
@@ -89,12 +80,12 @@ std::vector<FieldKey> RuleFieldSet(Store& store, int db, uint8_t setKey);
 // Stores the flags (0 deletes them) and keeps (3)(6) and (3)(7) in step with the flags and the
 // list. REQUIRES: the field exists; the list, if any, is written before.
 void PutRuleFlags(Store& store, int db, std::string_view field, uint8_t flags);
-// Adds an item to the list, keyed by the rule form of `text` for the field's type; an item
-// whose form is there already replaces it. REQUIRES: !IsBlankValue(text), RuleForm(type,
+// Adds an item to the list, keyed by the form of `text` for the field's type; an item
+// whose form is there already replaces it. REQUIRES: !IsBlankValue(text), ValueForm(type,
 // text) is not empty, at most 60 characters.
 void PutListItem(Store& store, int db, std::string_view field, FieldType type,
                  std::string_view text);
-// Stores one limit (`largest` or the smallest) as typed and in rule form.
+// Stores one limit (`largest` or the smallest) as typed and in form.
 // REQUIRES: as PutListItem.
 void PutRangeLimit(Store& store, int db, std::string_view field, FieldType type, bool largest,
                    std::string_view text);

@@ -571,7 +571,7 @@ bool Parser::RuleText(const FieldSpec& f, const char* option, const std::string&
     why = "is empty";
   else if (IsDataType(f.type) && f.type != FieldType::Text)
     why = ValueProblem(f.type, text);
-  if (why.empty() && IsDataType(f.type) && RuleForm(f.type, text).empty()) why = "holds no word";
+  if (why.empty() && IsDataType(f.type) && ValueForm(f.type, text).empty()) why = "holds no word";
   if (why.empty()) return true;
   Problem(std::string(option) + "=" + Quoted(text) + " " + why);
   return false;
@@ -586,7 +586,7 @@ bool Parser::RulesFit(const FieldSpec& f, bool calculated) {
     return false;
   }
   if (!f.smallest.empty() && !f.largest.empty() &&
-      RuleForm(f.type, f.smallest) > RuleForm(f.type, f.largest)) {
+      ValueForm(f.type, f.smallest) > ValueForm(f.type, f.largest)) {
     Problem("smallest=" + Quoted(f.smallest) + " is larger than largest=" + Quoted(f.largest));
     return false;
   }

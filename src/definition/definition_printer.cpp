@@ -285,7 +285,7 @@ class Extractor {
       spec.ruleFlags = static_cast<uint8_t>(flags->value[0]) & (rule::Unique | rule::MustEnter);
     auto writable = [&](const std::string& text, std::string_view form) {
       return text.size() <= kMaxRuleText && !IsBlankValue(text) &&
-             RuleForm(spec.type, text) == form &&
+             ValueForm(spec.type, text) == form &&
              (spec.type == FieldType::Text || ValueProblem(spec.type, text).empty());
     };
     if (const KeyTreeNode* list = Child(&node, kFieldListKey))
@@ -302,7 +302,7 @@ class Extractor {
     spec.smallest = limit(kRangeSmallestForm, kRangeSmallestText);
     spec.largest = limit(kRangeLargestForm, kRangeLargestText);
     if (!spec.smallest.empty() && !spec.largest.empty() &&
-        RuleForm(spec.type, spec.smallest) > RuleForm(spec.type, spec.largest))
+        ValueForm(spec.type, spec.smallest) > ValueForm(spec.type, spec.largest))
       spec.smallest.clear(), spec.largest.clear();
   }
 

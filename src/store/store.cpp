@@ -207,14 +207,14 @@ bool Store::CreateStoreFile(int slot, std::string_view name) {
   return true;
 }
 
-bool Store::OpenStoreFile(int slot, std::string_view name) {
+bool Store::OpenStoreFile(int slot, std::string_view name, bool writable) {
   CheckNumber(slot);
   Busy busy(*this);
   Slot& s = slots_[slot];
   if (s.type != SlotType::Closed) Misuse("open into an open slot");
   FailCriticalFrame frame(io_.flags());
   auto file = std::make_unique<BlockFile>();
-  if (!io_.OpenDatabaseFile(*file, name)) {
+  if (!io_.OpenDatabaseFile(*file, name, writable)) {
     fileError_ = FileErrorOf(file->status);
     return false;
   }

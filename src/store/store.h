@@ -58,7 +58,8 @@ class Store {
 
   // ---- files ----
   [[nodiscard]] bool CreateStoreFile(int slot, std::string_view name);
-  [[nodiscard]] bool OpenStoreFile(int slot, std::string_view name);
+  // `writable` false: the file is read only, under the shared lock (a lookup file).
+  [[nodiscard]] bool OpenStoreFile(int slot, std::string_view name, bool writable = true);
   // Main slot: writes the dirty pages, commits, forgets them and closes the file (and
   // every sub-tree slot still open on it). Any slot: marks it closed. False when the
   // commit failed (StoreEvents::CommitFailed was told): the changes since the last commit
