@@ -34,47 +34,41 @@ void ShowPosition(Screen& screen, int line, int column) {
   screen.PutText(attr::Frame, 0, 69, LeftAligned(column, 3));
 }
 
-// The layout shown and the slots the screen keeps on it.
-class ShownLayout {
- public:
-  ShownLayout(Store& store, int db)
-      : store_(store),
-        db_(db),
-        catalogue_(store, store.StoreHas(db, LayoutCataloguePath())
-                              ? store.OpenSubtree(db, LayoutCataloguePath())
-                              : -1) {}
-  ~ShownLayout() { Close(); }
-  ShownLayout(const ShownLayout&) = delete;
-  ShownLayout& operator=(const ShownLayout&) = delete;
-
-  int catalogue() const { return catalogue_.get(); }
-  LayoutId id() const { return id_; }
-
-  void Open(LayoutId id) {
-    Close();
-    id_ = id;
-    cursor_ = store_.AllocSlot();
-    partitions_ = store_.AllocSlot();
-    OpenLayout(store_, db_, id, slots::OutputItems, cursor_, partitions_);
-  }
-  void Close() {
-    if (store_.IsOpen(slots::OutputItems)) store_.CloseStoreFile(slots::OutputItems);
-    for (int* s : {&cursor_, &partitions_}) {
-      if (*s >= 0) store_.CloseSlot(*s);
-      *s = -1;
-    }
-  }
-
- private:
-  Store& store_;
-  int db_;
-  LentSlot catalogue_;
-  LayoutId id_ = 0;
-  int cursor_ = -1;
-  int partitions_ = -1;
-};
-
 }  // namespace
+
+ShownLayout::ShownLayout(Store& store, int db)
+    : store_(store),
+      db_(db),
+      catalogue_(store, store.StoreHas(db, LayoutCataloguePath())
+                            ? store.OpenSubtree(db, LayoutCataloguePath())
+                            : -1) {}
+
+void ShownLayout::Open(LayoutId id) {
+  Close();
+  id_ = id;
+  cursor_ = store_.AllocSlot();
+  partitions_ = store_.AllocSlot();
+  OpenLayout(store_, db_, id, slots::OutputItems, cursor_, partitions_);
+}
+
+void ShownLayout::Close() {
+  if (store_.IsOpen(slots::OutputItems)) store_.CloseStoreFile(slots::OutputItems);
+  for (int* s : {&cursor_, &partitions_}) {
+    if (*s >= 0) store_.CloseSlot(*s);
+    *s = -1;
+  }
+}
+
+void ShowLayoutChoice(Dialog& d, Store& store, int db, ShownLayout& shown, LayoutId id) {
+  LayoutId chosen = id;
+  d.keys.macros().LayoutChoice(chosen);
+  if (chosen != id && chosen != 0 && store.StoreHas(db, LayoutPath(chosen))) id = chosen;
+  shown.Open(id);
+  LayoutId other = 0;
+  const bool before = StepLayout(store, shown.catalogue(), id, LayoutStep::Previous, other);
+  const bool after = StepLayout(store, shown.catalogue(), id, LayoutStep::Next, other);
+  ShowPageMarks(d, before, after);
+}
 
 std::string LayoutItemPicture(const LayoutItem& entry) {
   if (entry.isText()) {
@@ -198,16 +192,7 @@ void LayoutScreen(Dialog& d, Store& store, int db, int cursorLine, int cursorCol
   cursorLine = std::clamp(cursorLine, 1, static_cast<int>(kMaxLayoutLine));
   cursorColumn = std::clamp(cursorColumn, 1, kMaxLayoutColumn);
 
-  auto choose = [&](LayoutId id) {
-    LayoutId chosen = id;
-    d.keys.macros().LayoutChoice(chosen);
-    if (chosen != id && chosen != 0 && store.StoreHas(db, LayoutPath(chosen))) id = chosen;
-    shown.Open(id);
-    LayoutId other = 0;
-    const bool before = StepLayout(store, shown.catalogue(), id, LayoutStep::Previous, other);
-    const bool after = StepLayout(store, shown.catalogue(), id, LayoutStep::Next, other);
-    ShowPageMarks(d, before, after);
-  };
+  auto choose = [&](LayoutId id) { ShowLayoutChoice(d, store, db, shown, id); };
 
   LayoutId id = StoredLayoutChoice(store, db, 1);
   if (id == 0 || !store.StoreHas(db, LayoutPath(id))) {

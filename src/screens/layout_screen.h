@@ -13,12 +13,42 @@
 
 #include "store/store.h"
 #include "database/layout_model.h"
+#include "database/record_index.h"
 #include "ui/dialog.h"
 
 namespace cv {
 
 inline constexpr std::string_view kLayoutScreenTitle = "  Layout  ";
 inline constexpr std::string_view kLayoutScreenPrompt = "To select a Layout, press PgUp or PgDn.";
+
+// The layout the Layout or Output screen shows: its items open as slot 11, with a second
+// cursor and its partitions on lent slots, and a slot on the layout catalogue (4)(5)
+// (catalogue() is -1 when the file has none).
+class ShownLayout {
+ public:
+  ShownLayout(Store& store, int db);
+  ~ShownLayout() { Close(); }
+  ShownLayout(const ShownLayout&) = delete;
+  ShownLayout& operator=(const ShownLayout&) = delete;
+
+  int catalogue() const { return catalogue_.get(); }
+  LayoutId id() const { return id_; }
+  // REQUIRES: the layout exists.
+  void Open(LayoutId id);
+  void Close();
+
+ private:
+  Store& store_;
+  int db_;
+  LentSlot catalogue_;
+  LayoutId id_ = 0;
+  int cursor_ = -1;
+  int partitions_ = -1;
+};
+
+// Shows layout `id` in `shown`, or the layout the macro player chooses instead, and the
+// page marks for the layouts before and after it.
+void ShowLayoutChoice(Dialog& d, Store& store, int db, ShownLayout& shown, LayoutId id);
 
 // The cells one item entry is drawn as.
 std::string LayoutItemPicture(const LayoutItem& entry);

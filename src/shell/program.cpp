@@ -7,6 +7,7 @@
 #include "database/record_validation.h"
 #include "store/page_cache.h"
 #include "screens/browse_screen.h"
+#include "screens/output_screen.h"
 #include "screens/record_screen_set.h"
 #include "screens/sort_screen.h"
 #include "shell/store_session.h"
@@ -22,6 +23,7 @@ Program::Program(std::unique_ptr<Console> consoleIn, FileSystem& fsIn, size_t ca
       blocks(fs, criticalFlags, criticalPrompt),
       storeEvents(dialog),
       store(blocks, storeEvents, cachePages),
+      clock(ClockFromSettings(std::getenv("CORVANTA_TODAY"), std::getenv("CORVANTA_NOW")).clock),
       session(std::make_unique<StoreSession>(store, dialog)) {
   dialog.flushStore = [this] { store.FlushStore(); };
   dialog.keys.flushInterruptible = [this] { return store.FlushStoreInterruptible(); };
@@ -35,6 +37,8 @@ Program::Program(std::unique_ptr<Console> consoleIn, FileSystem& fsIn, size_t ca
     records.plugs.calculations = &calculations;
     RecordValidation validation;
     records.plugs.validation = &validation;
+    OutputScreenPlug output(ExportTools{blocks, clock});
+    records.plugs.output = &output;
     RecordScreenSet screens(records);
     SortedRecordOrder sortedOrder(store);
     SortScreenUnit sortScreen(sortedOrder);

@@ -8,6 +8,7 @@
 
 #include "store/block_file.h"
 #include "store/store.h"
+#include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/critical.h"
 #include "platform/filesystem.h"
@@ -36,6 +37,8 @@ class Program {
   BlockIo blocks;
   ScreenStoreEvents storeEvents;
   Store store;
+  // Today's date and the time for what the program writes (CORVANTA_TODAY, CORVANTA_NOW).
+  Clock clock;
   std::unique_ptr<DatabaseSession> session;
 };
 

@@ -48,7 +48,7 @@ class ExportRunTest : public ExportDatabaseTest {
     return job;
   }
   ExportResult Run(const ExportJob& job, WorkProgress& progress, BlockIo* io = nullptr) {
-    const ExportWorld world{s(), 1, io ? *io : w_.io, clock_, order_, links_};
+    const ExportWorld world{s(), 1, io ? *io : w_.io, clock_, *order_, links_};
     return ExportRecords(world, job, progress);
   }
   ExportResult Run(const ExportJob& job) {
@@ -69,7 +69,8 @@ class ExportRunTest : public ExportDatabaseTest {
   }
 
   Clock clock_{CalendarDate{2027, 1, 3}, std::nullopt};
-  KeyOrder order_;
+  KeyOrder keyOrder_;
+  SortOrder* order_ = &keyOrder_;
   NoLinks links_;
   LentSlot all_;
   std::unique_ptr<LentSlot> found_;
@@ -137,6 +138,34 @@ TEST_F(ExportRunTest, EscStopsBeforeTheRecordInHandAndResumeWritesTheRest) {
     const std::string rest = File("/resumed");
     EXPECT_EQ(File("/stopped") + rest.substr(c.header), File("/whole"));
   }
+}
+
+// A sort order of the records in reverse key order.
+class ReverseOrder final : public SortOrder {
+ public:
+  bool SortedStep(Store& store, int, int set, RecordStep step, const RecordKey& from,
+                  RecordKey& out) override {
+    const RecordStep reversed = step == RecordStep::First  ? RecordStep::Last
+                                : step == RecordStep::Next ? RecordStep::Previous
+                                                           : step;
+    return KeyOrderStep(store, set, reversed, from, out);
+  }
+  bool RemoveFromSortedIndex(Store&, int, int, const RecordKey&, RecordKey&) override {
+    return false;
+  }
+};
+
+TEST_F(ExportRunTest, SortedRecordsComeInSortOrder) {
+  ReverseOrder reverse;
+  order_ = &reverse;
+  ExportJob job = Job(ExportType::Ascii, "/sorted.asc");
+  job.sorted = true;
+  Run(job);
+  EXPECT_EQ(File("/sorted.asc"), std::string(kCy) + kBob + kAnn);
+  job.fileName = "/resumed.asc";
+  job.startAt = Rec(2);
+  Run(job);
+  EXPECT_EQ(File("/resumed.asc"), std::string(kBob) + kAnn);
 }
 
 TEST_F(ExportRunTest, TheDBaseCountIsTheNumberOfRecordsWritten) {

@@ -1,0 +1,36 @@
+// The Output screen, reached by the main menu's "Output": it shows an output layout as the
+// Layout screen draws layouts, PgUp, PgDn, Ctrl-PgUp and Ctrl-PgDn step through the
+// layouts (each one shown is stored as the output layout), and F2 offers "Print records"
+// (not in this version yet) and "Export records" (the Export screen for the layout shown).
+// The first layout shown is the current one.
+//
+// OutputScreenPlug plugs the screen into the record screens (RecordPlugs::output); import
+// is not in this version yet.
+#pragma once
+#include <string_view>
+
+#include "screens/export_screen.h"
+#include "screens/record_context.h"
+
+namespace cv {
+
+inline constexpr std::string_view kOutputTitle = "Output";
+inline constexpr std::string_view kOutputLayoutMessage =
+    "To change the Output Layout, press PgUp or PgDn.";
+
+// Runs the Output screen until Esc or an export that ran to its end. REQUIRES: the file has
+// a layout.
+void OutputScreen(RecordContext& rc, const ExportTools& tools);
+
+class OutputScreenPlug final : public OutputScreens {
+ public:
+  explicit OutputScreenPlug(ExportTools tools) : tools_(tools) {}
+  bool OutputScreen(RecordContext& rc) override;
+  bool ImportScreen(RecordContext& rc) override;
+  bool ImportBuilt() const override { return false; }
+
+ private:
+  ExportTools tools_;
+};
+
+}  // namespace cv
