@@ -140,7 +140,8 @@ bool FormulaCalculations::SummaryValue(Store& store, int db, const SummaryReques
   FoundRecords found;
   SummaryRecords& records =
       request.browseSet == slots::FoundSet ? static_cast<SummaryRecords&>(found) : all;
-  const SummaryItemGroups groups{records, nullptr, request.currentRecord};
+  const SummaryItemGroups groups{records, request.sorted ? sorted_ : nullptr,
+                                 request.currentRecord};
   const SummaryResult result = SummaryItemValue(
       store, db, request.field, static_cast<uint16_t>(request.layoutRow),
       request.partitionsSlot, groups,

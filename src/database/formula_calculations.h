@@ -3,8 +3,9 @@
 // valued through the summary cache (summary_values.h).
 //
 // Lookup references follow the link paths of the Links it is given; with NoLinks every
-// lookup reference counts as missing. Sub-summary items show nothing until a sort engine
-// names the groups of the sorted records.
+// lookup reference counts as missing. Sub-summary items total the groups of the sorted
+// records that `sorted` names; without it (or while the records are not sorted) they show
+// nothing.
 //
 // While a record is being modified, a calculated value that changes first keeps the value
 // it replaces in the change set (2)(7) (and leaves the Undo group (2)(8)), as a typed value
@@ -12,19 +13,21 @@
 // A value computed when a layout is loaded belongs to no change set: its index is brought
 // up to date at once.
 //
-// REQUIRES: `links` outlives the unit.
+// REQUIRES: `links` and `sorted` outlive the unit.
 #pragma once
 #include <string>
 #include <vector>
 
 #include "database/calculations.h"
 #include "database/links.h"
+#include "database/summary_values.h"
 
 namespace cv {
 
 class FormulaCalculations final : public Calculations {
  public:
-  explicit FormulaCalculations(Links& links) : links_(links) {}
+  explicit FormulaCalculations(Links& links, SortedGroups* sorted = nullptr)
+      : links_(links), sorted_(sorted) {}
 
   void CalculateRecord(Store& store, int db, const RecordKey& record) override;
   void FieldChanged(Store& store, int db, const RecordKey& record, const FieldKey& field,
@@ -37,6 +40,7 @@ class FormulaCalculations final : public Calculations {
 
  private:
   Links& links_;
+  SortedGroups* sorted_;
 };
 
 }  // namespace cv

@@ -1,6 +1,7 @@
 #include "database/sorted_record_order.h"
 
 #include "database/catalogue.h"
+#include "database/sort_fields.h"
 
 namespace cv {
 
@@ -20,7 +21,7 @@ bool Step(SortWalker& w, int db, RecordStep step, RecordKey& out) {
 }  // namespace
 
 SortedRecordOrder::SortedRecordOrder(Store& store)
-    : browse_(store, 0), probe_(store, 1), removal_(store, kRemovalWalker) {}
+    : store_(store), browse_(store, 0), probe_(store, 1), removal_(store, kRemovalWalker) {}
 
 bool SortedRecordOrder::StandOn(int db, const RecordKey& record) {
   if (!at_.empty() && at_ == record) return true;
@@ -36,6 +37,7 @@ bool SortedRecordOrder::StandOn(int db, const RecordKey& record) {
 
 bool SortedRecordOrder::SortedStep(Store&, int db, int browseSet, RecordStep step,
                                    const RecordKey& from, RecordKey& out) {
+  db_ = db;
   const bool fromRecord = step == RecordStep::Next || step == RecordStep::Previous;
   if (fromRecord && (from.empty() || !StandOn(db, from))) return false;
   // A look ahead through a copy of the browsed set leaves walker 0 where it is.
@@ -52,12 +54,30 @@ bool SortedRecordOrder::SortedStep(Store&, int db, int browseSet, RecordStep ste
 
 bool SortedRecordOrder::RemoveFromSortedIndex(Store&, int db, int, const RecordKey& record,
                                               RecordKey& next) {
+  db_ = db;
   if (!StandOn(db, record)) return false;
   RecordKey moved;
   const bool any = cv::RemoveFromSortedIndex(browse_, removal_, record, moved);
   at_ = any ? moved : RecordKey();
   if (any) next = moved;
   return any;
+}
+
+bool SortedRecordOrder::GroupOf(const FieldKey& sortField, const RecordKey& record,
+                                std::string& key, std::unique_ptr<SummaryRecords>& records) {
+  const int level = SortPositionOf(store_, db_, sortField, "");
+  if (level == 0 || !StandOn(db_, record) || level > browse_.depth()) return false;
+  RecordKey first;
+  if (!browse_.GroupStart(removal_, level, key, first)) return false;
+  records = std::make_unique<ListedRecords>([this, level, first, started = false](
+                                                RecordKey& r) mutable {
+    int breakLevel = 0;
+    if (started) return removal_.WalkNext(level, breakLevel, r);
+    started = true;
+    r = first;
+    return true;
+  });
+  return true;
 }
 
 }  // namespace cv

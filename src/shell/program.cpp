@@ -33,17 +33,17 @@ Program::Program(std::unique_ptr<Console> consoleIn, FileSystem& fsIn, size_t ca
   // The record screens of an open file: one context per file.
   static_cast<StoreSession&>(*session).browseFile = [this] {
     RecordContext records(dialog, store);
-    FormulaCalculations calculations(*records.plugs.links);
+    SortedRecordOrder sortedOrder(store);
+    SortScreenUnit sortScreen(sortedOrder);
+    records.plugs.sortOrder = &sortedOrder;
+    records.plugs.sort = &sortScreen;
+    FormulaCalculations calculations(*records.plugs.links, &sortedOrder);
     records.plugs.calculations = &calculations;
     RecordValidation validation;
     records.plugs.validation = &validation;
     OutputScreenPlug output(ExportTools{blocks, clock});
     records.plugs.output = &output;
     RecordScreenSet screens(records);
-    SortedRecordOrder sortedOrder(store);
-    SortScreenUnit sortScreen(sortedOrder);
-    records.plugs.sortOrder = &sortedOrder;
-    records.plugs.sort = &sortScreen;
     try {
       BrowseFile(records);
     } catch (const ScriptEnded&) {

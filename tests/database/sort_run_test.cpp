@@ -13,6 +13,7 @@
 #include "database/sort_run.h"
 #include "database/sort_walker.h"
 #include "database/sorted_index.h"
+#include "database/sorted_record_order.h"
 #include "database/field_definitions.h"
 #include "database/work_progress.h"
 
@@ -305,6 +306,63 @@ TEST_F(SortRunTest, SavedWalkerRestoresWhileItsNodeIsThere) {
   back.Close();
   EXPECT_FALSE(back.Restore(1, "junk", c));
   back.Close();
+}
+
+TEST_F(SortRunTest, RecordStepsAndGroupsFollowTheIndex) {
+  AddPeople();
+  Order({{state_, Up}, {city_, Up}});
+  ASSERT_EQ(Sort(), SortResult::Sorted);
+  SortedRecordOrder order(s());
+  const auto key = [&](const std::string& name) {
+    for (const auto& [k, n] : names_)
+      if (n == name) return k;
+    return RecordKey();
+  };
+  const auto step = [&](RecordStep st, const std::string& from, int set = slots::RecordsCursor) {
+    RecordKey out;
+    return order.SortedStep(s(), 1, set, st, key(from), out) ? names_[out] : "-";
+  };
+  EXPECT_EQ(step(RecordStep::First, ""), "f");
+  EXPECT_EQ(step(RecordStep::Next, "f"), "b");
+  EXPECT_EQ(step(RecordStep::Next, "b"), "d");
+  // A look ahead through a copy of the set leaves the walker on d.
+  LentSlot copy(s(), s().CopySlot(1));
+  EXPECT_EQ(step(RecordStep::Last, "", copy.get()), "c");
+  EXPECT_EQ(step(RecordStep::Next, "d", copy.get()), "a");
+  EXPECT_EQ(step(RecordStep::Previous, "d"), "b");
+  // From a record the walker does not stand on: looked up from the first.
+  EXPECT_EQ(step(RecordStep::Previous, "c"), "e");
+  EXPECT_EQ(step(RecordStep::Next, "c"), "-");
+  EXPECT_EQ(step(RecordStep::Previous, "f"), "-");
+
+  // The groups of sub-summaries: the cities of their records, in sort order.
+  struct Case {
+    std::string record;
+    FieldKey field;
+    std::string cities;  // "" when there is no group
+  };
+  const Case cases[] = {
+      {"e", state_, "Austin Austin Dallas "}, {"c", state_, "Austin Austin Dallas "},
+      {"e", city_, "Austin Austin "},         {"d", city_, "Fresno Fresno "},
+      {"d", amount_, ""},  // not a sort field
+  };
+  std::map<std::string, std::string> groupKeys;
+  for (const Case& c : cases) {
+    std::string groupKey, cities;
+    std::unique_ptr<SummaryRecords> records;
+    const bool found = order.GroupOf(c.field, key(c.record), groupKey, records);
+    ASSERT_EQ(found, !c.cities.empty()) << c.record;
+    if (!found) continue;
+    records->Walk(s(), 1, city_, [&](std::string_view v) {
+      cities += std::string(v) + " ";
+      return true;
+    });
+    EXPECT_EQ(cities, c.cities) << c.record;
+    if (groupKeys.count(cities)) {
+      EXPECT_EQ(groupKeys[cities], groupKey) << c.record;
+    }
+    groupKeys[cities] = groupKey;
+  }
 }
 
 TEST_F(SortRunTest, SortsTheFoundSetOnly) {

@@ -169,6 +169,23 @@ TEST_F(SortE2E, RemovingWhileSortedKeepsTheOrderOfTheOthers) {
   EXPECT_EQ(Name(again[0]) + Name(again[1]) + Name(again[2]), "EveDeeCid");
 }
 
+TEST_F(SortE2E, SubSummaryItemsTotalTheGroupOfTheRecordShown) {
+  std::string definition = kDefinition;
+  const std::string layoutEnd = "field 3,10   Amount  width=6\n";
+  definition.replace(definition.find(layoutEnd), layoutEnd.size(),
+                     layoutEnd + "field 5,10   Total   width=6\npartition 1..3 body\n"
+                                 "partition 5..5 sub-summary sort=State\n");
+  Build(definition);
+  const auto screens =
+      Run("<screen>" + kStateThenAmountDown + kStartSorting + "<screen><PgDn><screen><Ctrl-PgDn><screen>");
+  ASSERT_EQ(screens.size(), 5u);
+  const auto total = [](const ScreenLines& s) { return CellsAt(s, 6, 9, 6); };
+  EXPECT_EQ(total(screens[0]), std::string(6, ' '));  // unsorted: no group
+  EXPECT_EQ(Name(screens[1]) + total(screens[1]), "Eve9     ");
+  EXPECT_EQ(Name(screens[2]) + total(screens[2]), "Bob15    ");
+  EXPECT_EQ(Name(screens[3]) + total(screens[3]), "Ann12    ");
+}
+
 TEST_F(SortE2E, EscDuringALongSortLeavesTheRecordsUnsorted) {
   std::string definition = R"([fields]
 Name    text
