@@ -26,6 +26,7 @@
 #include "screens/record_plugs.h"
 #include "screens/record_screens.h"
 #include "ui/dialog.h"
+#include "ui/help_topics.h"
 
 namespace cv {
 
@@ -56,21 +57,6 @@ inline constexpr std::string_view kNoFieldsText =
     "There are no fields defined for this file, press Esc, then select another.";
 inline constexpr std::string_view kEmptyLayoutText =
     "The layout is empty.  To include fields and text, press F2, then select Layout.";
-
-// Help topics of the record screens.
-namespace help {
-constexpr int NoFields = 2;
-constexpr int NoRecords = 3;
-constexpr int BrowseAll = 4;
-constexpr int BrowseFound = 5;
-constexpr int Find = 6;
-constexpr int AlsoFind = 7;
-constexpr int Add = 8;
-constexpr int Modify = 9;
-constexpr int Remove = 10;
-constexpr int InvalidValue = 24;
-constexpr int Preset = 58;
-}  // namespace help
 
 // The record-screen state. Copyable: SaveScreenState / RestoreScreenState of the Add and
 // Preset screens and the link code keep whole copies of it.

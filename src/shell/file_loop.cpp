@@ -1,5 +1,7 @@
 #include "shell/file_loop.h"
 
+#include "ui/help_topics.h"
+
 #include "platform/console.h"
 #include "ui/error_reports.h"
 #include "ui/screen_frame.h"
@@ -140,7 +142,7 @@ void Corvanta::StartUp(const std::optional<std::string>& commandTail) {
 bool Corvanta::Pass() {
   fileIsOpen_ = false;
   session_.InitSlots();
-  d_.helpTopic = 1;
+  d_.helpTopic = help::FileName;
   TrimBlanks(-1, name_);
   if (!GetName()) {
     state_ = ShellState::Exit;

@@ -1,6 +1,7 @@
 #include "shell/launch.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -10,6 +11,7 @@
 #include "shell/command_line.h"
 #include "shell/file_loop.h"
 #include "shell/program.h"
+#include "ui/help_window.h"
 
 namespace cv {
 namespace {
@@ -24,11 +26,25 @@ bool ReadWholeFile(const std::string& path, std::string& text) {
   return true;
 }
 
+// The directory of the running program's own file; empty when it cannot be told.
+std::string ProgramDirectory() {
+  std::error_code ec;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? std::string() : self.parent_path().string();
+}
+
 void RunLoop(Program& program, const CommandLine& cmd) {
+  const char* path = std::getenv("PATH");
+  const std::vector<std::string> helpDirectories =
+      HelpDirectories(ProgramDirectory(), path ? path : "");
+  program.dialog.keys.showHelp = [&] {
+    ShowHelp(program.dialog, program.blocks, helpDirectories);
+  };
   Corvanta shell(program.dialog, program.fs, *program.session);
   program.dialog.keys.fileIsOpen = [&shell] { return shell.fileIsOpen(); };
   shell.Run(cmd.file);
   program.dialog.keys.fileIsOpen = nullptr;  // the shell ends here
+  program.dialog.keys.showHelp = nullptr;
 }
 
 // What the run's end tells its caller: 128 + the signal that asked the program to end

@@ -43,7 +43,7 @@ void ScreenStoreEvents::ErrorInFile() {
 void ScreenStoreEvents::FileDamaged() {
   NoFlushWhileReporting guard(d_);
   damageReported_ = true;
-  d_.helpTopic = kHelpFileDamaged;
+  d_.helpTopic = help::FileDamaged;
   FatalMessage(d_, kFileDamagedText);
 }
 
@@ -51,7 +51,7 @@ void ScreenStoreEvents::DiskFull() {
   d_.screen.SaveRect(keptBottom_, kMessageRow, 0, kPromptRow, Screen::kCols - 1);
   d_.screen.SaveRect(keptTop_, 0, 0, 0, 26);
   kept_ = true;
-  d_.helpTopic = kHelpDiskFull;
+  d_.helpTopic = help::DiskFull;
   try {
     do {
       d_.Beep3();
@@ -76,7 +76,7 @@ void ScreenStoreEvents::CompressFinished() {
 void ScreenStoreEvents::CompressFailed() {
   kept_ = false;
   NoFlushWhileReporting guard(d_);
-  d_.helpTopic = kHelpCompressFailed;
+  d_.helpTopic = help::CompressFailed;
   FatalMessage(d_, kCompressFailedText);
 }
 
@@ -103,7 +103,7 @@ bool ScreenStoreEvents::CommitFailed(bool diskFull) {
   d_.screen.SaveRect(kept, kMessageRow, 0, kPromptRow, Screen::kCols - 1);
   bool retry = false;
   if (diskFull) {
-    const int topic = std::exchange(d_.helpTopic, kHelpDiskFull);
+    const int topic = std::exchange(d_.helpTopic, help::DiskFull);
     ShowMessage(d_, kCommitDiskFullText);
     ShowPrompt(d_, kCommitDiskFullQuestion);
     d_.screen.SetCursor(kPromptRow, std::min<int>(static_cast<int>(kCommitDiskFullQuestion.size()) + 4, 79));

@@ -7,12 +7,9 @@
 #include "store/store_events.h"
 #include "platform/screen.h"
 #include "ui/dialog.h"
+#include "ui/help_topics.h"
 
 namespace cv {
-
-constexpr int kHelpDiskFull = 41;
-constexpr int kHelpCompressFailed = 42;
-constexpr int kHelpFileDamaged = 43;
 
 // A commit that failed on a full disk: the message (row 23) and the question (row 24).
 inline constexpr std::string_view kCommitDiskFullText =

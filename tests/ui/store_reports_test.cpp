@@ -47,8 +47,8 @@ TEST_F(StoreReportsTest, FatalReportsShowTheirTextsAndHelpTopics) {
     int topic;
   };
   const std::vector<Case> cases = {
-      {&ScreenStoreEvents::FileDamaged, kFileDamagedText, kHelpFileDamaged},
-      {&ScreenStoreEvents::CompressFailed, kCompressFailedText, kHelpCompressFailed},
+      {&ScreenStoreEvents::FileDamaged, kFileDamagedText, help::FileDamaged},
+      {&ScreenStoreEvents::CompressFailed, kCompressFailedText, help::CompressFailed},
       {&ScreenStoreEvents::TooManyFiles, kTooManyFilesText, 0},
       {&ScreenStoreEvents::FileReplaced, kFileReplacedText, 0},
   };
@@ -77,7 +77,7 @@ TEST_F(StoreReportsTest, DiskFullAsksUntilEnterAndPutsTheScreenBackAfterCompress
   events.DiskFull();
   EXPECT_EQ(console.keysLeft(), 0u);
   EXPECT_EQ(console.beeps, 3 + 3 + 1);  // a round of three per question, one for the stray key
-  EXPECT_EQ(topicAtRead, kHelpDiskFull);
+  EXPECT_EQ(topicAtRead, help::DiskFull);
   const std::string text = "Warning: The disk is full.  Press F1 for Help, or \x11\xC4\xC4\xD9 to compress the file.";
   EXPECT_EQ(kDiskFullText, text);
   ASSERT_EQ(text.size(), 76u);
@@ -138,7 +138,7 @@ TEST_F(StoreReportsTest, ACommitThatFailsOnAFullDiskSaysSoAndAsksWhetherToTryAga
     EXPECT_EQ(events.CommitFailed(true), c.retry);
     EXPECT_NE(messageRow.find(std::string(kCommitDiskFullText)), std::string::npos) << messageRow;
     EXPECT_EQ(promptRow.substr(3, kCommitDiskFullQuestion.size() + 2), Framed(kCommitDiskFullQuestion));
-    EXPECT_EQ(topicAtRead, kHelpDiskFull);
+    EXPECT_EQ(topicAtRead, help::DiskFull);
     EXPECT_EQ(dialog.helpTopic, 7);
     EXPECT_EQ(console.beeps, c.beeps);
     EXPECT_EQ(hooks, "") << "the store is flushing: nothing flushes here";
