@@ -63,6 +63,31 @@ struct ItemSpec {
   LayoutItem item;        // field items: `field` empty, `type` filled from the field
   size_t fieldIndex = 0;  // field items: the index into Definition::fields
   int line = 0;
+  // Lookup items: the link (an index into Definition::links); `item` then holds the lookup
+  // field's key, its type and the link path.
+  std::optional<size_t> link;
+};
+
+// A field of a lookup file, as corvanta-make reads it from the file.
+struct LookupFieldSpec {
+  std::string name;
+  FieldKey key;  // a one-component key
+  FieldType type = FieldType::None;
+};
+
+// One link of [links]. Links get the identifiers 1, 2 ... in the order written.
+struct LinkSpec {
+  std::string file;  // the lookup file as written (code page 437)
+  std::string name;  // 'Customer', 'Customer #2'
+  struct Pair {
+    size_t trigger = 0;  // index into Definition::fields
+    FieldKey match;      // the match field's key in the lookup file
+  };
+  std::vector<Pair> pairs;
+  std::vector<LookupFieldSpec> fields;  // of the lookup file; empty when it was not read
+  // The lookup file's records (values by field key), for the lookups of calculations.
+  std::vector<std::vector<std::pair<FieldKey, std::string>>> records;
+  int line = 0;
 };
 
 struct PartitionSpec {
@@ -98,6 +123,7 @@ struct Definition {
   std::optional<LayoutId> currentLayout;
   std::optional<LayoutId> outputLayout;
   std::vector<FieldSpec> fields;    // in identifier order
+  std::vector<LinkSpec> links;      // in identifier order
   std::vector<LayoutSpec> layouts;  // in the order written
   std::vector<RecordSpec> records;  // in identifier order
   std::vector<RawSpec> raw;
@@ -119,9 +145,10 @@ std::optional<size_t> FindFieldSpec(const std::vector<FieldSpec>& fields, std::s
 
 // Compiles the formula of the calculation field fields[field] into its `compiled`, with
 // the names of `fields`: a formula may use the data fields and the calculations above it.
+// A name LINK.FIELD is a field of the lookup file of one of `links`.
 // False with the offset in the formula and the reason.
 bool CompileFieldFormula(std::vector<FieldSpec>& fields, size_t field, size_t& offset,
-                         std::string& reason);
+                         std::string& reason, const std::vector<LinkSpec>& links = {});
 
 // Whether a value can be stored in a field of `type`: empty when it can, otherwise what
 // is wrong with it. The value is in code page 437.

@@ -21,6 +21,8 @@
 #include "database/field_definitions.h"
 #include "database/formula_code.h"
 #include "database/validation_rules.h"
+#include "database/link_definitions.h"
+#include "database/value_form.h"
 #include "database/formula_dependents.h"
 #include "database/formula_evaluation.h"
 #include "database/layout_model.h"
@@ -128,21 +130,75 @@ void PutRules(Store& store, int db, const FieldSpec& f, const FieldKey& key) {
   if (flags != 0) PutRuleFlags(store, db, key, flags);
 }
 
+// The links in the order written: their identifiers are 1, 2 ...
+void PutLinks(Store& store, int db, const Definition& def, const std::vector<std::string>& fieldIds) {
+  for (size_t l = 0; l < def.links.size(); ++l) {
+    LinkRecord link{def.links[l].name, {}};
+    for (const LinkSpec::Pair& pair : def.links[l].pairs)
+      link.pairs.push_back({Component(fieldIds[pair.trigger]), pair.match});
+    if (AddLink(store, db, link) != Component(IdentifierOfOrdinal(l + 1)))
+      throw BuildFailure("a link got another identifier");
+  }
+}
+
 // The values of one record by field, for its calculations.
 class SpecOperands final : public FormulaOperands {
  public:
-  SpecOperands(const std::unordered_map<std::string, uint32_t>& fieldOf,
+  SpecOperands(const Definition& def, const std::unordered_map<std::string, uint32_t>& fieldOf,
                std::vector<std::string>& values)
-      : fieldOf_(fieldOf), values_(values) {}
+      : def_(def), fieldOf_(fieldOf), values_(values) {}
   bool FieldValue(std::string_view field, std::string& value) override {
     const auto it = fieldOf_.find(std::string(field));
     if (it == fieldOf_.end() || values_[it->second].empty()) return false;
     value = values_[it->second];
     return true;
   }
-  bool LookupValue(std::string_view, std::string_view, std::string&) override { return false; }
+  // A field of the lookup file of one link, from the records read from that file: the first
+  // record whose match fields hold the forms of the trigger values.
+  bool LookupValue(std::string_view linkPath, std::string_view field,
+                   std::string& value) override {
+    for (size_t l = 0; l < def_.links.size(); ++l) {
+      if (Component(IdentifierOfOrdinal(l + 1)) != linkPath) continue;
+      return LinkedValue(def_.links[l], field, value);
+    }
+    return false;
+  }
 
  private:
+  bool LinkedValue(const LinkSpec& link, std::string_view field, std::string& value) {
+    auto typeOf = [&](const FieldKey& key) {
+      for (const LookupFieldSpec& f : link.fields)
+        if (f.key == key) return f.type;
+      return FieldType::None;
+    };
+    std::vector<std::string> forms;
+    for (const LinkSpec::Pair& pair : link.pairs) {
+      const std::string& trigger = values_[pair.trigger];
+      if (IsBlankValue(trigger)) return false;
+      forms.push_back(ValueForm(def_.fields[pair.trigger].type, trigger));
+    }
+    for (const auto& record : link.records) {
+      auto valueOf = [&](std::string_view key) -> const std::string* {
+        for (const auto& [k, v] : record)
+          if (k == key) return &v;
+        return nullptr;
+      };
+      bool all = true;
+      for (size_t i = 0; i < link.pairs.size() && all; ++i) {
+        const std::string* v = valueOf(link.pairs[i].match);
+        all = v && !IsBlankValue(*v) &&
+              ValueForm(typeOf(link.pairs[i].match), *v) == forms[i];
+      }
+      if (!all) continue;
+      const std::string* v = valueOf(field);
+      if (!v || v->empty()) return false;
+      value = *v;
+      return true;
+    }
+    return false;
+  }
+
+  const Definition& def_;
   const std::unordered_map<std::string, uint32_t>& fieldOf_;
   std::vector<std::string>& values_;
 };
@@ -174,6 +230,7 @@ void MakeCatalogue(const Definition& def, const std::vector<std::string>& fieldI
         PutRules(store, db, f, key);
       }
     }
+    PutLinks(store, db, def, fieldIds);
     RebuildFormulaDependents(store, db);
     RebuildSummaryDependents(store, db);
     std::vector<const LayoutSpec*> layouts;
@@ -188,7 +245,7 @@ void MakeCatalogue(const Definition& def, const std::vector<std::string>& fieldI
       }
       for (const ItemSpec& stated : l->items) {
         LayoutItem item = stated.item;
-        if (item.isField()) item.field = Component(fieldIds[stated.fieldIndex]);
+        if (item.isField() && !stated.link) item.field = Component(fieldIds[stated.fieldIndex]);
         const std::string_view problem = LayoutItemProblem(item);
         if (!problem.empty()) throw BuildFailure("layout item: " + std::string(problem));
         PutLayoutItem(store, db, l->id, item);
@@ -313,7 +370,7 @@ void CalculateRecords(Definition& def) {
   }
   if (calculations.empty()) return;
   std::vector<std::string> values(def.fields.size());
-  SpecOperands operands(fieldOf, values);
+  SpecOperands operands(def, fieldOf, values);
   for (RecordSpec& rec : def.records) {
     for (std::string& v : values) v.clear();
     for (RecordValue& v : rec.values) values[v.field] = std::move(v.value);

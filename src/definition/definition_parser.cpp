@@ -9,6 +9,8 @@
 #include "definition/formula_compiler.h"
 #include "database/formula_code.h"
 #include "database/validation_rules.h"
+#include "database/link_definitions.h"
+#include "definition/lookup_file_reader.h"
 #include "store/store_tree.h"
 #include "database/record_index.h"
 #include "definition/definition_lexer.h"
@@ -191,7 +193,7 @@ class Parser {
  private:
   // Refused: a header that was refused; its body is skipped, since the header's problem
   // says all there is to say about it.
-  enum class Section { None, Refused, Database, Fields, Layout, Records, RecordsFile, Raw };
+  enum class Section { None, Refused, Database, Fields, Links, Layout, Records, RecordsFile, Raw };
 
   void Problem(const std::string& what) { problems_.Add(file_, line_, what); }
   bool NextLine(std::string_view& line);
@@ -199,6 +201,9 @@ class Parser {
   void Statement(std::string_view line);
   void DatabaseStatement(const std::vector<DefWord>& w);
   void FieldStatement(const std::vector<DefWord>& w);
+  void LinkStatement(const std::vector<DefWord>& w);
+  bool LinkPair(const DefWord& w, LinkSpec& link);
+  bool LookupItem(const std::string& name, ItemSpec& stated);
   void LayoutStatement(const std::vector<DefWord>& w);
   void TextItem(const std::vector<DefWord>& w);
   void FieldItem(const std::vector<DefWord>& w);
@@ -228,6 +233,7 @@ class Parser {
   Section section_ = Section::None;
   bool sawDatabase_ = false;
   bool sawFields_ = false;
+  bool sawLinks_ = false;
   LayoutSpec* layout_ = nullptr;
   std::vector<bool> layoutUsed_ = std::vector<bool>(256, false);
   uint64_t lastRecord_ = 0;
@@ -326,6 +332,11 @@ void Parser::Header(std::string_view line) {
     if (sawFields_) Problem("a second [fields] section");
     sawFields_ = true;
     if (noArguments()) section_ = Section::Fields;
+  } else if (name == "links") {
+    if (!sawFields_) Problem("[links] comes after the [fields] section");
+    if (sawLinks_) Problem("a second [links] section");
+    sawLinks_ = true;
+    if (noArguments() && sawFields_) section_ = Section::Links;
   } else if (name == "layout") {
     if (w.size() > 2) {
       Problem("[layout] takes at most the layout's number");
@@ -421,6 +432,9 @@ void Parser::Statement(std::string_view line) {
       return;
     case Section::Fields:
       FieldStatement(w);
+      return;
+    case Section::Links:
+      LinkStatement(w);
       return;
     case Section::Layout:
       LayoutStatement(w);
@@ -597,7 +611,7 @@ void Parser::CompileFormulas() {
   for (const PendingFormula& pending : formulas_) {
     size_t offset = 0;
     std::string reason;
-    if (CompileFieldFormula(def_.fields, pending.field, offset, reason)) continue;
+    if (CompileFieldFormula(def_.fields, pending.field, offset, reason, def_.links)) continue;
     const size_t column = pending.columns[std::min(offset, pending.columns.size() - 1)];
     problems_.Add(file_, pending.line, "column " + std::to_string(column) + ": " + reason);
   }
@@ -621,6 +635,83 @@ std::optional<size_t> Parser::FindField(std::string_view name) const {
   const auto it = fieldByName_.find(FoldedAsciiCase(name));
   if (it == fieldByName_.end()) return std::nullopt;
   return it->second;
+}
+
+// link FILE on=TRIGGER=MATCH ...: a link to the lookup file FILE (relative to the definition),
+// which corvanta-make reads for the names of its fields; MATCH is a field name of it, or @N
+// for its N-th field identifier.
+void Parser::LinkStatement(const std::vector<DefWord>& w) {
+  if (w[0].isOption() || w[0].quoted || w[0].text != "link" || w.size() < 3 || w[1].isOption())
+    return Problem("a link is: link FILE on=TRIGGER=MATCH ...");
+  LinkSpec link;
+  link.line = line_;
+  link.file = w[1].text;
+  std::string bytes, why;
+  const bool read = readFile_ && readFile_(Cp437ToUtf8(link.file), bytes, why) &&
+                    ReadLookupFile(bytes, link, why);
+  int same = 1;
+  for (const LinkSpec& other : def_.links)
+    if (LinkNameOfFile(other.file) == LinkNameOfFile(link.file)) ++same;
+  link.name = LinkNameOfFile(link.file);
+  if (same > 1) {
+    const std::string suffix = " #" + std::to_string(same);
+    link.name = link.name.substr(0, kMaxLinkName - suffix.size()) + suffix;
+  }
+  for (size_t i = 2; i < w.size(); ++i) {
+    if (w[i].name != "on") return Problem("unknown link option " + Quoted(w[i].isOption() ? w[i].name : w[i].text));
+    const std::string match = w[i].text.substr(w[i].text.find('=') + 1);
+    if (!read && (match.empty() || match[0] != '@'))
+      return Problem("cannot read the lookup file " + Quoted(link.file) + ": " + why);
+    if (!LinkPair(w[i], link)) return;
+  }
+  if (link.pairs.size() > kMaxLinkPairs)
+    return Problem("a link has at most " + std::to_string(kMaxLinkPairs) + " field pairs");
+  def_.links.push_back(std::move(link));
+}
+
+// on=TRIGGER=MATCH
+bool Parser::LinkPair(const DefWord& w, LinkSpec& link) {
+  const size_t eq = w.text.find('=');
+  if (eq == std::string::npos) {
+    Problem("on= names a trigger field and a match field: on=TRIGGER=MATCH");
+    return false;
+  }
+  const std::string trigger = TrimFieldName(w.text.substr(0, eq));
+  const std::string match = TrimFieldName(w.text.substr(eq + 1));
+  const std::optional<size_t> t = FindField(trigger);
+  if (!t || IsSummary(def_.fields[*t].type)) {
+    Problem(t ? "a summary field cannot trigger a link" : "unknown field " + Quoted(trigger));
+    return false;
+  }
+  LinkSpec::Pair pair{*t, {}};
+  uint64_t n = 0;
+  if (!match.empty() && match[0] == '@' && ParseUnsigned(match.substr(1), n) && n >= 1 &&
+      n <= 1000000) {
+    pair.match = OneComponentKey(IdentifierOfOrdinal(n));
+  } else if (const LookupFieldSpec* f = FindLookupField(link, match)) {
+    pair.match = f->key;
+  } else {
+    Problem("the lookup file " + Quoted(link.file) + " has no field " + Quoted(match));
+    return false;
+  }
+  if (OneComponentKey(IdentifierOfOrdinal(def_.fields[*t].ordinal)).size() > kMaxTriggerKey ||
+      pair.match.size() > kMaxMatchKey) {
+    Problem("the field identifiers of a link are at most 4 bytes");
+    return false;
+  }
+  link.pairs.push_back(std::move(pair));
+  return true;
+}
+
+// LINK.FIELD: a field of the lookup file of a link of [links]. False when the name is none.
+bool Parser::LookupItem(const std::string& name, ItemSpec& stated) {
+  const std::optional<LookupReference> ref = ResolveLookupName(def_.links, name);
+  if (!ref || IsSummary(ref->field->type)) return false;
+  stated.link = ref->link;
+  stated.item.type = ref->field->type;
+  stated.item.field = ref->field->key;
+  stated.item.linkPath = ref->linkPath;
+  return true;
 }
 
 void Parser::LayoutStatement(const std::vector<DefWord>& w) {
@@ -696,9 +787,11 @@ void Parser::FieldItem(const std::vector<DefWord>& w) {
   }
   if (!ReadPosition(w[1], item, problem)) return Problem(problem);
   const std::optional<size_t> field = FindField(TrimFieldName(w[2].text));
-  if (!field) return Problem("unknown field " + Quoted(w[2].text));
-  stated.fieldIndex = *field;
-  item.type = def_.fields[*field].type;
+  if (!field && !LookupItem(w[2].text, stated)) return Problem("unknown field " + Quoted(w[2].text));
+  if (field) {
+    stated.fieldIndex = *field;
+    item.type = def_.fields[*field].type;
+  }
   item.attribute = kFieldAttribute;
   const ApplicableOptions applies = OptionsFor(item.type);
   const std::string typeName(FieldTypeWord(item.type));
@@ -957,10 +1050,15 @@ std::optional<size_t> FindFieldSpec(const std::vector<FieldSpec>& fields, std::s
 }
 
 bool CompileFieldFormula(std::vector<FieldSpec>& fields, size_t field, size_t& offset,
-                         std::string& reason) {
+                         std::string& reason, const std::vector<LinkSpec>& links) {
   auto lookup = [&](std::string_view name, FormulaField& out, std::string& problem) {
     const std::optional<size_t> used = FindFieldSpec(fields, TrimFieldName(name));
-    if (!used) return false;
+    if (!used) {
+      const std::optional<LookupReference> ref = ResolveLookupName(links, name);
+      if (!ref) return false;
+      out = FormulaField{ref->field->key, ref->field->type, ref->linkPath};
+      return true;
+    }
     const FieldSpec& spec = fields[*used];
     if (*used == field) {
       problem = "a formula cannot use its own field";
@@ -971,7 +1069,7 @@ bool CompileFieldFormula(std::vector<FieldSpec>& fields, size_t field, size_t& o
                 " is defined below this one; a formula uses the calculations above it";
       return false;
     }
-    out = FormulaField{OneComponentKey(IdentifierOfOrdinal(spec.ordinal)), spec.type};
+    out = FormulaField{OneComponentKey(IdentifierOfOrdinal(spec.ordinal)), spec.type, {}};
     return true;
   };
   FieldSpec& f = fields[field];

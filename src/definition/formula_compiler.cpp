@@ -94,6 +94,10 @@ bool Compiler::FieldOperand(std::string_view name, size_t offset, FormulaToken& 
     return Fail(offset, "the field " + Quoted(name) +
                             " holds no number, date or time; a formula cannot use it");
   t.step = FieldStep(*c, field.key);
+  if (!field.linkPath.empty()) {
+    t.step.op = formula_op::ClassedLookup;
+    t.step.linkPath = field.linkPath;
+  }
   return true;
 }
 

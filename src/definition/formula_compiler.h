@@ -27,6 +27,7 @@ namespace cv {
 struct FormulaField {
   FieldKey key;
   FieldType type = FieldType::None;
+  std::string linkPath;  // a field of a lookup file: the link path to it
 };
 
 // Resolves a field name of the formula. True with the field; false when there is no such

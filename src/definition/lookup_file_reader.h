@@ -1,0 +1,32 @@
+// Reading a lookup file named by a definition's [links]: its fields (name, key, type) and the
+// values of its records, from the bytes of the file. Nothing is written; a file that is not a
+// database is refused with a message.
+#pragma once
+#include <optional>
+#include <string>
+#include <vector>
+#include <string_view>
+
+#include "definition/definition.h"
+
+namespace cv {
+
+// Fills `link.fields` and `link.records`. False with a message when the bytes are not a
+// readable database file.
+bool ReadLookupFile(std::string_view bytes, LinkSpec& link, std::string& error);
+
+// The field of `link`'s lookup file named `name` (letters A-Z compared without case);
+// nullptr when there is none.
+const LookupFieldSpec* FindLookupField(const LinkSpec& link, std::string_view name);
+
+// A name LINK.FIELD ('Customer.Discount', 'Customer #2.Region'): the link (an index into
+// `links`, its name compared in capitalised form), the field, and the link path to it.
+struct LookupReference {
+  size_t link = 0;
+  const LookupFieldSpec* field = nullptr;
+  std::string linkPath;
+};
+std::optional<LookupReference> ResolveLookupName(const std::vector<LinkSpec>& links,
+                                                 std::string_view name);
+
+}  // namespace cv

@@ -1,0 +1,142 @@
+// Links in definitions: [links] read against the lookup file, lookup items and formulas over
+// lookup fields, the tree corvanta-make writes for them, and the mistakes it refuses.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+#include "definition/definition.h"
+#include "definition/definition_builder.h"
+#include "store/bulk_load.h"
+#include "store/store_dump.h"
+#include "support/e2e_process.h"
+
+namespace cv::test {
+namespace {
+
+const char kCustomer[] = R"([fields]
+CustNo    number
+Branch    text
+Name      text
+Discount  number
+
+[records]
+CustNo,Branch,Name,Discount
+7,North,Ann,10
+7,South,Bob,20
+8,North,Dan,5
+)";
+
+const char kOrders[] = R"([fields]
+CustNo    number
+Branch    text
+Amount    number
+Net       number  formula="Amount - Amount * Customer.Discount / 100"
+
+[links]
+link customer.db on=CustNo=CustNo on=Branch=@2
+
+[layout 1]
+field 1,10 CustNo width=5
+field 2,10 Customer.Name width=20
+
+[records]
+CustNo,Branch,Amount
+7,south,100
+8,South,50
+)";
+
+class DefinitionLinks : public ::testing::Test {
+ protected:
+  DefinitionLinks() {
+    Definition customer = Parse(kCustomer);
+    PageImage image;
+    ImagePageSink sink(image);
+    BulkLoader loader(sink);
+    std::string error;
+    EXPECT_TRUE(EmitDatabaseTree(customer, loader, error)) << error;
+    EXPECT_TRUE(loader.Finish());
+    dir.WriteFile("customer.db", std::string(image.bytes.begin(), image.bytes.end()));
+  }
+
+  Definition Parse(const std::string& text) {
+    Definition def;
+    problems = DefinitionProblems{};
+    auto reader = [this](const std::string& name, std::string& out, std::string& error) {
+      if (dir.ReadFile(name, out)) return true;
+      error = "no such file";
+      return false;
+    };
+    ParseDefinition(text, "orders.def", reader, def, problems);
+    return def;
+  }
+
+  std::string Dump(const Definition& def) {
+    std::ostringstream out;
+    DumpWriter writer(out);
+    std::string error;
+    EXPECT_TRUE(EmitDatabaseTree(def, writer, error)) << error;
+    return out.str();
+  }
+
+  TempDir dir;
+  DefinitionProblems problems;
+};
+
+TEST_F(DefinitionLinks, LinksLookupItemsAndLookupFormulasAreBuilt) {
+  const Definition def = Parse(kOrders);
+  ASSERT_TRUE(problems.empty()) << problems.Messages()[0];
+  const std::string dump = Dump(def);
+  for (const char* line : {
+           // the link: its name and pairs (CustNo = CustNo, Branch = Branch), name and triggers
+           "(10)(5)(1) = 08 43 75 73 74 6F 6D 65 72 00 00 00 00 00 00 00 00 00 00 00 00 02 "
+           "00 02 01 01 00 00 00 02 01 01 00 00 00 00 00 02 01 02 00 00 00 02 01 02 00 00 00 00",
+           "(10)(3)(\"Customer\")(1) = \"\"", "(10)(1)(2)(1) = \"\"",
+           // the lookup item shows Name (3) of the lookup file through the path (1)
+           "(4)(5)(1)(5)(00 02 0A) = 14 0B 01 01 00 01 00 FF 00 02 01 03 00 00 00 00 00 00 00 00 "
+           "02 01 01",
+           // Bob's discount of 20 for the first order; no match for the second
+           "(5)(1)(4) = \"80\"", "(5)(2)(4) = \"50\""})
+    EXPECT_NE(dump.find(line), std::string::npos) << line << "\n" << dump;
+}
+
+TEST_F(DefinitionLinks, MistakesAreRefused) {
+  const std::string fields = "[fields]\nCustNo number\nTotal summary total=CustNo\n";
+  const struct {
+    std::string text;
+    std::string message;
+  } cases[] = {
+      {"[links]\nlink customer.db on=CustNo=CustNo\n", "orders.def:1: [links] comes after"},
+      {fields + "[links]\nlink gone.db on=CustNo=CustNo\n",
+       "orders.def:5: cannot read the lookup file \"gone.db\": no such file"},
+      {fields + "[links]\nlink customer.db on=CustNo=Number\n",
+       "orders.def:5: the lookup file \"customer.db\" has no field \"Number\""},
+      {fields + "[links]\nlink customer.db on=Custno\n", "orders.def:5: on= names a trigger"},
+      {fields + "[links]\nlink customer.db on=Total=CustNo\n",
+       "orders.def:5: a summary field cannot trigger a link"},
+      {fields + "[links]\nlink customer.db on=Nope=CustNo\n", "orders.def:5: unknown field \"Nope\""},
+      {fields + "[links]\nlink customer.db\n", "orders.def:5: a link is: link FILE on="},
+      {fields + "[links]\nlink customer.db on=CustNo=CustNo\n[layout]\nfield 1,1 Customer.Nope width=5\n",
+       "orders.def:7: unknown field \"Customer.Nope\""},
+  };
+  for (const auto& c : cases) {
+    Parse(c.text);
+    ASSERT_FALSE(problems.empty()) << c.text;
+    const std::string first = problems.Messages()[0];
+    EXPECT_EQ(first.substr(0, c.message.size()), c.message) << first;
+  }
+}
+
+TEST_F(DefinitionLinks, ASecondLinkToOneFileIsNumbered) {
+  const Definition def = Parse(
+      "[fields]\nCustNo number\nBranch text\n[links]\nlink customer.db on=CustNo=CustNo\n"
+      "link customer.db on=Branch=Branch\n[layout]\nfield 1,1 \"Customer #2.Name\" width=9\n");
+  ASSERT_TRUE(problems.empty()) << problems.Messages()[0];
+  ASSERT_EQ(def.links.size(), 2u);
+  EXPECT_EQ(def.links[1].name, "Customer #2");
+  ASSERT_EQ(def.layouts[0].items.size(), 1u);
+  EXPECT_EQ(def.layouts[0].items[0].item.linkPath, std::string("\x01\x02", 2));
+}
+
+}  // namespace
+}  // namespace cv::test
