@@ -11,8 +11,9 @@
 //
 // Values have the shapes of the benchmark workload generator (name, city, state, zip,
 // amount, date, time, a note of 6 to 10 words, category, quantity), made deterministically
-// here. The page cache has the program's default size (32 MiB), so get and walk run on a
-// warm cache; the counter `pages` gives the file's size and `levels` the index levels.
+// here. The page cache has the program's size (CORVANTA_CACHE_PAGES, by default 32 MiB, so
+// that get and walk run on a warm cache; CORVANTA_CACHE_PAGES=11 shows the smallest cache);
+// the counter `pages` gives the file's size and `levels` the index levels.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -229,7 +230,7 @@ struct StoreOn {
   cv::CancellingCriticalHandler handler;
   cv::BlockIo io;
   QuietEvents events;
-  cv::Store store{io, events, cv::kDefaultCachePages};
+  cv::Store store{io, events, cv::CachePagesFromEnvironment()};
 };
 
 // The file of the first `records` records, built once per medium and size by the bulk loader.

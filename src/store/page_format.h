@@ -76,8 +76,55 @@ struct Token {
 };
 
 // Decodes the token starting at position `pos`; `limit` is the last valid position (the
-// page's `used`). False when the token does not lie wholly inside 1..limit (damage).
-bool DecodeToken(const uint8_t* page, int pos, int limit, Token& out);
+// page's `used`). False when the token does not lie wholly inside 1..limit (damage). Inline:
+// every scan of a page runs through it.
+inline bool DecodeToken(const uint8_t* page, int pos, int limit, Token& t) {
+  if (limit > kTokenArea) limit = kTokenArea;
+  if (pos < 1 || pos > limit) return false;
+  const uint8_t tag = PosByte(page, pos);
+  const int len = tag & 0x3F;
+  t = Token{};
+  t.start = pos;
+  int p = pos + 1;
+  switch (tag & 0xC0) {
+    case 0xC0:
+      if (len == 0) {
+        t.kind = TokenKind::GroupEnd;
+        t.end = p;
+        return true;
+      }
+      t.kind = TokenKind::GroupOpen;
+      break;
+    case 0x80:
+      t.kind = TokenKind::EmptyEntry;
+      break;
+    case 0x40:
+      t.kind = TokenKind::ShortEntry;
+      t.shortKey = static_cast<uint8_t>(len);
+      t.keyLen = 1;
+      break;
+    default:
+      t.kind = TokenKind::Entry;
+      break;
+  }
+  if (t.kind != TokenKind::ShortEntry) {  // the key bytes follow the tag
+    t.keyPos = p;
+    t.keyLen = len;
+    p += len;
+  }
+  if (t.kind == TokenKind::GroupOpen || t.kind == TokenKind::EmptyEntry) {  // no value
+    if (p - 1 > limit) return false;
+    t.end = p;
+    return true;
+  }
+  if (p > limit) return false;  // the value length byte
+  t.valueLen = PosByte(page, p);
+  t.valuePos = p + 1;
+  p += 1 + t.valueLen;
+  if (p - 1 > limit) return false;
+  t.end = p;
+  return true;
+}
 
 // Size in bytes of the token that stores (key, value) as an entry in its shortest form,
 // and the encoding itself.

@@ -338,11 +338,17 @@ namespace {
 
 ValueKind KindOf(const Tok& t) { return t.isOpen() ? ValueKind::Group : ValueKind::Entry; }
 
-void SetCurrent(Cursor& c, const Tok& t) {
+void SetCurrent(Cursor& c, const Tok& t, bool direct = false) {
   c.page = t.page;
   c.start = static_cast<uint16_t>(t.start);
   c.end = static_cast<uint16_t>(t.end);
   c.kind = t.isOpen() ? CurKind::Group : CurKind::Entry;
+  c.direct = direct;
+}
+
+// Whether the full key k names a key directly in the slot's group.
+bool OneComponentBelow(const KeyPath& path, const KeyPath& k) {
+  return k.comps.size() == path.comps.size() + 1;
 }
 
 std::string ValueOf(StoreTree& tree, const Tok& t) {
@@ -361,7 +367,7 @@ bool Store::Seek(Slot& s, StoreTree& tree, std::string_view key, Tok& found) {
     s.cur.Gap(r.tok.page, static_cast<uint16_t>(r.tok.start));
     return false;
   }
-  SetCurrent(s.cur, r.tok);
+  SetCurrent(s.cur, r.tok, OneComponentBelow(s.path, k));
   found = r.tok;
   return true;
 }
@@ -401,6 +407,8 @@ void Store::StorePut(int slot, std::string_view key, std::string_view value) {
   if (value.size() > 255) Misuse("a value longer than 255 bytes");
   const KeyPath k = FullKey(s, key, false);
   StoreTree tree = TreeFor(s);
+  const bool direct = OneComponentBelow(s.path, k) && !k.groupMarker;
+  if (direct && PutAfterCurrent(s, tree, k, value)) return;
   SearchResult r = tree.Descend(k, kAnyLevel);
   if (r.underEntry) {
     tree.Error();  // a key under an entry that holds a value
@@ -415,7 +423,7 @@ void Store::StorePut(int slot, std::string_view key, std::string_view value) {
         std::memcpy(p.data() + 9 + r.tok.valuePos, value.data(), value.size());
         p.MarkDirty();
       }
-      SetCurrent(s.cur, r.tok);
+      SetCurrent(s.cur, r.tok, direct);
       return;
     }
   }
@@ -434,7 +442,24 @@ void Store::StorePut(int slot, std::string_view key, std::string_view value) {
     if (r.found || r.underEntry) tree.Damaged();
   }
   const StoreTree::Placed w = tree.InsertPath(r.tok.page, r.tok.start, k, r.matched, value);
-  SetCurrent(s.cur, tree.Read(w.page, w.pos));
+  SetCurrent(s.cur, tree.Read(w.page, w.pos), direct);
+}
+
+bool Store::PutAfterCurrent(Slot& s, StoreTree& tree, const KeyPath& k,
+                            std::string_view value) {
+  const Cursor& c = s.cur;
+  if (c.kind != CurKind::Entry || !c.direct) return false;
+  const Tok cur = tree.Read(c.page, c.start);
+  if (!cur.isEntry() || cur.page != c.page || cur.end != c.end) return false;
+  const std::string& comp = k.comps.back();
+  const auto* bytes = reinterpret_cast<const uint8_t*>(comp.data());
+  const int len = static_cast<int>(comp.size());
+  if (CompareBytes(cur.key, cur.keyLen, bytes, len) >= 0) return false;
+  const Tok next = tree.Read(c.page, c.end);
+  if (!next.isEnd() && CompareBytes(next.key, next.keyLen, bytes, len) <= 0) return false;
+  const StoreTree::Placed w = tree.InsertPath(c.page, c.end, k, k.comps.size() - 1, value);
+  SetCurrent(s.cur, tree.Read(w.page, w.pos), true);
+  return true;
 }
 
 void Store::StoreDelete(int slot, std::string_view key) {
@@ -460,7 +485,7 @@ bool Store::ReadCurrent(Slot& s, const Tok& t, std::string& key, std::string* va
   key = OneComponentKey(t.Key());
   if (value) *value = ValueOf(tree, t);
   if (kind) *kind = KindOf(t);
-  SetCurrent(s.cur, t);
+  SetCurrent(s.cur, t, true);
   return true;
 }
 

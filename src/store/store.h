@@ -174,6 +174,10 @@ class Store {
   // Searches the key from the slot's group down to the leaves; the slot stands at it (true,
   // `found` is its token) or at the place where it would be.
   bool Seek(Slot& s, StoreTree& tree, std::string_view key, Tok& found);
+  // A key of the slot's group that sorts between the slot's current entry and the token
+  // after it goes in right there, without a search from the root: the place the search
+  // would find, so the bytes are the same. False (nothing done) when that is not the case.
+  bool PutAfterCurrent(Slot& s, StoreTree& tree, const KeyPath& k, std::string_view value);
   bool ReadCurrent(Slot& s, const Tok& t, std::string& key, std::string* value,
                    ValueKind* kind);
   bool Step(int slot, bool forward, std::string& key, std::string* value, ValueKind* kind);

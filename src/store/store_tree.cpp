@@ -41,10 +41,6 @@ int CompareBytes(const uint8_t* a, int alen, const uint8_t* b, int blen) {
   return alen < blen ? -1 : (alen > blen ? 1 : 0);
 }
 
-static int CompareTok(const Tok& t, const std::string& comp) {
-  return CompareBytes(t.key, t.keyLen, reinterpret_cast<const uint8_t*>(comp.data()),
-                      static_cast<int>(comp.size()));
-}
 
 // ---- cursors ----
 
@@ -120,7 +116,10 @@ PageRef StoreTree::Page(uint16_t n) {
 }
 
 int StoreTree::RootLevel() { return Page(1).word(hdr::Level); }
-uint16_t StoreTree::PageCount() { return Page(1).word(hdr::Next); }
+uint16_t StoreTree::PageCount() {
+  if (pageCount_ == 0) pageCount_ = Page(1).word(hdr::Next);
+  return pageCount_;
+}
 
 static void FillTok(const uint8_t* data, const Token& t, uint16_t page, Tok& out) {
   out.page = page;
@@ -166,23 +165,38 @@ uint16_t StoreTree::ChildOf(const Tok& t) {
 }
 
 Tok StoreTree::SkipGroup(const Tok& open, uint16_t* lastChild) {
-  PageRef p = Page(open.page);
-  const bool index = p.word(hdr::Level) > 0;
-  p = PageRef();
+  uint16_t page = open.page;
+  int pos = open.end;
+  PageRef p = Page(page);
+  const uint16_t level = p.word(hdr::Level);
+  const bool index = level > 0;
+  const int hopLimit = PageCount();
   int depth = 1;
-  long steps = 0;
-  const long limit = static_cast<long>(PageCount()) * kTokenArea + kTokenArea;
-  Tok t = Read(open.page, open.end);
-  for (;;) {
-    if (++steps > limit) Damaged();
-    if (t.isOpen()) {
-      ++depth;
-    } else if (t.isEnd()) {
-      if (--depth == 0) return t;
-    } else if (index && lastChild) {
-      *lastChild = ChildOf(t);
+  for (int hops = 0;; ++hops) {
+    const uint8_t* d = p.data();
+    const int used = p.word(hdr::Used);
+    for (Token t; pos <= used; pos = t.end) {
+      if (!DecodeToken(d, pos, used, t)) Damaged();
+      if (t.kind == TokenKind::GroupOpen) {
+        ++depth;
+      } else if (t.kind == TokenKind::GroupEnd) {
+        if (--depth > 0) continue;
+        Tok end;
+        FillTok(d, t, page, end);
+        return end;
+      } else if (index && lastChild) {
+        if (t.valueLen < 2) Damaged();
+        *lastChild = GetWord(d, 9 + t.valuePos);
+        if (*lastChild == 0) Damaged();
+      }
     }
-    t = Read(t.page, t.end);
+    // On to the next page of the level, past its context header.
+    const uint16_t next = page == 1 ? 0 : p.word(hdr::Next);
+    if (next == 0 || hops > hopLimit) Damaged();
+    p = Page(next);
+    if (p.word(hdr::Level) != level) Damaged();
+    page = next;
+    pos = p.word(hdr::First);
   }
 }
 
@@ -201,10 +215,67 @@ uint16_t StoreTree::LastChildOnPage(uint16_t page) {
   return child;
 }
 
+namespace {
+
+// The tokens of one level, read in place on the pinned page and crossing into the next page
+// of the level (past its context header) where a page ends. The scan only reads: the page
+// it holds does not change while it holds it.
+class LevelScan {
+ public:
+  LevelScan(StoreTree& tree, uint16_t page, int pos) : tree_(tree) { Enter(page, pos); }
+
+  const Token& tok() const { return t_; }
+  uint16_t page() const { return page_; }
+  const uint8_t* key() const {
+    return t_.kind == TokenKind::ShortEntry ? &t_.shortKey : p_.data() + 9 + t_.keyPos;
+  }
+  // Index pages: the child page the current entry names.
+  uint16_t Child() const {
+    if (!t_.isEntry() || t_.valueLen < 2) tree_.Damaged();
+    const uint16_t child = GetWord(p_.data(), 9 + t_.valuePos);
+    if (child == 0) tree_.Damaged();
+    return child;
+  }
+  Tok Current() const {
+    Tok out;
+    FillTok(p_.data(), t_, page_, out);
+    return out;
+  }
+  void Next() { Enter(page_, t_.end); }
+  // The token at (page, pos), or the first own token of a later page when pos lies past
+  // the end of this one.
+  void Enter(uint16_t page, int pos) {
+    if (!p_ || page != page_) {
+      p_ = tree_.Page(page);
+      page_ = page;
+      level_ = p_.word(hdr::Level);
+    }
+    for (int hops = 0; pos > p_.word(hdr::Used); ++hops) {
+      const uint16_t next = page_ == 1 ? 0 : p_.word(hdr::Next);
+      if (next == 0 || hops > static_cast<int>(kMaxBlocks)) tree_.Damaged();
+      p_ = tree_.Page(next);
+      if (p_.word(hdr::Level) != level_) tree_.Damaged();
+      page_ = next;
+      pos = p_.word(hdr::First);
+    }
+    if (!DecodeToken(p_.data(), pos, p_.word(hdr::Used), t_)) tree_.Damaged();
+  }
+
+ private:
+  StoreTree& tree_;
+  PageRef p_;
+  uint16_t page_ = 0;
+  uint16_t level_ = 0;
+  Token t_;
+};
+
+}  // namespace
+
 SearchResult StoreTree::Descend(const KeyPath& key, int targetLevel) {
   if (key.comps.empty()) Misuse("search for an empty path");
   uint16_t page = 1;
   int level = RootLevel();
+  const long limit = static_cast<long>(PageCount()) * kTokenArea + kTokenArea;
   for (int depth = 0;; ++depth) {
     if (depth > 64) Damaged();
     SearchResult r;
@@ -213,27 +284,32 @@ SearchResult StoreTree::Descend(const KeyPath& key, int targetLevel) {
     uint16_t lastChild = 0;
     const uint16_t startPage = page;
     size_t i = 0;
-    Tok t = Read(page, 1);
+    LevelScan s(*this, page, 1);
     long steps = 0;
-    const long limit = static_cast<long>(PageCount()) * kTokenArea + kTokenArea;
     for (;;) {
-      const std::string& comp = key.comps[i];
+      const uint8_t* comp = reinterpret_cast<const uint8_t*>(key.comps[i].data());
+      const int compLen = static_cast<int>(key.comps[i].size());
       bool found = false;
       for (;;) {
         if (++steps > limit) Damaged();
-        if (t.isEnd()) break;
-        const int cmp = CompareTok(t, comp);
+        const Token& t = s.tok();
+        if (t.kind == TokenKind::GroupEnd) break;
+        const int cmp = CompareBytes(s.key(), t.keyLen, comp, compLen);
         if (cmp > 0) break;
         if (cmp == 0) {
           found = true;
           break;
         }
-        if (t.isOpen()) {
-          t = SkipGroup(t, index ? &lastChild : nullptr);
-        } else if (index) {
-          lastChild = ChildOf(t);
+        if (t.kind == TokenKind::GroupOpen) {
+          Tok open;
+          open.page = s.page();
+          open.end = t.end;
+          const Tok end = SkipGroup(open, index ? &lastChild : nullptr);
+          s.Enter(end.page, end.end);
+        } else {
+          if (index) lastChild = s.Child();
+          s.Next();
         }
-        t = Read(t.page, t.end);
       }
       if (!found) {
         r.matched = i;
@@ -244,17 +320,18 @@ SearchResult StoreTree::Descend(const KeyPath& key, int targetLevel) {
         r.matched = i + 1;
         break;
       }
-      if (t.isOpen()) {
+      if (s.tok().kind == TokenKind::GroupOpen) {
         ++i;
-        t = Read(t.page, t.end);
+        s.Next();
         continue;
       }
       r.underEntry = true;
       r.matched = i + 1;
-      if (index) lastChild = ChildOf(t);
+      if (index) lastChild = s.Child();
       break;
     }
-    r.tok = t;
+    r.tok = s.Current();
+    const Tok& t = r.tok;
     // The child in effect before the stopping token.
     uint16_t child = lastChild;
     if (index && child == 0) {

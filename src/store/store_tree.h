@@ -65,10 +65,14 @@ struct Cursor {
   uint16_t start = 0;
   uint16_t end = 0;
   CurKind kind = CurKind::None;
+  // The token stands directly in the group of the slot that holds the cursor (not in a
+  // group nested in it): a put or get of one component, a step of a walk.
+  bool direct = false;
   void Gap(uint16_t pg, uint16_t pos) {
     page = pg;
     start = end = pos;
     kind = CurKind::None;
+    direct = false;
   }
 };
 
@@ -155,12 +159,16 @@ class StoreTree {
   // Header words, checked: a page whose first/used cannot be right is damage.
   PageRef Page(uint16_t n);
   int RootLevel();
+  // Page 1's page count, read once and again after each allocation: the bound of every
+  // walk along a level.
   uint16_t PageCount();
 
   // Reads the token at (page, pos) of a level, crossing into the next page of the level
   // when pos lies past `used`. The token's page and start are those it was read from.
   Tok Read(uint16_t page, int pos);
-  // The position after the group whose opening is `open` (crossing pages).
+  // The group end that closes the group whose opening is `open` (crossing pages). On an
+  // index level `lastChild` receives the child of the last entry passed, if any. Reads the
+  // tags and lengths in place, page by page.
   Tok SkipGroup(const Tok& open, uint16_t* lastChild = nullptr);
   uint16_t ChildOf(const Tok& t);  // index pages: the entry's child page
 
@@ -259,6 +267,7 @@ class StoreTree {
   CursorRegistry& cursors_;
   BlockFile& file_;
   std::function<void(BlockFile&)> compress_;
+  uint16_t pageCount_ = 0;  // 0: not read yet
 };
 
 }  // namespace cv

@@ -13,7 +13,10 @@ int Used(const PageRef& p) { return p.word(hdr::Used); }
 int First(const PageRef& p) { return p.word(hdr::First); }
 }  // namespace
 
-PageRef StoreTree::Alloc(uint16_t& n) { return cache_.AllocPage(file_, n, compress_); }
+PageRef StoreTree::Alloc(uint16_t& n) {
+  pageCount_ = 0;  // the allocation may add a page at the end
+  return cache_.AllocPage(file_, n, compress_);
+}
 
 void StoreTree::Free(uint16_t n) {
   {
