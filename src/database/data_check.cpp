@@ -11,6 +11,9 @@
 #include "database/record_index.h"
 #include "store/page_format.h"
 #include "store/store_dump.h"
+#include "store/throwing_events.h"
+#include "platform/critical.h"
+#include "platform/memoryfs.h"
 
 namespace cv {
 
@@ -308,6 +311,28 @@ class DataChecker {
 
 std::vector<std::string> CheckDatabaseData(Store& store, int db, size_t limit) {
   return DataChecker(store, db, limit).Run();
+}
+
+std::vector<std::string> CheckDatabaseImage(const PageImage& image) {
+  MemoryFileSystem fs;
+  const std::string name = "/check.db";
+  fs.PutFile(name, std::string(image.bytes.begin(), image.bytes.end()));
+  CriticalFlags flags;
+  CancellingCriticalHandler handler;
+  BlockIo io(fs, flags, handler);
+  ThrowingStoreEvents events;  // the data level stops at what the store cannot read
+  Store store(io, events, 1024);
+  try {
+    if (!store.OpenStoreFile(slots::Database, name)) return {"the file does not open as a store"};
+    ValueKind kind = ValueKind::None;
+    std::string value;
+    if (!store.StoreGet(slots::Database, KeyByte(cat::Fields), value, &kind) ||
+        kind != ValueKind::Group)
+      return {};
+    return CheckDatabaseData(store, slots::Database);
+  } catch (const StoreReportError& e) {
+    return {std::string("the data does not read: ") + e.what()};
+  }
 }
 
 }  // namespace cv

@@ -27,9 +27,16 @@
 #include <vector>
 
 #include "store/store.h"
+#include "store/store_dump.h"
 
 namespace cv {
 
 std::vector<std::string> CheckDatabaseData(Store& store, int db, size_t limit = 100);
+
+// The data level of a file's page image, through a store on a copy of it in memory: the
+// problems of CheckDatabaseData, one line saying what the store could not read when it
+// reported damage, and nothing for a store that is not a database (no field catalogue (3)).
+// REQUIRES: the image passes the structure check.
+std::vector<std::string> CheckDatabaseImage(const PageImage& image);
 
 }  // namespace cv

@@ -3,7 +3,6 @@
 
 #include "definition/definition_printer.h"
 #include "modes.h"
-#include "store/store_check.h"
 
 namespace cv::tools {
 
@@ -25,7 +24,8 @@ int RunDefinition(const std::string& path) {
   }
   // What could be read is printed all the same (it may save work), but a damaged file is
   // not a success: the definition does not build the file it came from.
-  const size_t problems = CheckStoreImage(image).size();
+  bool structural = false;
+  const size_t problems = FileProblems(image, structural).size();
   if (problems > 0) {
     std::fprintf(stderr, "corvanta-dump: %s: the file is damaged (--check finds %zu problem%s)\n",
                  path.c_str(), problems, problems == 1 ? "" : "s");

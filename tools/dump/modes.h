@@ -3,6 +3,7 @@
 // name), and returns the exit status: 0 done, 1 the file is damaged, 2 it cannot be read.
 #pragma once
 #include <string>
+#include <vector>
 
 #include "store/store_dump.h"
 
@@ -12,6 +13,10 @@ namespace cv::tools {
 // beside the file, says so on stderr and reads the file as its next open will see it:
 // rolled back to its last commit (in memory; nothing on the disk changes).
 bool ReadStoreFile(const std::string& path, PageImage& image);
+
+// Every problem of the file: those of its structure (`structural` set), or when there are
+// none those of its data.
+std::vector<std::string> FileProblems(const PageImage& image, bool& structural);
 
 // Prints the key tree, one key per line.
 int RunDump(const std::string& path);

@@ -1,0 +1,102 @@
+#!/bin/sh
+# Builds every fuzz target (clang, -DCORVANTA_FUZZ=ON, in build-fuzz/ of the checkout) and
+# runs each for SECONDS on its own corpus, seeded from fuzz/seeds/ and from small files made
+# of those seeds. -timeout=10 makes a loop a finding, like a crash or a leak. Prints one
+# line a target: its executions and its findings (the files libFuzzer wrote, kept in
+# WORK/findings/TARGET/). Exits 1 when anything was found.
+#
+# usage: fuzz/run_all.sh SECONDS [TARGET ...]
+#   CORVANTA_FUZZ_BUILD  the build directory (default: build-fuzz in the checkout)
+#   CORVANTA_FUZZ_WORK   corpora, findings and logs (default: BUILD/fuzz-work)
+#   CORVANTA_FUZZ_JOBS   targets run at once (default: 1)
+set -eu
+secs=${1:?usage: fuzz/run_all.sh SECONDS [TARGET ...]}
+shift
+src=$(cd "$(dirname "$0")/.." && pwd)
+build=${CORVANTA_FUZZ_BUILD:-$src/build-fuzz}
+work=${CORVANTA_FUZZ_WORK:-$build/fuzz-work}
+jobs=${CORVANTA_FUZZ_JOBS:-1}
+all="fuzz_storefile fuzz_dumptext fuzz_storeopen fuzz_rollback fuzz_keyscript fuzz_keydecoder fuzz_definition fuzz_printdefinition fuzz_formula"
+targets=${*:-$all}
+
+cmake -S "$src" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCORVANTA_FUZZ=ON \
+  -DCORVANTA_BENCH=OFF >/dev/null
+cmake --build "$build" --target fuzz_targets corvanta-make >/dev/null
+
+seeds=$work/seeds
+rm -rf "$seeds"
+mkdir -p "$seeds/db" "$seeds/dumps" "$seeds/definitions" "$seeds/keys" "$seeds/terminal" \
+  "$seeds/rollback" "$seeds/formulas"
+cp "$src"/fuzz/seeds/dumps/* "$seeds/dumps/"
+cp "$src"/fuzz/seeds/keys/* "$seeds/keys/"
+# Small store files (a few pages: many executions a second), made by the program's builder.
+for d in "$src"/fuzz/seeds/dumps/*.dump; do
+  "$build/corvanta-make" --from-dump "$d" "$seeds/db/$(basename "$d" .dump).db"
+done
+for d in "$src"/fuzz/seeds/definitions/*.def; do
+  "$build/corvanta-make" "$d" "$seeds/db/$(basename "$d" .def).db"
+  # The definition target takes a mode byte first.
+  { printf '\000'; cat "$d"; } >"$seeds/definitions/$(basename "$d")"
+done
+# Formula text after its rounding byte.
+printf '\002Balance * 2 + 1' >"$seeds/formulas/text.bin"
+# Terminal bytes: the mode byte, then keys and escape sequences.
+printf '\000abc\033[A\033[1;5D\033OP\033[15~\177\010\033' >"$seeds/terminal/keys.bin"
+printf '\001\033[200~x\033[M\303\251\033[24;2~' >"$seeds/terminal/more.bin"
+# A two-block file and a journal that restores its first block.
+python3 - "$seeds/rollback/journal.bin" <<'PY'
+import struct, sys, zlib
+file = bytes([0x41]) * 512 + bytes([0x42]) * 512
+original = bytes([0x61]) * 512
+salt = 0x12345678
+head = b"CVJRNL1\n" + struct.pack("<IIQI", 512, salt, len(file), zlib.crc32(original))
+head += struct.pack("<I", zlib.crc32(head))
+head += bytes(512 - len(head))
+entry = struct.pack("<I", 1)
+entry += struct.pack("<I", zlib.crc32(original, zlib.crc32(struct.pack("<II", salt, 1))))
+entry += original
+split = len(file)
+open(sys.argv[1], "wb").write(bytes([split // 64, split % 64]) + file + head + entry)
+PY
+
+seeds_of() {
+  case $1 in
+    fuzz_storefile | fuzz_storeopen | fuzz_printdefinition) echo db ;;
+    fuzz_dumptext) echo dumps ;;
+    fuzz_definition) echo definitions ;;
+    fuzz_keyscript) echo keys ;;
+    fuzz_keydecoder) echo terminal ;;
+    fuzz_rollback) echo rollback ;;
+    fuzz_formula) echo formulas ;;
+  esac
+}
+
+run() {
+  t=$1
+  corpus=$work/corpus/$t
+  findings=$work/findings/$t
+  mkdir -p "$corpus" "$findings"
+  cp "$seeds/$(seeds_of "$t")"/* "$corpus/"
+  "$build/fuzz/$t" -max_total_time="$secs" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+    -artifact_prefix="$findings/" "$corpus" >"$work/$t.log" 2>&1 || true
+}
+
+running=0
+for t in $targets; do
+  run "$t" &
+  running=$((running + 1))
+  if [ "$running" -ge "$jobs" ]; then
+    wait
+    running=0
+  fi
+done
+wait
+
+total=0
+for t in $targets; do
+  execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$work/$t.log")
+  found=$(find "$work/findings/$t" -type f | wc -l)
+  total=$((total + found))
+  printf '%-22s %12s executions %4s findings\n' "$t" "${execs:-?}" "$found"
+done
+[ "$total" -eq 0 ]
