@@ -36,14 +36,6 @@ std::string NameOf(Store& store, int db, const LayoutItem& item, ExportLookups* 
   return name;
 }
 
-// The fields of the open file the values are read from (lookup fields stand as empty
-// keys, which no record holds).
-std::vector<std::string> OwnFieldKeys(const std::vector<ExportField>& fields) {
-  std::vector<std::string> keys;
-  for (const ExportField& f : fields) keys.push_back(f.isLookup() ? std::string() : f.field);
-  return keys;
-}
-
 }  // namespace
 
 bool IsExportedItem(const LayoutItem& item) {
@@ -81,15 +73,25 @@ std::string ExportNumberText(const ExportField& field, std::string_view value) {
 
 ExportValueReader::ExportValueReader(Store& store, int db, const std::vector<ExportField>& fields,
                                      ExportLookups* lookups)
-    : fields_(fields), lookups_(lookups), record_(store, db, OwnFieldKeys(fields)),
+    : fields_(fields), lookups_(lookups), record_(store, db, OwnFields(fields)),
       values_(fields.size()) {}
+
+std::vector<std::string> ExportValueReader::OwnFields(const std::vector<ExportField>& fields) {
+  std::vector<std::string> keys;
+  for (const ExportField& f : fields) keys.push_back(f.isLookup() ? std::string() : f.field);
+  return keys;
+}
 
 void ExportValueReader::Read(std::string_view record) {
   record_.Read(record);
+  Read(record, record_.values());
+}
+
+void ExportValueReader::Read(std::string_view record, const std::vector<FieldText>& own) {
   if (lookups_) lookups_->StartRecord(record);
   for (size_t i = 0; i < fields_.size(); ++i) {
     if (!fields_[i].isLookup()) {
-      values_[i] = record_.values()[i];
+      values_[i] = own[i];
       continue;
     }
     values_[i].clear();

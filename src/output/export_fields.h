@@ -75,6 +75,11 @@ class ExportValueReader {
   ExportValueReader(Store& store, int db, const std::vector<ExportField>& fields,
                     ExportLookups* lookups);
   void Read(std::string_view record);
+  // The same with the values of OwnFields() read elsewhere (a RecordScan).
+  void Read(std::string_view record, const std::vector<FieldText>& own);
+  // The field keys of the open file the values are read from, one per field (a lookup
+  // field stands as an empty key, which no record holds).
+  static std::vector<std::string> OwnFields(const std::vector<ExportField>& fields);
   const std::vector<FieldText>& values() const { return values_; }
 
  private:

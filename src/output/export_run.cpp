@@ -17,28 +17,64 @@ constexpr size_t kWriteChunk = 32 * 1024;
 // The browse set in browsing order.
 class RecordWalk {
  public:
-  RecordWalk(const ExportWorld& w, const ExportJob& job)
+  virtual ~RecordWalk() = default;
+  virtual bool First(RecordKey& out) = 0;
+  virtual bool Next(RecordKey& record) = 0;
+  // The values of the export's own fields when the walk has read them with the record.
+  virtual const std::vector<FieldText>* Values() const { return nullptr; }
+};
+
+// Sorted: through the sort plug point; otherwise the browse set's members in key order,
+// through a copy of its slot.
+class SetWalk final : public RecordWalk {
+ public:
+  SetWalk(const ExportWorld& w, const ExportJob& job)
       : w_(w), job_(job), copy_(w.store, job.sorted ? -1 : w.store.CopySlot(job.browseSet)) {}
 
-  bool First(RecordKey& out) {
-    if (job_.startAt.empty()) return Step(RecordStep::First, {}, out);
-    const bool there = job_.sorted ? job_.setCount > 0
-                                   : w_.store.StoreHas(copy_.get(), job_.startAt);
-    if (there) out = job_.startAt;
-    return there;
+  bool First(RecordKey& out) override {
+    if (job_.sorted) {
+      if (job_.startAt.empty()) return Sorted(RecordStep::First, {}, out);
+      if (job_.setCount > 0) out = job_.startAt;
+      return job_.setCount > 0;
+    }
+    if (job_.startAt.empty()) return KeyOrderStep(w_.store, copy_.get(), RecordStep::First, {}, out);
+    std::string value;
+    if (!w_.store.StoreGet(copy_.get(), job_.startAt, value)) return false;
+    out = job_.startAt;
+    return true;
   }
-  bool Next(RecordKey& record) { return Step(RecordStep::Next, RecordKey(record), record); }
+  bool Next(RecordKey& record) override {
+    if (job_.sorted) return Sorted(RecordStep::Next, RecordKey(record), record);
+    return w_.store.StoreNextKey(copy_.get(), record);  // the copy stays where it was
+  }
 
  private:
-  bool Step(RecordStep step, const RecordKey& from, RecordKey& out) {
-    if (job_.sorted)
-      return w_.sortOrder.SortedStep(w_.store, w_.db, job_.browseSet, step, from, out);
-    return KeyOrderStep(w_.store, copy_.get(), step, from, out);
+  bool Sorted(RecordStep step, const RecordKey& from, RecordKey& out) {
+    return w_.sortOrder.SortedStep(w_.store, w_.db, job_.browseSet, step, from, out);
   }
 
   const ExportWorld& w_;
   const ExportJob& job_;
   LentSlot copy_;
+};
+
+// All records, unsorted: read with their values in one pass over the pages.
+class ScanWalk final : public RecordWalk {
+ public:
+  ScanWalk(const ExportWorld& w, const ExportJob& job, const std::vector<ExportField>& fields)
+      : w_(w), job_(job), scan_(w.store, w.db, ExportValueReader::OwnFields(fields), job.startAt) {}
+
+  bool First(RecordKey& out) override {
+    if (!scan_.Next(out)) return false;
+    return job_.startAt.empty() || out == job_.startAt;  // resuming needs the record itself
+  }
+  bool Next(RecordKey& record) override { return scan_.Next(record); }
+  const std::vector<FieldText>* Values() const override { return &scan_.values(); }
+
+ private:
+  const ExportWorld& w_;
+  const ExportJob& job_;
+  RecordScan scan_;
 };
 
 // Lookup fields through the link plug point: the value of the record the link path leads
@@ -70,7 +106,9 @@ class ExportSink {
   virtual bool Create(const std::string& name) = 0;
   // False when a write failed.
   virtual bool Header() = 0;
-  virtual bool Record(const RecordKey& record, uint32_t count) = 0;
+  // `values`: the record's own values when the walk has read them, else null.
+  virtual bool Record(const RecordKey& record, uint32_t count,
+                      const std::vector<FieldText>* values) = 0;
   // Writes what is left (the trailer when `completed`) and closes. False when a write failed.
   virtual bool Finish(bool completed, uint32_t written) = 0;
   // The name of the created file as opened.
@@ -91,8 +129,10 @@ class FileSink final : public ExportSink {
     writer_->Header(buffer_);
     return Drain(false);
   }
-  bool Record(const RecordKey& record, uint32_t) override {
-    values_.Read(record);
+  bool Record(const RecordKey& record, uint32_t,
+              const std::vector<FieldText>* values) override {
+    if (values) values_.Read(record, *values);
+    else values_.Read(record);
     writer_->Record(values_.values(), buffer_);
     return Drain(false);
   }
@@ -136,7 +176,8 @@ class DatabaseSink final : public ExportSink {
       : out_(w.store, w.db, layout, fields) {}
   bool Create(const std::string& name) override { return out_.Create(name); }
   bool Header() override { return true; }
-  bool Record(const RecordKey& record, uint32_t count) override {
+  bool Record(const RecordKey& record, uint32_t count,
+              const std::vector<FieldText>*) override {
     out_.AddRecord(record, count);
     return true;
   }
@@ -155,7 +196,7 @@ ExportEnd WriteRecords(ExportSink& sink, RecordWalk& walk, WorkProgress& progres
     result.lastRecord = record;
     progress.Advance(static_cast<int64_t>(result.written) + 1);
     if (progress.CancelRequested()) return ExportEnd::Cancelled;
-    if (!sink.Record(record, result.written + 1)) return ExportEnd::WriteFailed;
+    if (!sink.Record(record, result.written + 1, walk.Values())) return ExportEnd::WriteFailed;
     ++result.written;
   }
   return ExportEnd::Completed;
@@ -183,8 +224,12 @@ ExportResult ExportRecords(const ExportWorld& world, const ExportJob& job,
     result.end = ExportEnd::CreateFailed;
     return result;
   }
-  RecordWalk walk(world, job);
-  result.end = sink->Header() ? WriteRecords(*sink, walk, progress, result)
+  std::unique_ptr<RecordWalk> walk;
+  if (job.allRecords && !job.sorted && job.type != ExportType::Corvanta)
+    walk = std::make_unique<ScanWalk>(world, job, fields);
+  else
+    walk = std::make_unique<SetWalk>(world, job);
+  result.end = sink->Header() ? WriteRecords(*sink, *walk, progress, result)
                               : ExportEnd::WriteFailed;
   const bool finished = sink->Finish(result.end == ExportEnd::Completed, result.written);
   if (result.end != ExportEnd::Cancelled && !finished) result.end = ExportEnd::WriteFailed;

@@ -5,7 +5,7 @@
 //
 // Order: sorted, the records come from the SortOrder plug point in sort order; otherwise
 // in identifier order of the browse set (walked through a copy of its slot, so browsing
-// keeps its place). A run from `startAt` (resume) begins with that record: sorted, at the
+// keeps its place; all records are read in one pass over the pages). A run from `startAt` (resume) begins with that record: sorted, at the
 // record in sort order; unsorted, only when the browse set holds it (else nothing is
 // written).
 //
@@ -42,6 +42,10 @@ struct ExportJob {
   LayoutId layout = 0;   // the output layout
   int browseSet = -1;
   bool sorted = false;
+  // The browse set is all records (5): an unsorted export into a file then reads them in
+  // one pass over the pages (the new database of the own format is written meanwhile, so
+  // that one reads record by record).
+  bool allRecords = false;
   uint32_t setCount = 0;  // RecordCount for all records, FoundCount for the found set
   RecordKey startAt;      // empty: from the first record
 };

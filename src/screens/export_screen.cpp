@@ -130,7 +130,8 @@ bool RunExport(RecordContext& rc, const ExportTools& tools, LayoutId layout, boo
   job.layout = layout;
   job.browseSet = st.browseSet;
   job.sorted = st.sortedFlag;
-  job.setCount = st.browseSet == slots::FoundSet ? st.foundCount : st.recordCount;
+  job.allRecords = st.browseSet != slots::FoundSet;
+  job.setCount = job.allRecords ? st.recordCount : st.foundCount;
   if (resume) job.startAt = st.currentRecordKey.empty() ? NoRecordKey() : st.currentRecordKey;
   const ExportWorld world{rc.store, rc.db, tools.io, tools.clock, *rc.plugs.sortOrder,
                           *rc.plugs.links};

@@ -44,5 +44,34 @@ TEST_F(RecordValuesTest, ReadsEntriesAndPartsOfOneRecord) {
   for (const FieldText& t : reader.values()) EXPECT_EQ(t.text, "");
 }
 
+TEST_F(RecordValuesTest, ScansTheRecordsInKeyOrderFromAnyRecord) {
+  for (const char* name : {"ann", "bob", "cy"}) {
+    const RecordKey r = CreateRecord(s(), 1);
+    PutFieldValue(s(), 1, r, kA, name);
+  }
+  PutFieldParts(s(), 1, KS({"\x02"}), kB, {"x", "y"});
+  struct Case {
+    std::string from;
+    std::vector<std::string> names;
+  };
+  const Case cases[] = {
+      {"", {"ann", "bob", "cy"}},
+      {KS({"\x02"}), {"bob", "cy"}},
+      {KS({"\x03"}), {"cy"}},
+      {KS({"\x09"}), {}},  // after the last record
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Hex(c.from));
+    RecordScan scan(s(), 1, {kA, kB}, c.from);
+    std::vector<std::string> names;
+    RecordKey record;
+    while (scan.Next(record)) {
+      names.push_back(scan.values()[0].text);
+      EXPECT_EQ(scan.values()[1].text, record == KS({"\x02"}) ? "xy" : "") << Hex(record);
+    }
+    EXPECT_EQ(names, c.names);
+  }
+}
+
 }  // namespace
 }  // namespace cv::test

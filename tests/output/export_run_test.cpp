@@ -44,6 +44,7 @@ class ExportRunTest : public ExportDatabaseTest {
     job.fileName = name;
     job.layout = 2;
     job.browseSet = set < 0 ? all_.get() : set;
+    job.allRecords = set < 0;
     job.setCount = count;
     return job;
   }

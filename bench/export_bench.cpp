@@ -1,0 +1,149 @@
+// Exporting the generated workload (workload.h, 100,000 records of 10 fields) to
+// comma-separated text, against SQLite in the same run:
+//   Corvanta        ExportRecords to ASCII through a layout of the ten fields (amount with
+//                   2 decimals, qty with none), all records in key order, into a file
+//   SqliteShell     the sqlite3 program's `.mode csv` export of the same table into a file
+//                   (a whole process: `sqlite3 -csv FILE "SELECT * FROM t" > out.csv`)
+//   SqliteInProcess the same rows stepped through the C interface and written as the shell
+//                   writes them (quotes where a value needs them), without the process
+// Each iteration writes its file afresh.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "database/layout_model.h"
+#include "database/links.h"
+#include "database/record_order.h"
+#include "database/work_progress.h"
+#include "output/export_run.h"
+#include "store/page_format.h"
+#include "workload.h"
+
+namespace {
+
+using bench::Fail;
+
+const std::vector<std::string> kFields = {"name", "city",  "state", "zip",      "amount",
+                                          "date", "time",  "note",  "category", "qty"};
+
+bench::Workload& W() {
+  static bench::Workload w(kFields, "");
+  return w;
+}
+
+// Layout 1 gets one item a field on line 1, 24 columns each, the numbers with decimals.
+void PutExportLayout(cv::Store& s) {
+  for (size_t i = 0; i < kFields.size(); ++i) {
+    cv::LayoutItem item;
+    item.line = static_cast<uint16_t>(i + 1);
+    item.column = 1;
+    item.width = 24;
+    item.attribute = cv::kFieldAttribute;
+    item.field = W().fields[i];
+    item.type = kFields[i] == "amount" || kFields[i] == "qty" ? cv::FieldType::Number
+                : kFields[i] == "date"                        ? cv::FieldType::Date
+                                                              : cv::FieldType::Text;
+    if (kFields[i] == "amount") item.format = 0xD2;
+    if (kFields[i] == "qty") item.format = 0xD0;
+    cv::PutLayoutItem(s, 1, 1, item);
+  }
+}
+
+size_t FileSize(const std::string& path) {
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return 0;
+  std::fseek(f, 0, SEEK_END);
+  const long n = std::ftell(f);
+  std::fclose(f);
+  return n < 0 ? 0 : static_cast<size_t>(n);
+}
+
+void BM_Export_Corvanta(benchmark::State& state) {
+  cv::Store& s = *W().store;
+  PutExportLayout(s);
+  const std::string out = W().dir + "/out.asc";
+  cv::Clock clock;
+  cv::KeyOrder order;
+  cv::NoLinks links;
+  const cv::ExportWorld world{s, 1, *W().io, clock, order, links};
+  cv::QuietProgress quiet;
+  uint32_t written = 0;
+  for (auto _ : state) {
+    cv::LentSlot records(s, s.OpenSubtree(1, cv::KeyByte(5)));
+    cv::ExportJob job;
+    job.type = cv::ExportType::Ascii;
+    job.fileName = out;
+    job.layout = 1;
+    job.browseSet = records.get();
+    job.allRecords = true;
+    job.setCount = static_cast<uint32_t>(W().records);
+    const cv::ExportResult r = cv::ExportRecords(world, job, quiet);
+    if (r.end != cv::ExportEnd::Completed) Fail("the export did not complete");
+    written = r.written;
+  }
+  if (written != static_cast<uint32_t>(W().records)) Fail("the export missed records");
+  state.counters["records"] = written;
+  state.counters["bytes"] = static_cast<double>(FileSize(out));
+}
+
+void BM_Export_SqliteShell(benchmark::State& state) {
+  const std::string out = W().dir + "/out.csv";
+  const std::string command = "sqlite3 -csv '" + W().dir + "/records.sqlite' " +
+                              "'SELECT * FROM t' > '" + out + "'";
+  for (auto _ : state)
+    if (std::system(command.c_str()) != 0) Fail("sqlite3 failed");
+  state.counters["bytes"] = static_cast<double>(FileSize(out));
+}
+
+// A value as the shell's csv mode writes it: in quotes, each quote doubled, when it holds
+// a comma, a quote or a line end.
+void PutCsvValue(std::string& out, const char* text) {
+  const std::string_view v(text ? text : "");
+  if (v.find_first_of(",\"\r\n") == std::string_view::npos) {
+    out += v;
+    return;
+  }
+  out += '"';
+  for (char c : v) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  out += '"';
+}
+
+void BM_Export_SqliteInProcess(benchmark::State& state) {
+  bench::Sqlite& q = W().sql;
+  const std::string out = W().dir + "/out-inprocess.csv";
+  for (auto _ : state) {
+    FILE* f = std::fopen(out.c_str(), "wb");
+    if (!f) Fail("cannot create " + out);
+    sqlite3_stmt* st = q.Prepare("SELECT * FROM t");
+    std::string line;
+    const int columns = sqlite3_column_count(st);
+    while (sqlite3_step(st) == SQLITE_ROW) {
+      line.clear();
+      for (int c = 0; c < columns; ++c) {
+        if (c > 0) line += ',';
+        PutCsvValue(line, reinterpret_cast<const char*>(sqlite3_column_text(st, c)));
+      }
+      line += "\r\n";
+      std::fwrite(line.data(), 1, line.size(), f);
+    }
+    sqlite3_finalize(st);
+    std::fclose(f);
+  }
+  state.counters["bytes"] = static_cast<double>(FileSize(out));
+}
+
+BENCHMARK(BM_Export_Corvanta)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Export_SqliteShell)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Export_SqliteInProcess)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return bench::RunBenchmarks(argc, argv, [] { W(); });  // both files built before any timing
+}
