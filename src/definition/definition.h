@@ -18,6 +18,7 @@
 #include "values/field_type.h"
 #include "database/field_definitions.h"
 #include "database/layout_model.h"
+#include "database/sort_fields.h"
 
 namespace cv {
 
@@ -113,6 +114,11 @@ struct RecordSpec {
   std::vector<RecordValue> values;  // in field order, each field at most once
 };
 
+struct SortSpec {
+  size_t fieldIndex = 0;  // index into Definition::fields
+  SortDirection direction = SortDirection::Ascending;
+};
+
 struct RawSpec {
   std::string text;  // the lines of the [raw] section, as written
   std::string file;
@@ -126,6 +132,7 @@ struct Definition {
   std::vector<LinkSpec> links;      // in identifier order
   std::vector<LayoutSpec> layouts;  // in the order written
   std::vector<RecordSpec> records;  // in identifier order
+  std::vector<SortSpec> sortOrder;  // the sort order (14), first sort field first
   std::vector<RawSpec> raw;
 };
 
@@ -160,6 +167,7 @@ std::string ValueProblem(FieldType type, std::string_view value);
 std::string_view FieldTypeWord(FieldType type);
 std::string_view SummaryKindWord(SummaryKind kind);  // "total", "average", "count"
 std::string_view PartitionKindWord(PartitionKind kind);
+std::string_view SortDirectionWord(SortDirection direction);  // "ascending", "descending"
 std::string_view SizeModeWord(uint8_t sizeBits);  // "" for bits that name no size mode
 std::string_view JustificationWord(Justification j);
 // A name or text as a word of a statement: bare when it can be, else quoted with escapes.

@@ -258,6 +258,12 @@ void MakeCatalogue(const Definition& def, const std::vector<std::string>& fieldI
         PutLayoutPartition(store, db, l->id, p);
       }
     }
+    for (const SortSpec& sort : def.sortOrder) {
+      const FieldSpec& f = def.fields[sort.fieldIndex];
+      const SortEntry entry{sort.direction, f.type, Component(fieldIds[sort.fieldIndex]), ""};
+      if (AddSortEntry(store, db, entry) != SortAddResult::Added)
+        throw BuildFailure("a sort field could not be stored");
+    }
     if (def.currentLayout) PutLayoutChoice(store, db, 1, *def.currentLayout);
     if (def.outputLayout) PutLayoutChoice(store, db, 2, *def.outputLayout);
     if (!def.records.empty()) {

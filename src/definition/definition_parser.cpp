@@ -69,6 +69,10 @@ std::string_view PartitionKindWord(PartitionKind kind) {
   return "";
 }
 
+std::string_view SortDirectionWord(SortDirection direction) {
+  return direction == SortDirection::Descending ? "descending" : "ascending";
+}
+
 std::string_view SizeModeWord(uint8_t sizeBits) {
   switch (sizeBits) {
     case 0: return "fixed";
@@ -193,7 +197,9 @@ class Parser {
  private:
   // Refused: a header that was refused; its body is skipped, since the header's problem
   // says all there is to say about it.
-  enum class Section { None, Refused, Database, Fields, Links, Layout, Records, RecordsFile, Raw };
+  enum class Section {
+    None, Refused, Database, Fields, Links, Layout, Records, RecordsFile, Raw, Sort
+  };
 
   void Problem(const std::string& what) { problems_.Add(file_, line_, what); }
   bool NextLine(std::string_view& line);
@@ -208,6 +214,7 @@ class Parser {
   void TextItem(const std::vector<DefWord>& w);
   void FieldItem(const std::vector<DefWord>& w);
   void PartitionStatement(const std::vector<DefWord>& w);
+  void SortStatement(const std::vector<DefWord>& w);
   void AddItem(ItemSpec stated);
   bool RuleOption(const DefWord& w, FieldSpec& f);
   bool RulesFit(const FieldSpec& f, bool calculated);
@@ -234,6 +241,7 @@ class Parser {
   bool sawDatabase_ = false;
   bool sawFields_ = false;
   bool sawLinks_ = false;
+  bool sawSort_ = false;
   LayoutSpec* layout_ = nullptr;
   std::vector<bool> layoutUsed_ = std::vector<bool>(256, false);
   uint64_t lastRecord_ = 0;
@@ -386,6 +394,14 @@ void Parser::Header(std::string_view line) {
     Records(csv, 0, 1, csvName, false);
     line_ = headerLine;
     section_ = Section::RecordsFile;
+  } else if (name == "sort") {
+    if (!sawFields_) {
+      Problem("[sort] comes after the [fields] section");
+      return;
+    }
+    if (sawSort_) Problem("a second [sort] section");
+    sawSort_ = true;
+    if (noArguments()) section_ = Section::Sort;
   } else if (name == "raw") {
     if (noArguments()) {
       section_ = Section::Raw;
@@ -439,6 +455,9 @@ void Parser::Statement(std::string_view line) {
     case Section::Layout:
       LayoutStatement(w);
       return;
+    case Section::Sort:
+      SortStatement(w);
+      return;
     case Section::RecordsFile:
       Problem("a [records file=...] section has no body: its records are in the file");
       return;
@@ -447,6 +466,31 @@ void Parser::Statement(std::string_view line) {
     case Section::Refused:
       return;
   }
+}
+
+void Parser::SortStatement(const std::vector<DefWord>& w) {
+  if (w[0].isOption() || w.size() > 2)
+    return Problem("a sort line is: FIELD, or FIELD descending");
+  const std::optional<size_t> field = FindField(TrimFieldName(w[0].text));
+  if (!field) return Problem("unknown field " + Quoted(w[0].text));
+  SortSpec spec{*field, SortDirection::Ascending};
+  if (w.size() == 2) {
+    if (w[1].isOption() || w[1].quoted ||
+        (w[1].text != SortDirectionWord(SortDirection::Ascending) &&
+         w[1].text != SortDirectionWord(SortDirection::Descending)))
+      return Problem("a sort direction is ascending or descending, not " + Quoted(w[1].text));
+    if (w[1].text == SortDirectionWord(SortDirection::Descending))
+      spec.direction = SortDirection::Descending;
+  }
+  const std::string& fieldName = def_.fields[*field].name;
+  if (IsSummary(def_.fields[*field].type))
+    return Problem("the summary field " + Quoted(fieldName) + " cannot be a sort field");
+  for (const SortSpec& other : def_.sortOrder)
+    if (other.fieldIndex == *field)
+      return Problem("the field " + Quoted(fieldName) + " stands in [sort] twice");
+  if (def_.sortOrder.size() == kMaxSortEntries)
+    return Problem("at most " + std::to_string(kMaxSortEntries) + " sort fields");
+  def_.sortOrder.push_back(spec);
 }
 
 void Parser::DatabaseStatement(const std::vector<DefWord>& w) {

@@ -15,6 +15,8 @@
 #include "database/formula_code.h"
 #include "database/validation_rules.h"
 #include "database/layout_model.h"
+#include "database/catalogue.h"
+#include "database/sort_fields.h"
 #include "platform/cp437.h"
 
 namespace cv {
@@ -211,6 +213,29 @@ class Extractor {
     };
     def.currentLayout = choice(1);
     def.outputLayout = choice(2);
+  }
+
+  // The sort order (14), when every entry names a field written in [fields] (else it is
+  // left to [raw] as a whole).
+  void SortOrder(Definition& def) {
+    const KeyTreeNode* order = Child(&root_, cat::SortOrder);
+    if (!order || !order->group) return;
+    std::vector<SortSpec> specs;
+    uint8_t position = 0;
+    for (const auto& [key, entry] : order->children) {
+      if (key.empty()) continue;
+      SortEntry e;
+      if (entry.group || key.size() != 1 || static_cast<uint8_t>(key[0]) != ++position ||
+          !DecodeSortEntry(entry.value, e) || !e.linkPath.empty() ||
+          EncodeSortEntry(e) != entry.value)
+        return;
+      const auto f = fieldOf_.find(e.field.substr(1));
+      if (f == fieldOf_.end() || def.fields[f->second].type != e.type || IsSummary(e.type)) return;
+      for (const SortSpec& other : specs)
+        if (other.fieldIndex == f->second) return;
+      specs.push_back(SortSpec{f->second, e.direction});
+    }
+    def.sortOrder = std::move(specs);
   }
 
   void Records(std::vector<StoredRecord>& stored, Definition& def) {
@@ -555,6 +580,15 @@ void WriteDefinition(const Definition& def, std::ostream& out) {
       out << line << "\n";
     }
   }
+  if (!def.sortOrder.empty()) {
+    out << "\n[sort]\n";
+    for (const SortSpec& sort : def.sortOrder) {
+      out << DefinitionWord(def.fields[sort.fieldIndex].name);
+      if (sort.direction == SortDirection::Descending)
+        out << " " << SortDirectionWord(sort.direction);
+      out << "\n";
+    }
+  }
   for (const RawSpec& raw : def.raw)
     if (!raw.text.empty()) out << "\n[raw]\n" << raw.text;
 }
@@ -574,6 +608,7 @@ bool PrintDefinition(const PageImage& image, std::ostream& out, std::vector<std:
   Extractor extract(file.small.root(), notes);
   extract.Fields(def);
   extract.Layouts(def);
+  extract.SortOrder(def);
   extract.Records(file.records.records(), def);
   if (file.records.topLevelOdd()) notes.push_back("(5) holds entries that are not records");
 

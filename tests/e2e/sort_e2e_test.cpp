@@ -95,6 +95,15 @@ TEST_F(SortE2E, PgDnWalksTheSortOrderWhichStaysAfterReopening) {
   EXPECT_EQ(OrderList(again[3]), (std::vector<std::string>{Cp437("↑ State"), Cp437("↓ Amount")}));
 }
 
+TEST_F(SortE2E, AnOrderFromTheDefinitionSortsAtOnce) {
+  Build(std::string(kDefinition) + "[sort]\nState\nAmount descending\n");
+  const auto screens = Run("<F2>S<Enter><screen>" + kStartSorting + "<screen>");
+  ASSERT_EQ(screens.size(), 3u);
+  EXPECT_EQ(OrderList(screens[0]), (std::vector<std::string>{Cp437("↑ State"), Cp437("↓ Amount")}));
+  EXPECT_TRUE(Sorted(screens[1]));
+  EXPECT_EQ(Name(screens[1]), "Eve");
+}
+
 TEST_F(SortE2E, TheScreenRefusesAndEditsAsTold) {
   struct Case {
     std::string what;

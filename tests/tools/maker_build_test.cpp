@@ -19,6 +19,7 @@
 #include "store/page_format.h"
 #include "store/store_check.h"
 #include "database/index_terms.h"
+#include "database/sort_fields.h"
 #include "platform/faultfs.h"
 #include "support/store_fixture.h"
 
@@ -312,6 +313,32 @@ TEST(DefinitionPrinter, FormulasRebuildTheSameTreeOrComeBackAsRaw) {
   EXPECT_NE(again.find("(3)(5)(5)(5) = \"Ordered + 30\"\n(3)(5)(5)(6) = " + Hex(code) + "\n"),
             std::string::npos)
       << again;
+}
+
+// The sort order: (14) as the Sort screen stores it, and printed back as [sort]; an entry
+// that [sort] cannot hold (a field of a linked file) leaves the whole order to [raw].
+TEST(DefinitionPrinter, SortOrderRebuildsTheSameTree) {
+  const Definition def = ParseOk(std::string(kSmall) + "[sort]\n\"last CALL\" descending\nName\n");
+  const std::string dump = DumpOf(def);
+  EXPECT_NE(dump.find("(14)(1) = 02 0A 02 01 04 00 00 00\n(14)(2) = 01 01 02 01 01 00 00 00\n"),
+            std::string::npos)
+      << dump;
+  ExpectRoundTrip(ImageOf(def));
+  std::ostringstream text;
+  std::vector<std::string> notes;
+  std::string error;
+  ASSERT_TRUE(PrintDefinition(ImageOf(def), text, notes, error)) << error;
+  EXPECT_NE(text.str().find("\n[sort]\n\"Last call\" descending\nName\n"), std::string::npos)
+      << text.str();
+
+  StoreWorld w;
+  PutFile(w.fs, "/x.db", ImageOf(def));
+  Store& s = *w.store;
+  ASSERT_TRUE(s.OpenStoreFile(1, "/x.db"));
+  ASSERT_EQ(AddSortEntry(s, 1, {SortDirection::Ascending, FieldType::Text, OneComponentKey(std::string(1, '\x01')), "Link"}),
+            SortAddResult::Added);
+  s.CloseStoreFile(1);
+  ExpectRoundTrip(GetFile(w.fs, "/x.db"));
 }
 
 // A failed build leaves neither the output nor its temporary file; an older output stays.

@@ -213,6 +213,17 @@ TEST(DefinitionReader, RefusesMistakesNamingFileLineAndProblem) {
        "shop.def:7: only text, number, date and time fields have validation rules"},
       {"a quoted flag", "Code text \"unique\"\n", "",
        "shop.def:7: unknown field option \"unique\""},
+      {"an unknown sort field", "[sort]\nName\nNmae\n", "", "shop.def:9: unknown field \"Nmae\""},
+      {"a sort field twice", "[sort]\nName\nname descending\n", "",
+       "shop.def:9: the field \"Name\" stands in [sort] twice"},
+      {"a summary sort field", "Total summary total=Balance\n[sort]\nTotal\n", "",
+       "shop.def:9: the summary field \"Total\" cannot be a sort field"},
+      {"a sort direction that is none", "[sort]\nName down\n", "",
+       "shop.def:8: a sort direction is ascending or descending, not \"down\""},
+      {"a sort line of three words", "[sort]\nName descending x\n", "",
+       "shop.def:8: a sort line is: FIELD, or FIELD descending"},
+      {"a sort order before the fields", "![sort]\nName\n", "",
+       "shop.def:1: [sort] comes after the [fields] section"},
   };
   for (const Mistake& m : cases) {
     SCOPED_TRACE(m.name);
