@@ -5,6 +5,7 @@
 
 #include "database/catalogue.h"
 #include "database/formula_code.h"
+#include "database/link_definitions.h"
 #include "database/record_index.h"
 #include "store/page_format.h"
 #include "store/store.h"
@@ -77,6 +78,23 @@ DependencySet ClosureOf(const FieldKey& calc, const std::map<FieldKey, DirectUse
   return out;
 }
 
+// The trigger fields as the file's own link records give them.
+class StoredLinkTriggers final : public LinkTriggers {
+ public:
+  StoredLinkTriggers(Store& store, int db) : store_(store), db_(db) {}
+  std::vector<FieldKey> TriggerFields(std::string_view linkKey) override {
+    std::vector<FieldKey> fields;
+    LinkRecord link;
+    if (ReadLinkRecord(store_, db_, linkKey, link))
+      for (const FieldPair& pair : link.pairs) fields.push_back(pair.trigger);
+    return fields;
+  }
+
+ private:
+  Store& store_;
+  int db_;
+};
+
 }  // namespace
 
 std::string FormulaDependentsPath() { return KeyByte(cat::Dependents) + KeyByte(kFormulaSet); }
@@ -91,6 +109,8 @@ std::vector<FieldKey> SummaryDependentsOf(Store& store, int db, std::string_view
 }
 
 void RebuildFormulaDependents(Store& store, int db, LinkTriggers* links) {
+  StoredLinkTriggers stored(store, db);
+  if (!links) links = &stored;
   std::map<FieldKey, DirectUses> direct;
   for (const FieldDefinition& def : ReadFieldDefinitions(store, db)) {
     DecodedFormula formula;

@@ -26,8 +26,8 @@ namespace cv {
 
 class Store;
 
-// The trigger fields of links (the links fill it in). Without one, a lookup reference is
-// entered under (0)(path) only.
+// The trigger fields of links. Without one, those of the file's link records (10)(5) are
+// taken.
 class LinkTriggers {
  public:
   virtual ~LinkTriggers() = default;

@@ -7,6 +7,7 @@
 
 #include "database/calculation_fixture.h"
 #include "database/formula_code.h"
+#include "database/link_definitions.h"
 
 namespace cv {
 namespace {
@@ -78,6 +79,24 @@ TEST_F(Dependents, FormulaDependentsAreClosedOverChainsAndLookups) {
                                            }));
   EXPECT_EQ(FormulaDependentsOf(s(), 1, a), (std::vector<FieldKey>{b, c, d}));
   EXPECT_TRUE(FormulaDependentsOf(s(), 1, d).empty());
+}
+
+TEST_F(Dependents, TheFilesOwnLinksGiveTheTriggerFields) {
+  const FieldKey cust = Field("Cust", FieldType::Text);
+  const FieldKey region = Field("Region", FieldType::Text);
+  const LinkKey link =
+      AddLink(s(), 1, LinkRecord{"Customer", {{cust, KeyByte(1)}, {region, KeyByte(2)}}});
+  const FieldKey price = Field("Price", FieldType::CalcNumber);
+  DecodedFormula lookup;
+  FormulaStep step = FieldStep(OperandClass::Number, KeyByte(3));
+  step.op = formula_op::ClassedLookup;
+  step.linkPath = link;
+  lookup.steps.push_back(step);
+  PutFieldProperty(s(), 1, price, kFieldCompiledKey, EncodeFormula(lookup));
+  RebuildFormulaDependents(s(), 1);
+  EXPECT_EQ(FormulaDependentsOf(s(), 1, cust), std::vector<FieldKey>{price});
+  EXPECT_EQ(FormulaDependentsOf(s(), 1, region), std::vector<FieldKey>{price});
+  EXPECT_TRUE(s().StoreHas(1, FormulaDependentsPath() + KeyByte(0) + OneComponentKey(link) + price));
 }
 
 TEST_F(Dependents, AFormulaThatReachesItselfEndsTheClosure) {
