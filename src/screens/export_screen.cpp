@@ -140,7 +140,7 @@ bool RunExport(RecordContext& rc, const ExportTools& tools, LayoutId layout, boo
     ExportStatus status(rc.d);
     result = ExportRecords(world, job, status);
   }
-  rc.d.helpTopic = kOutputHelpTopic;
+  rc.d.helpTopic = help::Output;
   if (!result.lastRecord.empty()) st.currentRecordKey = result.lastRecord;
   if (result.end == ExportEnd::CreateFailed || result.end == ExportEnd::WriteFailed)
     ShowMessage(rc.d, kExportFailedMessage);
@@ -151,7 +151,7 @@ bool ExportScreen(RecordContext& rc, const ExportTools& tools, LayoutId layout) 
   Dialog& d = rc.d;
   ExportSettings settings = ReadExportSettings(rc.store, rc.db, layout);
   WriteExportSettings(rc.store, rc.db, layout, settings);
-  d.helpTopic = kExportHelpTopic;
+  d.helpTopic = help::Export;
   ShowTitle(d, kExportTitle);
   ScreenRect under;
   OpenLowerPanel(d, under);

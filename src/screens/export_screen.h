@@ -39,8 +39,6 @@ inline constexpr std::string_view kNowExportingRecord = "Now exporting record 0 
 inline constexpr std::string_view kNowExportingPrompt =
     "Now Exporting.  To cancel exporting, press Esc.";
 
-constexpr int kExportHelpTopic = 29;
-constexpr int kOutputHelpTopic = 12;  // the Output screen's, set again when a run ends
 constexpr int kExportPollRecords = 100;
 
 // What export needs besides the record screens: files and today's date.

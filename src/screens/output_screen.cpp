@@ -39,7 +39,7 @@ void OutputScreen(RecordContext& rc, const ExportTools& tools) {
   show(id);
   std::string_view message = kOutputLayoutMessage;
   for (;;) {
-    d.helpTopic = kOutputHelpTopic;
+    d.helpTopic = help::Output;
     ShowMessage(d, message);
     message = kOutputLayoutMessage;
     const KeyCode k = d.GetKey();

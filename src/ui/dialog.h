@@ -11,6 +11,7 @@
 #include "platform/console.h"
 #include "platform/keycode.h"
 #include "platform/screen.h"
+#include "ui/help_topics.h"
 #include "ui/key_reader.h"
 
 namespace cv {
@@ -45,8 +46,8 @@ class Dialog {
   PageMarks pageMarks;
   // The key that ended the last EditLine.
   KeyCode lastEditKey = 0;
-  // The help topic F1 shows.
-  int helpTopic = 0;
+  // The help topic F1 shows (ui/help_topics.h).
+  int helpTopic = help::None;
   // The location shown in reports as "xxxx:xxxx" while an outermost call is recorded
   // (see CallScope in ui/error_reports.h); 0 when none is.
   uint32_t callLocation = 0;
