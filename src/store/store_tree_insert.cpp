@@ -116,7 +116,10 @@ StoreTree::Placed StoreTree::InsertToken(uint16_t page, int pos, const std::stri
       pos = Used(pp) + 1;
     }
   }
-  if (ContextHeaderSize(page, pos) + size > kTokenArea)
+  // After the splits the token stands alone after the context header of its place. The
+  // groups open there have their openings on the page before pos, so when the token fits
+  // on the page as it is, it fits after that header too: only a full page needs the count.
+  if (kTokenArea - Used(Page(page)) < size && ContextHeaderSize(page, pos) + size > kTokenArea)
     Misuse("a key and its value do not fit into a page");
   TrackedCursor at(cursors_, &file_, page, static_cast<uint16_t>(pos));
   for (int splits = 0;; ++splits) {
