@@ -7,10 +7,9 @@
 // the upper line. Empty lines are never stored, and a group that loses its last line is
 // deleted.
 //
-// The pure rules (CutLine, PullUpCount, PushCarry, RewrapLines, JoinLines) take any text
-// and any width of at least 1; the store-backed ones (FieldLines, WrapFieldValue,
-// RewrapRecord) work on the group of an open slot and write nothing for a value already in
-// the shape its item needs.
+// The pure rules are in values/line_wrap.h; the store-backed ones here (FieldLines,
+// WrapFieldValue, RewrapRecord) work on the group of an open slot and write nothing for a
+// value already in the shape its item needs.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -18,38 +17,9 @@
 #include <vector>
 
 #include "store/store.h"
+#include "values/line_wrap.h"
 
 namespace cv {
-
-constexpr char kParagraphMark = '\x11';
-
-inline bool EndsWithMark(std::string_view line) {
-  return !line.empty() && line.back() == kParagraphMark;
-}
-
-// Cuts a line for width W: after the first mark within the first W positions; else, for a
-// line of W characters or more, after the last blank at or before position W, or after
-// position W when there is none. `line` keeps the upper part; the cut-off part goes to
-// `rest`. False (and `rest` empty) when nothing is cut off.
-bool CutLine(std::string& line, size_t width, std::string& rest);
-
-// How many leading characters of `lower` move up to the end of `upper` (the pull-up step):
-// none when `upper` holds W characters or more, ends with the mark, or `lower` is empty;
-// the whole of `lower` when it is shorter than the room; the room's worth when the mark
-// stands at its last place; otherwise up to and including the last blank within the room.
-size_t PullUpCount(std::string_view upper, std::string_view lower, size_t width);
-
-// Puts `carry` in front of the stored line `line` (the push-down step): the new line goes
-// to `out` and what does not fit becomes the new carry (returned).
-std::string PushCarry(std::string_view carry, std::string_view line, size_t width,
-                      std::string& out);
-
-// The lines of a value re-wrapped to width W, from the stored lines in order.
-std::vector<std::string> RewrapLines(const std::vector<std::string>& stored, size_t width);
-
-// The lines joined into one value for a single-line item of width W: true when every line
-// fits after those before it and no line but the last ends with the mark.
-bool JoinLines(const std::vector<std::string>& lines, size_t width, std::string& joined);
 
 // The key of line n of a field's line group: (field)(n).
 std::string LineKey(std::string_view field, uint16_t n);

@@ -1,0 +1,656 @@
+#include "output/print_run.h"
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "database/calculations.h"
+#include "database/catalogue.h"
+#include "database/record_order.h"
+#include "database/record_values.h"
+#include "database/sort_fields.h"
+#include "database/sort_walker.h"
+#include "database/summary_cache.h"
+#include "database/summary_values.h"
+#include "output/partition_plan.h"
+#include "output/printer_codes.h"
+#include "values/display_options.h"
+#include "values/line_wrap.h"
+#include "values/value_format.h"
+
+namespace cv {
+
+namespace {
+
+constexpr size_t kWriteChunk = 32 * 1024;
+constexpr char kPageBreakMark = '\x0c';
+constexpr char kShiftStopMark = '\x10';
+constexpr int kMainWalker = 1;
+constexpr int kProbeWalker = 2;
+
+// The browse set in printing order, one record ahead: `current` is the record in hand,
+// `next` the one after it and `breakLevel` the sort level where they differ.
+class RecordCursor {
+ public:
+  RecordCursor(const PrintWorld& w, const PrintJob& job)
+      : w_(w), sorted_(job.sorted), walker_(w.store, kMainWalker), probe_(w.store, kProbeWalker),
+        copy_(w.store, job.sorted ? -1 : w.store.CopySlot(job.browseSet)) {}
+  ~RecordCursor() {
+    walker_.Close();
+    probe_.Close();
+  }
+
+  // Stands on the first record (or `startAt`); false when there is none.
+  bool Start(const RecordKey& startAt) {
+    RecordKey r;
+    if (!First(r)) return false;
+    if (!startAt.empty() && sorted_) {
+      int level = 0;
+      while (r != startAt)
+        if (!walker_.WalkNext(0, level, r)) return false;
+    } else if (!startAt.empty()) {
+      if (!w_.store.StoreHas(copy_.get(), startAt)) return false;
+      r = startAt;
+    }
+    nextSaved_ = sorted_ ? walker_.Save() : std::string();
+    next_ = r;
+    hasNext_ = true;
+    return Advance();
+  }
+
+  // The next record becomes the current one (none after the last: false, the current
+  // record then becomes the previous one and the current one is empty).
+  bool Advance() {
+    previous_ = current_;
+    previousSaved_ = currentSaved_;
+    if (!hasNext_) {
+      current_.clear();
+      currentSaved_.clear();
+      return false;
+    }
+    current_ = next_;
+    currentSaved_ = nextSaved_;
+    RecordKey n;
+    if (sorted_) {
+      hasNext_ = walker_.WalkNext(0, breakLevel_, n);
+      if (hasNext_) nextSaved_ = walker_.Save();
+    } else {
+      hasNext_ = KeyOrderStep(w_.store, copy_.get(), RecordStep::Next, current_, n);
+      breakLevel_ = 1;
+    }
+    if (hasNext_) next_ = n;
+    return true;
+  }
+
+  const RecordKey& current() const { return current_; }
+  const RecordKey& previous() const { return previous_; }
+  bool hasNext() const { return hasNext_; }
+  int breakLevel() const { return hasNext_ ? breakLevel_ : 0; }
+
+  // The group key and records of `record` (the current or the previous one) at sort level
+  // `level`. False when the index does not give it.
+  bool GroupOf(bool ofPrevious, int level, std::string& key, RecordKey& first) {
+    const std::string& saved = ofPrevious ? previousSaved_ : currentSaved_;
+    const RecordKey& record = ofPrevious ? previous_ : current_;
+    if (!sorted_ || saved.empty() || !probe_.Restore(w_.db, saved, record)) return false;
+    if (level < 1 || level > probe_.depth()) return false;
+    return probe_.GroupStart(walker_, level, key, first);
+  }
+  // Walks the group GroupOf stood the main walker at.
+  bool GroupNext(int level, RecordKey& record) {
+    int bl = 0;
+    return walker_.WalkNext(level, bl, record);
+  }
+  // After a group walk: the main walker back where it stood.
+  void Reposition() {
+    if (sorted_ && hasNext_) (void)walker_.Restore(w_.db, nextSaved_, next_);
+  }
+
+ private:
+  bool First(RecordKey& r) {
+    if (sorted_) return walker_.WalkFirst(w_.db, r);
+    return KeyOrderStep(w_.store, copy_.get(), RecordStep::First, {}, r);
+  }
+
+  const PrintWorld& w_;
+  bool sorted_;
+  SortWalker walker_, probe_;
+  LentSlot copy_;
+  RecordKey previous_, current_, next_;
+  std::string previousSaved_, currentSaved_, nextSaved_;
+  bool hasNext_ = false;
+  int breakLevel_ = 0;
+};
+
+// One output line: characters with their attributes.
+struct OutLine {
+  std::string text, attrs;
+  void PadTo(size_t pos) {
+    pos = std::min(pos, kMaxPrintLine);
+    text.resize(pos, ' ');
+    attrs.resize(pos, static_cast<char>(kTextAttribute));
+  }
+  void Put(size_t pos, std::string_view s, uint8_t attribute) {
+    if (pos >= kMaxPrintLine) return;
+    s = s.substr(0, kMaxPrintLine - pos);
+    if (text.size() < pos + s.size()) PadTo(pos + s.size());
+    text.replace(pos, s.size(), s);
+    attrs.replace(pos, s.size(), s.size(), static_cast<char>(attribute));
+  }
+};
+
+// An entry of the layout on one line: the item and which of its lines stands there.
+struct LineEntry {
+  const LayoutItem* item;
+  int lineIndex;  // 1..height
+};
+
+// The summary walk of a print run: stopped by the run's Esc.
+class PrintWatch final : public SummaryWalkWatch {
+ public:
+  explicit PrintWatch(WorkProgress& p) : p_(p) {}
+  void WalkStarts() override {}
+  bool StopRequested() override { return p_.CancelRequested(); }
+
+ private:
+  WorkProgress& p_;
+};
+
+std::string ReplacePlaceholders(std::string_view text, int page, const Clock& clock) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const std::string_view two = text.substr(i, 2);
+    if (two == "##") out += std::to_string(page);
+    else if (two == "//") out += TodayText(clock);
+    else if (two == "::") out += NowText(clock);
+    else {
+      out += text[i];
+      continue;
+    }
+    ++i;
+  }
+  return out;
+}
+
+class PrintEngine {
+ public:
+  PrintEngine(const PrintWorld& w, const PrintJob& job, PrintTarget& target,
+              PrintPrompts& prompts, WorkProgress& progress)
+      : w_(w), job_(job), target_(target), prompts_(prompts), progress_(progress),
+        setup_(SetupOf(job.options)), watch_(progress), cursor_(w, job) {
+    ReadLayout(w.store, w.db, job.layout, layout_);
+    const std::vector<SortEntry> order = job.sorted ? ReadSortOrder(w.store, w.db)
+                                                    : std::vector<SortEntry>{};
+    auto position = [&order](const FieldKey& f, const std::string& path) {
+      for (size_t i = 0; i < order.size(); ++i)
+        if (order[i].field == f && order[i].linkPath == path) return static_cast<int>(i) + 1;
+      return 0;
+    };
+    plan_ = BuildPartitionPlan(layout_, job.sorted, position, setup_.layoutLength);
+    std::vector<std::string> fields;
+    for (const LayoutItem& item : layout_.items) {
+      for (int k = 0; k < std::max<int>(item.height, 1); ++k)
+        byLine_[item.line + k].push_back(LineEntry{&item, k + 1});
+      if (item.isField() && !item.isLookup() && item.type != FieldType::Summary) {
+        valueIndex_[&item] = fields.size();
+        fields.push_back(item.field);
+      }
+    }
+    for (auto& [line, entries] : byLine_)
+      std::sort(entries.begin(), entries.end(), [](const LineEntry& a, const LineEntry& b) {
+        return a.item->column < b.item->column;
+      });
+    values_ = std::make_unique<RecordValueReader>(w.store, w.db, fields);
+  }
+
+  PrintResult Run() {
+    if (!Send(setup_.setup)) return Finish();
+    switch (job_.command) {
+      case PrintCommand::Print:
+      case PrintCommand::Resume: Records(); break;
+      case PrintCommand::AlignPaper: Align(); break;
+      case PrintCommand::NumberColumns: Ruler(); break;
+    }
+    return Finish();
+  }
+
+ private:
+  // ---- output ----
+
+  bool Stopped() const { return result_.end != PrintEnd::Completed; }
+  void Cancel() {
+    if (!Stopped()) result_.end = PrintEnd::Cancelled;
+  }
+
+  bool Send(std::string_view bytes) {
+    if (target_.IsScreen() || Stopped()) return !Stopped();
+    buffer_ += bytes;
+    return buffer_.size() < kWriteChunk || Flush();
+  }
+  bool Flush() {
+    if (buffer_.empty() || target_.IsScreen()) return true;
+    const bool ok = target_.Send(buffer_);
+    buffer_.clear();
+    if (!ok) result_.end = PrintEnd::WriteFailed;
+    return ok;
+  }
+
+  void Emit(const OutLine& line) {
+    if (Stopped()) return;
+    if (target_.IsScreen()) {
+      if (!target_.ShowLine(line.text, line.attrs)) Cancel();
+    } else {
+      encoded_.clear();
+      EncodeLine(setup_, line.text, line.attrs, encoded_);
+      Send(encoded_);
+    }
+    ++lineOnPage_;
+  }
+  void Blank() { Emit(OutLine{}); }
+
+  PrintResult Finish() {
+    if (result_.end == PrintEnd::Cancelled && !target_.IsScreen()) buffer_ += kFormFeed;
+    const PrintEnd end = result_.end;
+    if (end != PrintEnd::WriteFailed && Flush()) result_.end = end;
+    return result_;
+  }
+
+  // ---- pages ----
+
+  const PlanRange& RangeOf(int index, bool trailing) const {
+    const PlanEntry& e = plan_.at(index);
+    return trailing ? e.trailing : e.leading;
+  }
+  int HeightOf(int index, bool trailing) const { return RangeOf(index, trailing).height(); }
+
+  void StartPage() {
+    lineOnPage_ = 1;
+    PrintPartition(kHeaderIndex, false);
+  }
+
+  void EndPage() {
+    if (Stopped()) return;
+    if (plan_.footerHasItems) {
+      while (lineOnPage_ <= plan_.lastFreeLine && !Stopped()) Blank();
+      PrintPartition(kFooterIndex, false);
+    }
+    if (target_.IsScreen()) {
+      if (!Stopped() && !target_.ShowPageEnd()) Cancel();
+    } else if (lineOnPage_ != setup_.layoutLength + 1) {
+      if (setup_.formFeed) Send(std::string(1, kFormFeed));
+      else
+        while (lineOnPage_ <= setup_.layoutLength && !Stopped()) Blank();
+    }
+    if (!target_.IsScreen() && job_.options.pause && !end_ && !Stopped() && !PausePrompt())
+      Cancel();
+    lineOnPage_ = 1;
+    page_ = std::min(page_ + 1, kMaxPageNumber);
+  }
+
+  bool PausePrompt() {
+    if (!Flush()) return false;
+    return prompts_.Pause();
+  }
+
+  // ---- the sequencer ----
+
+  void Step() {
+    if (index_ == kHeaderIndex) {
+      index_ = kGrandIndex;
+      trailing_ = false;
+    } else if (index_ == kGrandIndex && !trailing_) {
+      index_ = job_.sorted && plan_.deepest >= 1 ? 1 : kBodyIndex;
+    } else if (index_ >= 1 && !trailing_) {
+      index_ = index_ < plan_.deepest ? index_ + 1 : kBodyIndex;
+    } else if (index_ == kBodyIndex) {
+      const bool more = cursor_.hasNext();
+      lastBreak_ = more ? cursor_.breakLevel() : 0;
+      cursor_.Advance();
+      if (more && (!job_.sorted || lastBreak_ > plan_.deepest)) return;
+      index_ = job_.sorted ? plan_.deepest : kGrandIndex;
+      trailing_ = true;
+    } else if (index_ >= 1) {
+      if (lastBreak_ < index_) --index_;
+      else trailing_ = false;  // lastBreak_ == index_: the next group starts at this level
+    } else {
+      end_ = true;
+    }
+  }
+
+  // Steps to the next partition with lines, or to the end.
+  void StepToLines() {
+    do Step();
+    while (!end_ && HeightOf(index_, trailing_) == 0);
+  }
+
+  void Records() {
+    if (!cursor_.Start(job_.command == PrintCommand::Resume ? job_.startAt : RecordKey{}))
+      return;
+    if (job_.command == PrintCommand::Resume && !prompts_.FirstPageNumber(page_)) {
+      Cancel();
+      return;
+    }
+    page_ = std::clamp(page_, 1, kMaxPageNumber);
+    if (job_.options.pause && !target_.IsScreen() && !PausePrompt()) return Cancel();
+    index_ = kHeaderIndex;
+    StepToLines();
+    while (!end_ && !Stopped()) {
+      StartPage();
+      for (;;) {
+        PrintPartition(index_, trailing_);
+        StepToLines();
+        if (end_ || Stopped()) break;
+        const bool split = job_.options.divideBody && index_ == kBodyIndex;
+        if (!split && lineOnPage_ > plan_.lastFreeLine - HeightOf(index_, trailing_) + 1) break;
+      }
+      EndPage();
+    }
+  }
+
+  // ---- one partition ----
+
+  struct Column {
+    RecordKey record;
+    int line = 0;
+    bool shiftStopped = false;
+  };
+
+  void PrintPartition(int index, bool trailing) {
+    if (Stopped()) return;
+    const PlanRange& range = RangeOf(index, trailing);
+    if (range.height() == 0) return;
+    partIndex_ = index;
+    partTrailing_ = trailing;
+    std::vector<Column> columns(1);
+    columns[0].record = RecordOfPartition(index, trailing);
+    if (index == kBodyIndex) {
+      if (progress_.CancelRequested()) return Cancel();
+      CountRecord(columns[0].record);
+      for (int j = 2; j <= job_.options.labelsAcross && BodyFollows(); ++j) {
+        cursor_.Advance();
+        columns.push_back(Column{cursor_.current()});
+        CountRecord(cursor_.current());
+      }
+    }
+    for (Column& c : columns) c.line = range.first;
+    int printed = 0;
+    while (!Stopped()) {
+      OutLine out;
+      bool produced = false;
+      for (size_t j = 0; j < columns.size(); ++j) {
+        if (j > 0) out.PadTo(std::min<size_t>(j * job_.options.labelWidth, kMaxPrintLine));
+        produced = BuildColumnLine(columns[j], range.last, j, out) || produced;
+      }
+      if (!produced) break;
+      Emit(out);
+      ++printed;
+      if (index == kBodyIndex && lineOnPage_ > plan_.lastFreeLine) PageBreakInBody();
+    }
+    if (range.fixed && index != kFooterIndex) {
+      for (; printed < range.height() && !Stopped(); ++printed) {
+        Blank();
+        if (index == kBodyIndex && lineOnPage_ > plan_.lastFreeLine) PageBreakInBody();
+      }
+    }
+  }
+
+  void PageBreakInBody() {
+    if (Stopped()) return;
+    const int saved = partIndex_;
+    const bool savedTrailing = partTrailing_;
+    EndPage();
+    if (!Stopped()) StartPage();
+    partIndex_ = saved;
+    partTrailing_ = savedTrailing;
+  }
+
+  void CountRecord(const RecordKey& record) {
+    ++result_.printed;
+    result_.lastRecord = record;
+    progress_.Advance(result_.printed);
+  }
+
+  // Would the sequencer print another Body right after this one?
+  bool BodyFollows() const {
+    if (!cursor_.hasNext()) return false;
+    return !job_.sorted || cursor_.breakLevel() > plan_.deepest;
+  }
+
+  // The record a partition's items show: the Body its own; a Header the record about to
+  // be printed (the last printed one before trailing summaries); a Footer and a trailing
+  // summary the last printed.
+  RecordKey RecordOfPartition(int index, bool trailing) const {
+    if (index == kFooterIndex || (index >= 0 && trailing)) return LastPrinted();
+    if (index == kHeaderIndex && trailing_ && index_ >= 0) return LastPrinted();
+    return cursor_.current();
+  }
+  RecordKey LastPrinted() const {
+    return result_.lastRecord.empty() ? cursor_.current() : result_.lastRecord;
+  }
+
+  // The column's next layout line built into `out`; false when its range is used up.
+  bool BuildColumnLine(Column& c, int last, size_t j, OutLine& out) {
+    while (c.line <= last) {
+      const int line = c.line++;
+      auto it = byLine_.find(line);
+      if (it == byLine_.end()) return true;  // a blank line
+      if (OnlyEmptyVariable(it->second, c.record)) continue;
+      const size_t start = std::min<size_t>(j * job_.options.labelWidth, kMaxPrintLine);
+      int shift = 0;
+      for (const LineEntry& e : it->second) BuildItem(e, c.record, start, shift, out);
+      return true;
+    }
+    return false;
+  }
+
+  bool IsHeightVariable(const LayoutItem& item) const {
+    return item.isField() && item.sizeModeBits() == static_cast<uint8_t>(SizeMode::HeightVariable);
+  }
+
+  bool OnlyEmptyVariable(const std::vector<LineEntry>& entries, const RecordKey& record) {
+    for (const LineEntry& e : entries) {
+      if (!IsHeightVariable(*e.item)) return false;
+      if (!ValueLine(e, record).empty()) return false;
+    }
+    return true;
+  }
+
+  // ---- items ----
+
+  const FieldText& RecordValue(const LayoutItem& item, const RecordKey& record) {
+    if (record != valuesOf_) {
+      values_->Read(record);
+      valuesOf_ = record;
+      w_.links.DropResults();
+    }
+    return values_->values()[valueIndex_.at(&item)];
+  }
+
+  std::string LookupValue(const LayoutItem& item, const RecordKey& record) {
+    LinkedRecord linked;
+    std::string value;
+    if (w_.links.FollowPath(w_.store, w_.db, record, item.linkPath, linked))
+      (void)GetFieldValue(w_.store, linked.db, linked.record, item.field, value);
+    return value;
+  }
+
+  std::string SummaryText(const LayoutItem& item) {
+    std::string value;
+    const int level = partIndex_;
+    if (level >= 1) {
+      std::string key;
+      RecordKey first;
+      const bool ofPrevious = partTrailing_;
+      if (!cursor_.GroupOf(ofPrevious, level, key, first)) return {};
+      bool started = false;
+      ListedRecords records([&](RecordKey& r) {
+        if (!started) {
+          started = true;
+          r = first;
+          return true;
+        }
+        return cursor_.GroupNext(level, r);
+      });
+      value = SummaryValue(w_.store, w_.db, item.field, SummaryGroup{key, records},
+                           SummaryCaller::Printing, watch_).text;
+      cursor_.Reposition();
+    } else {
+      AllRecords all;
+      FoundRecords found;
+      SummaryRecords& records = job_.browseSet == slots::FoundSet
+                                    ? static_cast<SummaryRecords&>(found) : all;
+      value = SummaryValue(w_.store, w_.db, item.field, SummaryGroup{GrandSummaryGroup(), records},
+                           SummaryCaller::Printing, watch_).text;
+    }
+    if (value == kCancelledSummary) Cancel();
+    return value;
+  }
+
+  // The raw text of one line of a field item.
+  std::string ValueLine(const LineEntry& e, const RecordKey& record) {
+    const LayoutItem& item = *e.item;
+    if (aligning_) return std::string(item.width, '.');
+    std::string value;
+    if (item.isLookup()) value = LookupValue(item, record);
+    else if (item.type == FieldType::Summary) value = e.lineIndex == 1 ? SummaryText(item) : "";
+    else {
+      const FieldText& v = RecordValue(item, record);
+      if (item.type == FieldType::Text || item.type == FieldType::CalcText) {
+        std::vector<std::string> parts;
+        for (size_t i = 0; i < v.partCount(); ++i) parts.emplace_back(v.part(i));
+        const std::vector<std::string> lines = RewrapLines(parts, item.width);
+        const size_t k = static_cast<size_t>(e.lineIndex - 1);
+        return k < lines.size() ? lines[k] : std::string();
+      }
+      if (e.lineIndex == 1) value = v.text;
+    }
+    return e.lineIndex == 1 ? value : std::string();
+  }
+
+  void BuildItem(const LineEntry& e, const RecordKey& record, size_t start, int& shift,
+                 OutLine& out) {
+    const LayoutItem& item = *e.item;
+    std::string text;
+    if (item.isText()) {
+      if (!item.text.empty() && item.text[0] == kShiftStopMark) {
+        shift = 0;
+        return;
+      }
+      if (!item.text.empty() && item.text[0] == kPageBreakMark) return;
+      const bool placeholders = partIndex_ == kHeaderIndex || partIndex_ == kFooterIndex;
+      text = placeholders ? ReplacePlaceholders(item.text, page_, w_.clock) : item.text;
+    } else {
+      const std::string raw = ValueLine(e, record);
+      text = aligning_ ? raw : FormatValue(raw, item.type, item.width, item.format, item.flags);
+      if (!text.empty() && text.back() == kParagraphMark) text.pop_back();
+      if (item.sizeModeBits() == static_cast<uint8_t>(SizeMode::WidthVariable))
+        while (!text.empty() && text.back() == ' ') text.pop_back();
+    }
+    if (item.height > 1) shift = 0;
+    const int at = std::max(0, item.column - 1 - shift);
+    out.PadTo(start + static_cast<size_t>(at));
+    out.Put(start + static_cast<size_t>(at), text, item.attribute);
+    if (item.isField() && item.sizeModeBits() == static_cast<uint8_t>(SizeMode::WidthVariable))
+      shift += std::max<int>(0, item.width - static_cast<int>(text.size()));
+  }
+
+  // ---- the other commands ----
+
+  void Align() {
+    aligning_ = true;
+    const PlanRange& body = RangeOf(kBodyIndex, false);
+    StartPage();
+    while (!Stopped() && body.height() > 0) {
+      const int room = plan_.lastFreeLine - lineOnPage_ + 1;
+      if (room <= 0) break;
+      if (room < body.height()) {
+        if (job_.options.divideBody) PrintRange(body, room);
+        break;
+      }
+      PrintRange(body, body.height());
+    }
+    end_ = true;
+    EndPage();
+  }
+
+  // The first `count` lines of a range, as the Body prints them.
+  void PrintRange(const PlanRange& range, int count) {
+    partIndex_ = kBodyIndex;
+    Column c{RecordKey{}, range.first};
+    for (int i = 0; i < count && !Stopped(); ++i) {
+      OutLine out;
+      if (!BuildColumnLine(c, range.first + count - 1, 0, out)) break;
+      Emit(out);
+    }
+  }
+
+  void Ruler() {
+    const int width = LineWidthOf(job_.options.charSpacing);
+    const int lines = std::max(2, HeightOf(kBodyIndex, false));
+    for (int i = 0; i < lines && !Stopped(); ++i) {
+      OutLine out;
+      out.Put(0, RulerLine(i % 2, width), kTextAttribute);
+      Emit(out);
+    }
+  }
+
+  const PrintWorld& w_;
+  const PrintJob& job_;
+  PrintTarget& target_;
+  PrintPrompts& prompts_;
+  WorkProgress& progress_;
+  PrinterSetup setup_;
+  PrintWatch watch_;
+  RecordCursor cursor_;
+  LayoutModel layout_;
+  PartitionPlan plan_;
+  std::map<int, std::vector<LineEntry>> byLine_;
+  std::map<const LayoutItem*, size_t> valueIndex_;
+  std::unique_ptr<RecordValueReader> values_;
+  RecordKey valuesOf_;
+  PrintResult result_;
+  std::string buffer_, encoded_;
+  int page_ = 1;
+  int lineOnPage_ = 1;
+  int index_ = kHeaderIndex;
+  bool trailing_ = false;
+  bool end_ = false;
+  int lastBreak_ = 0;
+  int partIndex_ = kBodyIndex;
+  bool partTrailing_ = false;
+  bool aligning_ = false;
+};
+
+}  // namespace
+
+int LineWidthOf(CharSpacing spacing) {
+  switch (spacing) {
+    case CharSpacing::Wide: return 40;
+    case CharSpacing::WideCompressed: return 66;
+    case CharSpacing::Compressed: return 132;
+    case CharSpacing::Normal: break;
+  }
+  return 80;
+}
+
+std::string RulerLine(int which, int width) {
+  std::string line;
+  if (which == 0) {
+    line = "         1         2         3         4         5         6         7         8";
+    line += "         9        10        11        12        13      ";
+  } else {
+    for (int i = 0; i < 13; ++i) line += "1234567890";
+    line += "123456";
+  }
+  line.resize(std::min<size_t>(line.size(), static_cast<size_t>(width)));
+  return line;
+}
+
+PrintResult RunPrint(const PrintWorld& world, const PrintJob& job, PrintTarget& target,
+                     PrintPrompts& prompts, WorkProgress& progress) {
+  PrintEngine engine(world, job, target, prompts, progress);
+  return engine.Run();
+}
+
+}  // namespace cv
