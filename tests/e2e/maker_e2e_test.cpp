@@ -62,6 +62,8 @@ TEST(MakerPrograms, MistakesAreRefusedAndLeaveNoFile) {
        "bad.def:5: expected the item's place as LINE,COLUMN"},
       {"an unterminated quote", fields + "[records file=\"r.csv\"]\n", "Name\n\"Ann\n",
        "r.csv:2: the quoted value has no closing quote\n"},
+      {"a formula it cannot read", fields + "Due number formula=\"Balance * (2\"\n", "",
+       "bad.def:4: column 31: a \"(\" without its \")\"\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
