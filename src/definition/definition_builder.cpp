@@ -231,7 +231,8 @@ void MakeCatalogue(const Definition& def, const std::vector<std::string>& fieldI
       }
     }
     PutLinks(store, db, def, fieldIds);
-    RebuildFormulaDependents(store, db);
+    LinkTriggersOfFile triggers(store, db);
+    RebuildFormulaDependents(store, db, &triggers);
     RebuildSummaryDependents(store, db);
     std::vector<const LayoutSpec*> layouts;
     for (const LayoutSpec& l : def.layouts) layouts.push_back(&l);

@@ -4,9 +4,12 @@
 #include <cstdlib>
 
 #include "database/formula_calculations.h"
+#include "database/lookup_files.h"
 #include "database/record_validation.h"
 #include "store/page_cache.h"
 #include "screens/browse_screen.h"
+#include "screens/lookup_file_prompt.h"
+#include "screens/lookup_items.h"
 #include "screens/output_screen.h"
 #include "screens/record_screen_set.h"
 #include "screens/sort_screen.h"
@@ -14,6 +17,18 @@
 #include "ui/file_picker.h"
 
 namespace cv {
+
+namespace {
+
+// The directory of the file open in `db`, where its lookup files are looked for first.
+std::string BaseDirectory(Store& store, int db) {
+  const BlockFile* file = store.FileOf(db);
+  if (!file) return {};
+  const size_t slash = file->path.find_last_of('/');
+  return slash == std::string::npos ? std::string() : file->path.substr(0, slash + 1);
+}
+
+}  // namespace
 
 Program::Program(std::unique_ptr<Console> consoleIn, FileSystem& fsIn, size_t cachePages)
     : console(std::move(consoleIn)),
@@ -37,6 +52,11 @@ Program::Program(std::unique_ptr<Console> consoleIn, FileSystem& fsIn, size_t ca
     SortScreenUnit sortScreen(sortedOrder);
     records.plugs.sortOrder = &sortedOrder;
     records.plugs.sort = &sortScreen;
+    LookupFilePrompt lookupPrompt(dialog);
+    LookupFiles links(store, records.db, BaseDirectory(store, records.db), lookupPrompt);
+    records.plugs.links = &links;
+    LookupItems lookupItems;
+    records.plugs.linkedFiles = &lookupItems;
     FormulaCalculations calculations(*records.plugs.links, &sortedOrder);
     records.plugs.calculations = &calculations;
     RecordValidation validation;

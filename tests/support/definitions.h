@@ -20,6 +20,20 @@ Name
 Ann
 )";
 
+// A lookup file for link tests: customers by number and branch, two of them at number 7.
+inline constexpr char kCustomerLookupDefinition[] = R"([fields]
+CustNo    number
+Branch    text
+Name      text
+Discount  number
+
+[records]
+CustNo,Branch,Name,Discount
+7,North,Ann,10
+7,South,Bob,20
+8,North,Dan,5
+)";
+
 // `text` read as a definition that names no other files (`file` names it in messages); a
 // problem fails the current test.
 Definition ParsedDefinition(std::string_view text, const std::string& file = "test.def");

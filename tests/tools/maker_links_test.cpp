@@ -9,23 +9,13 @@
 #include "definition/definition_builder.h"
 #include "store/bulk_load.h"
 #include "store/store_dump.h"
+#include "support/definitions.h"
 #include "support/e2e_process.h"
 
 namespace cv::test {
 namespace {
 
-const char kCustomer[] = R"([fields]
-CustNo    number
-Branch    text
-Name      text
-Discount  number
-
-[records]
-CustNo,Branch,Name,Discount
-7,North,Ann,10
-7,South,Bob,20
-8,North,Dan,5
-)";
+const char* const kCustomer = kCustomerLookupDefinition;
 
 const char kOrders[] = R"([fields]
 CustNo    number

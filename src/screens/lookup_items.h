@@ -1,0 +1,34 @@
+// The lookup items of the browsing layout: the LinkedFiles plug of the record screens. A
+// lookup item shows its field's value in the record its link path leads to from the shown
+// record (through the Links plug); without such a record it is empty. When a trigger field of
+// the first link of an item's path changes, the kept matches are dropped and the item is
+// painted again at once.
+//
+// The triggers are collected from the items whenever the layout is (re)loaded and kept here,
+// for the one layout shown. Browsing the records of a linked file (Zoom) is not built: no
+// linked file is ever shown.
+#pragma once
+#include <map>
+#include <string>
+#include <vector>
+
+#include "database/layout_model.h"
+#include "screens/record_plugs.h"
+
+namespace cv {
+
+class LookupItems final : public LinkedFiles {
+ public:
+  void PrepareLayout(RecordContext& rc) override;
+  bool LookupLines(RecordContext& rc, const LayoutItem& item,
+                   std::vector<std::string>& lines) override;
+  void RefreshLookupItems(RecordContext& rc, const FieldKey& field) override;
+  bool LeaveLinkedFile(RecordContext&) override { return false; }
+  bool LinkedFileShown() const override { return false; }
+
+ private:
+  // Trigger field -> the lookup items (their first lines) it triggers.
+  std::map<FieldKey, std::vector<LayoutItem>> triggered_;
+};
+
+}  // namespace cv

@@ -1,0 +1,119 @@
+// Links end to end: corvanta --keys on an orders file linked to a customer file by a pair of
+// fields. Lookup items show the matching customer, follow a changed trigger at once, and are
+// empty without a match; a formula over a lookup field is computed from it; a lookup file that
+// is missing or of another version is asked about once and the orders file works without it.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/definitions.h"
+#include "support/e2e_process.h"
+#include "support/e2e_screens.h"
+
+namespace cv::test {
+namespace {
+
+const char* const kCustomer = kCustomerLookupDefinition;
+
+const char kOrders[] = R"([fields]
+CustNo    number
+Branch    text
+Amount    number
+Net       number  formula="Amount - Amount * Customer.Discount / 100"
+
+[links]
+link customer.db on=CustNo=CustNo on=Branch=Branch
+
+[layout 1]
+field 1,10 CustNo width=5
+field 2,10 Branch width=10
+field 3,10 Amount width=8
+field 4,10 Customer.Name width=20
+field 5,10 Net width=10
+
+[records]
+CustNo,Branch,Amount
+7,south,100
+8,South,50
+)";
+
+class LinksE2E : public ::testing::Test {
+ protected:
+  LinksE2E() {
+    for (const auto& [name, def] : {std::pair{"customer", kCustomer}, {"orders", kOrders}}) {
+      const ProcessResult r = MakeDatabase(dir, def, name);
+      EXPECT_EQ(r.status, 0) << r.err << r.out;
+    }
+  }
+  std::vector<ScreenLines> Run(const std::string& keys) {
+    last = RunProcess(BuiltProgram("corvanta"), {"--keys", keys, "orders.db"}, dir.path());
+    EXPECT_EQ(last.status, 0) << last.err;
+    EXPECT_TRUE(ChecksClean(dir.path(), "orders.db"));
+    return SplitScreens(last.out);
+  }
+  static std::string Cells(const ScreenLines& s, int row) { return CellsAt(s, row, 9, 20); }
+  static std::string Trimmed(std::string t) {
+    while (!t.empty() && (t.back() == ' ' || t.back() == '\xFA')) t.pop_back();
+    return t;
+  }
+
+  TempDir dir;
+  ProcessResult last;
+};
+
+TEST_F(LinksE2E, LookupItemsShowTheRecordMatchingBothFields) {
+  const auto screens = Run("<screen><PgDn><screen>");
+  ASSERT_GE(screens.size(), 2u);
+  EXPECT_EQ(Trimmed(Cells(screens[0], 5)), "Bob");  // 7 and South (written "south")
+  EXPECT_EQ(Trimmed(Cells(screens[0], 6)), "80");   // 100 less Bob's 20 %
+  EXPECT_EQ(Trimmed(Cells(screens[1], 5)), "");     // 8 and South: no customer
+  EXPECT_EQ(Trimmed(Cells(screens[1], 6)), "50");
+}
+
+TEST_F(LinksE2E, ALookupItemFollowsAChangedTriggerAtOnce) {
+  const auto screens =
+      Run("<F2>m<Enter><Tab><Ctrl-Del>North<Tab><screen><BkTab><Home><Ctrl-Del><Tab><screen>");
+  ASSERT_GE(screens.size(), 2u);
+  EXPECT_EQ(Trimmed(Cells(screens[0], 5)), "Ann");
+  EXPECT_EQ(Trimmed(Cells(screens[0], 6)), "90");
+  EXPECT_EQ(Trimmed(Cells(screens[1], 5)), "");  // an empty trigger matches nothing
+}
+
+TEST_F(LinksE2E, AMissingLookupFileIsAskedAboutOnceAndEscLeavesItsItemsEmpty) {
+  dir.MakeDir("other");
+  ASSERT_EQ(RunProcess("/bin/mv", {"customer.db", "other/customer.db"}, dir.path()).status, 0);
+  const auto screens = Run("<screen><Esc><screen><PgDn><F2>m<Enter><Tab><Tab><Ctrl-Del>60<Esc>"
+                           "<screen>");
+  ASSERT_GE(screens.size(), 3u);
+  EXPECT_EQ(RowCells(screens[0], 17).substr(27, 13), "Lookup file: ");
+  EXPECT_EQ(RuleMessage(screens[0]), std::string(
+      "This lookup file was not found.  Correct and retry, or press Esc to ignore it."));
+  EXPECT_EQ(Trimmed(Cells(screens[1], 5)), "");
+  EXPECT_EQ(Trimmed(Cells(screens[1], 6)), "100");
+  EXPECT_EQ(Trimmed(Cells(screens[2], 4)), "60");  // the orders file takes changes
+  EXPECT_EQ(last.err.find("beeps: 1"), 0u) << last.err;
+
+  // A corrected place is tried and kept for the next opens.
+  auto fixed = Run("<Home><Ctrl-Del>other/customer.db<Enter><screen>");
+  ASSERT_GE(fixed.size(), 1u);
+  EXPECT_EQ(Trimmed(Cells(fixed[0], 5)), "Bob");
+  fixed = Run("<screen>");
+  ASSERT_GE(fixed.size(), 1u);
+  EXPECT_EQ(Trimmed(Cells(fixed[0], 5)), "Bob");
+  EXPECT_EQ(RuleMessage(fixed[0]), "");
+}
+
+TEST_F(LinksE2E, ALookupFileOfAnotherVersionIsToldAndTheBaseFileWorks) {
+  const ProcessResult old = MakeDatabase(dir, std::string(kCustomer) + "\n[raw]\n(2)()\n(2)(5) = \"3.00\"\n",
+                                         "customer");
+  ASSERT_EQ(old.status, 0) << old.err << old.out;
+  const auto screens = Run("<screen><Esc><screen>");
+  ASSERT_GE(screens.size(), 2u);
+  EXPECT_EQ(RuleMessage(screens[0]).substr(0, 38), "This file was made by an old version. ");
+  EXPECT_EQ(Trimmed(Cells(screens[1], 5)), "");
+  EXPECT_EQ(Trimmed(Cells(screens[1], 4)), "100");
+}
+
+}  // namespace
+}  // namespace cv::test
