@@ -1,13 +1,10 @@
 #include "database/formula_calculations.h"
 
-#include "database/link_definitions.h"
-
 #include <algorithm>
 
 #include "database/catalogue.h"
 #include "database/formula_dependents.h"
 #include "database/layout_model.h"
-#include "database/link_definitions.h"
 #include "database/record_calculation.h"
 #include "database/summary_values.h"
 #include "store/copy_group.h"
@@ -130,8 +127,7 @@ void FormulaCalculations::CalculateLayoutFields(Store& store, int db, const Reco
 
 void FormulaCalculations::RebuildDependents(Store& store, int db, bool formulas,
                                             bool summaries) {
-  LinkTriggersOfFile triggers(store, db);
-  if (formulas) RebuildFormulaDependents(store, db, &triggers);
+  if (formulas) RebuildFormulaDependents(store, db);
   if (summaries) RebuildSummaryDependents(store, db);
 }
 

@@ -131,14 +131,6 @@ std::vector<LinkKey> LinksNamed(Store& store, int db, std::string_view name) {
   return named.ok() ? GroupKeys(store, named.get()) : std::vector<LinkKey>{};
 }
 
-std::vector<FieldKey> LinkTriggersOfFile::TriggerFields(std::string_view linkKey) {
-  LinkRecord link;
-  std::vector<FieldKey> triggers;
-  if (ReadLinkRecord(store_, db_, linkKey, link))
-    for (const FieldPair& pair : link.pairs) triggers.push_back(pair.trigger);
-  return triggers;
-}
-
 std::string NewLinkName(Store& store, int db, std::string_view fileName) {
   const std::string base = LinkNameOfFile(fileName);
   std::string name = base;

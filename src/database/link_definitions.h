@@ -31,7 +31,6 @@
 #include <vector>
 
 #include "database/field_definitions.h"
-#include "database/formula_dependents.h"
 #include "store/store.h"
 
 namespace cv {
@@ -84,17 +83,6 @@ bool ReadLinkRecord(Store& store, int db, std::string_view link, LinkRecord& out
 std::vector<LinkKey> ListLinks(Store& store, int db);
 // The links whose capitalised name is `name`, in key order.
 std::vector<LinkKey> LinksNamed(Store& store, int db, std::string_view name);
-
-// The trigger fields of the links of one file, for the formula dependents of lookup references.
-class LinkTriggersOfFile final : public LinkTriggers {
- public:
-  LinkTriggersOfFile(Store& store, int db) : store_(store), db_(db) {}
-  std::vector<FieldKey> TriggerFields(std::string_view linkKey) override;
-
- private:
-  Store& store_;
-  int db_;
-};
 
 // ---- writing (definition builders) ----
 

@@ -231,8 +231,7 @@ void MakeCatalogue(const Definition& def, const std::vector<std::string>& fieldI
       }
     }
     PutLinks(store, db, def, fieldIds);
-    LinkTriggersOfFile triggers(store, db);
-    RebuildFormulaDependents(store, db, &triggers);
+    RebuildFormulaDependents(store, db);
     RebuildSummaryDependents(store, db);
     std::vector<const LayoutSpec*> layouts;
     for (const LayoutSpec& l : def.layouts) layouts.push_back(&l);
