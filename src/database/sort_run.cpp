@@ -92,10 +92,19 @@ std::vector<std::string> SetMembers(Store& store, int records) {
 
 // Reads the sort fields of the records of the set and makes their rows, in the set's
 // order. False when the progress asked to stop.
+//
+// A field of a linked file is read through the links once the scan is done (the scan reads
+// the pages of (5) directly, and following a link reads other pages): the rows then wait with
+// their own values until their linked ones are in.
 class RowReader {
  public:
-  RowReader(Store& store, const std::vector<SortField>& fields, WorkProgress& progress)
-      : store_(store), fields_(fields), progress_(progress), values_(fields.size()) {}
+  RowReader(Store& store, int db, const std::vector<SortField>& fields, WorkProgress& progress,
+            Links& links)
+      : store_(store), db_(db), fields_(fields), progress_(progress), links_(links),
+        values_(fields.size()) {
+    for (const SortField& f : fields)
+      if (!f.entry.linkPath.empty()) linked_ = true;
+  }
 
   // `wanted`: the identifiers to take, in key order; all records when null.
   bool Read(int recordsGroup, const std::vector<std::string>* wanted,
@@ -111,6 +120,13 @@ class RowReader {
       }
       rows.push_back({{}, OneComponentKey(t.key)});
       ReadRecord(scan, rows.back());
+      if (progress_.CancelRequested()) return false;
+    }
+    if (!linked_) return true;
+    for (size_t r = 0; r < rows.size(); ++r) {
+      values_ = std::move(waiting_[r]);
+      ReadLinkedValues(rows[r].record);
+      MakeKeys(rows[r]);
       if (progress_.CancelRequested()) return false;
     }
     return true;
@@ -147,6 +163,23 @@ class RowReader {
         scan.SkipGroup();
       }
     }
+    if (linked_) waiting_.push_back(values_);
+    else MakeKeys(row);
+  }
+
+  // The values of the fields of linked files, each from the record its link path leads to
+  // (empty when it leads nowhere).
+  void ReadLinkedValues(const RecordKey& record) {
+    for (size_t i = 0; i < fields_.size(); ++i) {
+      const SortEntry& e = fields_[i].entry;
+      if (e.linkPath.empty()) continue;
+      LinkedRecord to;
+      if (links_.FollowPath(store_, db_, record, e.linkPath, to))
+        GetFieldValue(store_, to.db, to.record, e.field, values_[i]);
+    }
+  }
+
+  void MakeKeys(SortRow& row) const {
     for (size_t i = 0; i < fields_.size(); ++i) {
       const SortEntry& e = fields_[i].entry;
       row.keys += OneComponentKey(SortKeyOf(e.type, values_[i], e.direction));
@@ -154,9 +187,13 @@ class RowReader {
   }
 
   Store& store_;
+  int db_;
   const std::vector<SortField>& fields_;
   WorkProgress& progress_;
+  Links& links_;
+  bool linked_ = false;
   std::vector<std::string> values_;
+  std::vector<std::vector<std::string>> waiting_;  // the rows' own values, by row
 };
 
 // Puts the index's keys, in key order, through one slot on (8), and tells the progress
@@ -254,7 +291,7 @@ class IndexBuilder {
 
 }  // namespace
 
-SortResult RunSort(Store& store, int db, int records, WorkProgress& progress,
+SortResult RunSort(Store& store, int db, int records, WorkProgress& progress, Links& links,
                    CommitPacer& pacer) {
   const std::vector<SortField> fields = SortFieldsOf(store, db);
   if (fields.empty()) return SortResult::EmptyOrder;
@@ -272,7 +309,8 @@ SortResult RunSort(Store& store, int db, int records, WorkProgress& progress,
     const std::vector<std::string> wanted = all ? std::vector<std::string>() : SetMembers(store, records);
     LentSlot recordsGroup(store, OpenGroupIfPresent(store, db, KeyByte(cat::Records)));
     if (recordsGroup.ok())
-      done = RowReader(store, fields, progress).Read(recordsGroup.get(), all ? nullptr : &wanted, rows);
+      done = RowReader(store, db, fields, progress, links)
+                 .Read(recordsGroup.get(), all ? nullptr : &wanted, rows);
   }
   if (!done || rows.empty()) {
     store.StorePutEmpty(indexSlot.get(), RootNode() + '\0');
@@ -287,9 +325,14 @@ SortResult RunSort(Store& store, int db, int records, WorkProgress& progress,
   return SortResult::Sorted;
 }
 
-SortResult RunSort(Store& store, int db, int records, WorkProgress& progress) {
+SortResult RunSort(Store& store, int db, int records, WorkProgress& progress, Links& links) {
   CommitPacer pacer(SIZE_MAX, kCommitInterval);
-  return RunSort(store, db, records, progress, pacer);
+  return RunSort(store, db, records, progress, links, pacer);
+}
+
+SortResult RunSort(Store& store, int db, int records, WorkProgress& progress) {
+  NoLinks none;
+  return RunSort(store, db, records, progress, none);
 }
 
 }  // namespace cv

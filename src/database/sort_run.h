@@ -10,14 +10,15 @@
 // leave a file that opens sorted by a partial index, and the finished index is committed
 // before RunSort returns.
 //
-// A field of a linked file sorts as empty until links are read (each record's lookup is
-// the link code's).
+// A field of a linked file sorts by its value in the record the link path leads to
+// (Links::FollowPath); as empty when the path leads nowhere.
 //
 // REQUIRES: `db` is a slot on a database's top level; `records` is a slot on (5) or on a
 // set of record identifiers such as the found set (7) (where it stands does not matter).
 #pragma once
 #include <cstdint>
 
+#include "database/links.h"
 #include "database/work_progress.h"
 #include "store/journal.h"
 #include "store/store.h"
@@ -31,9 +32,11 @@ enum class SortResult : uint8_t {
                    // only the root) and the unfinished mark
 };
 
-SortResult RunSort(Store& store, int db, int records, WorkProgress& progress,
+SortResult RunSort(Store& store, int db, int records, WorkProgress& progress, Links& links,
                    CommitPacer& pacer);
 // With the pacer of a sort run: a commit each second.
+SortResult RunSort(Store& store, int db, int records, WorkProgress& progress, Links& links);
+// Without links: a field of a linked file sorts as empty.
 SortResult RunSort(Store& store, int db, int records, WorkProgress& progress);
 
 }  // namespace cv

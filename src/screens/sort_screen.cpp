@@ -220,7 +220,7 @@ SortScreenUnit::Outcome SortScreenUnit::StartSorting(RecordContext& rc) {
   SortResult result;
   {
     TitleRowProgress progress(rc.d);
-    result = RunSort(store, rc.db, rc.state.browseSet, progress);
+    result = RunSort(store, rc.db, rc.state.browseSet, progress, *rc.plugs.links);
   }
   order_.Forget();
   switch (result) {

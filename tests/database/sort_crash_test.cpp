@@ -56,7 +56,8 @@ struct OpenFile {
   SortResult Sort(WorkProgress& progress) {
     CommitPacer pacer(kRecordsPerCommit, std::chrono::hours(1));
     LentSlot records(over.store, over.store.OpenSubtree(1, KeyByte(cat::Records)));
-    return RunSort(over.store, 1, records.get(), progress, pacer);
+    NoLinks none;
+    return RunSort(over.store, 1, records.get(), progress, none, pacer);
   }
   PosixFileSystem fs;
   StoreOver over;

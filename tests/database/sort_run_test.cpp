@@ -365,6 +365,42 @@ TEST_F(SortRunTest, RecordStepsAndGroupsFollowTheIndex) {
   }
 }
 
+// A link that leads from each record to the one named in its city field (in this file).
+class CityLinks final : public Links {
+ public:
+  CityLinks(FieldKey city, const std::map<RecordKey, std::string>& names)
+      : city_(std::move(city)), names_(names) {}
+  bool FollowPath(Store& store, int db, const RecordKey& record, std::string_view path,
+                  LinkedRecord& out) override {
+    std::string target;
+    if (path != "L" || !GetFieldValue(store, db, record, city_, target)) return false;
+    for (const auto& [key, name] : names_)
+      if (name == target) out = {db, key, false};
+    return !out.record.empty();
+  }
+  void RefreshLookups(Store&, int, const RecordKey&) override {}
+  void DropResults() override {}
+
+ private:
+  FieldKey city_;
+  const std::map<RecordKey, std::string>& names_;
+};
+
+TEST_F(SortRunTest, FieldsOfALinkedFileSortByTheRecordTheLinkLeadsTo) {
+  Add("a", "TX", "c", "");
+  Add("b", "CA", "a", "");
+  Add("c", "AZ", "", "");  // leads nowhere: sorts as empty
+  Add("d", "NY", "b", "");
+  ClearSortOrder(s(), 1);
+  ASSERT_EQ(AddSortEntry(s(), 1, {Up, FieldType::Text, state_, "L"}), SortAddResult::Added);
+  CityLinks links(city_, names_);
+  QuietProgress quiet;
+  LentSlot set(s(), s().OpenSubtree(1, KeyByte(cat::Records)));
+  ASSERT_EQ(RunSort(s(), 1, set.get(), quiet, links), SortResult::Sorted);
+  // The states they lead to: a AZ, b TX, c none, d CA.
+  EXPECT_EQ(Walk(), "c a:1 d:1 b:1");
+}
+
 TEST_F(SortRunTest, SortsTheFoundSetOnly) {
   const RecordKey a = Add("a", "TX", "", "");
   Add("b", "CA", "", "");
