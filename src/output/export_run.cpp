@@ -29,15 +29,14 @@ class RecordWalk {
 class SetWalk final : public RecordWalk {
  public:
   SetWalk(const ExportWorld& w, const ExportJob& job)
-      : w_(w), job_(job), copy_(w.store, job.sorted ? -1 : w.store.CopySlot(job.browseSet)) {}
+      : w_(w), job_(job), copy_(w.store, w.store.CopySlot(job.browseSet)) {}
 
   bool First(RecordKey& out) override {
-    if (job_.sorted) {
-      if (job_.startAt.empty()) return Sorted(RecordStep::First, {}, out);
-      if (job_.setCount > 0) out = job_.startAt;
-      return job_.setCount > 0;
+    if (job_.startAt.empty()) {
+      if (job_.sorted) return Sorted(RecordStep::First, {}, out);
+      return KeyOrderStep(w_.store, copy_.get(), RecordStep::First, {}, out);
     }
-    if (job_.startAt.empty()) return KeyOrderStep(w_.store, copy_.get(), RecordStep::First, {}, out);
+    // Resuming: at the record given, when the browse set holds it.
     std::string value;
     if (!w_.store.StoreGet(copy_.get(), job_.startAt, value)) return false;
     out = job_.startAt;

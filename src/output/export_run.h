@@ -5,16 +5,15 @@
 //
 // Order: sorted, the records come from the SortOrder plug point in sort order; otherwise
 // in identifier order of the browse set (walked through a copy of its slot, so browsing
-// keeps its place; all records are read in one pass over the pages). A run from `startAt` (resume) begins with that record: sorted, at the
-// record in sort order; unsorted, only when the browse set holds it (else nothing is
-// written).
+// keeps its place; all records are read in one pass over the pages). A run from `startAt`
+// (resume) begins with that record, when the browse set holds it (else nothing is
+// written), and goes on in the same order.
 //
 // Writing: the header of the format, one piece a record, the trailer. The keyboard is
-// asked (CancelRequested) before each record, and before each field of the own format;
-// once cancelled nothing more is written, the records written so far stay and the trailer
-// is left out. A run that ends writes the dBASE record count again when fewer records were
-// written than the header said. A write that fails removes the partly written file, so
-// that no file is left looking complete.
+// asked (CancelRequested) before each record; once cancelled, the record in hand is not
+// written, the records written so far stay and the trailer is left out. A run that ends
+// writes the dBASE record count again as the number of records written. A write that fails
+// removes the partly written file, so that no file is left looking complete.
 //
 // The own format (ExportType::Corvanta) is a new database file (database_export.h).
 //

@@ -151,7 +151,6 @@ bool ExportScreen(RecordContext& rc, const ExportTools& tools, LayoutId layout) 
   Dialog& d = rc.d;
   ExportSettings settings = ReadExportSettings(rc.store, rc.db, layout);
   WriteExportSettings(rc.store, rc.db, layout, settings);
-  d.helpTopic = help::Export;
   ShowTitle(d, kExportTitle);
   ScreenRect under;
   OpenLowerPanel(d, under);
@@ -168,6 +167,7 @@ bool ExportScreen(RecordContext& rc, const ExportTools& tools, LayoutId layout) 
   bool done = false;
   bool messageShown = false;  // a run's failure stays until the next key
   for (;;) {
+    d.helpTopic = kExportHelpTopic;
     if (!messageShown) ShowMessage(d, kExportSettingsMessage);
     messageShown = false;
     const KeyCode k = ScrollList(list, mode, window, entries, source);
