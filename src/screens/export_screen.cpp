@@ -167,7 +167,7 @@ bool ExportScreen(RecordContext& rc, const ExportTools& tools, LayoutId layout) 
   bool done = false;
   bool messageShown = false;  // a run's failure stays until the next key
   for (;;) {
-    d.helpTopic = kExportHelpTopic;
+    d.helpTopic = help::Export;
     if (!messageShown) ShowMessage(d, kExportSettingsMessage);
     messageShown = false;
     const KeyCode k = ScrollList(list, mode, window, entries, source);

@@ -19,6 +19,7 @@
 #include "platform/clock.h"
 #include "screens/record_context.h"
 #include "store/block_file.h"
+#include "ui/help_topics.h"
 
 namespace cv {
 

@@ -26,6 +26,9 @@ field 1,1   Name    width=12
 field 1,22  Amount  width=8 digits=2
 field 2,1   Notes   width=10
 
+[sort]
+Amount
+
 [records]
 Name,Amount,Notes
 Ann Smith,5,"say ""hi"""
@@ -104,6 +107,27 @@ TEST_F(ExportE2E, TheFoundSetInEveryType) {
   ASSERT_FALSE(screens.empty());
   EXPECT_NE(screens[0][0].find("2 Records"), std::string::npos) << screens[0][0];
   EXPECT_EQ(CellsAt(screens[0], 2, 0, 9), "Ann Smith");
+}
+
+TEST_F(ExportE2E, SortedRecordsInSortOrder) {
+  Make(kDefinition);
+  const std::string sort = "<F2>S<Enter><F2><Enter>";  // Start sorting by Amount
+  const std::string cy = "\"Cy Smithers\",-7.50,\"a\\b\"\r\n";
+  const std::string ann = "\"Ann Smith\",5.00,\"say 'hi'\"\r\n";
+  const std::string bob = "\"Bob Jones\",12.00,\"\"\r\n";
+  struct Case {
+    std::string keys;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {sort, cy + ann + bob},
+      {"<F2><Enter>smi<F10>" + sort, cy + ann},  // the found set, sorted
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    Run(c.keys + ToExportScreen(1) + Settings(1, "sorted") + "<F2><Enter><Enter>");
+    EXPECT_EQ(File("sorted.asc"), c.bytes);
+  }
 }
 
 TEST_F(ExportE2E, EscStopsALongRunAndResumeWritesTheRest) {
