@@ -98,6 +98,32 @@ TEST_F(CalculationE2E, TypingRecalculatesTheChainAndAFindSeesTheNewValues) {
   EXPECT_EQ(file.Value(ann, KeyByte(6)), "44");
 }
 
+// A file that lacks the dependency sets (made by another program) gets them when it is
+// opened, and typing recalculates through them.
+TEST_F(CalculationE2E, AFileWithoutTheDependencySetsGetsThemWhenOpened) {
+  Make(kShop);
+  const ProcessResult dump = RunProcess(BuiltProgram("corvanta-dump"), {"app.db"}, dir.path());
+  ASSERT_EQ(dump.status, 0) << dump.err;
+  std::string withoutSets;
+  for (size_t at = 0, end; at < dump.out.size(); at = end + 1) {
+    end = dump.out.find('\n', at);
+    const std::string line = dump.out.substr(at, end - at);
+    if (line.rfind("(15)", 0) != 0) withoutSets += line + "\n";
+  }
+  dir.WriteFile("app.dump", withoutSets);
+  const ProcessResult made = RunProcess(BuiltProgram("corvanta-make"),
+                                        {"--from-dump", "app.dump", "app.db"}, dir.path());
+  ASSERT_EQ(made.status, 0) << made.err;
+
+  const auto screens = Run("<F2>m<Enter><Tab><Ctrl-Del>4<Tab><screen><Esc>");
+  ASSERT_EQ(screens.size(), 2u);
+  EXPECT_EQ(Cell(screens[0], 6), Padded("44"));
+  FileView file(dir.path(), "app.db");
+  ASSERT_TRUE(file.open());
+  EXPECT_TRUE(file.s().StoreHas(1, KeyByte(15) + KeyByte(6) + KeyByte(2) + KeyByte(4)));
+  EXPECT_TRUE(file.s().StoreHas(1, KeyByte(15) + KeyByte(9) + KeyByte(6) + KeyByte(8)));
+}
+
 TEST_F(CalculationE2E, AddCalculatesTheNewRecord) {
   Make(kShop);
   const auto screens = Run("<F2>a<Enter>Dee<Tab>3<Tab>7<Tab><screen><F10><Esc><screen>");
