@@ -56,8 +56,10 @@ void GroupScan::NextPage() {
   while (pos_ > used_) {
     const uint16_t next = pageNumber_ == 1 ? 0 : page_.word(hdr::Next);
     if (next == 0 || pagesLeft_-- == 0) Damaged();
+    const uint16_t from = pageNumber_;
     Load(next);
-    if (page_.word(hdr::Level) != level_) Damaged();
+    // A chain that turns back into itself is damage: the next page links back.
+    if (page_.word(hdr::Level) != level_ || page_.word(hdr::Prev) != from) Damaged();
     pos_ = page_.word(hdr::First);
   }
 }

@@ -551,18 +551,13 @@ bool Store::Step(int slot, bool forward, std::string& key, std::string* value,
   const long limit = static_cast<long>(tree.PageCount()) * 2 + 2;
   for (long hops = 0;; ++hops) {
     if (hops > limit) tree.Damaged();
-    uint16_t prev;
-    int first;
     {
       PageRef p = tree.Page(page);
-      first = p.word(hdr::First);
-      prev = p.word(hdr::Prev);
-    }
-    if (pos <= first) {
-      if (prev == 0) return false;  // the start of the whole tree
-      page = prev;
-      pos = tree.Page(page).word(hdr::Used) + 1;
-      continue;
+      if (pos <= p.word(hdr::First)) {
+        if (p.word(hdr::Prev) == 0) return false;  // the start of the whole tree
+        pos = tree.PrevOfLevel(page, p).word(hdr::Used) + 1;
+        continue;
+      }
     }
     int depth = 0;
     std::vector<ScanTok> toks = ScanPage(tree, page, pos, depth);
@@ -583,9 +578,7 @@ bool Store::Step(int slot, bool forward, std::string& key, std::string* value,
       for (auto it = toks.rbegin(); it != toks.rend(); ++it)
         if (it->kind == TokenKind::GroupOpen && it->depthBefore == need)
           return ReadCurrent(s, tree.Read(page, it->start), key, value, kind);
-      const uint16_t earlier = tree.Page(page).word(hdr::Prev);
-      if (earlier == 0) tree.Damaged();
-      page = earlier;
+      tree.PrevOfLevel(page, tree.Page(page));
       int endDepth = 0;
       toks = ScanPage(tree, page, tree.Page(page).word(hdr::Used) + 1, endDepth);
       need += endDepth;

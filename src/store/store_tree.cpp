@@ -137,16 +137,30 @@ static void FillTok(const uint8_t* data, const Token& t, uint16_t page, Tok& out
   }
 }
 
+PageRef StoreTree::NextOfLevel(uint16_t& page, const PageRef& p) {
+  const uint16_t next = page == 1 ? 0 : p.word(hdr::Next);
+  if (next == 0) Damaged();
+  PageRef np = Page(next);
+  if (np.word(hdr::Level) != p.word(hdr::Level) || np.word(hdr::Prev) != page) Damaged();
+  page = next;
+  return np;
+}
+
+PageRef StoreTree::PrevOfLevel(uint16_t& page, const PageRef& p) {
+  const uint16_t prev = page == 1 ? 0 : p.word(hdr::Prev);
+  if (prev == 0) Damaged();
+  PageRef pp = Page(prev);
+  if (pp.word(hdr::Level) != p.word(hdr::Level) || pp.word(hdr::Next) != page) Damaged();
+  page = prev;
+  return pp;
+}
+
 Tok StoreTree::Read(uint16_t page, int pos) {
   PageRef p = Page(page);
-  const uint16_t level = p.word(hdr::Level);
   int hops = 0;
   while (pos > p.word(hdr::Used)) {
-    const uint16_t next = page == 1 ? 0 : p.word(hdr::Next);
-    if (next == 0 || ++hops > static_cast<int>(kMaxBlocks)) Damaged();
-    p = Page(next);
-    if (p.word(hdr::Level) != level) Damaged();
-    page = next;
+    if (++hops > static_cast<int>(kMaxBlocks)) Damaged();
+    p = NextOfLevel(page, p);
     pos = p.word(hdr::First);
   }
   Token t;
@@ -191,11 +205,8 @@ Tok StoreTree::SkipGroup(const Tok& open, uint16_t* lastChild) {
       }
     }
     // On to the next page of the level, past its context header.
-    const uint16_t next = page == 1 ? 0 : p.word(hdr::Next);
-    if (next == 0 || hops > hopLimit) Damaged();
-    p = Page(next);
-    if (p.word(hdr::Level) != level) Damaged();
-    page = next;
+    if (hops > hopLimit) Damaged();
+    p = NextOfLevel(page, p);
     pos = p.word(hdr::First);
   }
 }
@@ -248,14 +259,10 @@ class LevelScan {
     if (!p_ || page != page_) {
       p_ = tree_.Page(page);
       page_ = page;
-      level_ = p_.word(hdr::Level);
     }
     for (int hops = 0; pos > p_.word(hdr::Used); ++hops) {
-      const uint16_t next = page_ == 1 ? 0 : p_.word(hdr::Next);
-      if (next == 0 || hops > static_cast<int>(kMaxBlocks)) tree_.Damaged();
-      p_ = tree_.Page(next);
-      if (p_.word(hdr::Level) != level_) tree_.Damaged();
-      page_ = next;
+      if (hops > static_cast<int>(kMaxBlocks)) tree_.Damaged();
+      p_ = tree_.NextOfLevel(page_, p_);
       pos = p_.word(hdr::First);
     }
     if (!DecodeToken(p_.data(), pos, p_.word(hdr::Used), t_)) tree_.Damaged();
@@ -265,7 +272,6 @@ class LevelScan {
   StoreTree& tree_;
   PageRef p_;
   uint16_t page_ = 0;
-  uint16_t level_ = 0;
   Token t_;
 };
 

@@ -111,6 +111,44 @@ TEST_F(StoreDamage, EachDamageIsReported) {
   }
 }
 
+// A walk key by key over a group never runs for ever: a page whose next page points back
+// into the chain (its back link then names another page) is damage, found where the walk
+// crosses into it, forward or backward.
+TEST_F(StoreDamage, AWalkOverAChainThatTurnsBackIsReported) {
+  const std::string good = Sample();
+  struct Case {
+    const char* name;
+    size_t word;  // the offset of the next or prev word changed
+    int to;
+    bool forward;
+  };
+  const Case cases[] = {
+      {"a next link back to an earlier leaf", 3 * 512 + 4, 3, true},
+      {"a next link back to the first leaf", 4 * 512 + 4, 2, true},
+      {"a prev link forward to a later leaf", 3 * 512 + 2, 5, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string d = good;
+    SetWord(d, c.word, c.to);
+    StoreWorld w;
+    w.fs.PutFile("/d.db", d);
+    ASSERT_TRUE(w.store->OpenStoreFile(1, "/d.db"));
+    const int g = w.store->OpenSubtree(1, G({1}));
+    ASSERT_GT(g, 0);
+    if (!c.forward) w.store->StoreSeekEnd(g);
+    std::string k;
+    int steps = 0;
+    try {
+      while (steps < 10000 && (c.forward ? w.store->StoreNextKey(g, k) : w.store->StorePrevKey(g, k)))
+        ++steps;
+      ADD_FAILURE() << "the walk ended after " << steps << " keys without a report";
+    } catch (const StoreFault& f) {
+      EXPECT_EQ(std::string(f.what), "FileDamaged");
+    }
+  }
+}
+
 TEST_F(StoreDamage, RandomByteDamageNeverCrashes) {
   const std::string good = Sample();
   uint32_t seed = 7;
