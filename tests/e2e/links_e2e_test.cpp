@@ -4,6 +4,8 @@
 // is missing or of another version is asked about once and the orders file works without it.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -113,6 +115,26 @@ TEST_F(LinksE2E, ALookupFileOfAnotherVersionIsToldAndTheBaseFileWorks) {
   EXPECT_EQ(RuleMessage(screens[0]).substr(0, 38), "This file was made by an old version. ");
   EXPECT_EQ(Trimmed(Cells(screens[1], 5)), "");
   EXPECT_EQ(Trimmed(Cells(screens[1], 4)), "100");
+}
+
+// The demo's orders file, built next to the demo's customers, shows each order's customer and
+// the credit the order leaves.
+TEST(DemoOrders, ShowTheirCustomersAndTheCreditLeft) {
+  TempDir dir;
+  ASSERT_EQ(MakeDemo(dir).status, 0);
+  std::ifstream in(std::string(CORVANTA_SOURCE_DIR) + "/examples/orders.def");
+  ASSERT_TRUE(in.good());
+  const std::string orders{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const ProcessResult made = MakeDatabase(dir, orders, "orders");
+  ASSERT_EQ(made.status, 0) << made.err << made.out;
+  const ProcessResult run =
+      RunProcess(BuiltProgram("corvanta"), {"--keys", "<screen>", "orders.db"}, dir.path());
+  ASSERT_EQ(run.status, 0) << run.err;
+  const auto screens = SplitScreens(run.out);
+  ASSERT_GE(screens.size(), 1u);
+  EXPECT_EQ(CellsAt(screens[0], 7, 16, 15), "Fairview Travel");  // Anna Wright's company
+  EXPECT_EQ(CellsAt(screens[0], 15, 16, 7), "3809.76");          // 10000 less 6190.24
+  EXPECT_EQ(CellsAt(screens[0], 16, 16, 7), "3639.76");          // less this order's 170.00
 }
 
 }  // namespace
