@@ -9,6 +9,7 @@
 #include "database/sorted_index.h"
 #include "screens/field_picker.h"
 #include "store/page_format.h"
+#include "ui/help_topics.h"
 #include "ui/menu_tables.h"
 #include "ui/scroll_list.h"
 #include "ui/screen_frame.h"
@@ -120,6 +121,19 @@ class SortList {
 };
 
 void Unsorted(RecordContext& rc) { rc.state.sortedFlag = false; }
+
+// The help topic of the Sort screen while it runs; the one before it afterwards.
+class HelpTopicScope {
+ public:
+  HelpTopicScope(Dialog& d, int topic) : d_(d), before_(d.helpTopic) { d.helpTopic = topic; }
+  ~HelpTopicScope() { d_.helpTopic = before_; }
+  HelpTopicScope(const HelpTopicScope&) = delete;
+  HelpTopicScope& operator=(const HelpTopicScope&) = delete;
+
+ private:
+  Dialog& d_;
+  int before_;
+};
 
 // Add: fields picked one after another until Esc in the picker.
 void AddFields(RecordContext& rc, SortList& list) {
@@ -238,6 +252,7 @@ SortScreenUnit::Outcome SortScreenUnit::StartSorting(RecordContext& rc) {
 bool SortScreenUnit::Run(RecordContext& rc, std::string& message) {
   Store& store = rc.store;
   message.clear();
+  const HelpTopicScope topic(rc.d, help::Sort);
   DrawFrame(rc.d, kSortTitle);
   rc.screen().PutText(attr::Text, kHeadingRow, kHeadingColumn, kSortHeading);
   if (!StoreHasGroup(store, rc.db, SortOrderPath()))

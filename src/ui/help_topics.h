@@ -17,6 +17,7 @@ constexpr int AlsoFind = 7;     // Find with more than one request page
 constexpr int Add = 8;
 constexpr int Modify = 9;
 constexpr int Remove = 10;
+constexpr int Sort = 11;        // the Sort screen and its field picker
 constexpr int Output = 12;      // the Output screen, set again when an export ends
 constexpr int InvalidValue = 24;
 constexpr int Export = 29;
