@@ -36,6 +36,13 @@ class Links {
 
   // The matches kept for the shown record are dropped: a trigger field or the record changed.
   virtual void DropResults() = 0;
+
+  // The database slot of the lookup file `linkPath` leads to from the file in `db`, whatever
+  // the record (for the names of its fields); -1 when the path leads to no usable file.
+  virtual int PathFile(Store& store, int db, std::string_view linkPath) {
+    (void)store, (void)db, (void)linkPath;
+    return -1;
+  }
 };
 
 class NoLinks final : public Links {

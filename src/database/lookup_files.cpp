@@ -189,6 +189,17 @@ bool LookupFiles::FollowPath(Store&, int db, const RecordKey& record, std::strin
   return result.found;
 }
 
+int LookupFiles::PathFile(Store&, int db, std::string_view linkPath) {
+  std::vector<LinkKey> links;
+  if (!SplitLinkPath(linkPath, links) || links.empty()) return -1;
+  int at = db;
+  for (const LinkKey& key : links) {
+    LinkRecord link;
+    if (!ReadLinkRecord(store_, at, key, link) || (at = LookupSlot(at, link)) < 0) return -1;
+  }
+  return at;
+}
+
 void LookupFiles::RefreshLookups(Store&, int db, const RecordKey& record) {
   if (db != resultsDb_ || record != resultsRecord_) DropResults();
 }

@@ -63,6 +63,7 @@ class LookupFiles final : public Links {
                   LinkedRecord& out) override;
   void RefreshLookups(Store& store, int db, const RecordKey& record) override;
   void DropResults() override;
+  int PathFile(Store& store, int db, std::string_view linkPath) override;
 
   // The slot of the lookup file of `link`, a link of the file in `fromDb`, opened now when it
   // is not open yet; -1 when it is not usable.

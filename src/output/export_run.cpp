@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "database/field_definitions.h"
 #include "output/database_export.h"
 #include "output/export_fields.h"
 #include "output/export_writer.h"
@@ -76,13 +77,18 @@ class ScanWalk final : public RecordWalk {
   RecordScan scan_;
 };
 
-// Lookup fields through the link plug point: the value of the record the link path leads
-// to. The lookup file's field names are not reachable through it (the fields are named
-// "???").
+// Lookup fields through the link plug point: the name in the lookup file the link path leads
+// to, the value in the record it leads to.
 class LinkedValues final : public ExportLookups {
  public:
   explicit LinkedValues(const ExportWorld& w) : w_(w) {}
-  bool FieldName(std::string_view, std::string_view, std::string&) override { return false; }
+  bool FieldName(std::string_view linkPath, std::string_view field, std::string& name) override {
+    const int lookup = w_.links.PathFile(w_.store, w_.db, linkPath);
+    FieldDefinition def;
+    if (lookup < 0 || !ReadFieldDefinition(w_.store, lookup, field, def)) return false;
+    name = def.name;
+    return true;
+  }
   void StartRecord(std::string_view record) override {
     record_ = record;
     w_.links.DropResults();

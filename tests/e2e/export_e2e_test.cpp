@@ -130,6 +130,39 @@ TEST_F(ExportE2E, SortedRecordsInSortOrder) {
   }
 }
 
+TEST_F(ExportE2E, ALookupFieldIsNamedAndFilledFromItsLookupFile) {
+  ASSERT_EQ(MakeDatabase(dir, "[fields]\nCode text\n\"Home town\" text\n\n[records]\n"
+                              "Code,Home town\nN,Oslo\nW,Bergen\n",
+                         "region")
+                .status,
+            0);
+  Make(R"([fields]
+Name    text
+Region  text
+
+[links]
+link region.db on=Region=Code
+
+[layout 1]
+field 1,1   Name              width=6
+field 1,10  "Region.Home town"  width=8
+
+[records]
+Name,Region
+Ann,W
+Bob,X
+Cy,N
+)");
+  Run(ToExportScreen(0) + Settings(5, "towns") + "<F2><Enter>");
+  const std::string dbf = File("towns.dbf");
+  ASSERT_GE(dbf.size(), 32u * 3 + 2 + 15 * 3);
+  EXPECT_EQ(dbf.substr(64, 11), std::string("HOME_TOWN\0\0", 11));
+  EXPECT_EQ(dbf.substr(32 * 3 + 2, 15 * 3),
+            " Ann   Bergen  "
+            " Bob           "
+            " Cy    Oslo    ");
+}
+
 TEST_F(ExportE2E, EscStopsALongRunAndResumeWritesTheRest) {
   std::string definition = "[fields]\nName text\n\n[layout 1]\nfield 1,1 Name width=8\n\n"
                            "[records]\nName\n";
