@@ -555,7 +555,7 @@ bool Store::Step(int slot, bool forward, std::string& key, std::string* value,
       PageRef p = tree.Page(page);
       if (pos <= p.word(hdr::First)) {
         if (p.word(hdr::Prev) == 0) return false;  // the start of the whole tree
-        pos = tree.PrevOfLevel(page, p).word(hdr::Used) + 1;
+        pos = tree.NeighbourOfLevel(page, p, false).word(hdr::Used) + 1;
         continue;
       }
     }
@@ -578,7 +578,7 @@ bool Store::Step(int slot, bool forward, std::string& key, std::string* value,
       for (auto it = toks.rbegin(); it != toks.rend(); ++it)
         if (it->kind == TokenKind::GroupOpen && it->depthBefore == need)
           return ReadCurrent(s, tree.Read(page, it->start), key, value, kind);
-      tree.PrevOfLevel(page, tree.Page(page));
+      tree.NeighbourOfLevel(page, tree.Page(page), false);
       int endDepth = 0;
       toks = ScanPage(tree, page, tree.Page(page).word(hdr::Used) + 1, endDepth);
       need += endDepth;

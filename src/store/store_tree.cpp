@@ -137,22 +137,15 @@ static void FillTok(const uint8_t* data, const Token& t, uint16_t page, Tok& out
   }
 }
 
-PageRef StoreTree::NextOfLevel(uint16_t& page, const PageRef& p) {
-  const uint16_t next = page == 1 ? 0 : p.word(hdr::Next);
-  if (next == 0) Damaged();
-  PageRef np = Page(next);
-  if (np.word(hdr::Level) != p.word(hdr::Level) || np.word(hdr::Prev) != page) Damaged();
-  page = next;
+PageRef StoreTree::NeighbourOfLevel(uint16_t& page, const PageRef& p, bool forward) {
+  const int there = forward ? hdr::Next : hdr::Prev;
+  const int back = forward ? hdr::Prev : hdr::Next;
+  const uint16_t n = page == 1 ? 0 : p.word(there);
+  if (n == 0) Damaged();
+  PageRef np = Page(n);
+  if (np.word(hdr::Level) != p.word(hdr::Level) || np.word(back) != page) Damaged();
+  page = n;
   return np;
-}
-
-PageRef StoreTree::PrevOfLevel(uint16_t& page, const PageRef& p) {
-  const uint16_t prev = page == 1 ? 0 : p.word(hdr::Prev);
-  if (prev == 0) Damaged();
-  PageRef pp = Page(prev);
-  if (pp.word(hdr::Level) != p.word(hdr::Level) || pp.word(hdr::Next) != page) Damaged();
-  page = prev;
-  return pp;
 }
 
 Tok StoreTree::Read(uint16_t page, int pos) {
@@ -160,7 +153,7 @@ Tok StoreTree::Read(uint16_t page, int pos) {
   int hops = 0;
   while (pos > p.word(hdr::Used)) {
     if (++hops > static_cast<int>(kMaxBlocks)) Damaged();
-    p = NextOfLevel(page, p);
+    p = NeighbourOfLevel(page, p, true);
     pos = p.word(hdr::First);
   }
   Token t;
@@ -206,7 +199,7 @@ Tok StoreTree::SkipGroup(const Tok& open, uint16_t* lastChild) {
     }
     // On to the next page of the level, past its context header.
     if (hops > hopLimit) Damaged();
-    p = NextOfLevel(page, p);
+    p = NeighbourOfLevel(page, p, true);
     pos = p.word(hdr::First);
   }
 }
@@ -262,7 +255,7 @@ class LevelScan {
     }
     for (int hops = 0; pos > p_.word(hdr::Used); ++hops) {
       if (hops > static_cast<int>(kMaxBlocks)) tree_.Damaged();
-      p_ = tree_.NextOfLevel(page_, p_);
+      p_ = tree_.NeighbourOfLevel(page_, p_, true);
       pos = p_.word(hdr::First);
     }
     if (!DecodeToken(p_.data(), pos, p_.word(hdr::Used), t_)) tree_.Damaged();

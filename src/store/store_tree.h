@@ -168,11 +168,10 @@ class StoreTree {
   // Reads the token at (page, pos) of a level, crossing into the next page of the level
   // when pos lies past `used`. The token's page and start are those it was read from.
   Tok Read(uint16_t page, int pos);
-  // The page after `page` (whose buffer is `p`) in the chain of its level, and the page
-  // before it: a neighbour must be of the same level and link back to `page`, so that a
-  // chain that turns back into itself is damage (reported) and never an endless walk.
-  PageRef NextOfLevel(uint16_t& page, const PageRef& p);
-  PageRef PrevOfLevel(uint16_t& page, const PageRef& p);
+  // The page after (`forward`) or before `page` (whose buffer is `p`) in the chain of its
+  // level, which becomes `page`: it must be of the same level and link back to `page`, so
+  // that a chain that turns back into itself is damage (reported), never an endless walk.
+  PageRef NeighbourOfLevel(uint16_t& page, const PageRef& p, bool forward);
   // The group end that closes the group whose opening is `open` (crossing pages). On an
   // index level `lastChild` receives the child of the last entry passed, if any. Reads the
   // tags and lengths in place, page by page.
