@@ -39,10 +39,29 @@ void PageRef::Release() {
   if (buf_) cache_->Release(buf_);
   buf_ = nullptr;
 }
-uint16_t PageRef::word(int offset) const { return GetWord(buf_->data, offset); }
-void PageRef::setWord(int offset, uint16_t value) const {
-  SetWord(buf_->data, offset, value);
-  buf_->dirty = true;
+
+// ---- PageIndex ----
+
+void PageIndex::Set(const BlockFile* file, uint16_t n, PageBuffer* buf) {
+  Table* table = nullptr;
+  for (Table& t : tables_)
+    if (t.file == file) table = &t;
+  if (!table) {
+    tables_.push_back(Table{file, std::vector<PageBuffer*>(65536, nullptr), 0});
+    table = &tables_.back();
+  }
+  if (!table->slots[n]) ++table->count;
+  table->slots[n] = buf;
+}
+
+void PageIndex::Erase(const BlockFile* file, uint16_t n) {
+  for (size_t i = 0; i < tables_.size(); ++i) {
+    Table& t = tables_[i];
+    if (t.file != file || !t.slots[n]) continue;
+    t.slots[n] = nullptr;
+    if (--t.count == 0) tables_.erase(tables_.begin() + static_cast<long>(i));
+    return;
+  }
 }
 
 // ---- PageCache ----
@@ -69,8 +88,7 @@ void PageCache::PushBack(PageBuffer* b) {
 }
 
 PageBuffer* PageCache::Lookup(const BlockFile& file, uint16_t n) const {
-  auto it = index_.find(Key(&file, n));
-  return it == index_.end() ? nullptr : it->second;
+  return index_.Find(&file, n);
 }
 
 bool PageCache::IsCached(const BlockFile& file, uint16_t n) const {
@@ -102,7 +120,7 @@ PageBuffer* PageCache::Claim() {
   }
   if (b->file) {
     if (b->dirty) WriteBuffer(b);
-    index_.erase(Key(b->file, b->page));
+    index_.Erase(b->file, b->page);
     b->file = nullptr;
   }
   b->dirty = false;
@@ -125,7 +143,7 @@ PageRef PageCache::GetPage(BlockFile& file, uint16_t n) {
     b = Claim();
     b->file = &file;
     b->page = n;
-    index_[Key(&file, n)] = b;
+    index_.Set(&file, n, b);
     ++reads_;
     if (!io_.ReadBlock(file, n, b->data)) {
       std::memset(b->data, 0, kBlockSize);
@@ -140,7 +158,7 @@ PageRef PageCache::GetPage(BlockFile& file, uint16_t n) {
 bool PageCache::NewPage(BlockFile& file, uint16_t n, PageRef& out) {
   if (n == 0) return false;
   if (PageBuffer* old = Lookup(file, n)) {  // a stale buffer of a page past the end
-    index_.erase(Key(&file, n));
+    index_.Erase(&file, n);
     old->file = nullptr;
     old->dirty = false;
   }
@@ -157,7 +175,7 @@ bool PageCache::NewPage(BlockFile& file, uint16_t n, PageRef& out) {
     PushBack(b);
     return false;
   }
-  index_[Key(&file, n)] = b;
+  index_.Set(&file, n, b);
   PushFront(b);
   out = PageRef(this, b);
   return true;
@@ -223,7 +241,7 @@ void PageCache::ForgetFilePages(BlockFile& file) {
   for (PageBuffer* b = head_; b;) {
     PageBuffer* older = b->older;
     if (b->file == &file) {
-      index_.erase(Key(b->file, b->page));
+      index_.Erase(b->file, b->page);
       b->file = nullptr;
       b->dirty = false;
       Unlink(b);

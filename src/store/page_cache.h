@@ -5,7 +5,7 @@
 // up when a page is allocated. The free list of a file lives in its page 1 (offset 2: head,
 // offset 4: page count); freed pages are chained through their offset-2 word.
 //
-// Lookup goes through a hash index; replacement is least recently used. A PageRef pins its
+// Lookup goes through a table of page numbers per file; replacement is least recently used. A PageRef pins its
 // buffer: a pinned buffer is never reused, so a PageRef stays valid for as long as it lives,
 // whatever else is fetched meanwhile. Keep few of them at once (the cache may hold as few
 // as kMinCachePages buffers).
@@ -18,7 +18,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
-#include <unordered_map>
+#include <vector>
 
 #include "store/block_file.h"
 #include "store/store_events.h"
@@ -44,6 +44,27 @@ struct PageBuffer {
 
 class PageCache;
 
+// Which buffer holds page n of a file: a table of every page number for each file that has
+// pages in the cache (few files are open at once), dropped when its last page leaves.
+class PageIndex {
+ public:
+  PageBuffer* Find(const BlockFile* file, uint16_t n) const {
+    for (const Table& t : tables_)
+      if (t.file == file) return t.slots[n];
+    return nullptr;
+  }
+  void Set(const BlockFile* file, uint16_t n, PageBuffer* buf);
+  void Erase(const BlockFile* file, uint16_t n);
+
+ private:
+  struct Table {
+    const BlockFile* file;
+    std::vector<PageBuffer*> slots;  // by page number, 0..65535
+    size_t count;
+  };
+  std::vector<Table> tables_;
+};
+
 // A pinned reference to a cached page. Move-only.
 class PageRef {
  public:
@@ -61,8 +82,15 @@ class PageRef {
   void MarkDirty() const { buf_->dirty = true; }
   PageBuffer* buffer() const { return buf_; }
 
-  uint16_t word(int offset) const;
-  void setWord(int offset, uint16_t value) const;
+  // A header word (little-endian), inline: every scan reads them.
+  uint16_t word(int offset) const {
+    return static_cast<uint16_t>(buf_->data[offset] | (buf_->data[offset + 1] << 8));
+  }
+  void setWord(int offset, uint16_t value) const {
+    buf_->data[offset] = static_cast<uint8_t>(value & 0xFF);
+    buf_->data[offset + 1] = static_cast<uint8_t>(value >> 8);
+    buf_->dirty = true;
+  }
 
  private:
   void Release();
@@ -107,12 +135,6 @@ class PageCache {
 
  private:
   friend class PageRef;
-  struct KeyHash {
-    size_t operator()(const std::pair<const BlockFile*, uint16_t>& k) const {
-      return std::hash<const void*>()(k.first) * 31u + k.second;
-    }
-  };
-  using Key = std::pair<const BlockFile*, uint16_t>;
 
   PageBuffer* Lookup(const BlockFile& file, uint16_t n) const;
   // A buffer to reuse: a never-used or free one, else the least recently used unpinned
@@ -131,7 +153,7 @@ class PageCache {
   std::deque<PageBuffer> buffers_;  // stable addresses
   PageBuffer* head_ = nullptr;      // most recently used
   PageBuffer* tail_ = nullptr;      // least recently used
-  std::unordered_map<Key, PageBuffer*, KeyHash> index_;
+  PageIndex index_;
   uint64_t reads_ = 0;
   uint64_t writes_ = 0;
 };

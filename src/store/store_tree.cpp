@@ -32,15 +32,6 @@ bool ParseStoreKey(std::string_view key, KeyPath& out) {
 
 std::string OneComponentKey(std::string_view component) { return MakeKey({component}); }
 
-int CompareBytes(const uint8_t* a, int alen, const uint8_t* b, int blen) {
-  const int n = std::min(alen, blen);
-  if (n > 0) {
-    int c = std::memcmp(a, b, static_cast<size_t>(n));
-    if (c != 0) return c < 0 ? -1 : 1;
-  }
-  return alen < blen ? -1 : (alen > blen ? 1 : 0);
-}
-
 
 // ---- cursors ----
 
@@ -246,6 +237,33 @@ class LevelScan {
     return out;
   }
   void Next() { Enter(page_, t_.end); }
+  // The current token opens a group: when its end lies on this page, the scan goes on
+  // after it (true), and on an index level `lastChild` receives the child of the last entry
+  // passed inside, if any. False, nothing changed, when the group runs past this page.
+  bool SkipGroupOnPage(uint16_t* lastChild) {
+    const uint8_t* d = p_.data();
+    const int used = p_.word(hdr::Used);
+    uint16_t child = 0;
+    int depth = 1;
+    for (int pos = t_.end; pos <= used;) {
+      Token t;
+      if (!DecodeToken(d, pos, used, t)) tree_.Damaged();
+      pos = t.end;
+      if (t.kind == TokenKind::GroupOpen) {
+        ++depth;
+      } else if (t.kind == TokenKind::GroupEnd) {
+        if (--depth > 0) continue;
+        if (lastChild && child != 0) *lastChild = child;
+        Enter(page_, pos);
+        return true;
+      } else if (lastChild) {
+        if (t.valueLen < 2) tree_.Damaged();
+        child = GetWord(d, 9 + t.valuePos);
+        if (child == 0) tree_.Damaged();
+      }
+    }
+    return false;
+  }
   // The token at (page, pos), or the first own token of a later page when pos lies past
   // the end of this one.
   void Enter(uint16_t page, int pos) {
@@ -300,6 +318,7 @@ SearchResult StoreTree::Descend(const KeyPath& key, int targetLevel) {
           break;
         }
         if (t.kind == TokenKind::GroupOpen) {
+          if (s.SkipGroupOnPage(index ? &lastChild : nullptr)) continue;
           Tok open;
           open.page = s.page();
           open.end = t.end;

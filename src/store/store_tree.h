@@ -51,8 +51,14 @@ inline const std::string kOldGroupEndSeparator("\xFF\xFF", 2);
 // older (FF FF) form, else the separator itself. A search for the entry naming a page
 // starts there so that it finds either form.
 KeyPath LowestSeparatorForm(const KeyPath& sep);
-// Unsigned byte order, the shorter first on a common prefix.
-int CompareBytes(const uint8_t* a, int alen, const uint8_t* b, int blen);
+// Unsigned byte order, the shorter first on a common prefix. Inline and byte by byte: the
+// keys a search compares are short (at most 63 bytes) and mostly differ early.
+inline int CompareBytes(const uint8_t* a, int alen, const uint8_t* b, int blen) {
+  const int n = alen < blen ? alen : blen;
+  for (int i = 0; i < n; ++i)
+    if (a[i] != b[i]) return a[i] < b[i] ? -1 : 1;
+  return alen < blen ? -1 : (alen > blen ? 1 : 0);
+}
 
 // ---- cursors ----
 
