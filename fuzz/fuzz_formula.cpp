@@ -53,10 +53,11 @@ void EvaluateAll(std::string_view code, bool allPresent) {
 
 bool Lookup(std::string_view name, cv::FormulaField& out, std::string&) {
   static const std::map<std::string, cv::FormulaField, std::less<>> fields = {
-      {"N", {kNumber, cv::FieldType::Number}},
-      {"D", {kDate, cv::FieldType::Date}},
-      {"T", {kTime, cv::FieldType::Time}},
-      {"C", {kWord, cv::FieldType::CalcNumber}}};
+      {"N", {kNumber, cv::FieldType::Number, {}}},
+      {"D", {kDate, cv::FieldType::Date, {}}},
+      {"T", {kTime, cv::FieldType::Time, {}}},
+      {"C", {kWord, cv::FieldType::CalcNumber, {}}},
+      {"L", {kNumber, cv::FieldType::Number, std::string{'\x01', '\x02'}}}};  // a lookup
   const auto it = fields.find(name);
   if (it == fields.end()) return false;
   out = it->second;

@@ -40,6 +40,9 @@ for d in "$src"/fuzz/seeds/definitions/*.def; do
 done
 # Formula text after its rounding byte.
 printf '\002Balance * 2 + 1' >"$seeds/formulas/text.bin"
+# The fields the target knows: N, D, T, C and the lookup field L; and a stored code.
+printf '\017-N^2 * (D - [3/4/90]) / T + L - 3*-2' >"$seeds/formulas/fields.bin"
+printf '\013\002\004\000\000\000\000\000\000\360\077\007\002\002\001\001\000' >"$seeds/formulas/code.bin"
 # Terminal bytes: the mode byte, then keys and escape sequences.
 printf '\000abc\033[A\033[1;5D\033OP\033[15~\177\010\033' >"$seeds/terminal/keys.bin"
 printf '\001\033[200~x\033[M\303\251\033[24;2~' >"$seeds/terminal/more.bin"
