@@ -104,6 +104,23 @@ class LinkedValues final : public ExportLookups {
   RecordKey record_;
 };
 
+// While it lives, a critical error that the user cancels fails the operation (status 1)
+// instead of abandoning the command: the run then reports the failure and cleans up.
+class FailingCriticalErrors {
+ public:
+  explicit FailingCriticalErrors(BlockIo& io)
+      : flags_(io.flags()), before_(flags_.failCriticalErrors) {
+    flags_.failCriticalErrors = true;
+  }
+  ~FailingCriticalErrors() { flags_.failCriticalErrors = before_; }
+  FailingCriticalErrors(const FailingCriticalErrors&) = delete;
+  FailingCriticalErrors& operator=(const FailingCriticalErrors&) = delete;
+
+ private:
+  CriticalFlags& flags_;
+  bool before_;
+};
+
 // Where the records go: a file of a writer, or a new database.
 class ExportSink {
  public:
@@ -129,7 +146,10 @@ class FileSink final : public ExportSink {
     if (file_.isOpen()) w_.io.CloseBlockFile(file_);
   }
 
-  bool Create(const std::string& name) override { return w_.io.CreateBlockFile(file_, name); }
+  bool Create(const std::string& name) override {
+    FailingCriticalErrors failing(w_.io);
+    return w_.io.CreateBlockFile(file_, name);
+  }
   bool Header() override {
     writer_->Header(buffer_);
     return Drain(false);
@@ -142,6 +162,7 @@ class FileSink final : public ExportSink {
     return Drain(false);
   }
   bool Finish(bool completed, uint32_t written) override {
+    FailingCriticalErrors failing(w_.io);
     if (completed) writer_->Trailer(buffer_);
     bool ok = Drain(true);
     if (ok && completed) ok = Patch(writer_->RecordCountPatch(written));
@@ -155,6 +176,7 @@ class FileSink final : public ExportSink {
  private:
   bool Drain(bool all) {
     if (buffer_.size() < kWriteChunk && !all) return true;
+    FailingCriticalErrors failing(w_.io);
     const bool ok = w_.io.WriteTextChunk(file_, buffer_);
     buffer_.clear();
     return ok;
@@ -178,8 +200,11 @@ class FileSink final : public ExportSink {
 class DatabaseSink final : public ExportSink {
  public:
   DatabaseSink(const ExportWorld& w, LayoutId layout, const std::vector<ExportField>& fields)
-      : out_(w.store, w.db, layout, fields) {}
-  bool Create(const std::string& name) override { return out_.Create(name); }
+      : w_(w), out_(w.store, w.db, layout, fields) {}
+  bool Create(const std::string& name) override {
+    FailingCriticalErrors failing(w_.io);
+    return out_.Create(name);
+  }
   bool Header() override { return true; }
   bool Record(const RecordKey& record, uint32_t count,
               const std::vector<FieldText>*) override {
@@ -190,6 +215,7 @@ class DatabaseSink final : public ExportSink {
   std::string Path() const override { return out_.path(); }
 
  private:
+  const ExportWorld& w_;
   DatabaseExport out_;
 };
 

@@ -180,15 +180,28 @@ TEST_F(ExportRunTest, ADestinationThatCannotBeMadeOrWrittenLeavesNoFile) {
   EXPECT_EQ(Run(Job(ExportType::Ascii, "/no/such/dir/x.asc")).end, ExportEnd::CreateFailed);
   EXPECT_EQ(Run(Job(ExportType::Corvanta, "/no/such/dir/x.cor")).end, ExportEnd::CreateFailed);
 
-  FaultFileSystem faulty(w_.fs);
-  CriticalFlags flags;
-  CancellingCriticalHandler handler;
-  BlockIo io(faulty, flags, handler);
-  faulty.FailWrite(1, FaultFileSystem::kForever, IoStatus::NoSpace);
-  CountingProgress progress;
-  const ExportResult r = Run(Job(ExportType::DBase3, "/full.dbf"), progress, &io);
-  EXPECT_EQ(r.end, ExportEnd::WriteFailed);
-  EXPECT_EQ(w_.fs.Kind("/full.dbf"), EntryKind::None);
+  // A full disk, and a device failure whose critical-error prompt the user cancels: the
+  // write fails (the prompt is asked with the failing mode on) and the file goes.
+  struct Cancelling final : CriticalErrorHandler {
+    bool Retry(int, CriticalFlags& flags) override {
+      EXPECT_TRUE(flags.failCriticalErrors);
+      flags.criticalCancelled = true;
+      return false;
+    }
+  };
+  for (IoStatus failure : {IoStatus::NoSpace, IoStatus::IoError}) {
+    SCOPED_TRACE(static_cast<int>(failure));
+    FaultFileSystem faulty(w_.fs);
+    CriticalFlags flags;
+    Cancelling handler;
+    BlockIo io(faulty, flags, handler);
+    faulty.FailWrite(1, FaultFileSystem::kForever, failure);
+    CountingProgress progress;
+    const ExportResult r = Run(Job(ExportType::DBase3, "/full.dbf"), progress, &io);
+    EXPECT_EQ(r.end, ExportEnd::WriteFailed);
+    EXPECT_EQ(w_.fs.Kind("/full.dbf"), EntryKind::None);
+    EXPECT_FALSE(flags.failCriticalErrors);  // as it was before the run
+  }
 }
 
 TEST_F(ExportRunTest, TheOwnFormatIsADatabaseOfTheExportedFields) {
