@@ -16,7 +16,7 @@ src=$(cd "$(dirname "$0")/.." && pwd)
 build=${CORVANTA_FUZZ_BUILD:-$src/build-fuzz}
 work=${CORVANTA_FUZZ_WORK:-$build/fuzz-work}
 jobs=${CORVANTA_FUZZ_JOBS:-1}
-all="fuzz_storefile fuzz_dumptext fuzz_storeopen fuzz_rollback fuzz_keyscript fuzz_keydecoder fuzz_definition fuzz_printdefinition fuzz_formula"
+all="fuzz_storefile fuzz_dumptext fuzz_storeopen fuzz_rollback fuzz_keyscript fuzz_keydecoder fuzz_definition fuzz_printdefinition fuzz_formula fuzz_import_ascii fuzz_import_dbase2 fuzz_import_dif fuzz_import_merge fuzz_import_dbase3 fuzz_import_tessarine"
 targets=${*:-$all}
 
 cmake -S "$src" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCORVANTA_FUZZ=ON \
@@ -26,9 +26,10 @@ cmake --build "$build" --target fuzz_targets corvanta-make >/dev/null
 seeds=$work/seeds
 rm -rf "$seeds"
 mkdir -p "$seeds/db" "$seeds/dumps" "$seeds/definitions" "$seeds/keys" "$seeds/terminal" \
-  "$seeds/rollback" "$seeds/formulas"
+  "$seeds/rollback" "$seeds/formulas" "$seeds/import"
 cp "$src"/fuzz/seeds/dumps/* "$seeds/dumps/"
 cp "$src"/fuzz/seeds/keys/* "$seeds/keys/"
+cp -r "$src"/fuzz/seeds/import/* "$seeds/import/"
 # Small store files (a few pages: many executions a second), made by the program's builder.
 for d in "$src"/fuzz/seeds/dumps/*.dump; do
   "$build/corvanta-make" --from-dump "$d" "$seeds/db/$(basename "$d" .dump).db"
@@ -71,6 +72,7 @@ seeds_of() {
     fuzz_keydecoder) echo terminal ;;
     fuzz_rollback) echo rollback ;;
     fuzz_formula) echo formulas ;;
+    fuzz_import_*) echo "import/${1#fuzz_import_}" ;;
   esac
 }
 
