@@ -10,6 +10,7 @@
 #include "screens/browse_screen.h"
 #include "screens/lookup_file_prompt.h"
 #include "screens/lookup_items.h"
+#include "screens/validation_commands.h"
 #include "screens/output_screen.h"
 #include "screens/record_screen_set.h"
 #include "screens/sort_screen.h"
@@ -64,6 +65,8 @@ Program::Program(std::unique_ptr<Console> consoleIn, FileSystem& fsIn, size_t ca
     OutputScreenPlug output(ExportTools{blocks, clock});
     records.plugs.output = &output;
     RecordScreenSet screens(records);
+    ValidationCommands commands(screens.entry);
+    records.plugs.commands = &commands;
     try {
       BrowseFile(records);
     } catch (const ScriptEnded&) {

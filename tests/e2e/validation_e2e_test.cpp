@@ -124,6 +124,39 @@ Cid,Red,11
   EXPECT_EQ(Marks(), "");
 }
 
+TEST_F(ValidationE2E, ThePanelShowsTheRulesAndPutsTheChosenItemIntoTheField) {
+  Make(std::string(kFields) + kRecords);
+  const auto screens = Run("<F2>m<Enter><Tab><Ctrl-Del>Blue<Tab><F2>v<Enter><screen><Enter>"
+                           "<screen><Tab><Tab><F2>v<Enter><screen><Esc><screen>");
+  ASSERT_GE(screens.size(), 4u);
+  const ScreenLines& list = screens[0];
+  EXPECT_EQ(CellsAt(list, 2, 46, 18), "Field Name: Colour");
+  EXPECT_EQ(CellsAt(list, 4, 46, 31), "List                           ");
+  EXPECT_EQ(CellsAt(list, 8, 44, 7), "\xFE Green");  // in the list's order, the first marked
+  EXPECT_EQ(CellsAt(list, 9, 44, 5), "_ Red");
+  EXPECT_EQ(CellsAt(list, 5, 42, 1), "\xBA");
+  EXPECT_NE(RowCells(list, 24).find(Cp437("To select an item from the list, press ◄──┘.")),
+            std::string::npos);
+  EXPECT_EQ(CellsAt(screens[1], 3, 9, 6), "Green\xFA");
+  EXPECT_EQ(CellsAt(screens[1], 4, 42, 1), " ");  // the panel is gone
+  const ScreenLines& range = screens[2];
+  EXPECT_EQ(CellsAt(range, 4, 46, 31), "      Range          Must Enter");
+  EXPECT_EQ(CellsAt(range, 7, 46, 12), "Smallest: 10");
+  EXPECT_EQ(CellsAt(range, 8, 46, 12), "Largest : 20");
+  EXPECT_NE(RowCells(range, 24).find("To return from validation, press Esc."), std::string::npos);
+  EXPECT_EQ(Marks(), "");
+}
+
+TEST_F(ValidationE2E, OverrideKeepsTheValueAndMarksBothRecordsOfAUniqueClash) {
+  Make(std::string(kFields) + kRecords);
+  const auto screens = Run("<F2>m<Enter><PgDn><Ctrl-Del>ANN<Tab><F2>o<Enter><screen><Esc>"
+                           "<F2>f<Enter><F2>i<Enter><screen>");
+  ASSERT_GE(screens.size(), 2u);
+  EXPECT_EQ(RuleMessage(screens[0]), "Validation overridden.");
+  EXPECT_NE(RowCells(screens[1], 0).find("2 Records found"), std::string::npos);
+  EXPECT_EQ(Marks(), "(20)(1)(1) = 01\n(20)(2)(1) = 01\n");
+}
+
 TEST_F(ValidationE2E, AddAndModifyNeedEveryMustEnterFieldOnTheLayout) {
   Make(std::string(kFields) + R"(
 [layout 2]
