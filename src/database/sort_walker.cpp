@@ -37,6 +37,10 @@ bool SortWalker::Fault() {
 }
 
 bool SortWalker::OpenNode(const std::string& id) {
+  // A node is named by one component: a value read from a damaged file may be anything.
+  std::string_view rest = id;
+  std::string component;
+  if (!TakeComponent(rest, component) || !rest.empty()) return false;
   ValueKind kind;
   std::string value;
   if (!store_.StoreGet(index_, id, value, &kind) || kind != ValueKind::Group) return false;
@@ -70,8 +74,13 @@ bool SortWalker::EdgeMember(bool forward, std::string& key, std::string& value,
 bool SortWalker::Descend(std::string key, std::string value, ValueKind kind, bool forward,
                          RecordKey& record, int* levels) {
   while (kind == ValueKind::Entry) {
-    const std::string child = value;
-    if (!OpenNode(child) || !EdgeMember(forward, key, value, kind)) return Fault();
+    // The child's back link must name the way down: a damaged index that shares or loops
+    // its nodes is then told, never walked round and round.
+    const std::string child = value, cameFrom = node_ + key;
+    std::string back;
+    if (!OpenNode(child) || !store_.StoreGet(nodeSlot_, kBackLink, back) || back != cameFrom ||
+        !EdgeMember(forward, key, value, kind))
+      return Fault();
     if (levels) ++*levels;
   }
   return EnterKeyGroup(key, forward, record);

@@ -4,6 +4,7 @@
 // empty order and a cancelled run.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -460,17 +461,43 @@ TEST_F(SortRunTest, CancelledRunLeavesAnIndexThatOpensUnsorted) {
   EXPECT_TRUE(OpenSortedState(s(), 1));
 }
 
-TEST_F(SortRunTest, MissingChildNodeIsAnErrorInTheFile) {
+TEST_F(SortRunTest, DamagedIndexIsAnErrorInTheFileNeverACrash) {
+  // The root (1) holds "" -> (2), CA -> (3), TX -> (4); each child its cities and (FF).
+  const std::string ca = KS({"Ca\x01"}), austin = KS({"Austin\x01"});
+  struct Case {
+    const char* what;
+    std::function<void(Store&)> damage;
+  };
+  const Case cases[] = {
+      {"a child node missing", [](Store& st) { st.StoreDelete(1, K({8, 2})); }},
+      {"a child named by junk", [&](Store& st) { st.StorePut(1, K({8, 1}) + ca, "\x07junk"); }},
+      {"an empty child name", [&](Store& st) { st.StorePut(1, K({8, 1}) + ca, ""); }},
+      {"a back link missing", [](Store& st) { st.StoreDelete(1, K({8, 3, 255})); }},
+      {"a back link of junk", [](Store& st) { st.StorePut(1, K({8, 3, 255}), "\x09x"); }},
+      {"a back link to no node", [&](Store& st) { st.StorePut(1, K({8, 3, 255}), K({9}) + ca); }},
+      {"a child shared by two keys", [&](Store& st) { st.StorePut(1, K({8, 1}) + ca, K({4})); }},
+      {"a child that is the root", [&](Store& st) { st.StorePut(1, K({8, 1}) + ca, K({1})); }},
+      {"an empty key group", [&](Store& st) {
+         for (const std::string& r : {K({1}), K({5})}) st.StoreDelete(1, K({8, 4}) + austin + r);
+       }},
+  };
   AddPeople();
   Order({{state_, Up}, {city_, Up}});
-  ASSERT_EQ(Sort(), SortResult::Sorted);
-  s().StoreDelete(1, K({8, 2}));
   w_.events.continueOnError = true;
-  RecordKey r;
-  SortWalker w(s(), 0);
-  EXPECT_FALSE(w.WalkFirst(1, r));
-  EXPECT_EQ(w_.events.errorsInFile, 1);
-  w.Close();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(Sort(), SortResult::Sorted);
+    c.damage(s());
+    const int before = w_.events.errorsInFile;
+    Walk(true);
+    Walk(false);
+    EXPECT_GT(w_.events.errorsInFile, before);
+    // Removing a record over the damage neither crashes.
+    SortWalker w(s(), 0), scratch(s(), kRemovalWalker);
+    RecordKey r, moved;
+    if (w.WalkFirst(1, r)) RemoveFromSortedIndex(w, scratch, r, moved);
+    w.Close();
+  }
 }
 
 }  // namespace
