@@ -35,22 +35,6 @@ namespace {
 
 // ---- identifiers ----
 
-// Walks the identifier sequence upward to given ordinals.
-class IdentifierWalk {
- public:
-  // The identifier's component bytes. REQUIRES: ordinals do not go down.
-  std::string To(uint64_t ordinal) {
-    while (at_ < ordinal) {
-      IncrementId(key_);
-      ++at_;
-    }
-    return key_.empty() ? std::string() : key_.substr(1);
-  }
-
- private:
-  uint64_t at_ = 0;
-  std::string key_;  // a one-component key
-};
 
 // ---- the catalogue store ----
 
@@ -219,11 +203,10 @@ void MakeCatalogue(const Definition& def, const std::vector<std::string>& fieldI
     if (!CreateDatabase(store, db, name)) throw BuildFailure("cannot make the catalogue store");
     {
       const LentSlot catalogue(store, store.OpenSubtree(db, KeyByte(cat::Fields)));
-      IdentifierWalk counter;  // ordinals go up: one walk for all fields
       for (size_t i = 0; i < def.fields.size(); ++i) {
         const FieldSpec& f = def.fields[i];
         const uint64_t before = f.ordinal - 1;
-        if (before > 0) RaiseIdCounter(store, catalogue.get(), Component(counter.To(before)));
+        if (before > 0) RaiseIdCounter(store, catalogue.get(), Component(IdentifierOfOrdinal(before)));
         const FieldKey key = AddField(store, db, f.name, f.type);
         if (key != Component(fieldIds[i])) throw BuildFailure("a field got another identifier");
         PutComputation(store, db, fieldIds, f, key);
@@ -356,18 +339,12 @@ bool EmitFieldIndex(const IndexPart& part, const std::vector<std::string>& recor
 
 }  // namespace
 
-std::string IdentifierOfOrdinal(uint64_t ordinal) {
-  IdentifierWalk walk;
-  return walk.To(ordinal);
-}
-
 void CalculateRecords(Definition& def) {
   std::unordered_map<std::string, uint32_t> fieldOf;
   std::vector<std::pair<uint32_t, DecodedFormula>> calculations;
   {
-    IdentifierWalk walk;
     for (uint32_t f = 0; f < def.fields.size(); ++f) {
-      fieldOf[Component(walk.To(def.fields[f].ordinal))] = f;
+      fieldOf[Component(IdentifierOfOrdinal(def.fields[f].ordinal))] = f;
       DecodedFormula formula;
       if (IsEvaluatedCalculation(def.fields[f].type) &&
           DecodeFormula(def.fields[f].compiled, formula))
@@ -393,11 +370,9 @@ namespace {
 // The identifiers of the fields and the records, as component bytes.
 struct DefinitionIds {
   explicit DefinitionIds(const Definition& def) {
-    IdentifierWalk fieldWalk;
-    for (const FieldSpec& f : def.fields) fields.push_back(fieldWalk.To(f.ordinal));
+    for (const FieldSpec& f : def.fields) fields.push_back(IdentifierOfOrdinal(f.ordinal));
     records.reserve(def.records.size());
-    IdentifierWalk recordWalk;
-    for (const RecordSpec& r : def.records) records.push_back(recordWalk.To(r.ordinal));
+    for (const RecordSpec& r : def.records) records.push_back(IdentifierOfOrdinal(r.ordinal));
   }
   std::vector<std::string> fields;
   std::vector<std::string> records;
@@ -413,6 +388,40 @@ bool CatalogueTree(const Definition& def, const DefinitionIds& ids, KeyTree& tre
     return false;
   }
   return true;
+}
+
+}  // namespace
+
+namespace {
+
+// The counter of the group at `group` (the top level when empty) when it stands below
+// `highest` (component bytes; nothing is in use when empty): what is wrong, else "".
+std::string CounterBelow(const KeyTreeNode* group, const std::string& path,
+                         const std::string& highest) {
+  if (!group || highest.empty()) return {};
+  const auto counter = group->children.find(std::string(1, static_cast<char>(cat::Counter)));
+  const bool missing = counter == group->children.end() || counter->second.group ||
+                       counter->second.value.size() < 2;
+  if (!missing && counter->second.value.substr(1) >= highest) return {};
+  return "the identifier counter " + path + FormatComponent(std::string(1, '\0')) +
+         (missing ? " is missing" : " stands below ") + (missing ? "" : FormatComponent(highest)) +
+         (missing ? "" : " in use");
+}
+
+// The first identifier counter of the tree that stands below an identifier in use: the
+// records' (0) below the last record, or (G)(0) below the last member (G)(5) of the fields,
+// layouts, find requests, links and macros.
+std::string CounterBelowUse(const KeyTree& tree, const std::string& lastRecord) {
+  std::string wrong = CounterBelow(&tree.root(), "", lastRecord);
+  for (uint8_t g : {cat::Fields, cat::Layouts, cat::FindRequests, cat::Links, cat::Macros}) {
+    if (!wrong.empty()) break;
+    const std::string key(1, static_cast<char>(g));
+    const KeyTreeNode* group = tree.Find({key});
+    const KeyTreeNode* members = tree.Find({key, std::string(1, static_cast<char>(cat::Members))});
+    if (members && members->group && !members->children.empty())
+      wrong = CounterBelow(group, FormatComponent(key), members->children.rbegin()->first);
+  }
+  return wrong;
 }
 
 }  // namespace
@@ -434,6 +443,12 @@ void CheckRawSections(const Definition& def, DefinitionProblems& problems) {
       problems.Add(raw.file, std::atoi(error.substr(a + 1, b - a - 1).c_str()), error.substr(b + 2));
     }
   }
+  // A counter below what is in use would hand out an identifier twice.
+  if (!catalogue || !problems.empty()) return;
+  const std::string wrong =
+      CounterBelowUse(tree, ids.records.empty() ? std::string() : ids.records.back());
+  const RawSpec& last = def.raw.back();
+  if (!wrong.empty()) problems.Add(last.file, last.firstLine - 1, wrong + " after the [raw] lines");
 }
 
 bool EmitDatabaseTree(const Definition& def, TreeSink& out, std::string& error) {

@@ -19,22 +19,23 @@
 #include <string>
 #include <vector>
 
+#include "database/identifiers.h"  // IdentifierOfOrdinal
 #include "definition/definition.h"
 #include "store/store_dump.h"
 #include "platform/filesystem.h"
 
 namespace cv {
 
-// The identifier with the given ordinal (1: (1), 128: (80 80)), as component bytes.
-std::string IdentifierOfOrdinal(uint64_t ordinal);
 
 // Computes the calculation fields of every record from their compiled codes (as adding or
 // importing the record would), replacing any values they had.
 // REQUIRES: every calculation field's `compiled` is set.
 void CalculateRecords(Definition& def);
 
-// Checks the [raw] sections of a definition: their syntax, and that they leave the
-// version stamp, the records (5) and the indexes (1) alone. Problems "FILE:LINE: what".
+// Checks the [raw] sections of a definition: their syntax, that they leave the version
+// stamp, the records (5) and the indexes (1) alone, that they apply to what the other
+// sections make, and that no identifier counter is left below an identifier in use.
+// Problems "FILE:LINE: what".
 void CheckRawSections(const Definition& def, DefinitionProblems& problems);
 
 // Writes the whole key tree of the database to `out`, in document order (the implicit

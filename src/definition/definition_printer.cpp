@@ -131,23 +131,11 @@ const KeyTreeNode* Child(const KeyTreeNode* node, uint8_t key) {
   return it == node->children.end() ? nullptr : &it->second;
 }
 
-// Identifier -> ordinal by walking the sequence upward (identifiers come in order).
-class OrdinalWalk {
- public:
-  // 0 when the identifier is not reached within kMostOrdinal or was passed.
-  uint64_t Of(const std::string& id) {
-    const std::string key = OneComponentKey(id);
-    while (at_ < kMostOrdinal && key_ < key) {
-      IncrementId(key_);
-      ++at_;
-    }
-    return key_ == key ? at_ : 0;
-  }
-
- private:
-  uint64_t at_ = 0;
-  std::string key_;
-};
+// The ordinal of an identifier; 0 when it is none or lies beyond kMostOrdinal.
+uint64_t OrdinalOf(const std::string& id) {
+  const uint64_t ordinal = OrdinalOfIdentifier(id);
+  return ordinal <= kMostOrdinal ? ordinal : 0;
+}
 
 std::string Shown(std::string_view component) { return FormatComponent(component); }
 
@@ -158,12 +146,11 @@ class Extractor {
   void Fields(Definition& def) {
     const KeyTreeNode* tree = Child(Child(&root_, 3), 5);
     if (!tree) return;
-    OrdinalWalk walk;
     for (const auto& [id, node] : tree->children) {
       if (id.empty()) continue;
       const KeyTreeNode* name = Child(&node, kFieldNameKey);
       const KeyTreeNode* type = Child(&node, kFieldTypeKey);
-      const uint64_t ordinal = walk.Of(id);
+      const uint64_t ordinal = OrdinalOf(id);
       const FieldType t = type && !type->group && type->value.size() == 1
                               ? static_cast<FieldType>(static_cast<uint8_t>(type->value[0]))
                               : FieldType::None;
@@ -239,9 +226,8 @@ class Extractor {
   }
 
   void Records(std::vector<StoredRecord>& stored, Definition& def) {
-    OrdinalWalk walk;
     for (StoredRecord& r : stored) {
-      const uint64_t ordinal = walk.Of(r.id);
+      const uint64_t ordinal = OrdinalOf(r.id);
       if (ordinal == 0 || r.odd) {
         notes_.push_back("the record " + Shown(r.id) + " cannot be written as a CSV row; it is left out");
         continue;

@@ -57,6 +57,34 @@ TEST(IncrementId, EveryIdentifierSortsAfterTheEarlierOnes) {
   }
 }
 
+// Places in the sequence are computed both ways, for every length, and agree with the walk.
+TEST(IdentifierOrdinals, AreThePlacesOfTheSequence) {
+  std::string id;
+  for (uint64_t n = 1; n <= 20000; ++n) {
+    IncrementId(id);
+    ASSERT_EQ(Hex(IdentifierOfOrdinal(n)), Hex(id.substr(1))) << n;
+    ASSERT_EQ(OrdinalOfIdentifier(id.substr(1)), n);
+  }
+  // The first identifier of every length follows the last of the length before.
+  for (std::string last : {std::string("\x7F"), std::string("\xBF\xFF"), std::string("\xDF\xFF\xFF"),
+                           std::string("\xEF\xFF\xFF\xFF"), std::string("\xFD\xFF\xFF\xFF\xFF\xFF\xFF")}) {
+    std::string next = OneComponentKey(last);
+    IncrementId(next);
+    const uint64_t at = OrdinalOfIdentifier(last);
+    ASSERT_GT(at, 0u) << Hex(last);
+    EXPECT_EQ(Hex(IdentifierOfOrdinal(at + 1)), Hex(next.substr(1)));
+    EXPECT_EQ(OrdinalOfIdentifier(next.substr(1)), at + 1);
+  }
+  const uint64_t lastOrdinal = OrdinalOfIdentifier(std::string(8, '\xFF'));
+  EXPECT_GT(lastOrdinal, 0u);
+  EXPECT_EQ(IdentifierOfOrdinal(lastOrdinal + 1), "") << "no identifier follows the last";
+  EXPECT_EQ(IdentifierOfOrdinal(0), "");
+  for (const std::string& none : {std::string(), std::string(1, '\0'), std::string("\x80"),
+                                  std::string("\x80\x7F"), std::string("\xC0\x3F\xFF"),
+                                  std::string(9, '\x01')})
+    EXPECT_EQ(OrdinalOfIdentifier(none), 0u) << Hex(none);
+}
+
 TEST(MakeComponent, PrefixesTheLength) {
   std::string s = "abc";
   MakeComponent(s);

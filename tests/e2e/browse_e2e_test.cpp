@@ -184,7 +184,7 @@ TEST_F(BrowseE2E, CloseQuestionEscGoesOnEnterReturnsToTheFileName) {
 TEST_F(BrowseE2E, FailureInsideACommandShowsOperationCancelled) {
   // Layout 3 has lost its items group: stepping to it on the Layout screen is an error in
   // the file; Esc at the report abandons the command.
-  Build(std::string(kDefinition) + kRecords + "[raw]\n(4)()\n(4)(5)()\n(4)(5)(3)()\n");
+  Build(std::string(kDefinition) + kRecords + "[raw]\n(4)()\n(4)(0) = 01 03\n(4)(5)()\n(4)(5)(3)()\n");
   const auto screens = Run("<F2>L<Enter><Ctrl-PgDn><screen><Esc><screen>", "app.db", 1);
   ASSERT_GE(screens.size(), 2u);
   EXPECT_NE(Row(screens[0], 24).find("Error in file"), std::string::npos) << Row(screens[0], 24);

@@ -387,6 +387,9 @@ TEST(DefinitionBuilder, RawLinesApplyAndAreChecked) {
       {"\n(2)(5) = \"x\"\n", "test.def:22: the group (2)() is not open here"},
       // A clash with what the sections make is found before anything is built.
       {"(2)()\n(2)(1)()\n", "test.def:22: the key (1) is an entry, not a group"},
+      // A counter set below what is in use would hand out an identifier twice.
+      {"(0) = 01 01\n", "test.def:20: the identifier counter (0) stands below"},
+      {"(16)()\n(16)(5)()\n(16)(5)(3)()\n", "test.def:20: the identifier counter (16)(0) is missing"},
   };
   for (const auto& [lines, message] : bad) {
     SCOPED_TRACE(lines);
