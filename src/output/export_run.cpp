@@ -104,23 +104,6 @@ class LinkedValues final : public ExportLookups {
   RecordKey record_;
 };
 
-// While it lives, a critical error that the user cancels fails the operation (status 1)
-// instead of abandoning the command: the run then reports the failure and cleans up.
-class FailingCriticalErrors {
- public:
-  explicit FailingCriticalErrors(BlockIo& io)
-      : flags_(io.flags()), before_(flags_.failCriticalErrors) {
-    flags_.failCriticalErrors = true;
-  }
-  ~FailingCriticalErrors() { flags_.failCriticalErrors = before_; }
-  FailingCriticalErrors(const FailingCriticalErrors&) = delete;
-  FailingCriticalErrors& operator=(const FailingCriticalErrors&) = delete;
-
- private:
-  CriticalFlags& flags_;
-  bool before_;
-};
-
 // Where the records go: a file of a writer, or a new database.
 class ExportSink {
  public:
@@ -147,7 +130,8 @@ class FileSink final : public ExportSink {
   }
 
   bool Create(const std::string& name) override {
-    FailingCriticalErrors failing(w_.io);
+    // A cancelled critical error fails the call (status 1): the run reports it and cleans up.
+    FailCriticalFrame failing(w_.io.flags());
     return w_.io.CreateBlockFile(file_, name);
   }
   bool Header() override {
@@ -162,7 +146,7 @@ class FileSink final : public ExportSink {
     return Drain(false);
   }
   bool Finish(bool completed, uint32_t written) override {
-    FailingCriticalErrors failing(w_.io);
+    FailCriticalFrame failing(w_.io.flags());
     if (completed) writer_->Trailer(buffer_);
     bool ok = Drain(true);
     if (ok && completed) ok = Patch(writer_->RecordCountPatch(written));
@@ -176,7 +160,7 @@ class FileSink final : public ExportSink {
  private:
   bool Drain(bool all) {
     if (buffer_.size() < kWriteChunk && !all) return true;
-    FailingCriticalErrors failing(w_.io);
+    FailCriticalFrame failing(w_.io.flags());
     const bool ok = w_.io.WriteTextChunk(file_, buffer_);
     buffer_.clear();
     return ok;
@@ -202,7 +186,7 @@ class DatabaseSink final : public ExportSink {
   DatabaseSink(const ExportWorld& w, LayoutId layout, const std::vector<ExportField>& fields)
       : w_(w), out_(w.store, w.db, layout, fields) {}
   bool Create(const std::string& name) override {
-    FailingCriticalErrors failing(w_.io);
+    FailCriticalFrame failing(w_.io.flags());
     return out_.Create(name);
   }
   bool Header() override { return true; }

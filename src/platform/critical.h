@@ -26,6 +26,22 @@ struct CriticalFlags {
   bool criticalCancelled = false;
 };
 
+// Sets failCriticalErrors while it lives (an open, a create, the writes of an export), then
+// puts the flag back as it was.
+class FailCriticalFrame {
+ public:
+  explicit FailCriticalFrame(CriticalFlags& f) : f_(f), saved_(f.failCriticalErrors) {
+    f_.failCriticalErrors = true;
+  }
+  ~FailCriticalFrame() { f_.failCriticalErrors = saved_; }
+  FailCriticalFrame(const FailCriticalFrame&) = delete;
+  FailCriticalFrame& operator=(const FailCriticalFrame&) = delete;
+
+ private:
+  CriticalFlags& f_;
+  bool saved_;
+};
+
 class CriticalErrorHandler {
  public:
   virtual ~CriticalErrorHandler() = default;

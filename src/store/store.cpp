@@ -28,21 +28,6 @@ class Store::Busy {
 
 namespace {
 
-// Sets failCriticalErrors for the time of an open or create.
-class FailCriticalFrame {
- public:
-  explicit FailCriticalFrame(CriticalFlags& f) : f_(f), saved_(f.failCriticalErrors) {
-    f_.failCriticalErrors = true;
-  }
-  ~FailCriticalFrame() { f_.failCriticalErrors = saved_; }
-  FailCriticalFrame(const FailCriticalFrame&) = delete;
-  FailCriticalFrame& operator=(const FailCriticalFrame&) = delete;
-
- private:
-  CriticalFlags& f_;
-  bool saved_;
-};
-
 class Flag {
  public:
   explicit Flag(bool& f) : f_(f) { f_ = true; }
