@@ -365,6 +365,8 @@ class PrintEngine {
     std::vector<Column> columns(1);
     columns[0].record = RecordOfPartition(index, trailing);
     if (index == kBodyIndex) {
+      result_.lastRecord = columns[0].record;
+      progress_.Advance(result_.printed + 1);
       if (progress_.CancelRequested()) return Cancel();
       CountRecord(columns[0].record);
       for (int j = 2; j <= job_.options.labelsAcross && BodyFollows(); ++j) {

@@ -84,11 +84,11 @@ enum class PrintEnd : uint8_t { Completed, Cancelled, WriteFailed };
 struct PrintResult {
   PrintEnd end = PrintEnd::Completed;
   uint32_t printed = 0;   // records whose Body was printed
-  RecordKey lastRecord;   // the record printed last
+  RecordKey lastRecord;   // the record printed last, or in hand when Esc stopped the run
 };
 
-// `progress` hears the count of records printed after each Body record; it is asked
-// before each record and each line whether to stop.
+// `progress` hears the running count as each Body record is taken in hand and is asked
+// then whether to stop (that record is then not printed; it is the result's lastRecord).
 PrintResult RunPrint(const PrintWorld& world, const PrintJob& job, PrintTarget& target,
                      PrintPrompts& prompts, WorkProgress& progress);
 

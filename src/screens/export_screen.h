@@ -26,8 +26,6 @@ namespace cv {
 inline constexpr std::string_view kExportTitle = "Export";
 inline constexpr std::string_view kExportTypeLabel = "Export type:        ";
 inline constexpr std::string_view kDestinationLabel = "Destination file:   ";
-inline constexpr std::string_view kExportSettingsMessage =
-    "To change a setting, position the cursor, then press \x11\xC4\xC4\xD9.";
 inline constexpr std::string_view kTypeFileNameMessage =
     "Type a filename, then press \x11\xC4\xC4\xD9.  To cancel, press Esc.";
 inline constexpr std::string_view kPathNotFoundMessage =
@@ -47,6 +45,10 @@ struct ExportTools {
   BlockIo& io;
   const Clock& clock;
 };
+
+// True when a file of that name is there and holds something: an empty file counts as
+// absent, a directory as there (the replace question of export and print).
+bool DestinationTaken(FileSystem& fs, const std::string& name);
 
 // Runs the Export screen for `layout`. True when an export ran to its end.
 bool ExportScreen(RecordContext& rc, const ExportTools& tools, LayoutId layout);

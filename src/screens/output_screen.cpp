@@ -20,7 +20,7 @@ bool StepOf(KeyCode k, LayoutStep& step) {
 
 }  // namespace
 
-void OutputScreen(RecordContext& rc, const ExportTools& tools) {
+void OutputScreen(RecordContext& rc, const ExportTools& tools, const PrintTools& printing) {
   Dialog& d = rc.d;
   Store& store = rc.store;
   ShownLayout shown(store, rc.db);
@@ -53,7 +53,7 @@ void OutputScreen(RecordContext& rc, const ExportTools& tools) {
     } else if (k == key::F2) {
       const int choice = MenuChoose(d, menu::Output);
       ShowPrompt(d, "");
-      if (choice == 1) message = kNotAvailableText;
+      if (choice == 1 && PrintScreen(rc, printing, shown.id())) break;
       if (choice == 2 && ExportScreen(rc, tools, shown.id())) break;
     } else {
       d.Beep();
@@ -62,7 +62,7 @@ void OutputScreen(RecordContext& rc, const ExportTools& tools) {
 }
 
 bool OutputScreenPlug::OutputScreen(RecordContext& rc) {
-  cv::OutputScreen(rc, tools_);
+  cv::OutputScreen(rc, tools_, printing_);
   return true;
 }
 

@@ -1,15 +1,17 @@
 // The Output screen, reached by the main menu's "Output": it shows an output layout as the
 // Layout screen draws layouts, PgUp, PgDn, Ctrl-PgUp and Ctrl-PgDn step through the
 // layouts (each one shown is stored as the output layout), and F2 offers "Print records"
-// (not in this version yet) and "Export records" (the Export screen for the layout shown).
+// (the Print screen) and "Export records" (the Export screen) for the layout shown.
 // The first layout shown is the current one.
 //
 // OutputScreenPlug plugs the screen into the record screens (RecordPlugs::output); import
 // is not in this version yet.
 #pragma once
 #include <string_view>
+#include <utility>
 
 #include "screens/export_screen.h"
+#include "screens/print_screen.h"
 #include "screens/record_context.h"
 
 namespace cv {
@@ -18,19 +20,21 @@ inline constexpr std::string_view kOutputTitle = "Output";
 inline constexpr std::string_view kOutputLayoutMessage =
     "To change the Output Layout, press PgUp or PgDn.";
 
-// Runs the Output screen until Esc or an export that ran to its end. REQUIRES: the file has
-// a layout.
-void OutputScreen(RecordContext& rc, const ExportTools& tools);
+// Runs the Output screen until Esc or a print or export that ran to its end. REQUIRES: the
+// file has a layout.
+void OutputScreen(RecordContext& rc, const ExportTools& tools, const PrintTools& printing);
 
 class OutputScreenPlug final : public OutputScreens {
  public:
-  explicit OutputScreenPlug(ExportTools tools) : tools_(tools) {}
+  OutputScreenPlug(ExportTools tools, PrintTools printing)
+      : tools_(tools), printing_(std::move(printing)) {}
   bool OutputScreen(RecordContext& rc) override;
   bool ImportScreen(RecordContext& rc) override;
   bool ImportBuilt() const override { return false; }
 
  private:
   ExportTools tools_;
+  PrintTools printing_;
 };
 
 }  // namespace cv

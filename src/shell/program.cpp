@@ -6,6 +6,7 @@
 #include "database/formula_calculations.h"
 #include "database/lookup_files.h"
 #include "database/record_validation.h"
+#include "platform/command_pipe.h"
 #include "store/page_cache.h"
 #include "screens/browse_screen.h"
 #include "screens/lookup_file_prompt.h"
@@ -62,7 +63,8 @@ Program::Program(std::unique_ptr<Console> consoleIn, FileSystem& fsIn, size_t ca
     records.plugs.calculations = &calculations;
     RecordValidation validation;
     records.plugs.validation = &validation;
-    OutputScreenPlug output(ExportTools{blocks, clock});
+    OutputScreenPlug output(ExportTools{blocks, clock},
+                            PrintTools{blocks, clock, PrinterCommandOf(std::getenv("CORVANTA_PRINTER"))});
     records.plugs.output = &output;
     RecordScreenSet screens(records);
     ValidationCommands commands(screens.entry);

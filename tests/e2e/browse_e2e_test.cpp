@@ -202,7 +202,6 @@ TEST_F(BrowseE2E, MenuItemsNotBuiltSaySoAndChangeNothing) {
     std::string keys;  // from the Browse screen of the first record
     std::string screen;
   } cases[] = {
-      {"<F2>O<Enter><F2><Enter>", "Output"},  // Print records
       {"<F2>Z<Enter>", "Browse"},
       {"<F2>A<Enter><F2>D<Enter>", "Add"},
       {"<F2>M<Enter><F2>U<Enter>", "Modify"},

@@ -134,10 +134,13 @@ TEST_F(PrintReportTest, ResumeStartsAtTheRecordShownWithTheFirstPageNumber) {
 
 TEST_F(PrintReportTest, EscStopsTheRunAndEjectsThePage) {
   BytesTarget target;
-  CancelAt atSecond(2);
-  const PrintResult r = Run(Job(PlainOptions(66)), target, atSecond);
+  CancelAt atThird(3);  // Ann and Cy printed; Esc comes with Bob in hand
+  const PrintResult r = Run(Job(PlainOptions(66)), target, atThird);
   EXPECT_EQ(r.end, PrintEnd::Cancelled);
   EXPECT_EQ(r.printed, 2u);
+  std::string bob;
+  ASSERT_TRUE(GetFieldValue(s(), 1, r.lastRecord, std::string{'\x01', '\x01'}, bob));
+  EXPECT_EQ(bob, "Bob");
   EXPECT_EQ(target.bytes.back(), '\x0c');
   EXPECT_EQ(target.bytes.find("Bob"), std::string::npos);
 }

@@ -1,0 +1,161 @@
+// Printing end to end: corvanta --keys through Output > Print records on files built by
+// corvanta-make: the Print screen of a new layout and its stored limits, a print to a
+// file and the same through the printer command (CORVANTA_PRINTER), a printer command
+// that fails or is missing, Esc in a long run and "Resume printing" after it; corvanta-dump
+// --check after every run.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdio>
+
+#include "support/e2e_process.h"
+#include "support/e2e_screens.h"
+
+namespace cv::test {
+namespace {
+
+const char kDefinition[] = R"([fields]
+Name    text
+City    text
+
+[layout 1]
+text  1,1  "Customers page ##"
+field 2,1  Name   width=9
+field 2,11 City   width=8 attr=3
+partition 1 header
+partition 2 body
+
+[records]
+Name,City
+Ann,Paris
+Bob,Rome
+Cy,Oslo
+)";
+
+std::string Repeat(const std::string& keys, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += keys;
+  return out;
+}
+
+const std::string kToPrintScreen = "<F2>O<Enter><F2><Enter>";
+// On the Print screen, cursor on the destination row: a new destination typed over it.
+std::string Destination(const std::string& name) {
+  return "<Enter>" + Repeat("<Del>", 14) + name + "<Enter>";
+}
+
+class PrintE2E : public ::testing::Test {
+ protected:
+  void Make(const std::string& definition) {
+    const ProcessResult r = MakeDatabase(dir, definition);
+    ASSERT_EQ(r.status, 0) << r.err;
+  }
+  ProcessResult Run(const std::string& keys, const std::string& printer = "") {
+    std::vector<std::string> args;
+    if (!printer.empty()) args.push_back("CORVANTA_PRINTER=" + printer);
+    args.insert(args.end(), {BuiltProgram("corvanta"), "--keys", keys, "app.db"});
+    const ProcessResult r = RunProcess("/usr/bin/env", args, dir.path());
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(ChecksClean(dir.path(), "app.db"));
+    return r;
+  }
+  std::string File(const std::string& name) {
+    std::string bytes;
+    EXPECT_TRUE(dir.ReadFile(name, bytes)) << name;
+    return bytes;
+  }
+  // A script printer that keeps its standard input in `keep` and exits with `status`.
+  std::string Script(const std::string& keep, int status = 0) {
+    const std::string path = dir.path() + "/printer.sh";
+    dir.WriteFile("printer.sh", "#!/bin/sh\ncat > '" + dir.path() + "/" + keep + "'\nexit " +
+                                    std::to_string(status) + "\n");
+    ::chmod(path.c_str(), 0755);
+    return path;
+  }
+
+  TempDir dir;
+};
+
+TEST_F(PrintE2E, TheOptionsOfANewLayoutAndTheStoredPaperLengthLimit) {
+  Make(kDefinition);
+  // The model list: "Okidata 82, 84, 92, 93" is the 38th model; then 150 lines.
+  const std::string keys = kToPrintScreen + "<screen><Down><Enter>" + Repeat("<Down>", 37) +
+                           "<Enter><Down><Down><Down><Enter>150<Enter><screen>";
+  const auto screens = SplitScreens(Run(keys).out);
+  ASSERT_GE(screens.size(), 2u);
+  const auto& fresh = screens[0];
+  EXPECT_EQ(CellsAt(fresh, 0, 37, 6), "Print ");
+  const char* rows[] = {
+      "              \xFE Destination:          LPT1:",
+      "              _ Printer model:        Other (no control codes)",
+      "              _ Character spacing:    <none>",
+      "              _ Line spacing:         <none>",
+      "              _ Paper length:         66 lines",
+      "              _ Pause between pages:  No",
+      "              _ Number of labels:     1",
+      "              _ Label width:",
+      "              _ Divide Body:          No",
+  };
+  for (int i = 0; i < 9; ++i) EXPECT_EQ(Cp437(fresh[13 + i]), rows[i]) << i;
+  EXPECT_EQ(RuleMessage(fresh),
+            Cp437("To change a setting, position the cursor, then press ◄──┘."));
+  const auto& set = screens[1];
+  EXPECT_EQ(CellsAt(set, 14, 38, 22), "Okidata 82, 84, 92, 93");
+  EXPECT_EQ(CellsAt(set, 15, 38, 15), "Normal (10 cpi)");
+  EXPECT_EQ(CellsAt(set, 17, 38, 8), "99 lines");
+}
+
+TEST_F(PrintE2E, ThePrinterCommandGetsTheBytesOfAPrintToAFile) {
+  Make(kDefinition);
+  Run(kToPrintScreen + Destination("out") + "<F2><Enter>");
+  const std::string expected =
+      "Customers page 1\r\n"
+      "Ann       Paris\rAnn            \r\n"
+      "Bob       Rome\rBob           \r\n"
+      "Cy        Oslo\rCy            \r\n"
+      "\x0c";
+  EXPECT_EQ(File("out.prn"), expected);
+
+  Run(kToPrintScreen + Destination("LPT1:") + "<F2><Enter>", Script("captured"));
+  EXPECT_EQ(File("captured"), expected);
+}
+
+TEST_F(PrintE2E, APrinterCommandThatFailsOrIsMissingIsTold) {
+  Make(kDefinition);
+  const std::string keys = kToPrintScreen + Destination("PRN") + "<F2><Enter><screen>";
+  for (const std::string& printer : {Script("kept", 3), dir.path() + "/no-such-printer"}) {
+    SCOPED_TRACE(printer);
+    const auto screens = SplitScreens(Run(keys, printer).out);
+    ASSERT_FALSE(screens.empty());
+    EXPECT_EQ(RuleMessage(screens[0]),
+              "Printing to this Destination was unsuccessful.  Press Esc to cancel.");
+    EXPECT_EQ(CellsAt(screens[0], 0, 37, 6), "Print ") << "still on the Print screen";
+  }
+}
+
+TEST_F(PrintE2E, EscStopsALongRunAndResumePrintsFromTheRecordInHand) {
+  std::string definition = "[fields]\nName text\n\n[layout 1]\nfield 1,1 Name width=8 attr=3\n"
+                           "partition 1 body\n\n[records]\nName\n";
+  for (int i = 1; i <= 250; ++i) {
+    char name[8];
+    std::snprintf(name, sizeof name, "R%03d", i);
+    definition += std::string(name) + "\n";
+  }
+  Make(definition);
+  // Esc is read before the 100th record; resuming asks for the first page number.
+  const ProcessResult r = Run(kToPrintScreen + Destination("stopped") + "<F2><Enter><Esc>" +
+                              Destination("rest") + "<F2><Right><Enter><screen><BkSpc>7<Enter>");
+  const std::string stopped = File("stopped.prn"), rest = File("rest.prn");
+  EXPECT_EQ(stopped.substr(stopped.size() - 7), "R099\r\n\x0c");
+  EXPECT_EQ(rest.substr(0, 6), "R100\r\n");
+  EXPECT_EQ(rest.substr(rest.size() - 7), "R250\r\n\x0c");
+  const auto screens = SplitScreens(r.out);
+  ASSERT_FALSE(screens.empty());
+  EXPECT_EQ(RuleMessage(screens[0]),
+            Cp437("Start numbering pages with what number?     Type a number, then press ◄──┘."));
+  EXPECT_EQ(CellsAt(screens[0], 22, 18, 13), "Page number: ");
+}
+
+}  // namespace
+}  // namespace cv::test
