@@ -16,7 +16,7 @@ src=$(cd "$(dirname "$0")/.." && pwd)
 build=${CORVANTA_FUZZ_BUILD:-$src/build-fuzz}
 work=${CORVANTA_FUZZ_WORK:-$build/fuzz-work}
 jobs=${CORVANTA_FUZZ_JOBS:-1}
-all="fuzz_storefile fuzz_dumptext fuzz_storeopen fuzz_rollback fuzz_keyscript fuzz_keydecoder fuzz_definition fuzz_printdefinition fuzz_formula fuzz_import_ascii fuzz_import_dbase2 fuzz_import_dif fuzz_import_merge fuzz_import_dbase3 fuzz_import_tessarine"
+all="fuzz_storefile fuzz_dumptext fuzz_storeopen fuzz_rollback fuzz_keyscript fuzz_keydecoder fuzz_definition fuzz_printdefinition fuzz_formula fuzz_sortindex fuzz_import_ascii fuzz_import_dbase2 fuzz_import_dif fuzz_import_merge fuzz_import_dbase3 fuzz_import_tessarine"
 targets=${*:-$all}
 
 cmake -S "$src" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCORVANTA_FUZZ=ON \
@@ -26,7 +26,7 @@ cmake --build "$build" --target fuzz_targets corvanta-make >/dev/null
 seeds=$work/seeds
 rm -rf "$seeds"
 mkdir -p "$seeds/db" "$seeds/dumps" "$seeds/definitions" "$seeds/keys" "$seeds/terminal" \
-  "$seeds/rollback" "$seeds/formulas" "$seeds/import"
+  "$seeds/rollback" "$seeds/formulas" "$seeds/import" "$seeds/sortindex"
 cp "$src"/fuzz/seeds/dumps/* "$seeds/dumps/"
 cp "$src"/fuzz/seeds/keys/* "$seeds/keys/"
 cp -r "$src"/fuzz/seeds/import/* "$seeds/import/"
@@ -63,6 +63,18 @@ split = len(file)
 open(sys.argv[1], "wb").write(bytes([split // 64, split % 64]) + file + head + entry)
 PY
 
+# A sorted index of two sort fields (a root, one child with its back link, two records) and
+# a saved walker on its key group.
+python3 - "$seeds/sortindex/two-levels.bin" <<'PY'
+import sys
+def put(kind, node, key, value): return bytes([kind, node, len(key)]) + key + bytes([len(value)]) + value
+seed = put(0, 1, b"", b"") + put(0, 2, b"", b"")
+seed += put(1, 1, b"A\x01", b"\x01\x02") + put(1, 2, b"\xff", b"\x01\x01\x02A\x01")
+seed += put(2, 2, b"B\x01", b"\x01") + put(2, 2, b"B\x01", b"\x02")
+seed += b"\x02\x00" + b"\x02\x01\x02\x00\x00\x00" + b"\x03\x02B\x01"
+open(sys.argv[1], "wb").write(seed)
+PY
+
 seeds_of() {
   case $1 in
     fuzz_storefile | fuzz_storeopen | fuzz_printdefinition) echo db ;;
@@ -72,6 +84,7 @@ seeds_of() {
     fuzz_keydecoder) echo terminal ;;
     fuzz_rollback) echo rollback ;;
     fuzz_formula) echo formulas ;;
+    fuzz_sortindex) echo sortindex ;;
     fuzz_import_*) echo "import/${1#fuzz_import_}" ;;
   esac
 }
