@@ -238,8 +238,16 @@ bool BlockIo::FailDatabase(BlockFile& file, IoStatus st, uint8_t otherwise) {
 // Rolls back what a program that stopped between two commits left. The lock held shows
 // that no running program owns the journal. A reader that finds one reopens the file for
 // writing (and with the exclusive lock) to roll it back, then goes back to reading.
-bool BlockIo::RecoverDatabase(BlockFile& file, bool writable) {
-  if (fs_.Kind(JournalPathOf(file.path)) != EntryKind::File) return true;
+bool BlockIo::RecoverDatabase(BlockFile& file, bool writable, const std::string& asNamed) {
+  // The journal lies beside the file itself; a build that named it after a link left it
+  // beside the link, where it is rolled back too (the journal's tie to its file keeps a
+  // journal of another file from being applied).
+  std::vector<std::string> journaled;
+  for (const std::string& path : {file.path, asNamed})
+    if (fs_.Kind(JournalPathOf(path)) == EntryKind::File &&
+        (journaled.empty() || journaled.front() != path))
+      journaled.push_back(path);
+  if (journaled.empty()) return true;
   IoStatus st;
   if (!writable) {
     file.handle.reset();
@@ -247,9 +255,11 @@ bool BlockIo::RecoverDatabase(BlockFile& file, bool writable) {
       return FailDatabase(file, st, BlockCancelled);
     if (st != IoStatus::Ok) return FailDatabase(file, st, BlockNotFound);
   }
-  if (!Retrying([&] { return RollBackJournal(fs_, file.path, *file.handle); }, true, st))
-    return FailDatabase(file, st, BlockCancelled);
-  if (st != IoStatus::Ok) return FailDatabase(file, st, BlockRefused);
+  for (const std::string& path : journaled) {
+    if (!Retrying([&] { return RollBackJournal(fs_, path, *file.handle); }, true, st))
+      return FailDatabase(file, st, BlockCancelled);
+    if (st != IoStatus::Ok) return FailDatabase(file, st, BlockRefused);
+  }
   if (!writable) {
     file.handle.reset();
     if (!Retrying([&] { return OpenLocked(file.path, false, file.handle); }, false, st))
@@ -285,9 +295,10 @@ bool BlockIo::OpenDatabaseFile(BlockFile& file, std::string_view name, bool writ
     return FailDatabase(file, st, BlockCancelled);
   // Not found as for OpenBlockFile: also a file that may not be read at all.
   if (st != IoStatus::Ok) return FailDatabase(file, st, BlockNotFound);
+  const std::string asNamed = file.path;
   file.path = fs_.RealPath(file.path);
   file.readOnly = !writable;
-  if (!RecoverDatabase(file, writable)) return false;
+  if (!RecoverDatabase(file, writable, asNamed)) return false;
   if (writable) {
     if (!ProbeJournal(file)) return false;
     if (options_.journal)

@@ -109,7 +109,8 @@ class BlockIo {
   IoStatus OpenLocked(const std::string& path, bool writable, std::unique_ptr<FileHandle>& out);
   // Final status of a database open or create that failed with `st`.
   bool FailDatabase(BlockFile& file, IoStatus st, uint8_t otherwise);
-  bool RecoverDatabase(BlockFile& file, bool writable);
+  // `asNamed`: the path as it was named, before links were followed.
+  bool RecoverDatabase(BlockFile& file, bool writable, const std::string& asNamed);
   bool ProbeJournal(BlockFile& file);
   bool Replaced(BlockFile& file);
 

@@ -10,6 +10,7 @@
 #include <array>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <random>
 #include <string>
@@ -787,6 +788,34 @@ TEST(LinkedDatabase, TheJournalAndTheLockFollowTheLink) {
     first.io.CloseBlockFile(*first.file);
   }
   EXPECT_EQ(fs.Kind("link.db"), EntryKind::File) << "still the link";
+
+  // A journal an older build left beside the link is the file's too: the next open through
+  // the link rolls the file back with it.
+  {
+    std::string before;
+    {
+      std::ifstream in(dir + "/real/t.db", std::ios::binary);
+      before.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    std::unique_ptr<FileHandle> h;
+    ASSERT_EQ(fs.Open("real/t.db", OpenMode::ReadWrite, h), IoStatus::Ok);
+    Journal old(fs, dir + "/link.db", 1);
+    const std::array<uint8_t, kBlockSize> x = [] {
+      std::array<uint8_t, kBlockSize> b;
+      b.fill('x');
+      return b;
+    }();
+    ASSERT_EQ(old.Write(*h, 1, x.data()), IoStatus::Ok);
+    ASSERT_EQ(old.Write(*h, 2, x.data()), IoStatus::Ok);  // writes the originals and block 1
+    ASSERT_EQ(fs.Kind("link.db-journal"), EntryKind::File);
+    h.reset();  // the program stops here
+    Program next(fs, cancel);
+    ASSERT_TRUE(next.io.OpenDatabaseFile(*next.file, "link.db"));
+    next.io.CloseBlockFile(*next.file);
+    std::ifstream in(dir + "/real/t.db", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), before);
+    EXPECT_EQ(fs.Kind("link.db-journal"), EntryKind::None);
+  }
   std::error_code ec;
   std::filesystem::remove_all(dir, ec);
 }
