@@ -217,7 +217,11 @@ namespace {
 // it holds does not change while it holds it.
 class LevelScan {
  public:
-  LevelScan(StoreTree& tree, uint16_t page, int pos) : tree_(tree) { Enter(page, pos); }
+  // The scan starts at (page, pos) of the page `level`, which it checks.
+  LevelScan(StoreTree& tree, uint16_t page, int pos, int level) : tree_(tree) {
+    Enter(page, pos);
+    if (p_.word(hdr::Level) != level) tree_.Damaged();
+  }
 
   const Token& tok() const { return t_; }
   uint16_t page() const { return page_; }
@@ -301,7 +305,7 @@ SearchResult StoreTree::Descend(const KeyPath& key, int targetLevel) {
     uint16_t lastChild = 0;
     const uint16_t startPage = page;
     size_t i = 0;
-    LevelScan s(*this, page, 1);
+    LevelScan s(*this, page, 1, level);
     long steps = 0;
     for (;;) {
       const uint8_t* comp = reinterpret_cast<const uint8_t*>(key.comps[i].data());
@@ -369,9 +373,7 @@ SearchResult StoreTree::Descend(const KeyPath& key, int targetLevel) {
                       (targetLevel == kAnyLevel && r.found);
     if (done) return r;
     if (child == 0) Damaged();
-    PageRef cp = Page(child);
-    if (cp.word(hdr::Level) != level - 1) Damaged();
-    page = child;
+    page = child;  // its level is checked when the scan starts there
     --level;
   }
 }
