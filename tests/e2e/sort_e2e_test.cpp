@@ -206,7 +206,10 @@ field 1,10   Name    width=10
 [records]
 Name,Amount
 )";
-  constexpr int kRecords = 40000;
+  // Enough records that the sort outlasts the 50 ms before it first reads the keyboard (a
+  // key typed ahead of a short run is not a cancel); 40,000 became too few for that once the
+  // store got faster.
+  constexpr int kRecords = 120000;
   for (int i = 0; i < kRecords; ++i)
     definition += "R" + std::to_string((i * 7919) % kRecords) + "," + std::to_string(i) + "\n";
   Build(definition);
