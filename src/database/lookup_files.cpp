@@ -105,7 +105,15 @@ int LookupFiles::Open(const std::string& key, Entry& entry, const std::string& f
   std::string name = Joined(entry.directory.empty() ? baseDirectory_ : entry.directory, fileName);
   for (;;) {
     const int slot = store_.AllocSlot();
-    if (OpenDatabase(store_, slot, name, false)) {
+    bool opened = false;
+    try {
+      opened = OpenDatabase(store_, slot, name, false);
+    } catch (...) {  // found damaged while it was opened: given up, the report goes on
+      if (store_.IsOpen(slot)) store_.CloseSlot(slot); else store_.FreeSlot(slot);
+      entry.givenUp = true;
+      throw;
+    }
+    if (opened) {
       if (DirectoryOf(name) != (entry.directory.empty() ? baseDirectory_ : entry.directory))
         entry.directory = DirectoryOf(name);
       entry.slot = slot;
@@ -175,9 +183,14 @@ bool LookupFiles::FollowPath(Store&, int db, const RecordKey& record, std::strin
   for (const LinkKey& key : links) {
     LinkRecord link;
     int lookup = -1;
-    result.found = ReadLinkRecord(store_, from, key, link) &&
-                   (lookup = LookupSlot(from, link)) >= 0 &&
-                   Match(from, at, link, lookup, result.record);
+    try {
+      result.found = ReadLinkRecord(store_, from, key, link) &&
+                     (lookup = LookupSlot(from, link)) >= 0 &&
+                     Match(from, at, link, lookup, result.record);
+    } catch (...) {
+      GiveUp(lookup >= 0 ? lookup : from);
+      throw;
+    }
     if (!result.found) break;
     several = several || result.record.several;
     from = lookup;
@@ -198,6 +211,18 @@ int LookupFiles::PathFile(Store&, int db, std::string_view linkPath) {
     if (!ReadLinkRecord(store_, at, key, link) || (at = LookupSlot(at, link)) < 0) return -1;
   }
   return at;
+}
+
+void LookupFiles::GiveUp(int slot) {
+  if (slot < 0 || slot == db_) return;
+  for (auto& [key, entry] : registry_) {
+    if (entry.slot != slot) continue;
+    DropResults();
+    entry.slot = -1;
+    entry.givenUp = true;
+    if (store_.IsOpen(slot)) store_.CloseSlot(slot);
+    return;
+  }
 }
 
 void LookupFiles::RefreshLookups(Store&, int db, const RecordKey& record) {

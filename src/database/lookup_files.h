@@ -23,6 +23,9 @@
 // holds a value of the same form (database/value_form.h), for every pair; the first in record
 // order is the record, and whether there were several is kept. Results are kept for the
 // record they were found for and dropped when another record is asked about or DropResults.
+//
+// A report that unwinds through FollowPath (a lookup file found damaged) gives up the lookup
+// file it was reading before it goes on: that file is never read again in this session.
 #pragma once
 #include <map>
 #include <string>
@@ -68,6 +71,10 @@ class LookupFiles final : public Links {
   // The slot of the lookup file of `link`, a link of the file in `fromDb`, opened now when it
   // is not open yet; -1 when it is not usable.
   int LookupSlot(int fromDb, const LinkRecord& link);
+
+  // The lookup file open in `slot` is closed and not usable until the base file is opened
+  // again (it was found damaged). Nothing happens for the base file or another slot.
+  void GiveUp(int slot);
 
  private:
   struct Entry {

@@ -28,11 +28,10 @@ void LookupItems::PrepareLayout(RecordContext& rc) {
 
 bool LookupItems::LookupLines(RecordContext& rc, const LayoutItem& item,
                               std::vector<std::string>& lines) {
-  LinkedRecord to;
-  if (!rc.plugs.links->FollowPath(rc.store, rc.db, rc.state.currentRecordKey, item.linkPath, to))
-    return false;
   std::string value;
-  if (!GetFieldValue(rc.store, to.db, to.record, item.field, value)) return false;
+  if (!links_.LinkedValue(rc.store, rc.db, rc.state.currentRecordKey, item.linkPath, item.field,
+                          value))
+    return false;
   lines = item.height > 1 ? RewrapLines({value}, item.width) : std::vector<std::string>{value};
   return true;
 }

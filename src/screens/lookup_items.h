@@ -13,12 +13,14 @@
 #include <vector>
 
 #include "database/layout_model.h"
+#include "screens/guarded_links.h"
 #include "screens/record_plugs.h"
 
 namespace cv {
 
 class LookupItems final : public LinkedFiles {
  public:
+  explicit LookupItems(GuardedLinks& links) : links_(links) {}
   void PrepareLayout(RecordContext& rc) override;
   bool LookupLines(RecordContext& rc, const LayoutItem& item,
                    std::vector<std::string>& lines) override;
@@ -27,6 +29,7 @@ class LookupItems final : public LinkedFiles {
   bool LinkedFileShown() const override { return false; }
 
  private:
+  GuardedLinks& links_;
   // Trigger field -> the lookup items (their first lines) it triggers.
   std::map<FieldKey, std::vector<LayoutItem>> triggered_;
 };

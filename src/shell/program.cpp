@@ -56,8 +56,9 @@ Program::Program(std::unique_ptr<Console> consoleIn, FileSystem& fsIn, size_t ca
     records.plugs.sort = &sortScreen;
     LookupFilePrompt lookupPrompt(dialog);
     LookupFiles links(store, records.db, BaseDirectory(store, records.db), lookupPrompt);
-    records.plugs.links = &links;
-    LookupItems lookupItems;
+    GuardedLinks guardedLinks(links);
+    records.plugs.links = &guardedLinks;
+    LookupItems lookupItems(guardedLinks);
     records.plugs.linkedFiles = &lookupItems;
     FormulaCalculations calculations(*records.plugs.links, &sortedOrder);
     records.plugs.calculations = &calculations;

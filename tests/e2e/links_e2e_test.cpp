@@ -117,6 +117,32 @@ TEST_F(LinksE2E, ALookupFileOfAnotherVersionIsToldAndTheBaseFileWorks) {
   EXPECT_EQ(Trimmed(Cells(screens[1], 4)), "100");
 }
 
+TEST_F(LinksE2E, ADamagedLookupFileIsReportedOnceAndTheOrdersFileKeepsWorking) {
+  std::string bytes;
+  ASSERT_TRUE(dir.ReadFile("customer.db", bytes));
+  ASSERT_GE(bytes.size(), 1024u);
+  for (size_t i = 512 + 100; i < 512 + 300; ++i) bytes[i] = '\xEE';  // the records' page
+  dir.WriteFile("customer.db", bytes);
+  // The program ends with status 1 after a damage report, and names the check to run.
+  auto damaged = [&](const std::string& keys) {
+    last = RunProcess(BuiltProgram("corvanta"), {"--keys", keys, "orders.db"}, dir.path());
+    EXPECT_EQ(last.status, 1) << last.err;
+    EXPECT_NE(last.err.find("reported damaged"), std::string::npos) << last.err;
+    EXPECT_TRUE(ChecksClean(dir.path(), "orders.db"));
+    return SplitScreens(last.out);
+  };
+  const auto screens = damaged("<screen><Esc><screen><PgDn><F2>m<Enter><Tab><Tab><Ctrl-Del>60<Esc>"
+                               "<screen>");
+  ASSERT_GE(screens.size(), 3u);
+  EXPECT_NE(RowCells(screens[0], 24).find("The file is damaged."), std::string::npos);
+  EXPECT_NE(RowCells(screens[1], 24).find("Find"), std::string::npos);  // Browse, told once
+  EXPECT_EQ(Trimmed(Cells(screens[1], 5)), "");
+  EXPECT_EQ(Trimmed(Cells(screens[2], 4)), "60");
+  const auto again = damaged("<Esc><PgDn><screen>");  // asked again in a new session
+  ASSERT_GE(again.size(), 1u);
+  EXPECT_EQ(Trimmed(Cells(again[0], 4)), "60");  // kept in the orders file
+}
+
 // The demo's orders file, built next to the demo's customers, shows each order's customer and
 // the credit the order leaves.
 TEST(DemoOrders, ShowTheirCustomersAndTheCreditLeft) {

@@ -1,0 +1,32 @@
+#include "screens/guarded_links.h"
+
+#include "database/record_index.h"
+#include "ui/error_reports.h"
+
+namespace cv {
+
+bool GuardedLinks::FollowPath(Store& store, int db, const RecordKey& record,
+                              std::string_view linkPath, LinkedRecord& out) {
+  try {
+    return files_.FollowPath(store, db, record, linkPath, out);
+  } catch (const EscapeSignal&) {
+    if (!store.IsOpen(db)) throw;
+    return false;  // the lookup file went with the report
+  }
+}
+
+bool GuardedLinks::LinkedValue(Store& store, int db, const RecordKey& record,
+                               std::string_view linkPath, const FieldKey& field,
+                               std::string& value) {
+  LinkedRecord to;
+  if (!FollowPath(store, db, record, linkPath, to)) return false;
+  try {
+    return GetFieldValue(store, to.db, to.record, field, value);
+  } catch (const EscapeSignal&) {
+    if (to.db == db) throw;
+    files_.GiveUp(to.db);
+    return false;
+  }
+}
+
+}  // namespace cv
