@@ -15,6 +15,15 @@ bool GuardedLinks::FollowPath(Store& store, int db, const RecordKey& record,
   }
 }
 
+int GuardedLinks::PathFile(Store& store, int db, std::string_view linkPath) {
+  try {
+    return files_.PathFile(store, db, linkPath);
+  } catch (const EscapeSignal&) {
+    if (!store.IsOpen(db)) throw;
+    return -1;
+  }
+}
+
 bool GuardedLinks::LinkedValue(Store& store, int db, const RecordKey& record,
                                std::string_view linkPath, const FieldKey& field,
                                std::string& value) {

@@ -20,6 +20,7 @@ class GuardedLinks final : public Links {
     files_.RefreshLookups(store, db, record);
   }
   void DropResults() override { files_.DropResults(); }
+  int PathFile(Store& store, int db, std::string_view linkPath) override;
 
   // The value of `field` in the record `linkPath` leads to; false when there is none.
   bool LinkedValue(Store& store, int db, const RecordKey& record, std::string_view linkPath,
