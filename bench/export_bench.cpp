@@ -52,14 +52,6 @@ void PutExportLayout(cv::Store& s) {
   }
 }
 
-size_t FileSize(const std::string& path) {
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return 0;
-  std::fseek(f, 0, SEEK_END);
-  const long n = std::ftell(f);
-  std::fclose(f);
-  return n < 0 ? 0 : static_cast<size_t>(n);
-}
 
 void BM_Export_Corvanta(benchmark::State& state) {
   cv::Store& s = *W().store;
@@ -86,16 +78,15 @@ void BM_Export_Corvanta(benchmark::State& state) {
   }
   if (written != static_cast<uint32_t>(W().records)) Fail("the export missed records");
   state.counters["records"] = written;
-  state.counters["bytes"] = static_cast<double>(FileSize(out));
+  state.counters["bytes"] = static_cast<double>(bench::FileSize(out));
 }
 
 void BM_Export_SqliteShell(benchmark::State& state) {
   const std::string out = W().dir + "/out.csv";
-  const std::string command = "sqlite3 -csv '" + W().dir + "/records.sqlite' " +
-                              "'SELECT * FROM t' > '" + out + "'";
+  const std::string command = bench::SqliteShellCommand(W(), "-csv", "SELECT * FROM t", out);
   for (auto _ : state)
     if (std::system(command.c_str()) != 0) Fail("sqlite3 failed");
-  state.counters["bytes"] = static_cast<double>(FileSize(out));
+  state.counters["bytes"] = static_cast<double>(bench::FileSize(out));
 }
 
 // A value as the shell's csv mode writes it: in quotes, each quote doubled, when it holds
@@ -135,7 +126,7 @@ void BM_Export_SqliteInProcess(benchmark::State& state) {
     sqlite3_finalize(st);
     std::fclose(f);
   }
-  state.counters["bytes"] = static_cast<double>(FileSize(out));
+  state.counters["bytes"] = static_cast<double>(bench::FileSize(out));
 }
 
 BENCHMARK(BM_Export_Corvanta)->Unit(benchmark::kMillisecond);

@@ -204,4 +204,19 @@ int RunBenchmarks(int argc, char** argv, const std::function<void()>& prepare) {
   return 0;
 }
 
+size_t FileSize(const std::string& path) {
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return 0;
+  std::fseek(f, 0, SEEK_END);
+  const long n = std::ftell(f);
+  std::fclose(f);
+  return n < 0 ? 0 : static_cast<size_t>(n);
+}
+
+std::string SqliteShellCommand(const Workload& w, const std::string& options,
+                               const std::string& query, const std::string& out) {
+  return "sqlite3 " + options + " '" + w.dir + "/records.sqlite' '" + query + "' > '" + out +
+         "'";
+}
+
 }  // namespace bench

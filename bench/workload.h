@@ -69,6 +69,13 @@ struct Workload {
   void BuildSqlite(const std::vector<std::vector<std::string>>& rows);
 };
 
+// The size of a file; 0 when it cannot be read.
+size_t FileSize(const std::string& path);
+// The shell command that runs the sqlite3 program with `options` and `query` over the
+// workload's table and writes its output to `out`.
+std::string SqliteShellCommand(const Workload& w, const std::string& options,
+                               const std::string& query, const std::string& out);
+
 // The benchmark program's main: reads the options, runs `prepare`, then the benchmarks.
 int RunBenchmarks(int argc, char** argv, const std::function<void()>& prepare);
 

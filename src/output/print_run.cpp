@@ -34,16 +34,26 @@ constexpr int kProbeWalker = 2;
 class RecordCursor {
  public:
   RecordCursor(const PrintWorld& w, const PrintJob& job)
-      : w_(w), sorted_(job.sorted), walker_(w.store, kMainWalker), probe_(w.store, kProbeWalker),
-        copy_(w.store, job.sorted ? -1 : w.store.CopySlot(job.browseSet)) {}
+      : w_(w), sorted_(job.sorted), scanning_(!job.sorted && job.allRecords),
+        walker_(w.store, kMainWalker), probe_(w.store, kProbeWalker),
+        copy_(w.store, job.sorted || scanning_ ? -1 : w.store.CopySlot(job.browseSet)) {}
   ~RecordCursor() {
     walker_.Close();
     probe_.Close();
   }
 
-  // Stands on the first record (or `startAt`); false when there is none.
-  bool Start(const RecordKey& startAt) {
+  // Stands on the first record (or `startAt`); false when there is none. All records,
+  // unsorted, are read with the values of `fields` in one pass over the pages.
+  bool Start(const RecordKey& startAt, const std::vector<std::string>& fields) {
     RecordKey r;
+    if (scanning_) {
+      scan_ = std::make_unique<RecordScan>(w_.store, w_.db, fields, startAt);
+      if (!scan_->Next(r) || (!startAt.empty() && r != startAt)) return false;
+      nextValues_ = scan_->values();
+      next_ = r;
+      hasNext_ = true;
+      return Advance();
+    }
     if (!First(r)) return false;
     if (!startAt.empty() && sorted_) {
       int level = 0;
@@ -72,7 +82,12 @@ class RecordCursor {
     current_ = next_;
     currentSaved_ = nextSaved_;
     RecordKey n;
-    if (sorted_) {
+    if (scanning_) {
+      currentValues_.swap(nextValues_);
+      hasNext_ = scan_->Next(n);
+      if (hasNext_) nextValues_ = scan_->values();
+      breakLevel_ = 1;
+    } else if (sorted_) {
       hasNext_ = walker_.WalkNext(0, breakLevel_, n);
       if (hasNext_) nextSaved_ = walker_.Save();
     } else {
@@ -84,6 +99,10 @@ class RecordCursor {
   }
 
   const RecordKey& current() const { return current_; }
+  // The values read with `record` by the scan; null when they were not.
+  const std::vector<FieldText>* ValuesOf(const RecordKey& record) const {
+    return scanning_ && record == current_ ? &currentValues_ : nullptr;
+  }
   const RecordKey& previous() const { return previous_; }
   bool hasNext() const { return hasNext_; }
   int breakLevel() const { return hasNext_ ? breakLevel_ : 0; }
@@ -115,8 +134,11 @@ class RecordCursor {
 
   const PrintWorld& w_;
   bool sorted_;
+  bool scanning_;
   SortWalker walker_, probe_;
   LentSlot copy_;
+  std::unique_ptr<RecordScan> scan_;
+  std::vector<FieldText> currentValues_, nextValues_;
   RecordKey previous_, current_, next_;
   std::string previousSaved_, currentSaved_, nextSaved_;
   bool hasNext_ = false;
@@ -143,7 +165,8 @@ struct OutLine {
 // An entry of the layout on one line: the item and which of its lines stands there.
 struct LineEntry {
   const LayoutItem* item;
-  int lineIndex;  // 1..height
+  int lineIndex;    // 1..height
+  size_t value = 0;  // a field of the record: its place among the values read
 };
 
 // The summary walk of a print run: stopped by the run's Esc.
@@ -188,20 +211,18 @@ class PrintEngine {
       return 0;
     };
     plan_ = BuildPartitionPlan(layout_, job.sorted, position, setup_.layoutLength);
-    std::vector<std::string> fields;
     for (const LayoutItem& item : layout_.items) {
+      const size_t value = fields_.size();
+      if (item.isField() && !item.isLookup() && item.type != FieldType::Summary)
+        fields_.push_back(item.field);
       for (int k = 0; k < std::max<int>(item.height, 1); ++k)
-        byLine_[item.line + k].push_back(LineEntry{&item, k + 1});
-      if (item.isField() && !item.isLookup() && item.type != FieldType::Summary) {
-        valueIndex_[&item] = fields.size();
-        fields.push_back(item.field);
-      }
+        byLine_[item.line + k].push_back(LineEntry{&item, k + 1, value});
     }
     for (auto& [line, entries] : byLine_)
       std::sort(entries.begin(), entries.end(), [](const LineEntry& a, const LineEntry& b) {
         return a.item->column < b.item->column;
       });
-    values_ = std::make_unique<RecordValueReader>(w.store, w.db, fields);
+    values_ = std::make_unique<RecordValueReader>(w.store, w.db, fields_);
   }
 
   PrintResult Run() {
@@ -325,7 +346,8 @@ class PrintEngine {
   }
 
   void Records() {
-    if (!cursor_.Start(job_.command == PrintCommand::Resume ? job_.startAt : RecordKey{}))
+    if (!cursor_.Start(job_.command == PrintCommand::Resume ? job_.startAt : RecordKey{},
+                       fields_))
       return;
     if (job_.command == PrintCommand::Resume && !prompts_.FirstPageNumber(page_)) {
       Cancel();
@@ -460,13 +482,14 @@ class PrintEngine {
 
   // ---- items ----
 
-  const FieldText& RecordValue(const LayoutItem& item, const RecordKey& record) {
+  const FieldText& RecordValue(const LineEntry& e, const RecordKey& record) {
     if (record != valuesOf_) {
-      values_->Read(record);
       valuesOf_ = record;
       w_.links.DropResults();
+      if (!cursor_.ValuesOf(record)) values_->Read(record);
     }
-    return values_->values()[valueIndex_.at(&item)];
+    const std::vector<FieldText>* scanned = cursor_.ValuesOf(record);
+    return (scanned ? *scanned : values_->values())[e.value];
   }
 
   std::string LookupValue(const LayoutItem& item, const RecordKey& record) {
@@ -500,8 +523,7 @@ class PrintEngine {
     } else {
       AllRecords all;
       FoundRecords found;
-      SummaryRecords& records = job_.browseSet == slots::FoundSet
-                                    ? static_cast<SummaryRecords&>(found) : all;
+      SummaryRecords& records = job_.allRecords ? static_cast<SummaryRecords&>(all) : found;
       value = SummaryValue(w_.store, w_.db, item.field, SummaryGroup{GrandSummaryGroup(), records},
                            SummaryCaller::Printing, watch_).text;
     }
@@ -517,8 +539,14 @@ class PrintEngine {
     if (item.isLookup()) value = LookupValue(item, record);
     else if (item.type == FieldType::Summary) value = e.lineIndex == 1 ? SummaryText(item) : "";
     else {
-      const FieldText& v = RecordValue(item, record);
+      const FieldText& v = RecordValue(e, record);
       if (item.type == FieldType::Text || item.type == FieldType::CalcText) {
+        // A value that fits a one-line item shows whole (as on the screen), also when it
+        // fills the width, which the wrap rule would cut before the last word.
+        const size_t mark = v.text.find(kParagraphMark);
+        if (item.height <= 1 && v.partCount() == 1 && v.text.size() <= item.width &&
+            (mark == std::string::npos || mark + 1 == v.text.size()))
+          return v.text;
         std::vector<std::string> parts;
         for (size_t i = 0; i < v.partCount(); ++i) parts.emplace_back(v.part(i));
         const std::vector<std::string> lines = RewrapLines(parts, item.width);
@@ -608,7 +636,7 @@ class PrintEngine {
   LayoutModel layout_;
   PartitionPlan plan_;
   std::map<int, std::vector<LineEntry>> byLine_;
-  std::map<const LayoutItem*, size_t> valueIndex_;
+  std::vector<std::string> fields_;  // the fields read with a record
   std::unique_ptr<RecordValueReader> values_;
   RecordKey valuesOf_;
   PrintResult result_;

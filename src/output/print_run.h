@@ -12,10 +12,11 @@
 // Header and Footer texts become the page number, today's date and the time.
 //
 // Sorted records come from the sorted index through sort walker 1 (walker 2 and a restore
-// of walker 1 serve the groups of the sub-summaries); unsorted ones in identifier order
-// from a copy of the browse set's slot. Summary items are valued through SummaryValue as
-// the printing caller: a cached "?" is computed again, and a computation cancelled again
-// cancels the run. The run changes no record; the summary cache may gain results.
+// of walker 1 serve the groups of the sub-summaries); unsorted ones in identifier order,
+// all records in one pass over the pages, a found set through a copy of its slot. Summary
+// items are valued through SummaryValue as the printing caller: a cached "?" is computed
+// again, and a computation cancelled again cancels the run. The run changes no record; the
+// summary cache may gain results.
 //
 // REQUIRES: `db` is a database's top level; `browseSet` stands on all records (5) or the
 // found set (7); when `sorted`, the sorted index holds the browse set; the layout exists.
@@ -68,6 +69,7 @@ struct PrintJob {
   PrintOptions options;
   LayoutId layout = 0;
   int browseSet = -1;
+  bool allRecords = true;  // the browse set is all records (5), not the found set (7)
   bool sorted = false;
   RecordKey startAt;  // Resume: the record shown; empty: from the first
 };

@@ -32,15 +32,11 @@ std::string PageLengthParameter(uint8_t form, int length, bool eight) {
 
 // The second pass of a line for an attribute the printer is not told of.
 template <class Marked>
-bool SecondPass(std::string_view text, std::string_view attrs, Marked marked, bool copy,
+void SecondPass(std::string_view text, std::string_view attrs, Marked marked, bool copy,
                 std::string& out) {
-  if (std::none_of(attrs.begin(), attrs.end(),
-                   [&](char a) { return marked(static_cast<uint8_t>(a)); }))
-    return false;
   out += '\r';
   for (size_t i = 0; i < text.size(); ++i)
     out += marked(static_cast<uint8_t>(attrs[i])) ? (copy ? text[i] : '_') : ' ';
-  return true;
 }
 
 }  // namespace
@@ -74,23 +70,33 @@ void EncodeLine(const PrinterSetup& s, std::string_view text, std::string_view a
                 std::string& out) {
   const bool tellBold = !s.boldOn.empty();
   const bool tellUnderline = !s.underlineOn.empty();
-  bool bold = false, underline = false;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const uint8_t a = static_cast<uint8_t>(attrs[i]);
-    if (tellBold && IsBold(a) != bold) {
-      bold = !bold;
-      out += bold ? s.boldOn : s.boldOff;
+  bool bold = false, underline = false, anyBold = false, anyUnderline = false;
+  if (!tellBold && !tellUnderline) {
+    for (char c : attrs) {
+      anyBold = anyBold || IsBold(static_cast<uint8_t>(c));
+      anyUnderline = anyUnderline || IsUnderlined(static_cast<uint8_t>(c));
     }
-    if (tellUnderline && IsUnderlined(a) != underline) {
-      underline = !underline;
-      out += underline ? s.underlineOn : s.underlineOff;
+    out += text;
+  } else {
+    for (size_t i = 0; i < text.size(); ++i) {
+      const uint8_t a = static_cast<uint8_t>(attrs[i]);
+      anyBold = anyBold || IsBold(a);
+      anyUnderline = anyUnderline || IsUnderlined(a);
+      if (tellBold && IsBold(a) != bold) {
+        bold = !bold;
+        out += bold ? s.boldOn : s.boldOff;
+      }
+      if (tellUnderline && IsUnderlined(a) != underline) {
+        underline = !underline;
+        out += underline ? s.underlineOn : s.underlineOff;
+      }
+      out += text[i];
     }
-    out += text[i];
   }
   if (bold) out += s.boldOff;
   if (underline) out += s.underlineOff;
-  if (!tellBold) SecondPass(text, attrs, IsBold, true, out);
-  if (!tellUnderline) SecondPass(text, attrs, IsUnderlined, false, out);
+  if (!tellBold && anyBold) SecondPass(text, attrs, IsBold, true, out);
+  if (!tellUnderline && anyUnderline) SecondPass(text, attrs, IsUnderlined, false, out);
   out += "\r\n";
 }
 

@@ -277,6 +277,7 @@ bool RunPrintCommand(RecordContext& rc, const PrintTools& tools, LayoutId layout
   job.options = OptionsOf(ReadPrintSettings(rc.store, rc.db, layout));
   job.layout = layout;
   job.browseSet = st.browseSet;
+  job.allRecords = st.browseSet != slots::FoundSet;
   job.sorted = st.sortedFlag;
   if (command == PrintCommand::Resume) job.startAt = st.currentRecordKey;
 

@@ -312,6 +312,62 @@ TEST_F(PrintFixture, AFixedHeightPartitionKeepsItsLinesWhenOneVanishes) {
   EXPECT_EQ(Print(Job(PlainOptions(66))), expected);
 }
 
+// Summaries before their records: the Grand summary, then each city's Sub-summary.
+constexpr char kLeading[] = R"([fields]
+Name  text
+City  text
+Count summary count=Name
+
+[layout 1]
+text  1,1  "All:"
+field 1,6  Count width=3 attr=3
+text  2,1  "City"
+field 2,6  City  width=6 attr=3
+field 2,13 Count width=3 attr=3
+field 3,3  Name  width=6 attr=3
+partition 1 grand-summary
+partition 2 sub-summary sort=City
+partition 3 body
+
+[records]
+Name,City
+Ann,Paris
+Bob,Rome
+Cy,Paris
+)";
+
+TEST_F(PrintFixture, LeadingSummariesPrintBeforeTheirGroups) {
+  Build(kLeading);
+  SortBy({"City"});
+  const std::string expected = PrintedLines({"All: 3 ", "City Paris  2 ", "  Ann", "  Cy",
+                                             "City Rome   1 ", "  Bob"}) + "\x0c";
+  EXPECT_EQ(Print(Job(PlainOptions(66))), expected);
+}
+
+// A text value over an item of two lines and over an item of one line.
+constexpr char kWrapped[] = R"([fields]
+Note text
+
+[layout 1]
+field 1,1 Note width=10 height=2 attr=3
+field 3,1 Note width=10 attr=3
+partition 1..3 body
+
+[records]
+Note
+one two three four
+abcdefghij
+)";
+
+TEST_F(PrintFixture, TextValuesWrapToTheirItems) {
+  Build(kWrapped);
+  // The two-line item shows wrapped lines 1 and 2; the one-line item the first, or the
+  // whole value when it fills the width exactly.
+  const std::string expected = PrintedLines({"one two ", "three ", "one two ", "abcdefghij",
+                                             "", "abcdefghij"}) + "\x0c";
+  EXPECT_EQ(Print(Job(PlainOptions(66))), expected);
+}
+
 TEST_F(PrintFixture, AlignPaperFillsOnePageWithDotsAndNumberColumnsPrintsTheRuler) {
   Build(kTallBody);
   PrintOptions o = PlainOptions(12);
