@@ -1,5 +1,6 @@
 #include "output/export_run.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -239,8 +240,12 @@ ExportResult ExportRecords(const ExportWorld& world, const ExportJob& job,
     result.end = ExportEnd::CreateFailed;
     return result;
   }
+  // One pass over the pages needs a file that nothing changes meanwhile: not while the own
+  // format writes, nor while lookups may open their files (which notes them in the file).
+  const bool anyLookup = std::any_of(fields.begin(), fields.end(),
+                                     [](const ExportField& f) { return f.isLookup(); });
   std::unique_ptr<RecordWalk> walk;
-  if (job.allRecords && !job.sorted && job.type != ExportType::Corvanta)
+  if (job.allRecords && !job.sorted && job.type != ExportType::Corvanta && !anyLookup)
     walk = std::make_unique<ScanWalk>(world, job, fields);
   else
     walk = std::make_unique<SetWalk>(world, job);

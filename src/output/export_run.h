@@ -41,9 +41,8 @@ struct ExportJob {
   LayoutId layout = 0;   // the output layout
   int browseSet = -1;
   bool sorted = false;
-  // The browse set is all records (5): an unsorted export into a file then reads them in
-  // one pass over the pages (the new database of the own format is written meanwhile, so
-  // that one reads record by record).
+  // The browse set is all records (5): an unsorted export into a file without lookup
+  // fields then reads them in one pass over the pages (the others read record by record).
   bool allRecords = false;
   uint32_t setCount = 0;  // RecordCount for all records, FoundCount for the found set
   RecordKey startAt;      // empty: from the first record
