@@ -1,0 +1,107 @@
+// An import of 20,000 records killed with SIGKILL before its first commit, after some and
+// at its last record: the file checks clean (structure and data: every record indexed,
+// the count right) and holds the first records of the source, a whole number of commits.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "database/catalogue.h"
+#include "database/formula_calculations.h"
+#include "database/record_validation.h"
+#include "output/import_run.h"
+#include "platform/posixfs.h"
+#include "store/page_format.h"
+#include "support/e2e_process.h"
+#include "support/record_reading.h"
+#include "support/store_fixture.h"
+
+namespace cv::test {
+namespace {
+
+constexpr int kRecords = 20000;
+constexpr size_t kRecordsPerCommit = 1000;
+
+// Kills its own process when asked the n-th time whether to stop (once a record).
+class KillAt final : public ImportProgress {
+ public:
+  explicit KillAt(int n) : n_(n) {}
+  void Advance(int64_t) override {}
+  bool CancelRequested() override {
+    if (++asked_ == n_) ::raise(SIGKILL);
+    return false;
+  }
+  void RecordChecked(uint32_t, bool) override {}
+
+ private:
+  int n_;
+  int asked_ = 0;
+};
+
+[[noreturn]] void ImportUntilKilled(const std::string& dir, int question) {
+  PosixFileSystem fs(dir);
+  StoreOver over(fs);
+  if (!OpenDatabase(over.store, 1, "app.db")) _exit(2);
+  NoLinks links;
+  FormulaCalculations calculations(links);
+  RecordValidation validation;
+  const int items = over.store.OpenSubtree(1, LayoutItemsPath(1));
+  ImportSource source(over.store, over.io);
+  if (source.Open(ExportType::Ascii, "in.asc", 2) != ImportOpenFailure::None) _exit(3);
+  KillAt kill(question);
+  CommitPacer pacer(kRecordsPerCommit, std::chrono::hours(1));
+  ImportRecords({over.store, 1, over.io, calculations, validation, links, items},
+                source.reader(), {"\x01\x01", "\x01\x02"}, 0, kill, pacer);
+  _exit(0);
+}
+
+TEST(ImportCrash, AKilledImportLeavesWholeIndexedRecordsOfACommit) {
+  const struct {
+    const char* when;
+    int question;
+    size_t records;
+  } cases[] = {
+      {"before the first commit", 500, 0},
+      {"after five commits", 5500, 5000},
+      {"at the last record", kRecords, kRecords - kRecordsPerCommit},
+  };
+  std::string csv;
+  for (int i = 0; i < kRecords; ++i) csv += "\"N" + std::to_string(i) + "\"," + std::to_string(i) + "\r\n";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.when);
+    TempDir dir;
+    ASSERT_EQ(MakeDatabase(dir, "[fields]\nName text\nAmount number\n\n[layout 1]\n"
+                                "field 1,1 Name width=10\nfield 2,1 Amount width=8\n")
+                  .status,
+              0);
+    dir.WriteFile("in.asc", csv);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) ImportUntilKilled(dir.path(), c.question);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the child ended by itself: " << WEXITSTATUS(status);
+    PosixFileSystem fs(dir.path());
+    StoreOver over(fs);
+    ASSERT_TRUE(OpenDatabase(over.store, 1, "app.db"));
+    const std::vector<std::string> records = RecordKeys(over.store, 1);
+    EXPECT_EQ(records.size(), c.records);
+    if (c.records > 0) {
+      EXPECT_EQ(StoredRecordCount(over.store, 1), c.records);
+    }
+    for (size_t i = 0; i < records.size(); i += 999) {
+      std::string name;
+      EXPECT_TRUE(GetFieldValue(over.store, 1, records[i], "\x01\x01", name));
+      EXPECT_EQ(name, "N" + std::to_string(i));
+    }
+    over.store.CloseStoreFile(1);  // rolled back to its last commit when opened
+    EXPECT_TRUE(ChecksClean(dir.path(), "app.db"));
+  }
+}
+
+}  // namespace
+}  // namespace cv::test
