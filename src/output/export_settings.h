@@ -64,4 +64,11 @@ ExportSettings ReadExportSettings(Store& store, int db, LayoutId layout);
 // destination cut to 64 characters). REQUIRES: the layout exists.
 void WriteExportSettings(Store& store, int db, LayoutId layout, const ExportSettings& settings);
 
+// The same for any group of a layout holding a type and a file name under the keys given
+// (import settings: import_settings.h); `destination` is then that file name.
+ExportSettings ReadTypeAndFile(Store& store, int db, const std::string& path, uint8_t typeKey,
+                               uint8_t fileKey);
+void WriteTypeAndFile(Store& store, int db, const std::string& path, uint8_t typeKey,
+                      uint8_t fileKey, const ExportSettings& settings);
+
 }  // namespace cv

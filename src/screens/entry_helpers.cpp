@@ -214,15 +214,17 @@ void EntryScreens::FinishOpenRecord(RecordContext& rc) {
   if (st.screenMode == ScreenMode::Modify) {
     FinishModify(rc, *this, st.currentRecordKey);
   } else if (st.screenMode == ScreenMode::Add) {
+    bool exists = false;
     bool holdsValue = false;
     {
       LentSlot record(rc.store, OpenCurrentRecord(rc));
-      holdsValue = record.ok() && GroupHasEntry(rc.store, record.get());
+      exists = record.ok();
+      holdsValue = exists && GroupHasEntry(rc.store, record.get());
     }
     rc.store.StoreDelete(rc.db, KeyByte(cat::Summaries));
     if (holdsValue) {
       FinishRecordChanges(rc, st.currentRecordKey);
-    } else {
+    } else if (exists) {  // a record dropped already (before an import) is not counted again
       if (st.recordCount > 0) --st.recordCount;
       SaveRecordCount(rc);
       rc.store.StoreDelete(slots::Records, st.currentRecordKey);

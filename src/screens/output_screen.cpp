@@ -1,5 +1,6 @@
 #include "screens/output_screen.h"
 
+#include "screens/import_screen.h"
 #include "screens/layout_screen.h"
 #include "ui/menu_tables.h"
 #include "ui/screen_frame.h"
@@ -66,9 +67,6 @@ bool OutputScreenPlug::OutputScreen(RecordContext& rc) {
   return true;
 }
 
-bool OutputScreenPlug::ImportScreen(RecordContext& rc) {
-  ShowNotAvailable(rc);
-  return false;
-}
+bool OutputScreenPlug::ImportScreen(RecordContext& rc) { return cv::ImportScreen(rc, tools_); }
 
 }  // namespace cv

@@ -4,8 +4,8 @@
 // (the Print screen) and "Export records" (the Export screen) for the layout shown.
 // The first layout shown is the current one.
 //
-// OutputScreenPlug plugs the screen into the record screens (RecordPlugs::output); import
-// is not in this version yet.
+// OutputScreenPlug plugs the screen, and the Import screen of "Import from file", into the
+// record screens (RecordPlugs::output).
 #pragma once
 #include <string_view>
 #include <utility>
@@ -30,7 +30,7 @@ class OutputScreenPlug final : public OutputScreens {
       : tools_(tools), printing_(std::move(printing)) {}
   bool OutputScreen(RecordContext& rc) override;
   bool ImportScreen(RecordContext& rc) override;
-  bool ImportBuilt() const override { return false; }
+  bool ImportBuilt() const override { return true; }
 
  private:
   ExportTools tools_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ui/key_reader.h"
 #include "ui/menu_tables.h"
 #include "ui/screen_frame.h"
 
@@ -26,6 +27,7 @@ bool RunSettingsList(Dialog& d, const SettingsList& s) {
     if (!keepMessage) ShowMessage(d, message.empty() ? kSettingsMessage : message);
     keepMessage = false;
     message = {};
+    if (s.showsMenuLine) ShowMenuLine(d.screen, s.menu);
     const KeyCode k = ScrollList(list, mode, window, entries, source);
     mode = ListMode::Keep;
     const size_t at = static_cast<size_t>(window.cursorRow - window.top);
@@ -41,6 +43,10 @@ bool RunSettingsList(Dialog& d, const SettingsList& s) {
       if (choice == 0) continue;
       done = s.run(choice);
       if (done) break;
+      if (s.closesAfterRun) {
+        CloseLowerPanel(d, under);
+        return false;
+      }
       keepMessage = true;
       mode = ListMode::Refresh;
     } else {
@@ -48,7 +54,8 @@ bool RunSettingsList(Dialog& d, const SettingsList& s) {
     }
   }
   CloseLowerPanel(d, under);
-  if (!done) ShowTitle(d, "Output");
+  if (done && s.closesAfterRun) return true;  // the run's last message stays
+  if (!done && !s.leaveTitle.empty()) ShowTitle(d, s.leaveTitle);
   ShowMessage(d, "");
   return done;
 }

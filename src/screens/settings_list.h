@@ -3,8 +3,9 @@
 // rows are then shown again), F2 opens the screen's command menu, Esc leaves. The message
 // line shows "To change a setting, position the cursor, then press ◄──┘." or the message
 // an edit left; a command that did not complete leaves its own message until the next key.
-// The title is the screen's while it runs and "Output" again when it is left without a
-// completed command.
+// The title is the screen's while it runs and `leaveTitle` ("Output") again when it is left
+// without a completed command. A screen that `closesAfterRun` (Import) closes after any run
+// of a command, with the run's result, and keeps the message line as the run left it.
 #pragma once
 #include <functional>
 #include <string>
@@ -31,6 +32,9 @@ struct SettingsList {
   std::function<void(int row, int screenRow, std::string_view& message)> edit;
   // Runs command `choice` of the menu (1-based): true when it ran to its end.
   std::function<bool(int choice)> run;
+  std::string_view leaveTitle = "Output";  // empty: the title is left as it is
+  bool closesAfterRun = false;
+  bool showsMenuLine = false;  // the words of `menu` stand on row 24 while the list waits
 };
 
 // Runs the screen: true when a command ran to its end (the screen then closes).

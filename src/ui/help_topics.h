@@ -20,6 +20,7 @@ constexpr int Remove = 10;
 constexpr int Sort = 11;        // the Sort screen and its field picker
 constexpr int Output = 12;      // the Output screen, set again when an export ends
 constexpr int InvalidValue = 24;
+constexpr int Import = 25;     // the Import screen and its runs
 constexpr int Export = 29;
 constexpr int DiskFull = 41;
 constexpr int CompressFailed = 42;

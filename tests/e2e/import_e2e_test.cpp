@@ -1,0 +1,93 @@
+// Import end to end: corvanta --keys through Add > Import from file on a file built by
+// corvanta-make: the Import screen, an ASCII file whose records partly break Must Enter,
+// sources that do not open (and Esc at their prompt); corvanta-dump --check after every run.
+#include <gtest/gtest.h>
+
+#include "support/e2e_process.h"
+#include "support/e2e_screens.h"
+
+namespace cv::test {
+namespace {
+
+const char kDefinition[] = R"([fields]
+Name    text must-enter
+Amount  number
+Notes   text
+
+[layout 1]
+field 1,1   Name    width=20
+field 2,1   Amount  width=8
+field 3,1   Notes   width=30
+
+[records]
+Name,Amount,Notes
+Old,1,x
+)";
+
+// From the Browse screen to the Import screen, then the type by its place in the menu and
+// the source name typed into the empty field.
+std::string ToImport(int type, const std::string& source) {
+  std::string keys = "<F2>A<Enter><F2>I<Enter><Enter>";
+  for (int i = 0; i < type; ++i) keys += "<Right>";
+  return keys + "<Enter><Down><Enter>" + source + "<Enter>";
+}
+
+class ImportE2E : public ::testing::Test {
+ protected:
+  ImportE2E() { EXPECT_EQ(MakeDatabase(dir, kDefinition).status, 0); }
+  std::vector<ScreenLines> Run(const std::string& keys) {
+    const ProcessResult r =
+        RunProcess(BuiltProgram("corvanta"), {"--keys", keys, "app.db"}, dir.path());
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(ChecksClean(dir.path(), "app.db"));
+    return SplitScreens(r.out);
+  }
+
+  TempDir dir;
+};
+
+TEST_F(ImportE2E, TheImportScreenShowsItsSettings) {
+  const auto screens = Run("<F2>A<Enter><F2>I<Enter><screen>");
+  ASSERT_FALSE(screens.empty());
+  const ScreenLines& s = screens[0];
+  EXPECT_EQ(CellsAt(s, 0, 32, 16), "Import from File");
+  EXPECT_EQ(CellsAt(s, 14, 17, 28), "Import type:        Corvanta");
+  EXPECT_EQ(CellsAt(s, 15, 17, 21), "Source file:         ");
+  EXPECT_EQ(RuleMessage(s), Cp437("To change a setting, position the cursor, then press \u25c4\u2500\u2500\u2518."));
+  EXPECT_EQ(CellsAt(s, 24, 4, 15), "Start importing");
+}
+
+TEST_F(ImportE2E, InvalidRecordsAreCountedAndKept) {
+  dir.WriteFile("in.asc", "\"Smith\",42,hello\r\n,5,nobody\r\n\"Jones\",7\r\n,1\r\n");
+  const auto screens = Run(ToImport(1, "in") + "<F2><Enter><screen>");
+  ASSERT_GE(screens.size(), 1u);
+  EXPECT_EQ(RuleMessage(screens[0]),
+            "2 records were invalid.  Select Invalid Records from the Find screen.");
+  EXPECT_NE(RowCells(screens[0], 0).find("6 Records"), std::string::npos);  // with the new one
+}
+
+TEST_F(ImportE2E, SourcesThatDoNotOpenAskAgainAndEscGivesUp) {
+  dir.WriteFile("bad.dbf", "not a table");
+  const struct {
+    int type;
+    std::string source;
+    std::string message;
+  } cases[] = {
+      {1, "none", "The source file was not found.  Use another file, or press Esc to cancel."},
+      {5, "bad", "Not a valid dBASEIII/IV file.  Type another filename, or press Esc to cancel."},
+      {1, "nodir/x", "This path was not found.  Change the source filename, or press Esc to cancel."},
+      {0, "bad.dbf", "This is not a Corvanta file.  Type another filename or press Esc to exit."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.source);
+    ASSERT_EQ(MakeDatabase(dir, kDefinition).status, 0);  // the type menu starts at the stored type
+    const auto screens = Run(ToImport(c.type, c.source) + "<F2><Enter><screen><Esc><screen>");
+    ASSERT_GE(screens.size(), 2u);
+    EXPECT_EQ(RuleMessage(screens[0]), c.message);
+    EXPECT_EQ(RuleMessage(screens[1]), "");  // no record, no message
+    EXPECT_NE(RowCells(screens[1], 0).find("2 Records"), std::string::npos);
+  }
+}
+
+}  // namespace
+}  // namespace cv::test
