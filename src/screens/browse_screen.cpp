@@ -6,6 +6,7 @@
 #include "store/page_format.h"
 #include "screens/layout_screen.h"
 #include "screens/cursor_steps.h"
+#include "screens/field_editor.h"
 #include "screens/record_steps.h"
 #include "screens/record_paint.h"
 #include "ui/error_reports.h"
@@ -318,6 +319,7 @@ void CopyFieldUnderCursor(RecordContext& rc) {
 void HandleRecordKey(RecordContext& rc) {
   RecordScreenState& st = rc.state;
   const ScreenMode mode = st.screenMode;
+  const int rowBefore = st.cursorRow, colBefore = st.cursorCol;
 
   // Keys for the field editor first.
   if (st.continueEditing) {
@@ -379,6 +381,12 @@ void HandleRecordKey(RecordContext& rc) {
     rc.d.Beep();
   }
   ScrollToCursor(rc);
+  // A lookup item reached on Add or Modify tells when its link matches no record or several.
+  LayoutItem reached;
+  if ((st.screenMode == ScreenMode::Add || st.screenMode == ScreenMode::Modify) &&
+      (st.cursorRow != rowBefore || st.cursorCol != colBefore) && ItemAtCursor(rc, reached) &&
+      reached.isLookup())
+    rc.plugs.linkedFiles->LookupItemReached(rc, reached);
 }
 
 void BrowseFile(RecordContext& rc) {

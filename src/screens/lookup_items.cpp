@@ -3,7 +3,9 @@
 #include "database/catalogue.h"
 #include "database/link_definitions.h"
 #include "database/record_index.h"
+#include "database/value_form.h"
 #include "screens/record_context.h"
+#include "screens/field_editor.h"
 #include "screens/record_paint.h"
 #include "screens/word_wrap.h"
 
@@ -34,6 +36,25 @@ bool LookupItems::LookupLines(RecordContext& rc, const LayoutItem& item,
     return false;
   lines = item.height > 1 ? RewrapLines({value}, item.width) : std::vector<std::string>{value};
   return true;
+}
+
+void LookupItems::LookupItemReached(RecordContext& rc, const LayoutItem& item) {
+  LinkedRecord to;
+  if (links_.FollowPath(rc.store, rc.db, rc.state.currentRecordKey, item.linkPath, to)) {
+    if (to.several) RecordMessage(rc, kMultipleRecordsMatchText);
+    return;
+  }
+  // Only a link whose trigger fields all hold a value can be said to match nothing.
+  std::vector<LinkKey> path;
+  LinkRecord link;
+  if (!SplitLinkPath(item.linkPath, path) || !ReadLinkRecord(rc.store, rc.db, path.front(), link))
+    return;
+  std::string value;
+  for (const FieldPair& pair : link.pairs)
+    if (!GetFieldValue(rc.store, rc.db, rc.state.currentRecordKey, pair.trigger, value) ||
+        IsBlankValue(value))
+      return;
+  RecordMessage(rc, kNoRecordsMatchText);
 }
 
 void LookupItems::RefreshLookupItems(RecordContext& rc, const FieldKey& field) {

@@ -18,6 +18,10 @@
 
 namespace cv {
 
+inline constexpr std::string_view kNoRecordsMatchText = "No records match.";
+inline constexpr std::string_view kMultipleRecordsMatchText =
+    "Multiple records match.  Data from the first matching record is used.";
+
 class LookupItems final : public LinkedFiles {
  public:
   explicit LookupItems(GuardedLinks& links) : links_(links) {}
@@ -25,6 +29,9 @@ class LookupItems final : public LinkedFiles {
   bool LookupLines(RecordContext& rc, const LayoutItem& item,
                    std::vector<std::string>& lines) override;
   void RefreshLookupItems(RecordContext& rc, const FieldKey& field) override;
+  // "No records match." (not for an empty trigger) or "Multiple records match.  Data from
+  // the first matching record is used.".
+  void LookupItemReached(RecordContext& rc, const LayoutItem& item) override;
   bool LeaveLinkedFile(RecordContext&) override { return false; }
   bool LinkedFileShown() const override { return false; }
 

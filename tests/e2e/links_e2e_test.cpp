@@ -82,6 +82,14 @@ TEST_F(LinksE2E, ALookupItemFollowsAChangedTriggerAtOnce) {
   EXPECT_EQ(Trimmed(Cells(screens[1], 5)), "");  // an empty trigger matches nothing
 }
 
+TEST_F(LinksE2E, ReachingALookupItemThatMatchesNothingSaysSo) {
+  const auto screens = Run("<F2>a<Enter>9<Tab>North<Tab>5<Tab><screen><Esc>"
+                           "<F2>a<Enter>7<Tab><Tab>5<Tab><screen>");
+  ASSERT_GE(screens.size(), 2u);
+  EXPECT_EQ(RuleMessage(screens[0]), "No records match.");
+  EXPECT_EQ(RuleMessage(screens[1]), "");  // an empty trigger matches nothing, unsaid
+}
+
 TEST_F(LinksE2E, AMissingLookupFileIsAskedAboutOnceAndEscLeavesItsItemsEmpty) {
   dir.MakeDir("other");
   ASSERT_EQ(RunProcess("/bin/mv", {"customer.db", "other/customer.db"}, dir.path()).status, 0);
