@@ -6,7 +6,6 @@
 #include "store/page_format.h"
 #include "screens/layout_screen.h"
 #include "screens/cursor_steps.h"
-#include "screens/field_editor.h"
 #include "screens/record_steps.h"
 #include "screens/record_paint.h"
 #include "ui/error_reports.h"
@@ -382,11 +381,9 @@ void HandleRecordKey(RecordContext& rc) {
   }
   ScrollToCursor(rc);
   // A lookup item reached on Add or Modify tells when its link matches no record or several.
-  LayoutItem reached;
   if ((st.screenMode == ScreenMode::Add || st.screenMode == ScreenMode::Modify) &&
-      (st.cursorRow != rowBefore || st.cursorCol != colBefore) && ItemAtCursor(rc, reached) &&
-      reached.isLookup())
-    rc.plugs.linkedFiles->LookupItemReached(rc, reached);
+      (st.cursorRow != rowBefore || st.cursorCol != colBefore))
+    rc.plugs.linkedFiles->CursorMoved(rc);
 }
 
 void BrowseFile(RecordContext& rc) {

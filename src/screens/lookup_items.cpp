@@ -38,7 +38,9 @@ bool LookupItems::LookupLines(RecordContext& rc, const LayoutItem& item,
   return true;
 }
 
-void LookupItems::LookupItemReached(RecordContext& rc, const LayoutItem& item) {
+void LookupItems::CursorMoved(RecordContext& rc) {
+  LayoutItem item;
+  if (!ItemAtCursor(rc, item) || !item.isLookup()) return;
   LinkedRecord to;
   if (links_.FollowPath(rc.store, rc.db, rc.state.currentRecordKey, item.linkPath, to)) {
     if (to.several) RecordMessage(rc, kMultipleRecordsMatchText);

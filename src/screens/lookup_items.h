@@ -29,9 +29,9 @@ class LookupItems final : public LinkedFiles {
   bool LookupLines(RecordContext& rc, const LayoutItem& item,
                    std::vector<std::string>& lines) override;
   void RefreshLookupItems(RecordContext& rc, const FieldKey& field) override;
-  // "No records match." (not for an empty trigger) or "Multiple records match.  Data from
-  // the first matching record is used.".
-  void LookupItemReached(RecordContext& rc, const LayoutItem& item) override;
+  // On a lookup item: "No records match." (not for an empty trigger) or "Multiple records
+  // match.  Data from the first matching record is used.".
+  void CursorMoved(RecordContext& rc) override;
   bool LeaveLinkedFile(RecordContext&) override { return false; }
   bool LinkedFileShown() const override { return false; }
 

@@ -85,11 +85,9 @@ class LinkedFiles {
                            std::vector<std::string>& lines) = 0;
   // `field` of the shown record changed: the lookup items it triggers are shown again.
   virtual void RefreshLookupItems(RecordContext& rc, const FieldKey& field) = 0;
-  // The cursor reached the lookup item on the Add or Modify screen: a link that matches no
-  // record, or several, says so.
-  virtual void LookupItemReached(RecordContext& rc, const LayoutItem& item) {
-    (void)rc, (void)item;
-  }
+  // The cursor moved on the Add or Modify screen: a lookup item it reached whose link matches
+  // no record, or several, says so.
+  virtual void CursorMoved(RecordContext& rc) { (void)rc; }
   // Esc on the Browse screen while a linked file is shown: back to the file it was reached
   // from. True when it went back (the key is used up).
   virtual bool LeaveLinkedFile(RecordContext& rc) = 0;
