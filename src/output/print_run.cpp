@@ -375,7 +375,7 @@ class PrintEngine {
   struct Column {
     RecordKey record;
     int line = 0;
-    bool shiftStopped = false;
+    size_t resume = 0;  // after a page break mark: the first item of the line still to print
   };
 
   void PrintPartition(int index, bool trailing) {
@@ -399,17 +399,28 @@ class PrintEngine {
     }
     for (Column& c : columns) c.line = range.first;
     int printed = 0;
+    const bool marksBreak = index != kHeaderIndex && index != kFooterIndex;
+    std::vector<int> lines(columns.size());
     while (!Stopped()) {
+      // The layout line of each column, and whether every one stands at a page break mark.
+      bool any = false, allMarks = marksBreak;
+      for (size_t j = 0; j < columns.size(); ++j) {
+        lines[j] = PendingLine(columns[j], range.last);
+        any = any || lines[j] > 0;
+        allMarks = allMarks && lines[j] > 0 && MarkAt(lines[j], columns[j].resume) != kNoMark;
+      }
+      if (!any) break;
       OutLine out;
-      bool produced = false;
       for (size_t j = 0; j < columns.size(); ++j) {
         if (j > 0) out.PadTo(std::min<size_t>(j * job_.options.labelWidth, kMaxPrintLine));
-        produced = BuildColumnLine(columns[j], range.last, j, out) || produced;
+        if (lines[j] > 0) BuildColumnLine(columns[j], lines[j], j, allMarks, out);
       }
-      if (!produced) break;
-      Emit(out);
-      ++printed;
-      if (index == kBodyIndex && lineOnPage_ > plan_.lastFreeLine) PageBreakInBody();
+      if (!allMarks || !out.text.empty()) {
+        Emit(out);
+        ++printed;
+      }
+      if (allMarks || (index == kBodyIndex && lineOnPage_ > plan_.lastFreeLine))
+        PageBreakInBody();
     }
     if (range.fixed && index != kFooterIndex) {
       for (; printed < range.height() && !Stopped(); ++printed) {
@@ -453,19 +464,49 @@ class PrintEngine {
     return result_.lastRecord.empty() ? cursor_.current() : result_.lastRecord;
   }
 
-  // The column's next layout line built into `out`; false when its range is used up.
-  bool BuildColumnLine(Column& c, int last, size_t j, OutLine& out) {
-    while (c.line <= last) {
-      const int line = c.line++;
-      auto it = byLine_.find(line);
-      if (it == byLine_.end()) return true;  // a blank line
-      if (OnlyEmptyVariable(it->second, c.record)) continue;
+  static constexpr size_t kNoMark = static_cast<size_t>(-1);
+
+  // The column's next layout line to print, passing over lines of empty Height-variable
+  // fields; 0 when its range is used up.
+  int PendingLine(Column& c, int last) {
+    for (; c.line <= last; ++c.line) {
+      if (c.resume > 0) return c.line;
+      auto it = byLine_.find(c.line);
+      if (it == byLine_.end() || !OnlyEmptyVariable(it->second, c.record)) return c.line;
+    }
+    return 0;
+  }
+
+  // The place of the first page break mark among the items of `line` from `from` on.
+  size_t MarkAt(int line, size_t from) const {
+    auto it = byLine_.find(line);
+    if (it == byLine_.end()) return kNoMark;
+    for (size_t i = from; i < it->second.size(); ++i) {
+      const LayoutItem& item = *it->second[i].item;
+      if (item.isText() && !item.text.empty() && item.text[0] == kPageBreakMark) return i;
+    }
+    return kNoMark;
+  }
+
+  // Builds the column's line into `out`: its items from `resume` on, up to the page break
+  // mark when `toMark` (the rest then waits for the next page), else all of them.
+  void BuildColumnLine(Column& c, int line, size_t j, bool toMark, OutLine& out) {
+    auto it = byLine_.find(line);
+    size_t stop = kNoMark;
+    if (it != byLine_.end()) {
+      const std::vector<LineEntry>& entries = it->second;
+      stop = toMark ? MarkAt(line, c.resume) : kNoMark;
       const size_t start = std::min<size_t>(j * job_.options.labelWidth, kMaxPrintLine);
       int shift = 0;
-      for (const LineEntry& e : it->second) BuildItem(e, c.record, start, shift, out);
-      return true;
+      for (size_t i = c.resume; i < entries.size() && i < stop; ++i)
+        BuildItem(entries[i], c.record, start, shift, out);
+      if (stop != kNoMark && stop + 1 < entries.size()) {
+        c.resume = stop + 1;
+        return;
+      }
     }
-    return false;
+    c.resume = 0;
+    ++c.line;
   }
 
   bool IsHeightVariable(const LayoutItem& item) const {
@@ -609,8 +650,10 @@ class PrintEngine {
     partIndex_ = kBodyIndex;
     Column c{RecordKey{}, range.first};
     for (int i = 0; i < count && !Stopped(); ++i) {
+      const int line = PendingLine(c, range.first + count - 1);
+      if (line == 0) break;
       OutLine out;
-      if (!BuildColumnLine(c, range.first + count - 1, 0, out)) break;
+      BuildColumnLine(c, line, 0, false, out);
       Emit(out);
     }
   }

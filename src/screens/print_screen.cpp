@@ -262,6 +262,7 @@ class ScreenTarget final : public PrintTarget {
 PrintResult RunOn(RecordContext& rc, const PrintTools& tools, const PrintJob& job,
                   PrintTarget& target, PrintPrompts& prompts) {
   const PrintWorld world{rc.store, rc.db, tools.clock, *rc.plugs.links};
+  ShowMessage(rc.d, "");
   RunStatus status(rc.d, kNowPrintingRecord, kCountColumn, kNowPrintingPrompt,
                    kPrintPollRecords);
   return RunPrint(world, job, target, prompts, status);

@@ -121,6 +121,21 @@ TEST_F(PrintE2E, ThePrinterCommandGetsTheBytesOfAPrintToAFile) {
   EXPECT_EQ(File("captured"), expected);
 }
 
+TEST_F(PrintE2E, TheScreenShowsEachPageAndPausesAtItsEnd) {
+  Make(kDefinition);
+  const auto screens = SplitScreens(
+      Run(kToPrintScreen + Destination("CON:") + "<F2><Enter><screen><Enter><screen><Enter>" +
+          "<screen>")
+          .out);
+  ASSERT_GE(screens.size(), 3u);
+  EXPECT_EQ(CellsAt(screens[0], 2, 0, 16), "Customers page 1");
+  EXPECT_EQ(CellsAt(screens[0], 3, 0, 15), "Ann       Paris");
+  EXPECT_EQ(CellsAt(screens[0], 5, 0, 14), "Cy        Oslo");
+  EXPECT_EQ(CellsAt(screens[0], 24, 4, 16), "Printing paused.");
+  EXPECT_EQ(CellsAt(screens[1], 2, 0, 16), std::string(16, ' ')) << "cleared for the last pause";
+  EXPECT_EQ(CellsAt(screens[2], 0, 37, 6), "Browse") << "the run completed";
+}
+
 TEST_F(PrintE2E, APrinterCommandThatFailsOrIsMissingIsTold) {
   Make(kDefinition);
   const std::string keys = kToPrintScreen + Destination("PRN") + "<F2><Enter><screen>";

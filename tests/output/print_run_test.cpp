@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "database/layout_model.h"
 #include "output/print_fixture.h"
 
 namespace cv::test {
@@ -365,6 +366,35 @@ TEST_F(PrintFixture, TextValuesWrapToTheirItems) {
   // whole value when it fills the width exactly.
   const std::string expected = PrintedLines({"one two ", "three ", "one two ", "abcdefghij",
                                              "", "abcdefghij"}) + "\x0c";
+  EXPECT_EQ(Print(Job(PlainOptions(66))), expected);
+}
+
+TEST_F(PrintFixture, APageBreakMarkEndsThePageAndTheLineGoesOnOnTheNext) {
+  Build(R"([fields]
+Name text
+
+[layout 1]
+text  1,1  "page ##"
+field 2,1  Name width=4 attr=3
+text  2,10 "after"
+partition 1 header
+partition 2 body
+
+[records]
+Name
+R1
+R2
+)");
+  LayoutItem mark;  // a text item beginning with code 12, between the two
+  mark.line = 2;
+  mark.column = 6;
+  mark.width = 1;
+  mark.text = "\x0c";
+  PutLayoutItem(s(), 1, 1, mark);
+  const std::string after = std::string(9, ' ') + "after";
+  const std::string expected = PrintedLines({"page 1", "R1"}) + "\x0c" +
+                               PrintedLines({"page 2", after, "R2"}) + "\x0c" +
+                               PrintedLines({"page 3", after}) + "\x0c";
   EXPECT_EQ(Print(Job(PlainOptions(66))), expected);
 }
 
