@@ -1,5 +1,6 @@
 // What we write, read back by the programs people read it with: dBASE III by Python's
-// dbfread and dbf, DIF by gnumeric's ssconvert, ASCII and Tessarine by Python's csv.
+// dbfread and dbf, DIF, ASCII and Tessarine by gnumeric's ssconvert, ASCII and Tessarine by
+// Python's csv.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -90,19 +91,37 @@ with open(sys.argv[2], newline='', encoding='cp437') as f:
             "['tab\\x10here', '', '', '', '', '', '']\n");
 }
 
-TEST(ExportPeers, SsconvertReadsDif) {
+TEST(ExportPeers, SsconvertReadsDifAsciiAndTessarine) {
   if (!SsconvertPresent()) GTEST_SKIP() << "gnumeric (ssconvert) is not installed";
-  TempDir dir;
-  WriteFixture(dir, ExportType::Dif, "t.dif");
-  const ProcessResult r =
-      RunProcess(kSsconvert, {"--export-type=Gnumeric_stf:stf_csv", "t.dif", "t.csv"},
-                 dir.path());
-  ASSERT_EQ(r.status, 0) << r.err;
-  std::string csv;
-  ASSERT_TRUE(dir.ReadFile("t.csv", csv));
-  EXPECT_EQ(csv,
-            "\"Ann 'Bo'\",a\\b,1234.5,7,1985/01/02,\"one two three\",09:30:00\n"
-            "\"tab\there\",,,,,,\n");
+  // ssconvert takes "1/2/85" and "9:30am" for a date and a time, and writes them its way.
+  const std::string quoted =
+      "\"Ann 'Bo'\",a\\b,1234.5,7,1985/01/02,\"one two three\",09:30:00\n";
+  struct Case {
+    ExportType type;
+    std::string file;
+    std::string importType;
+    std::string csv;
+  };
+  const Case cases[] = {
+      {ExportType::Dif, "t.dif", "Gnumeric_dif:dif", quoted + "\"tab\there\",,,,,,\n"},
+      {ExportType::Ascii, "t.asc", "Gnumeric_stf:stf_csvtab", quoted + "\"tab\there\",,,,,,\n"},
+      {ExportType::Tessarine, "t.txt", "Gnumeric_stf:stf_csvtab",
+       "\"Ann \"\"Bo\"\"\",a\\b,1234.5,7,1985/01/02,\"one two three\",09:30:00\n"
+       "tab\x10here,,,,,,\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    TempDir dir;
+    WriteFixture(dir, c.type, c.file);
+    const ProcessResult r = RunProcess(kSsconvert,
+                                       {"--import-type=" + c.importType,
+                                        "--export-type=Gnumeric_stf:stf_csv", c.file, "t.csv"},
+                                       dir.path());
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::string csv;
+    ASSERT_TRUE(dir.ReadFile("t.csv", csv));
+    EXPECT_EQ(csv, c.csv);
+  }
 }
 
 }  // namespace
