@@ -41,8 +41,10 @@ Program::Program(std::unique_ptr<Console> consoleIn, FileSystem& fsIn, size_t ca
       storeEvents(dialog),
       store(blocks, storeEvents, cachePages),
       clock(ClockFromSettings(std::getenv("CORVANTA_TODAY"), std::getenv("CORVANTA_NOW")).clock),
+      macros(dialog, store, clock),
       session(std::make_unique<StoreSession>(store, dialog)) {
   dialog.flushStore = [this] { store.FlushStore(); };
+  dialog.keys.PlugMacros(macros);
   dialog.keys.flushInterruptible = [this] { return store.FlushStoreInterruptible(); };
   dialog.pickFile = [this](const std::string& ext, int capacity, std::string& name) {
     return PickFile(dialog, fs, ext, capacity, name);

@@ -13,6 +13,7 @@
 #include "platform/critical.h"
 #include "platform/filesystem.h"
 #include "platform/screen.h"
+#include "screens/macro_playback.h"
 #include "shell/session.h"
 #include "ui/dialog.h"
 #include "ui/error_reports.h"
@@ -39,6 +40,8 @@ class Program {
   Store store;
   // Today's date and the time for what the program writes (CORVANTA_TODAY, CORVANTA_NOW).
   Clock clock;
+  // Macro playback, plugged into the key reader.
+  MacroPlayback macros;
   std::unique_ptr<DatabaseSession> session;
 };
 
