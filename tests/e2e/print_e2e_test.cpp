@@ -121,6 +121,41 @@ TEST_F(PrintE2E, ThePrinterCommandGetsTheBytesOfAPrintToAFile) {
   EXPECT_EQ(File("captured"), expected);
 }
 
+TEST_F(PrintE2E, SortedRecordsPrintWithTheirSubSummariesAndBrowsingGoesOnInSortOrder) {
+  Make(R"([fields]
+Name    text
+State   text
+Amount  number
+Total   summary  total=Amount
+
+[layout 1]
+field 1,1  Name   width=5 attr=3
+field 1,7  State  width=2 attr=3
+text  2,1  "Total"
+field 2,7  Total  width=4 attr=3
+partition 1 body
+partition 2 sub-summary sort=State
+
+[records]
+Name,State,Amount
+Ann,TX,5
+Bob,CA,12
+Cid,TX,7
+Dee,CA,3
+)");
+  // Sorted by State; printed; then the record before the last printed one, and the next.
+  const std::string sortByState = "<F2>S<Enter><Down><Enter><Enter><Esc><F2><Enter>";
+  const auto screens = SplitScreens(
+      Run(sortByState + kToPrintScreen + Destination("out") + "<F2><Enter><PgUp><screen>" +
+          "<PgUp><screen>")
+          .out);
+  EXPECT_EQ(File("out.prn"),
+            "Bob   CA\r\nDee   CA\r\nTotal 15 \r\nAnn   TX\r\nCid   TX\r\nTotal 12 \r\n\x0c");
+  ASSERT_GE(screens.size(), 2u);
+  EXPECT_EQ(CellsAt(screens[0], 2, 0, 3), "Ann");
+  EXPECT_EQ(CellsAt(screens[1], 2, 0, 3), "Dee");
+}
+
 TEST_F(PrintE2E, TheScreenShowsEachPageAndPausesAtItsEnd) {
   Make(kDefinition);
   const auto screens = SplitScreens(
