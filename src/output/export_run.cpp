@@ -204,6 +204,14 @@ class DatabaseSink final : public ExportSink {
   DatabaseExport out_;
 };
 
+// True when `name` is the open database itself: creating it would empty the file in use.
+bool IsOpenDatabase(const ExportWorld& w, const std::string& name) {
+  const BlockFile* open = w.store.FileOf(w.db);
+  FileId destination, database;
+  return open && w.io.fs().IdAt(name, destination) == IoStatus::Ok &&
+         w.io.fs().IdAt(open->path, database) == IoStatus::Ok && destination == database;
+}
+
 // Writes the records of the walk; the run's end, unless a write failed.
 ExportEnd WriteRecords(ExportSink& sink, RecordWalk& walk, WorkProgress& progress,
                        ExportResult& result) {
@@ -236,7 +244,7 @@ ExportResult ExportRecords(const ExportWorld& world, const ExportJob& job,
     ExportTable table{fields, job.setCount, world.clock.Today()};
     sink = std::make_unique<FileSink>(world, job.type, std::move(table), fields, lookups);
   }
-  if (!sink->Create(job.fileName)) {
+  if (IsOpenDatabase(world, job.fileName) || !sink->Create(job.fileName)) {
     result.end = ExportEnd::CreateFailed;
     return result;
   }

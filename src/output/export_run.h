@@ -61,7 +61,8 @@ struct ExportWorld {
 enum class ExportEnd : uint8_t {
   Completed,
   Cancelled,
-  CreateFailed,  // the file or database could not be created: nothing was written
+  CreateFailed,  // the file or database could not be created (or is the open database
+                 // itself): nothing was written
   WriteFailed,   // a write failed: the partly written file was removed
 };
 

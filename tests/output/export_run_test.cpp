@@ -179,6 +179,12 @@ TEST_F(ExportRunTest, TheDBaseCountIsTheNumberOfRecordsWritten) {
 TEST_F(ExportRunTest, ADestinationThatCannotBeMadeOrWrittenLeavesNoFile) {
   EXPECT_EQ(Run(Job(ExportType::Ascii, "/no/such/dir/x.asc")).end, ExportEnd::CreateFailed);
   EXPECT_EQ(Run(Job(ExportType::Corvanta, "/no/such/dir/x.cor")).end, ExportEnd::CreateFailed);
+  // The open database is never a destination: creating it would empty the file in use.
+  const std::string before = w_.Disk("/app.db");
+  for (ExportType type : {ExportType::Ascii, ExportType::Corvanta}) {
+    EXPECT_EQ(Run(Job(type, "/app.db")).end, ExportEnd::CreateFailed);
+    EXPECT_EQ(w_.Disk("/app.db"), before);
+  }
 
   // A full disk, and a device failure whose critical-error prompt the user cancels: the
   // write fails (the prompt is asked with the failing mode on) and the file goes.
