@@ -14,6 +14,8 @@
 #include "database/field_definitions.h"
 #include "database/formula_code.h"
 #include "database/validation_rules.h"
+#include "database/link_definitions.h"
+#include "database/catalogue.h"
 #include "database/layout_model.h"
 #include "database/catalogue.h"
 #include "database/sort_fields.h"
@@ -174,6 +176,36 @@ class Extractor {
     }
     while (DropUnwritable(def)) {}
     for (size_t i = 0; i < ids_.size(); ++i) fieldOf_[ids_[i]] = i;
+  }
+
+  // The links, as long as they stand under the identifiers 1, 2 ... with the names a [links]
+  // line gives them and triggers written in [fields]; the rest goes to [raw].
+  void Links(Definition& def) {
+    const KeyTreeNode* records = Child(Child(&root_, cat::Links), linkcat::Records);
+    if (!records) return;
+    for (const auto& [id, node] : records->children) {
+      if (id.empty()) continue;
+      LinkRecord link;
+      if (OrdinalOf(id) != def.links.size() + 1 || node.group || !DecodeLinkRecord(node.value, link))
+        return;
+      LinkSpec spec;
+      spec.file = LookupFileOfLink(link.name);
+      spec.name = link.name;
+      for (const LinkSpec& other : def.links)
+        if (LookupFileOfLink(other.name) == spec.file && other.name == link.name) return;
+      for (const FieldPair& pair : link.pairs) {
+        const auto f = fieldOf_.find(pair.trigger.substr(1));
+        if (f == fieldOf_.end() || OrdinalOf(pair.match.substr(1)) == 0) return;
+        spec.pairs.push_back({f->second, pair.match});
+      }
+      int same = 1;
+      for (const LinkSpec& other : def.links)
+        if (LinkNameOfFile(other.file) == LinkNameOfFile(spec.file)) ++same;
+      const std::string suffix = same > 1 ? " #" + std::to_string(same) : "";
+      if (LinkNameOfFile(spec.file).substr(0, kMaxLinkName - suffix.size()) + suffix != link.name)
+        return;
+      def.links.push_back(std::move(spec));
+    }
   }
 
   void Layouts(Definition& def) {
@@ -514,6 +546,15 @@ void WriteDefinition(const Definition& def, std::ostream& out) {
     out << RuleOptions(f) << "\n";
     previous = f.ordinal;
   }
+  if (!def.links.empty()) out << "\n[links]\n";
+  for (const LinkSpec& link : def.links) {
+    out << "link " << DefinitionWord(link.file);
+    for (const LinkSpec::Pair& pair : link.pairs) {
+      out << " on=" << DefinitionWord(def.fields[pair.trigger].name + "=@" +
+                                      std::to_string(OrdinalOf(pair.match.substr(1))));
+    }
+    out << "\n";
+  }
   for (const LayoutSpec& l : def.layouts) {
     out << "\n[layout " << int(l.id) << "]\n";
     for (const ItemSpec& stated : l.items) {
@@ -593,6 +634,7 @@ bool PrintDefinition(const PageImage& image, std::ostream& out, std::vector<std:
   Definition def;
   Extractor extract(file.small.root(), notes);
   extract.Fields(def);
+  extract.Links(def);
   extract.Layouts(def);
   extract.SortOrder(def);
   extract.Records(file.records.records(), def);

@@ -7,6 +7,7 @@
 
 #include "definition/definition.h"
 #include "definition/definition_builder.h"
+#include "definition/definition_printer.h"
 #include "store/bulk_load.h"
 #include "store/store_dump.h"
 #include "support/definitions.h"
@@ -39,13 +40,7 @@ CustNo,Branch,Amount
 class DefinitionLinks : public ::testing::Test {
  protected:
   DefinitionLinks() {
-    Definition customer = Parse(kCustomer);
-    PageImage image;
-    ImagePageSink sink(image);
-    BulkLoader loader(sink);
-    std::string error;
-    EXPECT_TRUE(EmitDatabaseTree(customer, loader, error)) << error;
-    EXPECT_TRUE(loader.Finish());
+    const PageImage image = Image(Parse(kCustomer));
     dir.WriteFile("customer.db", std::string(image.bytes.begin(), image.bytes.end()));
   }
 
@@ -59,6 +54,16 @@ class DefinitionLinks : public ::testing::Test {
     };
     ParseDefinition(text, "orders.def", reader, def, problems);
     return def;
+  }
+
+  PageImage Image(const Definition& def) {
+    PageImage image;
+    ImagePageSink sink(image);
+    BulkLoader loader(sink);
+    std::string error;
+    EXPECT_TRUE(EmitDatabaseTree(def, loader, error)) << error;
+    EXPECT_TRUE(loader.Finish());
+    return image;
   }
 
   std::string Dump(const Definition& def) {
@@ -88,6 +93,31 @@ TEST_F(DefinitionLinks, LinksLookupItemsAndLookupFormulasAreBuilt) {
            // Bob's discount of 20 for the first order; no match for the second
            "(5)(1)(4) = \"80\"", "(5)(2)(4) = \"50\""})
     EXPECT_NE(dump.find(line), std::string::npos) << line << "\n" << dump;
+}
+
+// corvanta-dump --definition writes the links as [links] lines that need no lookup file; a
+// lookup item stays in [raw]. Built again, the file is the same.
+TEST_F(DefinitionLinks, LinksArePrintedBackAndBuildTheSameTree) {
+  const Definition def = Parse(
+      "[fields]\nCustNo number\n\"Home branch\" text\n[links]\n"
+      "link customer.db on=CustNo=CustNo on=\"Home branch=Branch\"\n"
+      "link customer.db on=CustNo=Discount\n"
+      "[layout]\nfield 1,1 CustNo width=5\nfield 2,1 \"Customer #2.Name\" width=9\n");
+  ASSERT_TRUE(problems.empty()) << problems.Messages()[0];
+  std::ostringstream printed;
+  std::vector<std::string> notes;
+  std::string error;
+  ASSERT_TRUE(PrintDefinition(Image(def), printed, notes, error)) << error;
+  EXPECT_TRUE(notes.empty()) << notes[0];
+  const std::string text = printed.str();
+  EXPECT_NE(text.find("[links]\nlink customer.db on=\"CustNo=@1\" on=\"Home branch=@2\"\n"
+                      "link customer.db on=\"CustNo=@4\"\n"),
+            std::string::npos)
+      << text;
+  dir.WriteFile("customer.db", "");  // [links] lines with @N read no lookup file
+  const Definition again = Parse(text);
+  ASSERT_TRUE(problems.empty()) << problems.Messages()[0];
+  EXPECT_EQ(Dump(again), Dump(def));
 }
 
 TEST_F(DefinitionLinks, MistakesAreRefused) {
