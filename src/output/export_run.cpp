@@ -204,12 +204,18 @@ class DatabaseSink final : public ExportSink {
   DatabaseExport out_;
 };
 
-// True when `name` is the open database itself: creating it would empty the file in use.
+// True when `name` is a database file the program has open (the one in use, a lookup file):
+// creating it would empty a file in use.
 bool IsOpenDatabase(const ExportWorld& w, const std::string& name) {
-  const BlockFile* open = w.store.FileOf(w.db);
-  FileId destination, database;
-  return open && w.io.fs().IdAt(name, destination) == IoStatus::Ok &&
-         w.io.fs().IdAt(open->path, database) == IoStatus::Ok && destination == database;
+  FileId destination, open;
+  if (w.io.fs().IdAt(name, destination) != IoStatus::Ok) return false;
+  for (int slot = 0; slot < kSlotCount; ++slot) {
+    if (!w.store.IsOpen(slot) || !w.store.IsMainSlot(slot)) continue;
+    const BlockFile* file = w.store.FileOf(slot);
+    if (file && w.io.fs().IdAt(file->path, open) == IoStatus::Ok && open == destination)
+      return true;
+  }
+  return false;
 }
 
 // Writes the records of the walk; the run's end, unless a write failed.

@@ -180,11 +180,17 @@ TEST_F(ExportRunTest, ADestinationThatCannotBeMadeOrWrittenLeavesNoFile) {
   EXPECT_EQ(Run(Job(ExportType::Ascii, "/no/such/dir/x.asc")).end, ExportEnd::CreateFailed);
   EXPECT_EQ(Run(Job(ExportType::Corvanta, "/no/such/dir/x.cor")).end, ExportEnd::CreateFailed);
   // The open database is never a destination: creating it would empty the file in use.
+  // Nor is a lookup file open beside it.
+  w_.fs.PutFile("/other.db", w_.Disk("/app.db"));
+  ASSERT_TRUE(s().OpenStoreFile(2, "/other.db"));
   const std::string before = w_.Disk("/app.db");
   for (ExportType type : {ExportType::Ascii, ExportType::Corvanta}) {
-    EXPECT_EQ(Run(Job(type, "/app.db")).end, ExportEnd::CreateFailed);
-    EXPECT_EQ(w_.Disk("/app.db"), before);
+    for (const char* name : {"/app.db", "/other.db"}) {
+      EXPECT_EQ(Run(Job(type, name)).end, ExportEnd::CreateFailed) << name;
+      EXPECT_EQ(w_.Disk(name), before) << name;
+    }
   }
+  s().CloseStoreFile(2);
 
   // A full disk, and a device failure whose critical-error prompt the user cancels: the
   // write fails (the prompt is asked with the failing mode on) and the file goes.
