@@ -106,6 +106,23 @@ TEST_F(PrintE2E, TheOptionsOfANewLayoutAndTheStoredPaperLengthLimit) {
   EXPECT_EQ(CellsAt(set, 17, 38, 8), "99 lines");
 }
 
+TEST_F(PrintE2E, SpacingIsFixedWithoutCodesAndOffersWideOnlyWhereTheModelHasIt) {
+  Make(kDefinition);
+  // No codes: the message. Epson FX (16th): four spacings, Wide the third. Okidata 82
+  // (38th) has no wide characters: two.
+  const std::string keys = kToPrintScreen + "<Down><Down><Enter><screen><Up><Enter>" +
+                           Repeat("<Down>", 15) + "<Enter><Down><Enter><screen><Right><Right>" +
+                           "<Enter><Up><Enter>" + Repeat("<Down>", 37) +
+                           "<Enter><Down><Enter><screen>";
+  const auto screens = SplitScreens(Run(keys).out);
+  ASSERT_GE(screens.size(), 3u);
+  EXPECT_EQ(RuleMessage(screens[0]),
+            "This setting cannot be changed when using this Printer model.");
+  EXPECT_NE(screens[1][24].find("Wide compressed"), std::string::npos) << screens[1][24];
+  EXPECT_EQ(screens[2][24].find("Wide"), std::string::npos) << screens[2][24];
+  EXPECT_EQ(CellsAt(screens[2], 15, 38, 15), "Wide           ") << "kept from the Epson";
+}
+
 TEST_F(PrintE2E, ThePrinterCommandGetsTheBytesOfAPrintToAFile) {
   Make(kDefinition);
   Run(kToPrintScreen + Destination("out") + "<F2><Enter>");
