@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "database/field_definitions.h"
@@ -218,6 +219,31 @@ bool IsOpenDatabase(const ExportWorld& w, const std::string& name) {
   return false;
 }
 
+// A destination of the batch tools, fed the values a FileSink would give its writer.
+class DestinationSink final : public ExportSink {
+ public:
+  DestinationSink(const ExportWorld& w, ExportTable table, const std::vector<ExportField>& fields,
+                  ExportLookups& lookups, RecordDestination& destination)
+      : table_(std::move(table)), values_(w.store, w.db, fields, &lookups), dest_(destination) {}
+  bool Create(const std::string&) override { return dest_.Begin(table_); }
+  bool Header() override { return true; }
+  bool Record(const RecordKey& record, uint32_t,
+              const std::vector<FieldText>* values) override {
+    if (values) values_.Read(record, *values);
+    else values_.Read(record);
+    return dest_.Record(values_.values());
+  }
+  bool Finish(bool completed, uint32_t written) override {
+    return dest_.Finish(completed, written);
+  }
+  std::string Path() const override { return {}; }
+
+ private:
+  ExportTable table_;
+  ExportValueReader values_;
+  RecordDestination& dest_;
+};
+
 // Writes the records of the walk; the run's end, unless a write failed.
 ExportEnd WriteRecords(ExportSink& sink, RecordWalk& walk, WorkProgress& progress,
                        ExportResult& result) {
@@ -232,25 +258,13 @@ ExportEnd WriteRecords(ExportSink& sink, RecordWalk& walk, WorkProgress& progres
   return ExportEnd::Completed;
 }
 
-}  // namespace
-
-ExportResult ExportRecords(const ExportWorld& world, const ExportJob& job,
-                           WorkProgress& progress) {
+// Creates the sink, walks the browse set into it (in one pass over the pages when it is
+// all records, unsorted, and the sink reads values: `scanValues`) and finishes it.
+ExportResult RunExport(const ExportWorld& world, const ExportJob& job, ExportSink& sink,
+                       const std::vector<ExportField>& fields, bool scanValues,
+                       WorkProgress& progress) {
   ExportResult result;
-  LayoutModel layout;
-  ReadLayout(world.store, world.db, job.layout, layout);
-  LinkedValues lookups(world);
-  const std::vector<ExportField> fields =
-      BuildExportFields(world.store, world.db, layout, &lookups);
-
-  std::unique_ptr<ExportSink> sink;
-  if (job.type == ExportType::Corvanta) {
-    sink = std::make_unique<DatabaseSink>(world, job.layout, fields);
-  } else {
-    ExportTable table{fields, job.setCount, world.clock.Today()};
-    sink = std::make_unique<FileSink>(world, job.type, std::move(table), fields, lookups);
-  }
-  if (IsOpenDatabase(world, job.fileName) || !sink->Create(job.fileName)) {
+  if (IsOpenDatabase(world, job.fileName) || !sink.Create(job.fileName)) {
     result.end = ExportEnd::CreateFailed;
     return result;
   }
@@ -259,16 +273,59 @@ ExportResult ExportRecords(const ExportWorld& world, const ExportJob& job,
   const bool anyLookup = std::any_of(fields.begin(), fields.end(),
                                      [](const ExportField& f) { return f.isLookup(); });
   std::unique_ptr<RecordWalk> walk;
-  if (job.allRecords && !job.sorted && job.type != ExportType::Corvanta && !anyLookup)
+  if (job.allRecords && !job.sorted && scanValues && !anyLookup)
     walk = std::make_unique<ScanWalk>(world, job, fields);
   else
     walk = std::make_unique<SetWalk>(world, job);
-  result.end = sink->Header() ? WriteRecords(*sink, *walk, progress, result)
-                              : ExportEnd::WriteFailed;
-  const bool finished = sink->Finish(result.end == ExportEnd::Completed, result.written);
+  result.end = sink.Header() ? WriteRecords(sink, *walk, progress, result)
+                             : ExportEnd::WriteFailed;
+  const bool finished = sink.Finish(result.end == ExportEnd::Completed, result.written);
   if (result.end != ExportEnd::Cancelled && !finished) result.end = ExportEnd::WriteFailed;
+  return result;
+}
+
+std::vector<ExportField> FieldsOfJob(const ExportWorld& world, const ExportJob& job,
+                                     ExportLookups& lookups) {
+  LayoutModel layout;
+  ReadLayout(world.store, world.db, job.layout, layout);
+  return BuildExportFields(world.store, world.db, layout, &lookups);
+}
+
+}  // namespace
+
+ExportResult ExportRecords(const ExportWorld& world, const ExportJob& job,
+                           WorkProgress& progress) {
+  LinkedValues lookups(world);
+  const std::vector<ExportField> fields = FieldsOfJob(world, job, lookups);
+  std::unique_ptr<ExportSink> sink;
+  if (job.type == ExportType::Corvanta) {
+    sink = std::make_unique<DatabaseSink>(world, job.layout, fields);
+  } else {
+    ExportTable table{fields, {}, {}, job.setCount, world.clock.Today()};
+    sink = std::make_unique<FileSink>(world, job.type, std::move(table), fields, lookups);
+  }
+  const ExportResult result =
+      RunExport(world, job, *sink, fields, job.type != ExportType::Corvanta, progress);
   if (result.end == ExportEnd::WriteFailed) world.io.fs().Remove(sink->Path());
   return result;
+}
+
+ExportResult ExportRecordsTo(const ExportWorld& world, const ExportJob& job,
+                             RecordDestination& destination, WorkProgress& progress) {
+  LinkedValues lookups(world);
+  const std::vector<ExportField> fields = FieldsOfJob(world, job, lookups);
+  ExportTable table{fields, {}, {}, job.setCount, world.clock.Today()};
+  for (const ExportField& f : fields) {
+    std::string name;
+    FieldDefinition def;
+    const bool own = !f.isLookup() && ReadFieldDefinition(world.store, world.db, f.field, def);
+    if (own) name = def.name;
+    else if (!f.isLookup() || !lookups.FieldName(f.linkPath, f.field, name)) name = f.name;
+    table.names.push_back(name);
+    table.types.push_back(own ? def.type : f.type);
+  }
+  DestinationSink sink(world, std::move(table), fields, lookups, destination);
+  return RunExport(world, job, sink, fields, true, progress);
 }
 
 }  // namespace cv

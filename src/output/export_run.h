@@ -28,6 +28,7 @@
 #include "database/record_index.h"
 #include "database/record_order.h"
 #include "output/export_settings.h"
+#include "output/record_destination.h"
 #include "database/work_progress.h"
 #include "platform/clock.h"
 #include "store/block_file.h"
@@ -75,5 +76,11 @@ struct ExportResult {
 // `progress` is told the running count after each record is taken in hand.
 ExportResult ExportRecords(const ExportWorld& world, const ExportJob& job,
                            WorkProgress& progress);
+
+// The same run into a destination of the batch tools instead of a file of `job.type` (which
+// is not used, nor is `job.fileName`): the same fields, walk and values. CreateFailed when
+// the destination does not begin, WriteFailed when it fails later (it cleans up itself).
+ExportResult ExportRecordsTo(const ExportWorld& world, const ExportJob& job,
+                             RecordDestination& destination, WorkProgress& progress);
 
 }  // namespace cv

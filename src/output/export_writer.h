@@ -18,6 +18,11 @@ namespace cv {
 // What a header says besides the fields.
 struct ExportTable {
   std::vector<ExportField> fields;
+  // The fields' whole names (ExportField::name is cut for dBASE), one per field, for the
+  // formats of the batch tools; empty for the Export screen's formats.
+  std::vector<std::string> names;
+  // The fields' types as defined (ExportField::type is Text for a number shown unrounded).
+  std::vector<FieldType> types;
   uint32_t recordCount = 0;  // RecordCount for all records, FoundCount for the found set
   CalendarDate today;
 };

@@ -4,17 +4,11 @@
 #include "modes.h"
 #include "platform/memoryfs.h"
 #include "platform/posixfs.h"
+#include "../common/io_status_text.h"
 
 namespace cv::tools {
 
 namespace {
-
-const char* WhyNotOpened(IoStatus s) {
-  return s == IoStatus::NotFound || s == IoStatus::PathNotFound ? "no such file"
-         : s == IoStatus::ReadOnly                                ? "permission denied"
-         : s == IoStatus::Invalid                                 ? "not a regular file"
-                                                                  : "cannot open the file";
-}
 
 bool ReadAll(FileHandle& file, std::string& bytes) {
   uint64_t size = 0;

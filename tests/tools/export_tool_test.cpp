@@ -1,0 +1,241 @@
+// corvanta-export: the browse set chosen by --find and --sort, written in the formats of
+// today and read back by their real readers (Python's csv and json, the sqlite3 program);
+// the file itself never changes; bad arguments and bad files end with one line and a
+// non-zero status.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "platform/posixfs.h"
+#include "support/e2e_process.h"
+#include "support/peers.h"
+
+namespace cv::test {
+namespace {
+
+using ::testing::HasSubstr;
+
+// Layout 1 holds the fields without display options (numbers exported as typed), layout 2
+// rounds Amount to two digits. One name holds a comma and a quote, one a CP437 letter, one
+// note is empty.
+const char kDefinition[] = R"([fields]
+Name      text
+Amount    number
+Since     date
+Notes     text
+Total     summary total=Amount
+
+[layout 1]
+field 1,1 Name   width=20
+field 2,1 Amount width=10
+field 3,1 Since  width=10
+field 4,1 Notes  width=30
+
+[layout 2]
+field 1,1 Name   width=20
+field 1,22 Amount width=10 digits=2
+
+[records]
+Name,Amount,Since,Notes
+"Smith, ""Jo""",12.5,3/04/90,red apple
+Müller,-3,12/25/88,green apple pie
+Brown,100.125,1/02/91,
+Adams,7,5/05/95,red car
+)";
+
+class ExportTool : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const ProcessResult made = MakeDatabase(dir, kDefinition);
+    ASSERT_EQ(made.status, 0) << made.err;
+    ASSERT_TRUE(dir.ReadFile("app.db", original));
+  }
+  void TearDown() override {
+    std::string now;
+    ASSERT_TRUE(dir.ReadFile("app.db", now));
+    EXPECT_TRUE(now == original) << "the exported file changed";
+  }
+  ProcessResult Export(std::vector<std::string> args) {
+    args.insert(args.begin(), "app.db");
+    return RunProcess(BuiltProgram("corvanta-export"), args, dir.path());
+  }
+  // The Name column of a csv export with `args`, read by Python's csv module.
+  std::string Names(std::vector<std::string> args) {
+    args.insert(args.end(), {"--format", "csv", "-o", "names.csv"});
+    const ProcessResult r = Export(args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    const ProcessResult py = RunPython(
+        "import csv,sys\n"
+        "rows = list(csv.DictReader(open(sys.argv[1], newline='', encoding='utf-8')))\n"
+        "print('|'.join(r['Name'] for r in rows))\n",
+        {"names.csv"}, dir.path());
+    EXPECT_EQ(py.status, 0) << py.err;
+    return py.out;
+  }
+
+  TempDir dir;
+  std::string original;
+};
+
+TEST_F(ExportTool, CsvIsReadByPythonsCsvModule) {
+  ASSERT_EQ(Export({"--format", "csv", "-o", "out.csv"}).status, 0);
+  const ProcessResult py = RunPython(
+      "import csv,sys\n"
+      "for row in csv.reader(open(sys.argv[1], newline='', encoding='utf-8')): print(row)\n",
+      {"out.csv"}, dir.path());
+  ASSERT_EQ(py.status, 0) << py.err;
+  EXPECT_EQ(py.out,
+            "['Name', 'Amount', 'Since', 'Notes']\n"
+            "['Smith, \"Jo\"', '12.5', '3/04/90', 'red apple']\n"
+            "['Müller', '-3', '12/25/88', 'green apple pie']\n"
+            "['Brown', '100.125', '1/02/91', '']\n"
+            "['Adams', '7', '5/05/95', 'red car']\n");
+  std::string bytes;
+  ASSERT_TRUE(dir.ReadFile("out.csv", bytes));
+  EXPECT_TRUE(bytes.starts_with("Name,Amount,Since,Notes\r\n\"Smith, \"\"Jo\"\"\",12.5,"));
+}
+
+TEST_F(ExportTool, JsonLinesAreReadByPythonsJsonModule) {
+  const ProcessResult r = Export({"--format", "jsonl", "--layout", "2"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  dir.WriteFile("out.jsonl", r.out);
+  const ProcessResult py = RunPython(
+      "import json,sys\n"
+      "for line in open(sys.argv[1], encoding='utf-8'): print(json.loads(line))\n",
+      {"out.jsonl"}, dir.path());
+  ASSERT_EQ(py.status, 0) << py.err;
+  // Layout 2 rounds Amount to two digits: a number, as JSON numbers are.
+  EXPECT_EQ(py.out,
+            "{'Name': 'Smith, \"Jo\"', 'Amount': 12.5}\n"
+            "{'Name': 'Müller', 'Amount': -3.0}\n"
+            "{'Name': 'Brown', 'Amount': 100.13}\n"
+            "{'Name': 'Adams', 'Amount': 7.0}\n");
+  const ProcessResult raw = Export({"--format", "jsonl", "--layout", "2", "--raw"});
+  EXPECT_THAT(raw.out, HasSubstr("\"Amount\":100.125"));
+}
+
+TEST_F(ExportTool, SqliteIsReadBySqlite3WithItsIndexesAndFullTextTable) {
+  if (!std::filesystem::exists("/usr/bin/sqlite3")) GTEST_SKIP() << "needs sqlite3";
+  const ProcessResult r = Export({"--format", "sqlite", "-o", "out.sqlite"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const ProcessResult q = RunProcess(
+      "/usr/bin/sqlite3",
+      {"out.sqlite", "SELECT count(*), sum(Amount) FROM app",
+       "SELECT group_concat(t, ' ') FROM (SELECT typeof(Amount) t FROM app ORDER BY rowid)",
+       "SELECT count(*) FROM app WHERE Notes IS NULL",
+       "SELECT group_concat(name, ' ') FROM sqlite_master WHERE type = 'index'",
+       "SELECT group_concat(Name, '|') FROM app WHERE rowid IN "
+       "(SELECT rowid FROM app_fts WHERE app_fts MATCH 'appl*')"},
+      dir.path());
+  ASSERT_EQ(q.status, 0) << q.err;
+  EXPECT_EQ(q.out,
+            "4|116.625\n"
+            "real integer real integer\n"
+            "1\n"
+            "app_Name app_Amount app_Since app_Notes\n"
+            "Smith, \"Jo\"|Müller\n");
+  // Find gives the same records for the word.
+  EXPECT_EQ(Names({"--find", "Notes=appl"}), "Smith, \"Jo\"|Müller\n");
+}
+
+TEST_F(ExportTool, FindAndSortChooseAndOrderTheRecords) {
+  const struct {
+    std::vector<std::string> args;
+    std::string names;
+  } cases[] = {
+      {{}, "Smith, \"Jo\"|Müller|Brown|Adams\n"},
+      {{"--find", "Notes=red"}, "Smith, \"Jo\"|Adams\n"},
+      {{"--find", "Notes=red", "--find", "Amount=>10"}, "Smith, \"Jo\"\n"},
+      {{"--find", "Notes=car", "--or", "--find", "Name=br"}, "Brown|Adams\n"},
+      {{"--sort", "Amount"}, "Müller|Adams|Smith, \"Jo\"|Brown\n"},
+      {{"--sort", "amount:desc"}, "Brown|Smith, \"Jo\"|Adams|Müller\n"},
+      {{"--find", "Notes=apple", "--sort", "Name"}, "Müller|Smith, \"Jo\"\n"},
+      {{"--find", "Name=Zed"}, "\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    EXPECT_EQ(Names(c.args), c.names);
+  }
+}
+
+TEST_F(ExportTool, TheExportScreensFormatsToAFileAndToStandardOutputAreTheSame) {
+  for (const char* format : {"ascii", "tessarine", "merge", "dif", "dbase2", "dbase3", "corvanta"}) {
+    SCOPED_TRACE(format);
+    const ProcessResult toFile = Export({"--format", format, "-o", "out.x"});
+    ASSERT_EQ(toFile.status, 0) << toFile.err;
+    const ProcessResult toStdout = Export({"--format", format, "--find", "Name=", "--or", "--find", "Name=<>="});
+    ASSERT_EQ(toStdout.status, 0) << toStdout.err;
+    std::string bytes;
+    ASSERT_TRUE(dir.ReadFile("out.x", bytes));
+    if (std::string(format) != "corvanta") EXPECT_TRUE(bytes == toStdout.out);
+    else EXPECT_EQ(bytes.size(), toStdout.out.size());
+  }
+  const ProcessResult ascii = Export({"--format", "ascii", "--find", "Name=adams"});
+  EXPECT_EQ(ascii.out, "\"Adams\",\"7\",\"5/05/95\",\"red car\"\r\n");
+}
+
+TEST_F(ExportTool, BadArgumentsAndBadFilesEndWithOneLine) {
+  dir.WriteFile("junk.db", std::string(2048, 'x'));
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    std::string message;
+  } cases[] = {
+      {{"--format", "xls"}, 2, "unknown format \"xls\""},
+      {{}, 2, "no --format given"},
+      {{"--format", "csv", "--find", "Amount"}, 2, "--find takes FIELD=PATTERN"},
+      {{"--format", "csv", "--find", "Name=a", "--or"}, 2, "--or must be followed by a --find"},
+      {{"--format", "sqlite"}, 2, "--format sqlite needs -o OUT"},
+      {{"--format", "csv", "--layout", "x"}, 2, "--layout takes a layout number"},
+      {{"--format", "csv", "--bogus"}, 2, "unknown option --bogus"},
+      {{"--format", "csv", "--find", "Nmae=a"}, 1, "app.db: no field named \"Nmae\""},
+      {{"--format", "csv", "--sort", "Colour"}, 1, "app.db: no field named \"Colour\""},
+      {{"--format", "csv", "--sort", "Total"}, 1, "summary field"},
+      {{"--format", "csv", "--layout", "7"}, 1, "app.db: no layout 7"},
+      {{"--format", "csv", "-o", "nodir/out.csv"}, 1, "nodir/out.csv: cannot be written"},
+      {{"--format", "sqlite", "-o", "nodir/out.sqlite"}, 1, "nodir/out.sqlite"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    const ProcessResult r = Export(c.args);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_THAT(r.err, HasSubstr(c.message));
+    EXPECT_TRUE(r.err.starts_with("corvanta-export: ")) << r.err;
+  }
+  const struct {
+    std::string file;
+    std::string message;
+  } files[] = {
+      {"missing.db", "missing.db: no such file"},
+      {"junk.db", "junk.db: not a database file"},
+  };
+  for (const auto& f : files) {
+    const ProcessResult r = RunProcess(BuiltProgram("corvanta-export"), {f.file, "--format", "csv"}, dir.path());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_THAT(r.err, HasSubstr(f.message));
+  }
+  const ProcessResult help = Export({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_THAT(help.out, HasSubstr("exit: 0 done, 1 failed"));
+}
+
+TEST_F(ExportTool, AFileInUseOrWithAnUnfinishedChangeIsNotExported) {
+  {
+    PosixFileSystem fs(dir.path());
+    std::unique_ptr<FileHandle> held;
+    ASSERT_EQ(fs.Open("app.db", OpenMode::ReadWrite, held), IoStatus::Ok);
+    ASSERT_EQ(held->TryLock(LockMode::Exclusive), IoStatus::Ok);
+    const ProcessResult r = Export({"--format", "csv"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_THAT(r.err, HasSubstr("app.db: in use by another program"));
+  }
+  dir.WriteFile("app.db-journal", std::string(512, '\0'));
+  const ProcessResult r = Export({"--format", "csv"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_THAT(r.err, HasSubstr("its journal lies beside it"));
+}
+
+}  // namespace
+}  // namespace cv::test

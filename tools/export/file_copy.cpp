@@ -1,0 +1,44 @@
+#include "file_copy.h"
+
+#include <memory>
+
+#include "platform/posixfs.h"
+#include "../common/io_status_text.h"
+#include "store/journal.h"
+
+namespace cv::tools {
+
+bool CopyIntoMemory(const std::string& path, MemoryFileSystem& memory, std::string& error) {
+  PosixFileSystem fs;
+  std::unique_ptr<FileHandle> file;
+  const IoStatus s = fs.Open(path, OpenMode::ReadOnly, file);
+  if (s != IoStatus::Ok) {
+    error = path + ": " + WhyNotOpened(s);
+    return false;
+  }
+  if (file->TryLock(LockMode::Shared) == IoStatus::Locked) {
+    error = path + ": in use by another program; export it when that program has closed it";
+    return false;
+  }
+  if (fs.Kind(JournalPathOf(fs.RealPath(path))) == EntryKind::File) {
+    error = path + ": a change to it did not finish (its journal lies beside it); open it "
+                   "with corvanta once to roll the change back";
+    return false;
+  }
+  uint64_t size = 0;
+  size_t got = 0;
+  std::string bytes;
+  if (file->Size(size) != IoStatus::Ok) {
+    error = path + ": cannot read the file";
+    return false;
+  }
+  bytes.resize(size);
+  if (size > 0 && (file->ReadAt(0, bytes.data(), bytes.size(), got) != IoStatus::Ok || got != size)) {
+    error = path + ": cannot read the file";
+    return false;
+  }
+  memory.PutFile(kCopyPath, bytes);
+  return true;
+}
+
+}  // namespace cv::tools

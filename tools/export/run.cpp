@@ -1,0 +1,194 @@
+#include "run.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <set>
+#include <string_view>
+
+#include "database/catalogue.h"
+#include "database/field_definitions.h"
+#include "database/layout_model.h"
+#include "database/links.h"
+#include "database/sorted_record_order.h"
+#include "file_copy.h"
+#include "output/data_text_writers.h"
+#include "output/export_run.h"
+#include "output/sqlite_export.h"
+#include "output/stream_destination.h"
+#include "platform/clock.h"
+#include "platform/critical.h"
+#include "progress_bar.h"
+#include "store/block_file.h"
+#include "store/page_format.h"
+#include "store/store.h"
+#include "store/throwing_events.h"
+
+namespace cv::tools {
+
+namespace {
+
+constexpr size_t kCachePages = 65536;
+constexpr char kCopyOut[] = "/export.cor";
+
+int Fail(const std::string& message) {
+  std::fprintf(stderr, "corvanta-export: %s\n", message.c_str());
+  return 1;
+}
+
+const char* WhyNotOpened(FileError e) {
+  switch (e) {
+    case FileError::NotDatabase: return "not a database file";
+    case FileError::OtherStoreVersion:
+    case FileError::OldDatabase: return "a database of another version: open it with corvanta first";
+    case FileError::InUse: return "in use by another program";
+    default: return "cannot be opened";
+  }
+}
+
+const std::map<std::string_view, ExportType> kScreenFormats = {
+    {"corvanta", ExportType::Corvanta}, {"ascii", ExportType::Ascii},
+    {"dbase2", ExportType::DBase2},     {"dif", ExportType::Dif},
+    {"merge", ExportType::Merge},       {"dbase3", ExportType::DBase3},
+    {"tessarine", ExportType::Tessarine}};
+
+// The table name of an SQLite export: the file's name without its directory and extension.
+std::string TableName(const std::string& path) {
+  std::string name = path.substr(path.find_last_of('/') + 1);
+  const size_t dot = name.rfind('.');
+  if (dot != std::string::npos && dot > 0) name.resize(dot);
+  return name.empty() ? "records" : name;
+}
+
+// The fields of the file that have a value index.
+std::set<FieldKey> IndexedFields(Store& store, int db) {
+  std::set<FieldKey> indexed;
+  for (const FieldDefinition& def : ReadFieldDefinitions(store, db))
+    if (StoreHasGroup(store, db, FieldIndexPath(def.key))) indexed.insert(def.key);
+  return indexed;
+}
+
+// The stream OUT names: standard output for "-".
+std::FILE* OpenOut(const std::string& out) {
+  return out == "-" ? stdout : std::fopen(out.c_str(), "wb");
+}
+
+class Exporter {
+ public:
+  Exporter(const ExportOptions& o, Store& store, BlockIo& io, MemoryFileSystem& memory)
+      : o_(o), store_(store), io_(io), memory_(memory) {}
+
+  int Run() {
+    if (!OpenDatabase(store_, kDb, kCopyPath)) return Fail(o_.file + ": " + WhyNotOpened(store_.fileError()));
+    LayoutId layout = static_cast<LayoutId>(o_.layout);
+    const std::vector<LayoutId> layouts = ListLayouts(store_, kDb);
+    if (layout == 0) layout = StoredLayoutChoice(store_, kDb, settings::OutputLayout);
+    if (layout == 0 && !layouts.empty()) layout = layouts.front();
+    if (std::find(layouts.begin(), layouts.end(), layout) == layouts.end())
+      return Fail(o_.file + ": no layout " + std::to_string(o_.layout ? o_.layout : layout));
+
+    NoLinks links;
+    BatchSelection selection;
+    std::string error;
+    {
+      ProgressBar sorting("sorting", 0);
+      if (!SelectBatchRecords(store_, kDb, o_.requests, o_.sorts, sorting, links, selection, error))
+        return Fail(o_.file + ": " + error);
+    }
+    SortedRecordOrder order(store_);
+    const Clock clock = ClockFromSettings(std::getenv("CORVANTA_TODAY"), std::getenv("CORVANTA_NOW")).clock;
+    const ExportWorld world{store_, kDb, io_, clock, order, links};
+    ExportJob job;
+    job.layout = layout;
+    job.browseSet = selection.browseSet;
+    job.sorted = selection.sorted;
+    job.allRecords = selection.allRecords;
+    job.setCount = selection.count;
+    ProgressBar progress("exporting", selection.count);
+
+    if (o_.format == "corvanta") return OwnFormat(world, job, progress);
+    if (o_.format == "sqlite") {
+      SqliteExport sqlite(o_.out, TableName(o_.file), IndexedFields(store_, kDb),
+                          DataTextOptions{o_.raw});
+      const ExportResult r = ExportRecordsTo(world, job, sqlite, progress);
+      if (r.end != ExportEnd::Completed)
+        return Fail(o_.out + ": " + (sqlite.error().empty() ? "cannot be written" : sqlite.error()));
+      return 0;
+    }
+    return Stream(world, job, progress);
+  }
+
+ private:
+  static constexpr int kDb = 1;
+
+  WriterMaker Maker() const {
+    const DataTextOptions options{o_.raw};
+    if (o_.format == "csv")
+      return [options](const ExportTable& t) { return MakeCsvWriter(t, options); };
+    if (o_.format == "jsonl")
+      return [options](const ExportTable& t) { return MakeJsonLinesWriter(t, options); };
+    const ExportType type = kScreenFormats.at(o_.format);
+    return [type](const ExportTable& t) { return MakeExportWriter(type, t); };
+  }
+
+  int Stream(const ExportWorld& world, const ExportJob& job, WorkProgress& progress) {
+    std::FILE* out = OpenOut(o_.out);
+    if (!out) return Fail(o_.out + ": cannot be written: " + std::strerror(errno));
+    StreamDestination destination(out, Maker());
+    const ExportResult r = ExportRecordsTo(world, job, destination, progress);
+    const bool closed = out == stdout ? std::fflush(out) == 0 : std::fclose(out) == 0;
+    if (r.end != ExportEnd::Completed || !closed) {
+      if (o_.out != "-") std::remove(o_.out.c_str());
+      return Fail((o_.out == "-" ? std::string("standard output") : o_.out) +
+                  ": a write failed: " + std::strerror(errno));
+    }
+    return 0;
+  }
+
+  // The own format is a new database: made in memory, then written out whole.
+  int OwnFormat(const ExportWorld& world, ExportJob job, WorkProgress& progress) {
+    job.type = ExportType::Corvanta;
+    job.fileName = kCopyOut;
+    const ExportResult r = ExportRecords(world, job, progress);
+    std::string bytes;
+    if (r.end != ExportEnd::Completed || !memory_.GetFile(kCopyOut, bytes))
+      return Fail("the database could not be made");
+    std::FILE* out = OpenOut(o_.out);
+    if (!out) return Fail(o_.out + ": cannot be written: " + std::strerror(errno));
+    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+    ok = (out == stdout ? std::fflush(out) == 0 : std::fclose(out) == 0) && ok;
+    if (!ok) {
+      if (o_.out != "-") std::remove(o_.out.c_str());
+      return Fail(o_.out + ": a write failed: " + std::strerror(errno));
+    }
+    return 0;
+  }
+
+  const ExportOptions& o_;
+  Store& store_;
+  BlockIo& io_;
+  MemoryFileSystem& memory_;
+};
+
+}  // namespace
+
+int RunExport(const ExportOptions& options) {
+  MemoryFileSystem memory;
+  std::string error;
+  if (!CopyIntoMemory(options.file, memory, error)) return Fail(error);
+  CriticalFlags flags;
+  CancellingCriticalHandler handler;
+  BlockIo io(memory, flags, handler);
+  ThrowingStoreEvents events;
+  try {
+    Store store(io, events, kCachePages);
+    Exporter exporter(options, store, io, memory);
+    return exporter.Run();
+  } catch (const StoreReportError& e) {
+    return Fail(options.file + ": the file is damaged: " + e.what());
+  }
+}
+
+}  // namespace cv::tools
