@@ -14,7 +14,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "database/layout_model.h"
 #include "database/links.h"
 #include "database/record_order.h"
 #include "database/work_progress.h"
@@ -34,28 +33,9 @@ bench::Workload& W() {
   return w;
 }
 
-// Layout 1 gets one item a field on line 1, 24 columns each, the numbers with decimals.
-void PutExportLayout(cv::Store& s) {
-  for (size_t i = 0; i < kFields.size(); ++i) {
-    cv::LayoutItem item;
-    item.line = static_cast<uint16_t>(i + 1);
-    item.column = 1;
-    item.width = 24;
-    item.attribute = cv::kFieldAttribute;
-    item.field = W().fields[i];
-    item.type = kFields[i] == "amount" || kFields[i] == "qty" ? cv::FieldType::Number
-                : kFields[i] == "date"                        ? cv::FieldType::Date
-                                                              : cv::FieldType::Text;
-    if (kFields[i] == "amount") item.format = 0xD2;
-    if (kFields[i] == "qty") item.format = 0xD0;
-    cv::PutLayoutItem(s, 1, 1, item);
-  }
-}
-
-
 void BM_Export_Corvanta(benchmark::State& state) {
   cv::Store& s = *W().store;
-  PutExportLayout(s);
+  bench::PutExportLayout(W(), kFields);
   const std::string out = W().dir + "/out.asc";
   cv::Clock clock;
   cv::KeyOrder order;

@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "database/catalogue.h"
+#include "database/layout_model.h"
 #include "definition/definition.h"
 #include "definition/definition_builder.h"
 
@@ -193,6 +194,23 @@ void Workload::BuildSqlite(const std::vector<std::vector<std::string>>& rows) {
   }
   sqlite3_finalize(insert);
   Exec(sql.db, "COMMIT");
+}
+
+void PutExportLayout(Workload& w, const std::vector<std::string>& fieldNames) {
+  for (size_t i = 0; i < fieldNames.size(); ++i) {
+    cv::LayoutItem item;
+    item.line = static_cast<uint16_t>(i + 1);
+    item.column = 1;
+    item.width = 24;
+    item.attribute = cv::kFieldAttribute;
+    item.field = w.fields[i];
+    item.type = fieldNames[i] == "amount" || fieldNames[i] == "qty" ? cv::FieldType::Number
+                : fieldNames[i] == "date"                           ? cv::FieldType::Date
+                                                                    : cv::FieldType::Text;
+    if (fieldNames[i] == "amount") item.format = 0xD2;
+    if (fieldNames[i] == "qty") item.format = 0xD0;
+    cv::PutLayoutItem(*w.store, 1, 1, item);
+  }
 }
 
 int RunBenchmarks(int argc, char** argv, const std::function<void()>& prepare) {

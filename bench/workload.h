@@ -75,6 +75,10 @@ size_t FileSize(const std::string& path);
 // workload's table and writes its output to `out`.
 std::string SqliteShellCommand(const Workload& w, const std::string& options,
                                const std::string& query, const std::string& out);
+// Layout 1 of the corvanta file gets one item a field of `fieldNames` (the workload's
+// fields, in the same order), a line each, 24 columns wide; "amount" with 2 decimals, "qty"
+// with none, so that both export as numbers.
+void PutExportLayout(Workload& w, const std::vector<std::string>& fieldNames);
 
 // The benchmark program's main: reads the options, runs `prepare`, then the benchmarks.
 int RunBenchmarks(int argc, char** argv, const std::function<void()>& prepare);

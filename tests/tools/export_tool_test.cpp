@@ -37,6 +37,9 @@ field 4,1 Notes  width=30
 field 1,1 Name   width=20
 field 1,22 Amount width=10 digits=2
 
+[layout 3]
+text 1,1 "No fields here"
+
 [records]
 Name,Amount,Since,Notes
 "Smith, ""Jo""",12.5,3/04/90,red apple
@@ -194,6 +197,7 @@ TEST_F(ExportTool, BadArgumentsAndBadFilesEndWithOneLine) {
       {{"--format", "csv", "--sort", "Colour"}, 1, "app.db: no field named \"Colour\""},
       {{"--format", "csv", "--sort", "Total"}, 1, "summary field"},
       {{"--format", "csv", "--layout", "7"}, 1, "app.db: no layout 7"},
+      {{"--format", "sqlite", "--layout", "3", "-o", "x.sqlite"}, 1, "layout 3 has no field to export"},
       {{"--format", "csv", "-o", "nodir/out.csv"}, 1, "nodir/out.csv: cannot be written"},
       {{"--format", "sqlite", "-o", "nodir/out.sqlite"}, 1, "nodir/out.sqlite"},
   };

@@ -1,5 +1,6 @@
 #include "run.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +16,7 @@
 #include "database/sorted_record_order.h"
 #include "file_copy.h"
 #include "output/data_text_writers.h"
+#include "output/export_fields.h"
 #include "output/export_run.h"
 #include "output/sqlite_export.h"
 #include "output/stream_destination.h"
@@ -88,6 +90,10 @@ class Exporter {
     if (layout == 0 && !layouts.empty()) layout = layouts.front();
     if (std::find(layouts.begin(), layouts.end(), layout) == layouts.end())
       return Fail(o_.file + ": no layout " + std::to_string(o_.layout ? o_.layout : layout));
+    LayoutModel model;
+    ReadLayout(store_, kDb, layout, model);
+    if (std::none_of(model.items.begin(), model.items.end(), IsExportedItem))
+      return Fail(o_.file + ": layout " + std::to_string(layout) + " has no field to export");
 
     NoLinks links;
     BatchSelection selection;
