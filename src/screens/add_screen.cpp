@@ -25,6 +25,11 @@ void DropNewRecord(RecordContext& rc) {
   DeleteSummaryCache(rc);
   if (st.recordCount > 0) --st.recordCount;
   SaveRecordCount(rc);
+  {
+    // A Unique clash of its preset values marked another record too: that mark goes with it.
+    LentSlot values(rc.store, OpenCurrentRecord(rc));
+    if (values.ok()) RecheckUniqueAfterRemoval(rc, st.currentRecordKey, values.get());
+  }
   rc.store.StoreDelete(slots::Records, st.currentRecordKey);
   ForgetRecord(rc, st.currentRecordKey);
   ClearRecordOwed(rc);
@@ -130,7 +135,10 @@ void NewRecord(RecordContext& rc, EntryScreens& es) {
       presetFields = GroupKeys(rc.store, record.get());
     }
   }
-  for (const FieldKey& field : presetFields) CheckField(rc, field, false);
+  // A preset value that clashes with another record's under a Unique rule marks both.
+  for (const FieldKey& field : presetFields)
+    if (!CheckField(rc, field, false))
+      rc.plugs.validation->KeepFailedCheck(rc.store, rc.db, st.currentRecordKey);
   ShowInvalidCount(rc);
   PaintRecord(rc, 2, 22);
   FieldChanged(rc, es, kNoFieldKey);

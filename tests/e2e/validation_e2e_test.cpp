@@ -157,6 +157,22 @@ TEST_F(ValidationE2E, OverrideKeepsTheValueAndMarksBothRecordsOfAUniqueClash) {
   EXPECT_EQ(Marks(), "(20)(1)(1) = 01\n(20)(2)(1) = 01\n");
 }
 
+TEST_F(ValidationE2E, APresetValueClashingUnderUniqueMarksBothUntilTheNewRecordIsDropped) {
+  Make(std::string(kFields) + kRecords + R"(
+[raw]
+(17)()
+(17)(254)()
+(17)(254)(1) = "ann"
+)");
+  const auto screens = Run("<F2>a<Enter><screen><Esc><screen>");
+  ASSERT_GE(screens.size(), 2u);
+  EXPECT_EQ(RuleMessage(screens[0]), "There is 1 invalid field in this record.");
+  EXPECT_EQ(Marks(), "");  // the new record was dropped, and with it Ann's mark
+
+  Run("<F2>a<Enter><Tab>Red<Tab>12<F10><Esc>");  // kept as record 4; the next one dropped
+  EXPECT_EQ(Marks(), "(20)(1)(1) = 01\n(20)(4)(1) = 01\n");
+}
+
 TEST_F(ValidationE2E, AddAndModifyNeedEveryMustEnterFieldOnTheLayout) {
   Make(std::string(kFields) + R"(
 [layout 2]
