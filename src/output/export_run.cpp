@@ -9,6 +9,7 @@
 #include "output/database_export.h"
 #include "output/export_fields.h"
 #include "output/export_writer.h"
+#include "output/open_databases.h"
 
 namespace cv {
 
@@ -205,20 +206,6 @@ class DatabaseSink final : public ExportSink {
   DatabaseExport out_;
 };
 
-// True when `name` is a database file the program has open (the one in use, a lookup file):
-// creating it would empty a file in use.
-bool IsOpenDatabase(const ExportWorld& w, const std::string& name) {
-  FileId destination, open;
-  if (w.io.fs().IdAt(name, destination) != IoStatus::Ok) return false;
-  for (int slot = 0; slot < kSlotCount; ++slot) {
-    if (!w.store.IsOpen(slot) || !w.store.IsMainSlot(slot)) continue;
-    const BlockFile* file = w.store.FileOf(slot);
-    if (file && w.io.fs().IdAt(file->path, open) == IoStatus::Ok && open == destination)
-      return true;
-  }
-  return false;
-}
-
 // A destination of the batch tools, fed the values a FileSink would give its writer.
 class DestinationSink final : public ExportSink {
  public:
@@ -264,7 +251,8 @@ ExportResult RunExport(const ExportWorld& world, const ExportJob& job, ExportSin
                        const std::vector<ExportField>& fields, bool scanValues,
                        WorkProgress& progress) {
   ExportResult result;
-  if (IsOpenDatabase(world, job.fileName) || !sink.Create(job.fileName)) {
+  if (IsOpenDatabase(world.store, world.io.fs(), job.fileName) ||
+      !sink.Create(job.fileName)) {
     result.end = ExportEnd::CreateFailed;
     return result;
   }

@@ -34,18 +34,20 @@ constexpr int kProbeWalker = 2;
 class RecordCursor {
  public:
   RecordCursor(const PrintWorld& w, const PrintJob& job)
-      : w_(w), sorted_(job.sorted), scanning_(!job.sorted && job.allRecords),
+      : w_(w), sorted_(job.sorted), allRecords_(job.allRecords),
         walker_(w.store, kMainWalker), probe_(w.store, kProbeWalker),
-        copy_(w.store, job.sorted || scanning_ ? -1 : w.store.CopySlot(job.browseSet)) {}
+        copy_(w.store, job.sorted ? -1 : w.store.CopySlot(job.browseSet)) {}
   ~RecordCursor() {
     walker_.Close();
     probe_.Close();
   }
 
   // Stands on the first record (or `startAt`); false when there is none. All records,
-  // unsorted, are read with the values of `fields` in one pass over the pages.
-  bool Start(const RecordKey& startAt, const std::vector<std::string>& fields) {
+  // unsorted, are read with the values of `fields` in one pass over the pages when `scan`
+  // (nothing may change the file while the pass lasts).
+  bool Start(const RecordKey& startAt, const std::vector<std::string>& fields, bool scan) {
     RecordKey r;
+    scanning_ = scan && allRecords_ && !sorted_;
     if (scanning_) {
       scan_ = std::make_unique<RecordScan>(w_.store, w_.db, fields, startAt);
       if (!scan_->Next(r) || (!startAt.empty() && r != startAt)) return false;
@@ -134,7 +136,8 @@ class RecordCursor {
 
   const PrintWorld& w_;
   bool sorted_;
-  bool scanning_;
+  bool allRecords_;
+  bool scanning_ = false;
   SortWalker walker_, probe_;
   LentSlot copy_;
   std::unique_ptr<RecordScan> scan_;
@@ -346,8 +349,14 @@ class PrintEngine {
   }
 
   void Records() {
+    // Summaries keep their results in the file and lookups note the files they open: with
+    // either on the layout the records are read one by one.
+    const bool scan = std::none_of(layout_.items.begin(), layout_.items.end(),
+                                   [](const LayoutItem& item) {
+                                     return item.isLookup() || item.type == FieldType::Summary;
+                                   });
     if (!cursor_.Start(job_.command == PrintCommand::Resume ? job_.startAt : RecordKey{},
-                       fields_))
+                       fields_, scan))
       return;
     if (job_.command == PrintCommand::Resume && !prompts_.FirstPageNumber(page_)) {
       Cancel();

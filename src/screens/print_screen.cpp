@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "output/open_databases.h"
 #include "output/print_destination.h"
 #include "output/print_settings.h"
 #include "output/printer_models.h"
@@ -295,6 +296,10 @@ bool RunPrintCommand(RecordContext& rc, const PrintTools& tools, LayoutId layout
     if (DestinationTaken(fs, fileName)) {
       rc.d.console.DiscardTypeAhead(rc.screen());
       if (!Confirm(rc.d, kReplaceFileQuestion)) return false;
+    }
+    if (IsOpenDatabase(rc.store, fs, fileName)) {  // never over a file in use
+      ShowMessage(rc.d, kPrintFailedMessage);
+      return false;
     }
     bytes = std::make_unique<FileTarget>(tools.io, fileName);
   } else if (kind == DestinationKind::Printer) {

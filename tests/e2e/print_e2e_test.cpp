@@ -188,6 +188,20 @@ TEST_F(PrintE2E, TheScreenShowsEachPageAndPausesAtItsEnd) {
   EXPECT_EQ(CellsAt(screens[2], 0, 37, 6), "Browse") << "the run completed";
 }
 
+TEST_F(PrintE2E, TheFileInUseIsNeverADestination) {
+  Make(kDefinition);
+  std::string before;
+  ASSERT_TRUE(dir.ReadFile("app.db", before));
+  const auto screens =
+      SplitScreens(Run(kToPrintScreen + Destination("app.db") + "<F2><Enter><Enter><screen>").out);
+  ASSERT_FALSE(screens.empty());
+  EXPECT_EQ(RuleMessage(screens[0]),
+            "Printing to this Destination was unsuccessful.  Press Esc to cancel.");
+  const auto again = SplitScreens(Run("<screen>").out);  // the file still opens with its records
+  ASSERT_FALSE(again.empty());
+  EXPECT_EQ(CellsAt(again[0], 3, 0, 3), "Ann");
+}
+
 TEST_F(PrintE2E, APrinterCommandThatFailsOrIsMissingIsTold) {
   Make(kDefinition);
   const std::string keys = kToPrintScreen + Destination("PRN") + "<F2><Enter><screen>";
