@@ -371,7 +371,10 @@ void MacroPlayback::RunNicknameKey(KeyCode key) {
       StartPlayback(macroKey);
     return;
   }
-  if (openScreens) openScreens(key);
+  if (!openScreens) return;
+  const bool wasPlaying = playing_;
+  playing_ = false;
+  if (!openScreens(key, wasPlaying)) playing_ = wasPlaying;
 }
 
 }  // namespace cv

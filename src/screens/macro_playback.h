@@ -60,13 +60,13 @@ class MacroPlayback final : public MacroPlayer {
   int catalogueFile() const { return catalogue_; }
   const MacroKey& playedMacro() const { return played_; }
   const std::string& currentStepKey() const { return stepKey_; }
-  // Sets MacroPlaying while the screens run (they do not replay their menus).
-  void SetPlaying(bool playing) { playing_ = playing; }
 
   // The slot of the file shown (CurrentFile).
   int currentFile = 1;
-  // F9 and F1 open the macro screens (screens/macro_screen.h); nothing happens while empty.
-  std::function<void(KeyCode)> openScreens;
+  // F9 and F1 open the macro screens (screens/macro_screen.h), told whether a macro was
+  // playing; MacroPlaying is clear while they run, and comes back unless they answer that
+  // they started or stopped playback. Nothing happens while empty.
+  std::function<bool(KeyCode, bool playing)> openScreens;
 
  private:
   void LoadNextStep();

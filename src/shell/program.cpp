@@ -8,6 +8,7 @@
 #include "database/record_validation.h"
 #include "platform/command_pipe.h"
 #include "store/page_cache.h"
+#include "screens/macro_screen.h"
 #include "screens/browse_screen.h"
 #include "screens/lookup_file_prompt.h"
 #include "screens/lookup_items.h"
@@ -45,6 +46,9 @@ Program::Program(std::unique_ptr<Console> consoleIn, FileSystem& fsIn, size_t ca
       session(std::make_unique<StoreSession>(store, dialog)) {
   dialog.flushStore = [this] { store.FlushStore(); };
   dialog.keys.PlugMacros(macros);
+  macros.openScreens = [this](KeyCode k, bool playing) {
+    return RunMacroScreen(dialog, store, macros, k, playing);
+  };
   dialog.keys.flushInterruptible = [this] { return store.FlushStoreInterruptible(); };
   dialog.pickFile = [this](const std::string& ext, int capacity, std::string& name) {
     return PickFile(dialog, fs, ext, capacity, name);

@@ -55,14 +55,6 @@ std::string ShownName(const std::string& name) {
   return shown ? *shown : name;
 }
 
-void DrawDoubleBox(Screen& s, int top, int left, int bottom, int right) {
-  const std::string inner(static_cast<size_t>(right - left - 1), '\xCD');
-  s.PutText(attr::Text, top, left, "\xC9" + inner + "\xBB");
-  for (int row = top + 1; row < bottom; ++row)
-    s.PutText(attr::Text, row, left, "\xBA" + std::string(inner.size(), ' ') + "\xBA");
-  s.PutText(attr::Text, bottom, left, "\xC8" + inner + "\xBC");
-}
-
 class Picker {
  public:
   Picker(Dialog& d, FileSystem& fs, std::string_view defaultExt, int capacity)

@@ -25,6 +25,11 @@ constexpr int Export = 29;
 constexpr int DiskFull = 41;
 constexpr int CompressFailed = 42;
 constexpr int FileDamaged = 43;
+constexpr int MacroList = 50;     // the macro list of F9
+constexpr int PlaybackMenu = 52;  // F9 while a macro plays
+constexpr int PausedMenu = 53;    // F9 while a macro is paused
+constexpr int PlayOther = 55;     // the macro list of "Play other"
+constexpr int ErrorMenu = 57;     // a macro step that does not fit the screen
 constexpr int Preset = 58;
 
 }  // namespace cv::help

@@ -106,4 +106,16 @@ bool CancelRequested(Dialog& d) {
   return false;
 }
 
+void DrawDoubleBox(Screen& s, int top, int left, int bottom, int right, std::string_view title) {
+  const std::string inner(static_cast<size_t>(right - left - 1), '\xCD');
+  s.PutText(attr::Text, top, left, "\xC9" + inner + "\xBB");
+  for (int row = top + 1; row < bottom; ++row)
+    s.PutText(attr::Text, row, left, "\xBA" + std::string(inner.size(), ' ') + "\xBA");
+  s.PutText(attr::Text, bottom, left, "\xC8" + inner + "\xBC");
+  if (title.empty()) return;
+  const std::string shown = " " + std::string(title) + " ";
+  const int at = left + 1 + (static_cast<int>(inner.size()) - static_cast<int>(shown.size())) / 2;
+  s.PutText(attr::Text, top, at, shown);
+}
+
 }  // namespace cv

@@ -41,6 +41,11 @@ void RestorePageMarks(Dialog& d, PageMarks marks);
 void OpenLowerPanel(Dialog& d, ScreenRect& saved);
 void CloseLowerPanel(Dialog& d, const ScreenRect& saved);
 
+// A double-line frame, its inside cleared to attribute 3; a title is centred on the top
+// edge with a blank on each side.
+void DrawDoubleBox(Screen& s, int top, int left, int bottom, int right,
+                   std::string_view title = {});
+
 // The bullet at row 0, column 79 (or a blank).
 void ShowBusyMark(Dialog& d, bool on);
 
