@@ -131,6 +131,23 @@ std::vector<LinkKey> LinksNamed(Store& store, int db, std::string_view name) {
   return named.ok() ? GroupKeys(store, named.get()) : std::vector<LinkKey>{};
 }
 
+std::string LinkedFieldName(Store& store, Links& links, int db, std::string_view linkPath,
+                            std::string_view field) {
+  std::vector<LinkKey> path;
+  if (!SplitLinkPath(linkPath, path)) return "???";
+  std::string shown, walked;
+  int from = db;
+  for (const LinkKey& key : path) {
+    LinkRecord link;
+    const bool known = from >= 0 && ReadLinkRecord(store, from, key, link);
+    shown += (known ? link.name : std::string("???")) + "\xAF";
+    walked += key;
+    from = known ? links.PathFile(store, db, walked) : -1;
+  }
+  FieldDefinition def;
+  return shown + (from >= 0 && ReadFieldDefinition(store, from, field, def) ? def.name : "???");
+}
+
 std::string NewLinkName(Store& store, int db, std::string_view fileName) {
   const std::string base = LinkNameOfFile(fileName);
   std::string name = base;

@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "database/field_definitions.h"
+#include "database/links.h"
 #include "store/store.h"
 
 namespace cv {
@@ -83,6 +84,12 @@ bool ReadLinkRecord(Store& store, int db, std::string_view link, LinkRecord& out
 std::vector<LinkKey> ListLinks(Store& store, int db);
 // The links whose capitalised name is `name`, in key order.
 std::vector<LinkKey> LinksNamed(Store& store, int db, std::string_view name);
+
+// A field of a linked file as the user sees it: the link names of the path joined by "»" and
+// then the field's name ('Customer»Region'); a link whose record is missing shows "???", a
+// field that is not there "???" too. `links` finds the files the path passes through.
+std::string LinkedFieldName(Store& store, Links& links, int db, std::string_view linkPath,
+                            std::string_view field);
 
 // ---- writing (definition builders) ----
 

@@ -1,5 +1,12 @@
 #include "screens/field_picker.h"
 
+#include <memory>
+#include <vector>
+
+#include "database/catalogue.h"
+#include "database/link_definitions.h"
+#include "database/record_index.h"
+#include "store/page_format.h"
 #include "ui/menu_tables.h"
 #include "ui/scroll_list.h"
 #include "ui/screen_frame.h"
@@ -12,21 +19,68 @@ constexpr int kPanelTop = 13;
 constexpr int kPanelBottom = 22;
 constexpr int kListLeft = 8;
 
+ListWindow PanelWindow() {
+  return ListWindow{kPanelTop, kPanelBottom, kListLeft, Screen::kCols - 1, kPanelTop - 1,
+                    kPanelTop};
+}
+
+// The link of the file in `db` to follow: the only one, or the one chosen from the list of
+// their names. Empty for none (told) or Esc.
+LinkKey ChooseLink(Dialog& d, Store& store, int db) {
+  const std::vector<LinkKey> all = ListLinks(store, db);
+  if (all.empty()) {
+    ShowMessage(d, kNoLinksText);
+    return {};
+  }
+  if (all.size() == 1) return all.front();
+  LentSlot records(store, store.OpenSubtree(db, KeyByte(cat::Links) + KeyByte(linkcat::Records)));
+  ListContext list(d);
+  ListWindow window = PanelWindow();
+  ListEntries entries;
+  const ListSource source = StoreGroupSource(
+      store, records.get(), [](std::string_view, std::string_view value, ValueKind) {
+        LinkRecord link;
+        return DecodeLinkRecord(value, link) ? link.name : std::string("???");
+      });
+  ListMode mode = ListMode::FirstPage;
+  for (;;) {
+    ShowPrompt(d, kChooseLinkPrompt);
+    const KeyCode k = ScrollList(list, mode, window, entries, source);
+    mode = ListMode::Keep;
+    if (k == key::Esc) return {};
+    const size_t row = static_cast<size_t>(window.cursorRow - window.top);
+    if ((k == key::Enter || k == key::F10) && row < entries.size()) return entries[row];
+    d.Beep();
+  }
+}
+
+// Where the picker stands: a file and its fields, and the path from the base file to it.
+struct PickerPlace {
+  int db;
+  int fieldsSlot;
+  std::string path;
+};
+
 }  // namespace
 
 bool PickField(Dialog& d, Store& store, int db, int fieldsSlot, std::string_view prompt,
-               FieldDefinition& picked) {
+               FieldDefinition& picked, Links* links, std::string* linkPath) {
   ScreenRect saved;
   OpenLowerPanel(d, saved);
   ListContext list(d);
-  ListWindow window{kPanelTop, kPanelBottom, kListLeft, Screen::kCols - 1, kPanelTop - 1,
-                    kPanelTop};
+  ListWindow window = PanelWindow();
   ListEntries entries;
-  const ListSource source =
-      StoreGroupSource(store, fieldsSlot, [&](std::string_view key, std::string_view, ValueKind) {
-        FieldDefinition def;
-        return ReadFieldDefinition(store, db, key, def) ? def.name : std::string();
-      });
+  std::vector<PickerPlace> places{{db, fieldsSlot, {}}};
+  std::vector<std::unique_ptr<LentSlot>> lookupFields;  // the fields of the files walked into
+  auto sourceOf = [&](const PickerPlace& at) {
+    return StoreGroupSource(store, at.fieldsSlot,
+                            [&store, at](std::string_view key, std::string_view, ValueKind) {
+                              FieldDefinition def;
+                              return ReadFieldDefinition(store, at.db, key, def) ? def.name
+                                                                                 : std::string();
+                            });
+  };
+  ListSource source = sourceOf(places.back());
   ListMode mode = ListMode::FirstPage;
   bool chosen = false;
   for (;;) {
@@ -35,12 +89,32 @@ bool PickField(Dialog& d, Store& store, int db, int fieldsSlot, std::string_view
     mode = ListMode::Keep;
     if (k == key::Esc) break;
     if (k == key::F2) {
-      if (MenuChoose(d, menu::Lookup) == 1) ShowMessage(d, kNoLinksText);
+      const int choice = MenuChoose(d, places.size() > 1 ? menu::LookupLinked : menu::Lookup);
+      if (choice == 1 && !links) {
+        ShowMessage(d, kNoLinksText);
+      } else if (choice == 1) {
+        const LinkKey link = ChooseLink(d, store, places.back().db);
+        const std::string path = places.back().path + link;
+        const int lookup = link.empty() ? -1 : links->PathFile(store, db, path);
+        const int fields = lookup < 0 ? -1 : OpenGroupIfPresent(store, lookup, FieldsTreePath());
+        if (fields >= 0) {
+          lookupFields.push_back(std::make_unique<LentSlot>(store, fields));
+          places.push_back({lookup, fields, path});
+        } else if (!link.empty()) {
+          d.Beep();
+        }
+      } else if (choice == 2 && places.size() > 1) {
+        places.pop_back();
+        lookupFields.pop_back();
+      }
+      source = sourceOf(places.back());
+      mode = ListMode::FirstPage;
       continue;
     }
     const size_t row = static_cast<size_t>(window.cursorRow - window.top);
     if ((k == key::Enter || k == key::F10) && row < entries.size() &&
-        ReadFieldDefinition(store, db, entries[row], picked)) {
+        ReadFieldDefinition(store, places.back().db, entries[row], picked)) {
+      if (linkPath) *linkPath = places.back().path;
       chosen = true;
       break;
     }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "database/catalogue.h"
+#include "database/link_definitions.h"
 #include "database/sort_fields.h"
 #include "database/sort_run.h"
 #include "database/sorted_index.h"
@@ -103,12 +104,16 @@ class SortList {
   std::string Text(std::string_view value) {
     SortEntry e;
     FieldDefinition def;
-    const bool known = DecodeSortEntry(value, e) && e.linkPath.empty() &&
+    const bool decoded = DecodeSortEntry(value, e);
+    const bool known = decoded && e.linkPath.empty() &&
                        ReadFieldDefinition(rc_.store, rc_.db, e.field, def);
     std::string text(1, e.direction == SortDirection::Descending ? kDescendingArrow
                                                                  : kAscendingArrow);
     text += ' ';
-    text += known ? ShownName(def.name) : std::string(kMissingFieldName);
+    if (decoded && !e.linkPath.empty())
+      text += ShownName(LinkedFieldName(rc_.store, *rc_.plugs.links, rc_.db, e.linkPath, e.field));
+    else
+      text += known ? ShownName(def.name) : std::string(kMissingFieldName);
     return text;
   }
 
@@ -140,20 +145,25 @@ void AddFields(RecordContext& rc, SortList& list) {
   LentSlot fields(rc.store, rc.store.CopySlot(slots::Fields));
   for (;;) {
     FieldDefinition def;
-    if (!PickField(rc.d, rc.store, rc.db, fields.get(), kSortFieldPrompt, def)) break;
+    std::string linkPath;
+    if (!PickField(rc.d, rc.store, rc.db, fields.get(), kSortFieldPrompt, def, rc.plugs.links,
+                   &linkPath))
+      break;
     if (IsSummary(def.type)) {
       ShowMessage(rc.d, kSummarySortText);
       continue;
     }
-    if (SortPositionOf(rc.store, rc.db, def.key, "") != 0) {
+    if (SortPositionOf(rc.store, rc.db, def.key, linkPath) != 0) {
       ShowMessage(rc.d, kAlreadySortedText);
       continue;
     }
-    list.ShowNew(def.name);
+    list.ShowNew(linkPath.empty() ? def.name
+                                  : LinkedFieldName(rc.store, *rc.plugs.links, rc.db, linkPath,
+                                                    def.key));
     const int choice = MenuChoose(rc.d, menu::SortDirection);
     if (choice != 0) {
       const SortEntry entry{choice == 2 ? SortDirection::Descending : SortDirection::Ascending,
-                            def.type, def.key, ""};
+                            def.type, def.key, linkPath};
       AddSortEntry(rc.store, rc.db, entry);
       list.Reopen();
       Unsorted(rc);

@@ -90,6 +90,17 @@ TEST_F(LinksE2E, ReachingALookupItemThatMatchesNothingSaysSo) {
   EXPECT_EQ(RuleMessage(screens[1]), "");  // an empty trigger matches nothing, unsaid
 }
 
+TEST_F(LinksE2E, TheSortScreenSortsByAFieldOfTheLinkedFile) {
+  // Sort: F2 in the field picker, "Lookup", the customer's Name, ascending; then sort.
+  const auto screens = Run("<F2>S<Enter><F2><Enter><screen><Down><Down><Enter><Enter><screen>"
+                           "<Esc><F2><Enter><screen><PgDn><screen>");
+  ASSERT_GE(screens.size(), 4u);
+  EXPECT_EQ(CellsAt(screens[0], 15, 10, 4), "Name");  // the lookup file's fields
+  EXPECT_EQ(CellsAt(screens[1], 5, 12, 13), Cp437("Customer»Name"));
+  EXPECT_EQ(Trimmed(Cells(screens[2], 2)), "8");  // no customer: an empty key sorts first
+  EXPECT_EQ(Trimmed(Cells(screens[3], 5)), "Bob");
+}
+
 TEST_F(LinksE2E, AMissingLookupFileIsAskedAboutOnceAndEscLeavesItsItemsEmpty) {
   dir.MakeDir("other");
   ASSERT_EQ(RunProcess("/bin/mv", {"customer.db", "other/customer.db"}, dir.path()).status, 0);
