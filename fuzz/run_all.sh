@@ -16,7 +16,7 @@ src=$(cd "$(dirname "$0")/.." && pwd)
 build=${CORVANTA_FUZZ_BUILD:-$src/build-fuzz}
 work=${CORVANTA_FUZZ_WORK:-$build/fuzz-work}
 jobs=${CORVANTA_FUZZ_JOBS:-1}
-all="fuzz_storefile fuzz_dumptext fuzz_storeopen fuzz_rollback fuzz_keyscript fuzz_keydecoder fuzz_definition fuzz_printdefinition fuzz_formula fuzz_sortindex fuzz_links fuzz_import_ascii fuzz_import_dbase2 fuzz_import_dif fuzz_import_merge fuzz_import_dbase3 fuzz_import_tessarine"
+all="fuzz_storefile fuzz_dumptext fuzz_storeopen fuzz_rollback fuzz_keyscript fuzz_keydecoder fuzz_definition fuzz_printdefinition fuzz_formula fuzz_sortindex fuzz_links fuzz_print fuzz_import_ascii fuzz_import_dbase2 fuzz_import_dif fuzz_import_merge fuzz_import_dbase3 fuzz_import_tessarine"
 targets=${*:-$all}
 
 cmake -S "$src" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCORVANTA_FUZZ=ON \
@@ -26,7 +26,7 @@ cmake --build "$build" --target fuzz_targets corvanta-make >/dev/null
 seeds=$work/seeds
 rm -rf "$seeds"
 mkdir -p "$seeds/db" "$seeds/dumps" "$seeds/definitions" "$seeds/keys" "$seeds/terminal" \
-  "$seeds/rollback" "$seeds/formulas" "$seeds/import" "$seeds/sortindex"
+  "$seeds/rollback" "$seeds/formulas" "$seeds/import" "$seeds/sortindex" "$seeds/print"
 cp "$src"/fuzz/seeds/dumps/* "$seeds/dumps/"
 cp "$src"/fuzz/seeds/keys/* "$seeds/keys/"
 cp -r "$src"/fuzz/seeds/import/* "$seeds/import/"
@@ -39,6 +39,14 @@ for d in "$src"/fuzz/seeds/definitions/*.def; do
   # The definition target takes a mode byte first.
   { printf '\000'; cat "$d"; } >"$seeds/definitions/$(basename "$d")"
 done
+# A report layout for the print target: sorted, Epson FX, 16 lines; a text item with the
+# page number, the Name field and the body, a sub-summary on City with the Total.
+printf '\001\017\002\000\020\001\000\000'\
+'\000\003\000\001\001\015\003\003\000\001\000\001\000\377\000\003A##'\
+'\000\003\000\001\005\014\012\013\001\001\000\001\000\377\000\002\001\001'\
+'\001\002\000\001\011\001\001\000\000\000\000\000\000\000'\
+'\000\003\000\002\001\014\006\003\005\001\000\001\000\377\000\002\001\004'\
+'\001\002\000\002\011\002\002\000\002\001\002\000\000\000' >"$seeds/print/report.bin"
 # Formula text after its rounding byte.
 printf '\002Balance * 2 + 1' >"$seeds/formulas/text.bin"
 # The fields the target knows: N, D, T, C and the lookup field L; and a stored code.
@@ -85,6 +93,7 @@ seeds_of() {
     fuzz_rollback) echo rollback ;;
     fuzz_formula) echo formulas ;;
     fuzz_sortindex) echo sortindex ;;
+    fuzz_print) echo print ;;
     fuzz_import_*) echo "import/${1#fuzz_import_}" ;;
   esac
 }
