@@ -25,8 +25,7 @@ namespace {
 
 using bench::Fail;
 
-const std::vector<std::string> kFields = {"name", "city",  "state", "zip",      "amount",
-                                          "date", "time",  "note",  "category", "qty"};
+const std::vector<std::string>& kFields = bench::kAllFields;
 
 bench::Workload& W() {
   static bench::Workload w(kFields, "");

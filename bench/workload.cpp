@@ -136,6 +136,13 @@ Workload::Workload(const std::vector<std::string>& fieldNames, const std::string
   records = RecordCount();
   dir = WorkDir();
   const std::string csv = RunGen(records);
+  csvPath = dir + "/records.csv";
+  if (FILE* f = std::fopen(csvPath.c_str(), "wb")) {
+    std::fwrite(csv.data(), 1, csv.size(), f);
+    std::fclose(f);
+  } else {
+    Fail("cannot write " + csvPath);
+  }
   const auto rows = SplitCsv(csv);
   if (rows.size() != static_cast<size_t>(records) + 1) Fail("unexpected CSV");
   BuildCorvanta(csv, fieldNames);

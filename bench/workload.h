@@ -23,6 +23,10 @@
 
 namespace bench {
 
+// The ten fields of gen.py's records, in the order of its columns.
+inline const std::vector<std::string> kAllFields = {"name", "city", "state",    "zip", "amount",
+                                                    "date", "time", "note", "category", "qty"};
+
 // Prints the program's name and `what`, and ends the program.
 [[noreturn]] void Fail(const std::string& what);
 
@@ -55,6 +59,7 @@ struct Workload {
 
   int records = 0;
   std::string dir;
+  std::string csvPath;  // gen.py's text, with its header line, in dir
   cv::PosixFileSystem fs;
   cv::CriticalFlags flags;
   cv::CancellingCriticalHandler handler;

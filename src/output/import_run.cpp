@@ -8,6 +8,14 @@
 
 namespace cv {
 
+namespace {
+
+// Each commit syncs the file and its journal: a few hundred records a commit keep the syncs
+// a small part of a long run (the pacer's second bounds what a crash can take back).
+constexpr size_t kImportRecordsPerCommit = 500;
+
+}  // namespace
+
 std::vector<FieldKey> ImportTargetFields(const LayoutModel& layout) {
   std::vector<FieldKey> fields;
   for (const LayoutItem& item : layout.items)
@@ -70,7 +78,7 @@ void StoreValue(Store& store, int db, const RecordKey& record, const FieldKey& f
 ImportResult ImportRecords(const ImportWorld& world, ImportReader& reader,
                            const std::vector<FieldKey>& targets, uint32_t recordCount,
                            ImportProgress& progress) {
-  CommitPacer pacer;
+  CommitPacer pacer(kImportRecordsPerCommit);
   return ImportRecords(world, reader, targets, recordCount, progress, pacer);
 }
 

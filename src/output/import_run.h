@@ -14,7 +14,7 @@
 // failure marks it and counts it invalid) and added to the field indexes. The keyboard is
 // asked before each record; a cancelled run keeps the records imported so far.
 //
-// Commits: every few hundred records or each second (CommitPacer), and at the end. The
+// Commits: every 500 records or each second (CommitPacer), and at the end. The
 // file then holds, after a crash at any point, the records of the last commit: each whole,
 // counted, calculated, checked and indexed.
 //

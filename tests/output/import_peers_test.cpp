@@ -1,5 +1,6 @@
 // Files written by the programs people use, read by the import readers: dBASE III by
-// Python's dbf, comma-separated text by Python's csv, DIF by gnumeric's ssconvert.
+// Python's dbf, comma-separated text by Python's csv and gnumeric's ssconvert, DIF by
+// ssconvert.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -65,6 +66,21 @@ TEST(ImportPeers, DifWrittenBySsconvert) {
   std::string bytes;
   ASSERT_TRUE(dir.ReadFile("t.dif", bytes));
   EXPECT_EQ(ReadAll(ExportType::Dif, bytes), "Smith;42;1500\nO \"B\";-0.25;\n");
+}
+
+TEST(ImportPeers, AsciiWrittenBySsconvert) {
+  if (!SsconvertPresent()) GTEST_SKIP() << "gnumeric (ssconvert) is not installed";
+  TempDir dir;
+  dir.WriteFile("t.html",
+                "<html><body><table><tr><td>Smith</td><td>42</td><td>a, b</td></tr>"
+                "<tr><td>O \"B\"</td><td>-0.25</td><td></td></tr></table></body></html>");
+  const ProcessResult r = RunProcess(
+      kSsconvert, {"--export-type=Gnumeric_stf:stf_csv", "t.html", "t.csv"}, dir.path());
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::string bytes;
+  ASSERT_TRUE(dir.ReadFile("t.csv", bytes));
+  // A doubled quote is no escape: the text after the second quote is passed over.
+  EXPECT_EQ(ReadAll(ExportType::Ascii, bytes), "Smith;42;a, b\nO;-0.25\n");
 }
 
 }  // namespace
