@@ -1,18 +1,15 @@
 #include "options.h"
 
-#include <charconv>
 #include <set>
 #include <string_view>
 
+#include "../common/formats.h"
+#include "../common/layout_number.h"
 #include "platform/cp437.h"
 
 namespace cv::tools {
 
 namespace {
-
-const std::set<std::string_view> kFormats = {"ascii", "tessarine", "merge", "dif",
-                                             "dbase2", "dbase3", "corvanta", "csv",
-                                             "jsonl", "sqlite"};
 
 bool ToCp437(std::string_view utf8, std::string& out, std::string& error) {
   const auto text = Utf8ToCp437(utf8);
@@ -41,18 +38,9 @@ bool ParseExportOptions(int argc, char** argv, ExportOptions& out, std::string& 
       return false;
     }
     if (arg == "--format") {
-      out.format = argv[++i];
-      if (!kFormats.contains(out.format)) {
-        error = "unknown format \"" + out.format + "\"";
-        return false;
-      }
+      if (!ParseFormat(argv[++i], {"csv", "jsonl", "sqlite"}, out.format, error)) return false;
     } else if (arg == "--layout") {
-      const std::string_view v = argv[++i];
-      const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), out.layout);
-      if (ec != std::errc() || end != v.data() + v.size() || out.layout < 1 || out.layout > 255) {
-        error = "--layout takes a layout number from 1 to 255, not \"" + std::string(v) + "\"";
-        return false;
-      }
+      if (!ParseLayoutNumber(argv[++i], out.layout, error)) return false;
     } else if (arg == "--find") {
       const std::string_view v = argv[++i];
       const size_t eq = v.find('=');

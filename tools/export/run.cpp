@@ -9,6 +9,8 @@
 #include <set>
 #include <string_view>
 
+#include "../common/formats.h"
+#include "../common/io_status_text.h"
 #include "database/catalogue.h"
 #include "database/field_definitions.h"
 #include "database/layout_model.h"
@@ -22,7 +24,7 @@
 #include "output/stream_destination.h"
 #include "platform/clock.h"
 #include "platform/critical.h"
-#include "progress_bar.h"
+#include "../common/progress_bar.h"
 #include "store/block_file.h"
 #include "store/page_format.h"
 #include "store/store.h"
@@ -39,22 +41,6 @@ int Fail(const std::string& message) {
   std::fprintf(stderr, "corvanta-export: %s\n", message.c_str());
   return 1;
 }
-
-const char* WhyNotOpened(FileError e) {
-  switch (e) {
-    case FileError::NotDatabase: return "not a database file";
-    case FileError::OtherStoreVersion:
-    case FileError::OldDatabase: return "a database of another version: open it with corvanta first";
-    case FileError::InUse: return "in use by another program";
-    default: return "cannot be opened";
-  }
-}
-
-const std::map<std::string_view, ExportType> kScreenFormats = {
-    {"corvanta", ExportType::Corvanta}, {"ascii", ExportType::Ascii},
-    {"dbase2", ExportType::DBase2},     {"dif", ExportType::Dif},
-    {"merge", ExportType::Merge},       {"dbase3", ExportType::DBase3},
-    {"tessarine", ExportType::Tessarine}};
 
 // The table name of an SQLite export: the file's name without its directory and extension.
 std::string TableName(const std::string& path) {
@@ -135,7 +121,7 @@ class Exporter {
       return [options](const ExportTable& t) { return MakeCsvWriter(t, options); };
     if (o_.format == "jsonl")
       return [options](const ExportTable& t) { return MakeJsonLinesWriter(t, options); };
-    const ExportType type = kScreenFormats.at(o_.format);
+    const ExportType type = ScreenFormats().at(o_.format);
     return [type](const ExportTable& t) { return MakeExportWriter(type, t); };
   }
 
