@@ -1,6 +1,7 @@
 // The narrow door to the machine for screen and keyboard. The program draws into a Screen
 // and reads keys from a Console; a backend (terminal or headless script) implements it.
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <stdexcept>
 
@@ -27,6 +28,10 @@ class Console {
   virtual void Beep() = 0;
   // Waits about `ms` milliseconds (animations); headless consoles return at once.
   virtual void Pause(int ms) = 0;
+  // The clock that long work times its keyboard polls by: the steady clock here. A
+  // headless console counts the readings instead, so that a key script stops such work
+  // after the same amount of it on a fast machine and on a loaded one.
+  virtual std::chrono::steady_clock::time_point PollClock() { return std::chrono::steady_clock::now(); }
   // Empties the keyboard buffer: keys typed ahead before a warning must not answer it.
   virtual void DiscardTypeAhead(const Screen& screen) {
     while (KeyPressed()) ReadKey(screen);

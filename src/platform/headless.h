@@ -5,6 +5,7 @@
 // ends by itself with the script used up. Beeps are counted.
 // The output stream must outlive the console.
 #pragma once
+#include <chrono>
 #include <cstddef>
 #include <ostream>
 #include <vector>
@@ -23,6 +24,10 @@ class HeadlessConsole : public Console {
   bool KeyPressed() override { return keysLeft_ > 0; }
   void Beep() override { ++beeps_; }
   void Pause(int) override {}
+  // Each reading is one millisecond after the one before.
+  std::chrono::steady_clock::time_point PollClock() override {
+    return pollTime_ += std::chrono::milliseconds(1);
+  }
   // Script keys are answers, not typing ahead: nothing is thrown away.
   void DiscardTypeAhead(const Screen&) override {}
   // With no key left: carries out the directives left over, then writes the screen once
@@ -45,6 +50,7 @@ class HeadlessConsole : public Console {
   std::ostream& out_;
   int beeps_ = 0;
   bool ended_ = false;
+  std::chrono::steady_clock::time_point pollTime_{};
 };
 
 }  // namespace cv

@@ -214,7 +214,7 @@ void ModifyOrder(RecordContext& rc, SortList& list) {
 }  // namespace
 
 TitleRowProgress::TitleRowProgress(Dialog& d)
-    : d_(d), lastPoll_(std::chrono::steady_clock::now()) {}
+    : d_(d), lastPoll_(d.console.PollClock()) {}
 
 TitleRowProgress::~TitleRowProgress() {
   d_.screen.PutChars(0, 0, std::string(kProgressWidth, ' '));
@@ -226,7 +226,7 @@ void TitleRowProgress::Advance(int64_t done) {
 }
 
 bool TitleRowProgress::CancelRequested() {
-  const auto now = std::chrono::steady_clock::now();
+  const auto now = d_.console.PollClock();
   if (now - lastPoll_ < kKeyboardPollInterval) return false;
   lastPoll_ = now;
   return cv::CancelRequested(d_);

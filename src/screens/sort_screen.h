@@ -35,8 +35,8 @@ inline constexpr std::string_view kMissingFieldName = "???";
 
 // The sort run's progress on the title row: "Now sorting record " at column 0 and the count
 // at column 19; Esc (CancelRequested of the dialogue) stops it. The keyboard is read at most
-// every 50 ms, and not before the run has gone on that long, so that keys typed ahead of a
-// short sort are kept for the screens after it.
+// every 50 ms of the console's poll clock, and not before the run has gone on that long, so
+// that keys typed ahead of a short sort are kept for the screens after it.
 class TitleRowProgress final : public WorkProgress {
  public:
   explicit TitleRowProgress(Dialog& d);

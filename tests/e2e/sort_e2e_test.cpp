@@ -206,10 +206,10 @@ field 1,10   Name    width=10
 [records]
 Name,Amount
 )";
-  // Enough records that the sort outlasts the 50 ms before it first reads the keyboard (a
-  // key typed ahead of a short run is not a cancel); 40,000 became too few for that once the
-  // store got faster.
-  constexpr int kRecords = 120000;
+  // More records than the sort goes through before it first reads the keyboard (a key typed
+  // ahead of a short run is not a cancel): under a key script its poll clock counts readings,
+  // so that point is the same however fast the machine runs.
+  constexpr int kRecords = 300;
   for (int i = 0; i < kRecords; ++i)
     definition += "R" + std::to_string((i * 7919) % kRecords) + "," + std::to_string(i) + "\n";
   Build(definition);
