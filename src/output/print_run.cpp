@@ -358,11 +358,6 @@ class PrintEngine {
     if (!cursor_.Start(job_.command == PrintCommand::Resume ? job_.startAt : RecordKey{},
                        fields_, scan))
       return;
-    if (job_.command == PrintCommand::Resume && !prompts_.FirstPageNumber(page_)) {
-      Cancel();
-      return;
-    }
-    page_ = std::clamp(page_, 1, kMaxPageNumber);
     if (job_.options.pause && !target_.IsScreen() && !PausePrompt()) return Cancel();
     index_ = kHeaderIndex;
     StepToLines();
@@ -619,6 +614,7 @@ class PrintEngine {
       }
       if (!item.text.empty() && item.text[0] == kPageBreakMark) return;
       const bool placeholders = partIndex_ == kHeaderIndex || partIndex_ == kFooterIndex;
+      if (placeholders && item.text.find("##") != std::string::npos) AskFirstPage();
       text = placeholders ? ReplacePlaceholders(item.text, page_, w_.clock) : item.text;
     } else {
       const std::string raw = ValueLine(e, record);
@@ -633,6 +629,14 @@ class PrintEngine {
     out.Put(start + static_cast<size_t>(at), text, item.attribute);
     if (item.isField() && item.sizeModeBits() == static_cast<uint8_t>(SizeMode::WidthVariable))
       shift += std::max<int>(0, item.width - static_cast<int>(text.size()));
+  }
+
+  // "Resume printing" asks for the number of the first page when it first prints one.
+  void AskFirstPage() {
+    if (job_.command != PrintCommand::Resume || pageAsked_ || Stopped()) return;
+    pageAsked_ = true;
+    if (!Flush() || !prompts_.FirstPageNumber(page_)) Cancel();
+    page_ = std::clamp(page_, 1, kMaxPageNumber);
   }
 
   // ---- the other commands ----
@@ -702,6 +706,7 @@ class PrintEngine {
   int partIndex_ = kBodyIndex;
   bool partTrailing_ = false;
   bool aligning_ = false;
+  bool pageAsked_ = false;
 };
 
 }  // namespace

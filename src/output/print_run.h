@@ -60,7 +60,8 @@ class PrintPrompts {
   virtual ~PrintPrompts() = default;
   // "Pause between pages": false when the user cancels.
   virtual bool Pause() = 0;
-  // "Resume printing": the number of the first page (1..9999); false when the user cancels.
+  // "Resume printing", when the first "##" is about to be printed: the number of the first
+  // page (1..9999); false when the user cancels.
   virtual bool FirstPageNumber(int& number) = 0;
 };
 

@@ -216,8 +216,9 @@ TEST_F(PrintE2E, APrinterCommandThatFailsOrIsMissingIsTold) {
 }
 
 TEST_F(PrintE2E, EscStopsALongRunAndResumePrintsFromTheRecordInHand) {
-  std::string definition = "[fields]\nName text\n\n[layout 1]\nfield 1,1 Name width=8 attr=3\n"
-                           "partition 1 body\n\n[records]\nName\n";
+  std::string definition =
+      "[fields]\nName text\n\n[layout 1]\ntext 1,1 \"page ##\"\nfield 2,1 Name width=8 attr=3\n"
+      "partition 1 header\npartition 2 body\n\n[records]\nName\n";
   for (int i = 1; i <= 250; ++i) {
     char name[8];
     std::snprintf(name, sizeof name, "R%03d", i);
@@ -229,7 +230,7 @@ TEST_F(PrintE2E, EscStopsALongRunAndResumePrintsFromTheRecordInHand) {
                               Destination("rest") + "<F2><Right><Enter><screen><BkSpc>7<Enter>");
   const std::string stopped = File("stopped.prn"), rest = File("rest.prn");
   EXPECT_EQ(stopped.substr(stopped.size() - 7), "R099\r\n\x0c");
-  EXPECT_EQ(rest.substr(0, 6), "R100\r\n");
+  EXPECT_EQ(rest.substr(0, 14), "page 7\r\nR100\r\n");
   EXPECT_EQ(rest.substr(rest.size() - 7), "R250\r\n\x0c");
   const auto screens = SplitScreens(r.out);
   ASSERT_FALSE(screens.empty());

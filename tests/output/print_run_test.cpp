@@ -206,6 +206,15 @@ TEST_F(PrintLabelsTest, ThreeAcrossAndAGroupBreakLeavesTheColumnEmpty) {
   EXPECT_EQ(result_.printed, 5u);
 }
 
+TEST_F(PrintFixture, ResumeAsksNothingWithoutAPageNumberToPrint) {
+  Build(kLabels);
+  prompts_.firstPage = 0;  // would cancel
+  const std::string out = Print(Job(PlainOptions(66), PrintCommand::Resume));
+  EXPECT_EQ(prompts_.asked, 0);
+  EXPECT_EQ(result_.end, PrintEnd::Completed);
+  EXPECT_EQ(out.substr(0, 5), "Ann\r\n");
+}
+
 // Items down to line 10 and no partitions: 6 blank lines above and below each page.
 constexpr char kNoPartitions[] = R"([fields]
 Name text
