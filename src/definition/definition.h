@@ -19,6 +19,7 @@
 #include "database/field_definitions.h"
 #include "database/layout_model.h"
 #include "database/sort_fields.h"
+#include "definition/macro_definitions.h"
 
 namespace cv {
 
@@ -133,6 +134,7 @@ struct Definition {
   std::vector<LayoutSpec> layouts;  // in the order written
   std::vector<RecordSpec> records;  // in identifier order
   std::vector<SortSpec> sortOrder;  // the sort order (14), first sort field first
+  std::vector<MacroSpec> macros;    // in identifier order
   std::vector<RawSpec> raw;
 };
 

@@ -247,6 +247,8 @@ void MakeCatalogue(const Definition& def, const std::vector<std::string>& fieldI
       if (AddSortEntry(store, db, entry) != SortAddResult::Added)
         throw BuildFailure("a sort field could not be stored");
     }
+    if (std::string problem = PutMacros(store, db, def.macros); !problem.empty())
+      throw BuildFailure(problem);
     if (def.currentLayout) PutLayoutChoice(store, db, 1, *def.currentLayout);
     if (def.outputLayout) PutLayoutChoice(store, db, 2, *def.outputLayout);
     if (!def.records.empty()) {

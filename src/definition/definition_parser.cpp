@@ -198,7 +198,7 @@ class Parser {
   // Refused: a header that was refused; its body is skipped, since the header's problem
   // says all there is to say about it.
   enum class Section {
-    None, Refused, Database, Fields, Links, Layout, Records, RecordsFile, Raw, Sort
+    None, Refused, Database, Fields, Links, Layout, Records, RecordsFile, Raw, Sort, Macros
   };
 
   void Problem(const std::string& what) { problems_.Add(file_, line_, what); }
@@ -242,6 +242,7 @@ class Parser {
   bool sawFields_ = false;
   bool sawLinks_ = false;
   bool sawSort_ = false;
+  MacroReader macros_{def_.macros};
   LayoutSpec* layout_ = nullptr;
   std::vector<bool> layoutUsed_ = std::vector<bool>(256, false);
   uint64_t lastRecord_ = 0;
@@ -273,6 +274,7 @@ void Parser::Finish() {
   check(def_.outputLayout, outputLayoutLine_, "output-layout");
   CompileFormulas();
   ResolveSummaries();
+  for (const auto& [line, problem] : macros_.Finish()) problems_.Add(file_, line, problem);
   if (problems_.empty()) CalculateRecords(def_);
 }
 
@@ -402,6 +404,8 @@ void Parser::Header(std::string_view line) {
     if (sawSort_) Problem("a second [sort] section");
     sawSort_ = true;
     if (noArguments()) section_ = Section::Sort;
+  } else if (name == "macros") {
+    if (noArguments()) section_ = Section::Macros;
   } else if (name == "raw") {
     if (noArguments()) {
       section_ = Section::Raw;
@@ -457,6 +461,9 @@ void Parser::Statement(std::string_view line) {
       return;
     case Section::Sort:
       SortStatement(w);
+      return;
+    case Section::Macros:
+      if (std::string problem = macros_.Statement(w, line_); !problem.empty()) Problem(problem);
       return;
     case Section::RecordsFile:
       Problem("a [records file=...] section has no body: its records are in the file");

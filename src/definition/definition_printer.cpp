@@ -616,6 +616,7 @@ void WriteDefinition(const Definition& def, std::ostream& out) {
       out << "\n";
     }
   }
+  WriteMacros(def.macros, out);
   for (const RawSpec& raw : def.raw)
     if (!raw.text.empty()) out << "\n[raw]\n" << raw.text;
 }
@@ -637,6 +638,7 @@ bool PrintDefinition(const PageImage& image, std::ostream& out, std::vector<std:
   extract.Links(def);
   extract.Layouts(def);
   extract.SortOrder(def);
+  def.macros = ExtractMacros(Child(&file.small.root(), cat::Macros));
   extract.Records(file.records.records(), def);
   if (file.records.topLevelOdd()) notes.push_back("(5) holds entries that are not records");
 

@@ -99,6 +99,20 @@ std::optional<KeyCode> KeyNameCode(std::string_view name) {
   return std::nullopt;
 }
 
+std::optional<std::string> KeyCodeName(KeyCode code) {
+  constexpr std::pair<const char*, KeyCode (*)(int)> kFunctionKeys[] = {
+      {"F", key::Fn}, {"Shift-F", key::ShiftFn}, {"Ctrl-F", key::CtrlFn}, {"Alt-F", key::AltFn}};
+  for (const auto& [prefix, make] : kFunctionKeys)
+    for (int n = 1; n <= 10; ++n)
+      if (make(n) == code) return prefix + std::to_string(n);
+  if (code >= key::Ctrl('A') && code <= key::Ctrl('Z'))
+    return "Ctrl-" + std::string(1, static_cast<char>('A' + code - key::Ctrl('A')));
+  if (char letter = key::AltLetter(code)) return "Alt-" + std::string(1, letter);
+  for (const NamedKey& k : kFixedNames)
+    if (k.code == code && k.code > 0xFF) return std::string(k.name);
+  return std::nullopt;
+}
+
 KeyScript ParseKeyScript(std::string_view text) {
   KeyScript script;
   auto fail = [&](std::string message) {

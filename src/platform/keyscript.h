@@ -31,5 +31,7 @@ KeyScript ParseKeyScript(std::string_view text);
 
 // The code of a key name as written between "<" and ">" (case-insensitive), if it is one.
 std::optional<KeyCode> KeyNameCode(std::string_view name);
+// A name KeyNameCode gives `code` for ("F10", "Ctrl-A", "PgDn"), if the key has one.
+std::optional<std::string> KeyCodeName(KeyCode code);
 
 }  // namespace cv

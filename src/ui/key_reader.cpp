@@ -260,6 +260,12 @@ KeyCode KeyReader::Compose(KeyCode first) {
   return first;
 }
 
+bool KeyReader::MacroKey(KeyCode& k) {
+  if (!macros_->Playing()) return false;
+  k = macros_->NextKey();
+  return macros_->Playing();
+}
+
 KeyCode KeyReader::GetRawKey() {
   for (;;) {
     altShortcut = false;
@@ -276,14 +282,15 @@ KeyCode KeyReader::GetRawKey() {
     // The resume key of a paused macro.
     if (k == key::F10 && macros_->Paused() && !menuActive && FileIsOpen()) {
       macros_->Resume();
-      if (macros_->Playing()) return macros_->NextKey();
+      if (KeyCode played = 0; MacroKey(played)) return played;
       continue;
     }
     // F9 and the nickname keys start macros while a file is open and no menu chooses.
     const bool nickname = macros_->IsNicknameKey(k);
     if ((k == key::F9 || nickname) && !menuActive && FileIsOpen()) {
       macros_->RunNicknameKey(k);
-      if (macros_->Playing()) return macros_->NextKey();
+      if (KeyCode played = 0; MacroKey(played)) return played;
+      if (macros_->Playing() || macros_->Paused()) continue;
       if (k >= key::Ctrl('a') && k <= key::Ctrl('z')) return static_cast<KeyCode>(k - 0x0200);
       continue;
     }
@@ -293,9 +300,8 @@ KeyCode KeyReader::GetRawKey() {
 
 KeyCode KeyReader::GetKey() {
   for (;;) {
-    KeyCode k;
-    const bool playing = macros_->Playing();
-    if (playing) k = macros_->NextKey();
+    KeyCode k = 0;
+    const bool playing = MacroKey(k);
     ShowModeIndicator();
     if (!playing) {
       if (pendingState == PendingState::Key) {

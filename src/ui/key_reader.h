@@ -120,6 +120,9 @@ class KeyReader {
 
  private:
   bool FileIsOpen() const { return fileIsOpen && fileIsOpen(); }
+  // The next key of a playing macro: false when none plays or it stopped or paused
+  // without one (the keyboard is read then).
+  bool MacroKey(KeyCode& k);
   // Polls for a key; after a long wait runs the idle flush once.
   void IdleWait();
   // The composition of a character of the compose set with the key that follows it.

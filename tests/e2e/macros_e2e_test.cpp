@@ -11,6 +11,50 @@ const char kOneField[] =
     "[fields]\nName text\n\n[layout 1]\ntext 1,1 \"Name:\"\nfield 1,10 Name width=20\n\n"
     "[records]\nName\nAnn Lee\n";
 
+const char kWithMacros[] = R"([fields]
+Name text
+City text
+
+[layout 1]
+text 1,1 "Name:"
+field 1,10 Name width=20
+text 2,1 "City:"
+field 2,10 City width=20
+
+[records]
+Name,City
+Ann Lee,Oslo
+Bob Ray,Rome
+Cy Dow,Oslo
+Di Fox,Oslo
+
+[macros]
+macro Pause nickname=F5
+  keys "ab"
+  user
+  keys "cd"
+  end
+macro Mark nickname=F6
+  repeat
+    keys "Z"
+  next
+  end
+macro Wrong nickname=F7
+  menu 6 1
+  end
+macro Inner
+  keys "i"
+  end
+macro Outer nickname=F8
+  keys "o"
+  call Inner
+  end
+macro Long nickname=F4
+  keys "<Tab><Tab><Tab><Tab><Tab><Tab><Tab><Tab><Tab><Tab><Tab><Tab><Tab><Tab><Tab><Tab>"
+  keys "<Tab><Tab><Tab><Tab><Tab><Tab>"
+  end
+)";
+
 // Builds app.db of `definition` in a fresh directory and runs corvanta on it with today
 // fixed at 1990-03-04; the file checks clean afterwards.
 class MacrosE2E : public ::testing::Test {
@@ -59,6 +103,71 @@ TEST_F(MacrosE2E, TheFirstF9ListsTheReadyMadeMacrosAndPlaysOne) {
             std::string::npos);
   EXPECT_EQ(CellsAt(screens[1], 2, 9, 7), "3/04/90");
   EXPECT_EQ(CellsAt(screens[1], 4, 12, 10), std::string(10, ' '));  // the window is gone
+}
+
+std::string Row(const ScreenLines& s, int row) { return CellsAt(s, row, 0, 80); }
+
+TEST_F(MacrosE2E, KeystrokesByUserPauseAndF10Resumes) {
+  const std::vector<ScreenLines> screens =
+      Run("<F2>m<Enter><F5><screen>XY<F10><screen>", kWithMacros);
+  ASSERT_EQ(screens.size(), 3u);
+  EXPECT_EQ(CellsAt(screens[0], 0, 0, 26), "Macro paused (F10: Resume)");
+  EXPECT_EQ(CellsAt(screens[0], 2, 9, 7), "abn Lee");
+  EXPECT_EQ(CellsAt(screens[1], 2, 9, 7), "abXYcde");
+  EXPECT_EQ(CellsAt(screens[1], 0, 0, 12), "F1: Help  F2");
+}
+
+TEST_F(MacrosE2E, CallsAndPlayOtherFromThePausedMenu) {
+  std::vector<ScreenLines> screens = Run("<F2>m<Enter><F8><screen>", kWithMacros);
+  ASSERT_FALSE(screens.empty());
+  EXPECT_EQ(CellsAt(screens[0], 2, 9, 7), "oin Lee");
+  // Pause plays "ab" and waits; Play other plays Inner; Pause is paused again, F10 goes on.
+  screens = Run("<F2>m<Enter><F5><F9><screen>p<Enter><screen><Down><Down><Down><Enter><screen>"
+                "<F10><screen>",
+                kWithMacros);
+  ASSERT_EQ(screens.size(), 5u);
+  EXPECT_NE(Row(screens[0], 2).find(" Macro steps "), std::string::npos);
+  EXPECT_NE(Row(screens[0], 24).find("Play other"), std::string::npos);
+  EXPECT_NE(Row(screens[1], 2).find(" Macros "), std::string::npos);
+  EXPECT_EQ(CellsAt(screens[2], 0, 0, 26), "Macro paused (F10: Resume)");
+  EXPECT_EQ(CellsAt(screens[2], 2, 9, 7), "abi Lee");
+  EXPECT_EQ(CellsAt(screens[3], 2, 9, 7), "abicdee");
+}
+
+TEST_F(MacrosE2E, RepeatForEachPageOverThreeFoundRecords) {
+  Run("<F2>f<Enter><Tab>Oslo<F10><F2>m<Enter><F6>", kWithMacros);
+  EXPECT_NE(last.err.find("beeps: 0"), std::string::npos) << last.err;
+  const ProcessResult dump = RunProcess(BuiltProgram("corvanta-dump"), {"app.db"}, dir.path());
+  size_t marked = 0;
+  for (const char* city : {"\n(5)(1)(2) = ", "\n(5)(3)(2) = ", "\n(5)(4)(2) = "}) {
+    const size_t at = dump.out.find(city);
+    ASSERT_NE(at, std::string::npos) << city;
+    const std::string line = dump.out.substr(at + 1, dump.out.find('\n', at + 1) - at - 1);
+    marked += line.find('Z') != std::string::npos;
+  }
+  EXPECT_EQ(marked, 3u) << dump.out;
+  EXPECT_NE(dump.out.find("(5)(2)(2) = \"Rome\""), std::string::npos);
+}
+
+TEST_F(MacrosE2E, AStepThatDoesNotFitPausesWithTheErrorMenu) {
+  const std::vector<ScreenLines> screens = Run("<F7><screen><Esc><screen>", kWithMacros);
+  ASSERT_EQ(screens.size(), 3u);
+  EXPECT_NE(Row(screens[0], 23).find(
+                "This step is not valid on this screen.  To resume, first press Esc."),
+            std::string::npos);
+  EXPECT_NE(Row(screens[0], 24).find("Stop playback"), std::string::npos);
+  EXPECT_NE(Row(screens[1], 23).find("To resume, display the proper screen, then press F10."
+                                     "  To stop, press F9."),
+            std::string::npos);
+  EXPECT_EQ(CellsAt(screens[1], 0, 0, 26), "Macro paused (F10: Resume)");
+  EXPECT_NE(last.err.find("beeps: 1"), std::string::npos) << last.err;
+}
+
+TEST_F(MacrosE2E, AKeyTypedDuringPlaybackBeepsAndIsLost) {
+  const std::vector<ScreenLines> screens = Run("<F2>m<Enter><F4>q<screen>", kWithMacros);
+  ASSERT_FALSE(screens.empty());
+  EXPECT_EQ(CellsAt(screens[0], 2, 9, 7), "Ann Lee");
+  EXPECT_NE(last.err.find("beeps: 1"), std::string::npos) << last.err;
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "store/store_check.h"
 #include "database/index_terms.h"
 #include "database/sort_fields.h"
+#include "database/macro_catalogue.h"
 #include "platform/faultfs.h"
 #include "support/store_fixture.h"
 
@@ -337,6 +338,54 @@ TEST(DefinitionPrinter, SortOrderRebuildsTheSameTree) {
   ASSERT_TRUE(s.OpenStoreFile(1, "/x.db"));
   ASSERT_EQ(AddSortEntry(s, 1, {SortDirection::Ascending, FieldType::Text, OneComponentKey(std::string(1, '\x01')), "Link"}),
             SortAddResult::Added);
+  s.CloseStoreFile(1);
+  ExpectRoundTrip(GetFile(w.fs, "/x.db"));
+}
+
+// Macros: the stored steps of [macros], printed back as the same lines; what [macros] cannot
+// hold (a specification step, the play stack) comes back through [raw].
+TEST(DefinitionPrinter, MacrosRebuildTheSameTree) {
+  const char kMacros[] =
+      "\n[macros]\n"
+      "macro \"Say hi\" nickname=Ctrl-H\n"
+      "  message \"Hello there\"\n"
+      "  keys a<<<enter><0x0105>\n"
+      "  menu 5 0\n"
+      "  end step=12\n"
+      "macro Pages nickname=Alt-F10\n"
+      "  repeat\n"
+      "    call \"Say hi\"\n"
+      "    keys \"\" level=3\n"
+      "  next\n"
+      "  end\n";
+  const Definition def = ParseOk(std::string(kSmall) + kMacros);
+  const std::string dump = DumpOf(def);
+  for (const char* line :
+       {"(16)(0) = 01 02\n", "(16)(1)(02 08) = 01 01\n", "(16)(1)(01 71) = 01 02\n",
+        "(16)(3)(1) = 08 02 02 01 01 00 00 00 06 53 61 79 20 68 69\n",
+        "(16)(5)(1)(00 02) = 00 04 61 00 3C 00 01 01 05 01\n",
+        "(16)(5)(1)(00 0C) = 00 02 43 01 0A 00 00\n",
+        "(16)(5)(2)(00 01) = 00 02 43 01 08 00 03 02 00 04\n",
+        "(16)(5)(2)(00 02) = 01 02 43 01 00 00 02 01 01\n",
+        "(16)(5)(2)(00 03) = 03 00\n",
+        "(16)(5)(2)(00 04) = 00 02 43 01 09 00 03 02 00 01\n"})
+    EXPECT_NE(dump.find(line), std::string::npos) << line << "\n" << dump;
+  ExpectRoundTrip(ImageOf(def));
+  std::ostringstream text;
+  std::vector<std::string> notes;
+  std::string error;
+  ASSERT_TRUE(PrintDefinition(ImageOf(def), text, notes, error)) << error;
+  EXPECT_NE(text.str().find(kMacros), std::string::npos) << text.str();
+
+  StoreWorld w;
+  PutFile(w.fs, "/x.db", ImageOf(def));
+  Store& s = *w.store;
+  ASSERT_TRUE(s.OpenStoreFile(1, "/x.db"));
+  s.StorePut(1, test::K({16, 11}) + DepthComponent(1),
+             EncodePlayFrame(PlayFrame{1, false, StepKey(2), test::K({1})}));
+  s.StorePutEmpty(1, test::K({16, 5, 2}) + StepKey(9) + '\0');
+  s.StorePut(1, test::K({16, 5, 2}) + StepKey(9) + KeyByte(2),
+             EncodeMacroStep(MacroStep{0, {1}, "", false}));
   s.CloseStoreFile(1);
   ExpectRoundTrip(GetFile(w.fs, "/x.db"));
 }

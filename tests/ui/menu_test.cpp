@@ -501,10 +501,9 @@ TEST_F(MenuTest, F9AndNicknameKeysStartMacrosOnlyWithAFileAndNoMenu) {
     ran.push_back(c);
     if (c == key::Ctrl('w')) macros.playing = true;
   };
-  macros.nextKey = [&] {
-    macros.playing = false;  // a one-key macro
-    return key::Char('m');
-  };
+  // A key counts only while the macro still plays after giving it; a macro that ends
+  // without a key leaves the reader to the keyboard.
+  macros.nextKey = [&] { return key::Char('m'); };
 
   // No file open: delivered unchanged.
   Type("<F9><Ctrl-Q>");
@@ -519,6 +518,12 @@ TEST_F(MenuTest, F9AndNicknameKeysStartMacrosOnlyWithAFileAndNoMenu) {
   EXPECT_EQ(dialog.GetKey(), key::Char(17));
   EXPECT_EQ(dialog.GetKey(), key::Char('m'));
   EXPECT_EQ(ran, (std::vector<KeyCode>{key::F9, key::Ctrl('q'), key::Ctrl('w')}));
+  macros.nextKey = [&] {
+    macros.playing = false;  // the end of the macro: no key
+    return KeyCode{0};
+  };
+  Type("x");
+  EXPECT_EQ(dialog.GetKey(), key::Char('x'));
 
   // In a menu they are delivered unchanged (and the menu ignores them).
   ran.clear();
@@ -542,10 +547,7 @@ TEST_F(MenuTest, F10ResumesAPausedMacro) {
       macros.playing = true;
     }
   };
-  macros.nextKey = [&] {
-    macros.playing = false;
-    return key::Char('r');
-  };
+  macros.nextKey = [&] { return key::Char('r'); };
   Type("<F10>z");
   EXPECT_EQ(dialog.GetKey(), key::Char('z'));  // resume failed: F10 dropped
   EXPECT_EQ(resumed, 1);

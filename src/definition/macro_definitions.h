@@ -1,0 +1,78 @@
+// The [macros] section of a definition: macros written as readable steps, read into specs,
+// put into the catalogue (16) by the builder, and taken back out of a file by the printer.
+//
+//   [macros]
+//   macro "Oslo list" nickname=F5
+//     keys "<F2>f<Enter>Oslo<F10>"   keys in the notation of key scripts, "<0x0105>" for a
+//     menu 5 2                       key without a name; a menu choice: menu, item (0: Esc)
+//     message "Found them"           the special functions by name: message, user, beep,
+//     repeat                         date, time, copy, paste, repeat, next, end, escape,
+//       keys "<Down>"                start-of-field, end-of-field; call "NAME"
+//     next
+//     end
+//
+// Steps are numbered 1, 2, ... unless a step says step=N; each gets the level of the
+// repeat blocks around it unless it says level=N. A repeat and its next name each other.
+// Macros get the identifiers 1, 2, ... in the order written.
+#pragma once
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "database/macro_catalogue.h"
+
+namespace cv {
+
+class Store;
+struct DefWord;      // definition/definition_lexer.h
+struct KeyTreeNode;  // definition/definition_tree.h
+
+struct MacroStepSpec {
+  uint16_t number = 0;
+  MacroStep step;
+  std::string callName;  // a call: the name of the macro called (resolved at the end)
+  int line = 0;
+};
+
+struct MacroSpec {
+  std::string name;
+  KeyCode nickname = 0;
+  std::vector<MacroStepSpec> steps;
+  int line = 0;
+};
+
+// Reads the statements of [macros] sections into `macros`.
+class MacroReader {
+ public:
+  explicit MacroReader(std::vector<MacroSpec>& macros) : macros_(macros) {}
+  // One statement of line `line`; the problem, or empty.
+  std::string Statement(const std::vector<DefWord>& w, int line);
+  // At the end of the definition: what is wrong (line, problem): repeats left open, calls
+  // of a macro not written.
+  std::vector<std::pair<int, std::string>> Finish();
+
+ private:
+  std::string MacroHeader(const std::vector<DefWord>& w, int line);
+  std::string Step(const std::vector<DefWord>& w, int line);
+  std::string Close(int line);
+
+  std::vector<MacroSpec>& macros_;
+  std::vector<size_t> openRepeats_;  // steps of the current macro
+  std::vector<std::pair<int, std::string>> late_;
+};
+
+// The keys of a keys step: characters, "<Name>", "<<" for "<", "<0xHHHH>".
+bool ParseMacroKeys(std::string_view text, std::vector<KeyCode>& keys, std::string& error);
+std::string MacroKeysText(const std::vector<KeyCode>& keys);
+
+// Puts the macros into the catalogue of `db`; empty, or what could not be stored.
+std::string PutMacros(Store& store, int db, const std::vector<MacroSpec>& macros);
+
+// The macros of a file's tree (the node of (16)), when every one of them can be written in
+// [macros] and gives back the same bytes; otherwise none (the keys go to [raw]).
+std::vector<MacroSpec> ExtractMacros(const KeyTreeNode* catalogue);
+void WriteMacros(const std::vector<MacroSpec>& macros, std::ostream& out);
+
+}  // namespace cv
