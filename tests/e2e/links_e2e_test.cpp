@@ -101,6 +101,21 @@ TEST_F(LinksE2E, TheSortScreenSortsByAFieldOfTheLinkedFile) {
   EXPECT_EQ(Trimmed(Cells(screens[3], 5)), "Bob");
 }
 
+TEST_F(LinksE2E, TheFieldPickerGoesBackToTheBaseFileAndALinkedSortFieldKeepsItsName) {
+  // Lookup, F2 there (menu 58), "Return to base file"; Lookup again and the customer's Name,
+  // ascending; the same field again is refused; after reopening, the list names it.
+  const auto screens = Run("<F2>S<Enter><F2><Enter><F2><screen><Right><Enter><screen>"
+                           "<F2><Enter><Down><Down><Enter><Enter><F2><Enter><Down><Down><Enter>"
+                           "<screen><Esc><Esc><Esc>");
+  ASSERT_GE(screens.size(), 3u);
+  EXPECT_EQ(Trimmed(RowCells(screens[0], 24)), Cp437("  ■ Lookup  _ Return to base file"));
+  EXPECT_EQ(CellsAt(screens[1], 15, 10, 6), "Amount");  // the base file's fields again
+  EXPECT_EQ(RuleMessage(screens[2]), "This field is already in the sort order.  Choose another.");
+  const auto again = Run("<F2>S<Enter><screen><Esc>");
+  ASSERT_GE(again.size(), 1u);
+  EXPECT_EQ(CellsAt(again[0], 5, 12, 13), Cp437("Customer»Name"));
+}
+
 TEST_F(LinksE2E, AMissingLookupFileIsAskedAboutOnceAndEscLeavesItsItemsEmpty) {
   dir.MakeDir("other");
   ASSERT_EQ(RunProcess("/bin/mv", {"customer.db", "other/customer.db"}, dir.path()).status, 0);
