@@ -3,6 +3,7 @@
 // rather than played for ever.
 #include <gtest/gtest.h>
 
+#include "database/layout_model.h"
 #include "database/macro_catalogue.h"
 #include "screens/macro_playback.h"
 #include "support/fake_console.h"
@@ -173,6 +174,79 @@ TEST_F(MacroPlaybackTest, MenuAnswers) {
   EXPECT_TRUE(player.Paused());
   player.StopMacros();
   EXPECT_FALSE(player.Paused());
+}
+
+// Makes step `n` of macro `k` a specification step of `kind` recording the entries given.
+void PutSpecification(Store& s, const MacroKey& k, uint16_t n, SpecificationKind kind,
+                      const std::vector<std::pair<std::string, std::string>>& recorded) {
+  const std::string step = K({16, 5}) + k + StepKey(n);
+  s.StorePutEmpty(1, step + '\0');
+  MacroStep kindStep;
+  kindStep.keys = {static_cast<KeyCode>(kind)};
+  s.StorePut(1, step + KeyByte(2), EncodeMacroStep(kindStep));
+  s.StorePutEmpty(1, step + KeyByte(5) + '\0');
+  for (const auto& [key, value] : recorded) s.StorePut(1, step + KeyByte(5) + key, value);
+}
+
+TEST_F(MacroPlaybackTest, SpecificationStepsReplaceTheScreensOwn) {
+  Store& s = *w.store;
+  const MacroKey k = Add({Keys("a"), Keys("placeholder"), Keys("b"), End()});
+  PutSpecification(s, k, 2, SpecificationKind::SortOrder, {{K({1}), "first"}, {K({2}), "second"}});
+  s.StorePut(1, K({14, 0}), "counter");
+  s.StorePut(1, K({14, 7}), "old");
+  const int order = s.OpenSubtree(1, K({14}));
+  ASSERT_GE(order, 0);
+  player.RunNicknameKey(key::F9);
+  ASSERT_TRUE(player.StartPlayback(k));
+  player.RestoreSpecification(SpecificationKind::SortOrder, order);  // a key step: no change
+  EXPECT_EQ(s.StoreValue(1, K({14, 7})), "old");
+  EXPECT_EQ(player.NextKey(), 'a');
+  player.RestoreSpecification(SpecificationKind::SortOrder, order);
+  EXPECT_TRUE(player.Playing());
+  EXPECT_FALSE(s.StoreHas(1, K({14, 0})));
+  EXPECT_FALSE(s.StoreHas(1, K({14, 7})));
+  EXPECT_EQ(s.StoreValue(1, K({14, 1})), "first");
+  EXPECT_EQ(s.StoreValue(1, K({14, 2})), "second");
+  EXPECT_EQ(player.NextKey(), 'b');
+  s.CloseSlot(order);
+
+  // A step of another kind pauses the macro at it.
+  const MacroKey other = Add({Keys("x"), End()});
+  PutSpecification(s, other, 2, SpecificationKind::FindPattern, {{K({1}), "p"}});
+  player.StopMacros();
+  ASSERT_TRUE(player.StartPlayback(other));
+  EXPECT_EQ(player.NextKey(), 'x');
+  const int finds = s.CreateSubtree(1, K({6}) + '\0');
+  player.RestoreSpecification(SpecificationKind::SortOrder, finds);
+  EXPECT_TRUE(player.Paused());
+  EXPECT_NE(Message().find(kInvalidStepMessage), std::string::npos);
+  s.CloseSlot(finds);
+  player.StopMacros();
+  EXPECT_EQ(s.poolCount(), 0);
+}
+
+TEST_F(MacroPlaybackTest, ARecordedLayoutChoice) {
+  Store& s = *w.store;
+  s.StorePutEmpty(1, LayoutPath(3) + '\0');
+  const MacroKey k = Add({Keys("a"), Keys("placeholder"), Keys("b"), Keys("placeholder"), End()});
+  PutSpecification(s, k, 2, SpecificationKind::LayoutChoice, {{KeyByte(5), KeyByte(3)}});
+  PutSpecification(s, k, 4, SpecificationKind::LayoutChoice, {{KeyByte(5), KeyByte(9)}});
+  player.RunNicknameKey(key::F9);
+  ASSERT_TRUE(player.StartPlayback(k));
+  uint8_t layout = 1;
+  player.LayoutChoice(layout);  // a key step: the choice stands
+  EXPECT_EQ(layout, 1);
+  EXPECT_EQ(player.NextKey(), 'a');
+  player.LayoutChoice(layout);
+  EXPECT_EQ(layout, 3);
+  EXPECT_EQ(player.NextKey(), 'b');
+  player.LayoutChoice(layout);  // layout 9 is gone
+  EXPECT_EQ(layout, 3);
+  EXPECT_TRUE(player.Paused());
+  EXPECT_NE(Message().find(kLayoutGoneMessage), std::string::npos);
+  EXPECT_FALSE(s.StoreHas(1, KeyByte(254)));  // the scratch group is gone
+  player.StopMacros();
+  EXPECT_EQ(s.poolCount(), 0);
 }
 
 TEST_F(MacroPlaybackTest, KeyTypedDuringPlaybackBeepsAndIsLost) {
