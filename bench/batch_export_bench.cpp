@@ -7,6 +7,8 @@
 //                  FTS5 table over the text fields
 //   Sqlite3Import  sqlite3's own `.import --csv` of ToolCsv's csv into a new database (the
 //                  table alone, no index)
+//   Sqlite3ImportIndexed  the same, then the indexes and the FTS5 table ToolSqlite makes:
+//                  the same database made by sqlite3
 // Each iteration writes its file afresh.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -68,10 +70,33 @@ void BM_Sqlite_Sqlite3Import(benchmark::State& state) {
   for (auto _ : state) Run(command);
 }
 
+// The indexes and the full-text table of ToolSqlite, as SQL over the imported table r.
+std::string IndexStatements() {
+  std::string sql;
+  for (const std::string& f : kFields) sql += "CREATE INDEX r_" + f + " ON r(" + f + ");\n";
+  sql += "CREATE VIRTUAL TABLE r_fts USING fts5(name, city, state, zip, time, note, category, "
+         "content='r', content_rowid=rowid);\n"
+         "INSERT INTO r_fts(r_fts) VALUES('rebuild');\n";
+  return sql;
+}
+
+void BM_Sqlite_Sqlite3ImportIndexed(benchmark::State& state) {
+  Run(Tool() + " " + In("records.db") + " --format csv -o " + In("import.csv"));
+  const std::string script = W().dir + "/import.sql";
+  FILE* f = std::fopen(script.c_str(), "w");
+  if (!f) Fail("cannot write " + script);
+  std::fprintf(f, ".import --csv %s/import.csv r\n%s", W().dir.c_str(), IndexStatements().c_str());
+  std::fclose(f);
+  const std::string command = "rm -f " + In("indexed.sqlite") + " && sqlite3 " +
+                              In("indexed.sqlite") + " < '" + script + "'";
+  for (auto _ : state) Run(command);
+}
+
 BENCHMARK(BM_Csv_Tool)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Csv_Sqlite3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sqlite_Tool)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sqlite_Sqlite3Import)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Sqlite_Sqlite3ImportIndexed)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

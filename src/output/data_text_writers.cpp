@@ -25,7 +25,9 @@ bool IsJsonNumber(std::string_view t) {
 }
 
 void AppendCsvField(std::string& out, std::string_view text) {
-  if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
+  bool quoted = false;
+  for (char c : text) quoted = quoted || c == ',' || c == '"' || c == '\r' || c == '\n';
+  if (!quoted) {
     out += text;
     return;
   }
@@ -35,6 +37,19 @@ void AppendCsvField(std::string& out, std::string_view text) {
     out += c;
   }
   out += '"';
+}
+
+// CP437 to UTF-8, runs of printable ASCII (which both share) appended whole.
+void AppendUtf8Text(std::string& out, std::string_view cp437) {
+  size_t run = 0;
+  for (size_t i = 0; i < cp437.size(); ++i) {
+    const auto c = static_cast<unsigned char>(cp437[i]);
+    if (c >= 0x20 && c < 0x7F) continue;
+    out.append(cp437, run, i - run);
+    AppendUtf8(out, Cp437ToUnicode(c));
+    run = i + 1;
+  }
+  out.append(cp437, run, cp437.size() - run);
 }
 
 class CsvWriter final : public ExportWriter {
@@ -51,7 +66,9 @@ class CsvWriter final : public ExportWriter {
   void Record(const std::vector<FieldText>& values, std::string& out) override {
     for (size_t i = 0; i < fields_.size(); ++i) {
       if (i > 0) out += ',';
-      AppendCsvField(out, ColumnText(fields_[i], values[i], options_));
+      cell_.clear();
+      AppendColumnText(cell_, fields_[i], values[i], options_);
+      AppendCsvField(out, cell_);
     }
     out += "\r\n";
   }
@@ -60,6 +77,7 @@ class CsvWriter final : public ExportWriter {
   std::vector<ExportField> fields_;
   std::vector<std::string> names_;
   DataTextOptions options_;
+  std::string cell_;
 };
 
 class JsonLinesWriter final : public ExportWriter {
@@ -78,10 +96,11 @@ class JsonLinesWriter final : public ExportWriter {
     for (size_t i = 0; i < fields_.size(); ++i) {
       if (i > 0) out += ',';
       out += keys_[i];
-      const std::string text = ColumnText(fields_[i], values[i], options_);
-      if (text.empty()) out += "null";
-      else if (numbers_[i] && IsJsonNumber(text)) out += text;
-      else AppendJsonString(out, text);
+      text_.clear();
+      AppendColumnText(text_, fields_[i], values[i], options_);
+      if (text_.empty()) out += "null";
+      else if (numbers_[i] && IsJsonNumber(text_)) out += text_;
+      else AppendJsonString(out, text_);
     }
     out += "}\n";
   }
@@ -91,6 +110,7 @@ class JsonLinesWriter final : public ExportWriter {
   std::vector<std::string> keys_;
   std::vector<bool> numbers_;
   DataTextOptions options_;
+  std::string text_;
 };
 
 }  // namespace
@@ -113,10 +133,10 @@ bool IsNumberColumn(const ExportTable& table, size_t i) {
   return i < table.types.size() ? IsNumberResult(table.types[i]) : table.fields[i].isNumber();
 }
 
-std::string ColumnText(const ExportField& field, const FieldText& value,
-                       const DataTextOptions& options) {
-  if (field.isNumber() && !options.raw) return ExportNumberText(field, value.text);
-  return Cp437ToUtf8(value.text);
+void AppendColumnText(std::string& out, const ExportField& field, const FieldText& value,
+                      const DataTextOptions& options) {
+  if (field.isNumber() && !options.raw) out += ExportNumberText(field, value.text);
+  else AppendUtf8Text(out, value.text);
 }
 
 void AppendJsonString(std::string& out, std::string_view text) {

@@ -33,9 +33,9 @@ std::vector<std::string> ColumnNames(const ExportTable& table);
 // the exported type).
 bool IsNumberColumn(const ExportTable& table, size_t i);
 
-// The text of field `field`'s value in the batch formats, in UTF-8.
-std::string ColumnText(const ExportField& field, const FieldText& value,
-                       const DataTextOptions& options);
+// Appends the text of field `field`'s value in the batch formats, in UTF-8.
+void AppendColumnText(std::string& out, const ExportField& field, const FieldText& value,
+                      const DataTextOptions& options);
 
 std::unique_ptr<ExportWriter> MakeCsvWriter(const ExportTable& table,
                                             const DataTextOptions& options);

@@ -47,6 +47,7 @@ bool SqliteExport::Exec(const std::string& sql) {
 
 bool SqliteExport::Begin(const ExportTable& table) {
   fields_ = table.fields;
+  texts_.assign(fields_.size(), std::string());
   for (size_t i = 0; i < fields_.size(); ++i)
     types_.push_back(i < table.types.size() ? table.types[i] : fields_[i].type);
   columns_ = ColumnNames(table);
@@ -76,11 +77,13 @@ bool SqliteExport::Begin(const ExportTable& table) {
 
 bool SqliteExport::Record(const std::vector<FieldText>& values) {
   for (size_t i = 0; i < fields_.size(); ++i) {
-    const std::string text = ColumnText(fields_[i], values[i], options_);
+    std::string& text = texts_[i];
+    text.clear();
+    AppendColumnText(text, fields_[i], values[i], options_);
     const int column = static_cast<int>(i) + 1;
     if (text.empty()) sqlite3_bind_null(insert_, column);
     else sqlite3_bind_text(insert_, column, text.data(), static_cast<int>(text.size()),
-                           SQLITE_TRANSIENT);
+                           SQLITE_STATIC);
   }
   const int rc = sqlite3_step(insert_);
   sqlite3_reset(insert_);

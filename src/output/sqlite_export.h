@@ -48,6 +48,7 @@ class SqliteExport final : public RecordDestination {
   std::vector<ExportField> fields_;
   std::vector<FieldType> types_;  // as defined
   std::vector<std::string> columns_;
+  std::vector<std::string> texts_;  // the values bound to the insert, until it has run
   sqlite3* db_ = nullptr;
   sqlite3_stmt* insert_ = nullptr;
   std::string error_;

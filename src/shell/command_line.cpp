@@ -5,7 +5,8 @@
 namespace cv {
 
 std::string UsageText() {
-  return "usage: corvanta [--keys SCRIPT | --keys-file PATH] [--screen-out PATH] [FILE]\n";
+  return "usage: corvanta [--keys SCRIPT | --keys-file PATH] [--screen-out PATH] [FILE]\n"
+         "exit: 0 done, 1 failed (the reason on stderr), 2 bad usage or key script\n";
 }
 
 bool ParseCommandLine(const std::vector<std::string>& args, CommandLine& out,

@@ -11,7 +11,9 @@ namespace {
 constexpr const char* kUsage =
     "usage: corvanta-dump FILE.db          print the key tree, one key per line\n"
     "       corvanta-dump --check FILE.db  list every structural problem (exit 1 if any)\n"
-    "       corvanta-dump --definition FILE.db  print the file as a definition\n";
+    "       corvanta-dump --definition FILE.db  print the file as a definition\n"
+    "exit: 0 done, 1 the file is damaged (the problems on stderr or, with --check, stdout),\n"
+    "      2 bad usage or the file cannot be read\n";
 
 }  // namespace
 

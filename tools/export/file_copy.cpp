@@ -8,9 +8,11 @@
 
 namespace cv::tools {
 
-bool CopyIntoMemory(const std::string& path, MemoryFileSystem& memory, std::string& error) {
-  PosixFileSystem fs;
-  std::unique_ptr<FileHandle> file;
+namespace {
+
+// Opens `path` for reading when CheckReadable would pass.
+bool OpenReadable(PosixFileSystem& fs, const std::string& path, std::unique_ptr<FileHandle>& file,
+                  std::string& error) {
   const IoStatus s = fs.Open(path, OpenMode::ReadOnly, file);
   if (s != IoStatus::Ok) {
     error = path + ": " + WhyNotOpened(s);
@@ -25,6 +27,21 @@ bool CopyIntoMemory(const std::string& path, MemoryFileSystem& memory, std::stri
                    "with corvanta once to roll the change back";
     return false;
   }
+  return true;
+}
+
+}  // namespace
+
+bool CheckReadable(const std::string& path, std::string& error) {
+  PosixFileSystem fs;
+  std::unique_ptr<FileHandle> file;
+  return OpenReadable(fs, path, file, error);
+}
+
+bool CopyIntoMemory(const std::string& path, MemoryFileSystem& memory, std::string& error) {
+  PosixFileSystem fs;
+  std::unique_ptr<FileHandle> file;
+  if (!OpenReadable(fs, path, file, error)) return false;
   uint64_t size = 0;
   size_t got = 0;
   std::string bytes;

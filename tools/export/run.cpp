@@ -8,6 +8,7 @@
 #include <memory>
 #include <set>
 #include <string_view>
+#include <utility>
 
 #include "../common/formats.h"
 #include "../common/io_status_text.h"
@@ -24,6 +25,7 @@
 #include "output/stream_destination.h"
 #include "platform/clock.h"
 #include "platform/critical.h"
+#include "platform/posixfs.h"
 #include "../common/progress_bar.h"
 #include "store/block_file.h"
 #include "store/page_format.h"
@@ -65,11 +67,15 @@ std::FILE* OpenOut(const std::string& out) {
 
 class Exporter {
  public:
-  Exporter(const ExportOptions& o, Store& store, BlockIo& io, MemoryFileSystem& memory)
-      : o_(o), store_(store), io_(io), memory_(memory) {}
+  // `path`: the database to open, in `io`'s file system; `inPlace`: it is the file itself,
+  // opened read only.
+  Exporter(const ExportOptions& o, Store& store, BlockIo& io, MemoryFileSystem& memory,
+           std::string path, bool inPlace)
+      : o_(o), store_(store), io_(io), memory_(memory), path_(std::move(path)),
+        inPlace_(inPlace) {}
 
   int Run() {
-    if (!OpenDatabase(store_, kDb, kCopyPath)) return Fail(o_.file + ": " + WhyNotOpened(store_.fileError()));
+    if (!OpenDatabase(store_, kDb, path_, !inPlace_)) return Fail(o_.file + ": " + WhyNotOpened(store_.fileError()));
     LayoutId layout = static_cast<LayoutId>(o_.layout);
     const std::vector<LayoutId> layouts = ListLayouts(store_, kDb);
     if (layout == 0) layout = StoredLayoutChoice(store_, kDb, settings::OutputLayout);
@@ -162,21 +168,29 @@ class Exporter {
   Store& store_;
   BlockIo& io_;
   MemoryFileSystem& memory_;
+  std::string path_;
+  bool inPlace_;
 };
 
 }  // namespace
 
 int RunExport(const ExportOptions& options) {
+  // Find and Sort write into the file (and the own format is made in memory): those work on a
+  // copy; a plain export reads the file where it lies.
+  const bool inPlace =
+      options.requests.empty() && options.sorts.empty() && options.format != "corvanta";
   MemoryFileSystem memory;
+  PosixFileSystem disk;
   std::string error;
-  if (!CopyIntoMemory(options.file, memory, error)) return Fail(error);
+  if (inPlace ? !CheckReadable(options.file, error) : !CopyIntoMemory(options.file, memory, error))
+    return Fail(error);
   CriticalFlags flags;
   CancellingCriticalHandler handler;
-  BlockIo io(memory, flags, handler);
+  BlockIo io(inPlace ? static_cast<FileSystem&>(disk) : memory, flags, handler);
   ThrowingStoreEvents events;
   try {
     Store store(io, events, kCachePages);
-    Exporter exporter(options, store, io, memory);
+    Exporter exporter(options, store, io, memory, inPlace ? options.file : kCopyPath, inPlace);
     return exporter.Run();
   } catch (const StoreReportError& e) {
     return Fail(options.file + ": the file is damaged: " + e.what());

@@ -8,7 +8,8 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: corvanta-make DEFINITION OUT.db         build from a definition\n"
-    "       corvanta-make --from-dump DUMP OUT.db   build the key tree of a dump\n";
+    "       corvanta-make --from-dump DUMP OUT.db   build the key tree of a dump\n"
+    "exit: 0 done, 1 failed (the reason on stderr), 2 bad usage\n";
 
 }  // namespace
 
