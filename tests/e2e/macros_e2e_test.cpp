@@ -105,6 +105,58 @@ TEST_F(MacrosE2E, TheFirstF9ListsTheReadyMadeMacrosAndPlaysOne) {
   EXPECT_EQ(CellsAt(screens[1], 4, 12, 10), std::string(10, ' '));  // the window is gone
 }
 
+// A macro that finds, sorts and prints through the menus, as a user would.
+const char kReport[] = R"([fields]
+Name    text
+State   text
+Amount  number
+Total   summary  total=Amount
+
+[layout 1]
+field 1,1  Name   width=5 attr=3
+field 1,7  State  width=2 attr=3
+text  2,1  "Total"
+field 2,7  Total  width=4 attr=3
+partition 1 body
+partition 2 sub-summary sort=State
+
+[records]
+Name,State,Amount
+Ann,TX,5
+Bob,CA,12
+Cid,TX,7
+Dee,CA,3
+
+[macros]
+macro Report nickname=F5
+  menu 5 1
+  keys "<Tab>TX<F10>"
+  menu 5 5
+  keys "<Down><Enter>"
+  menu 15 1
+  keys "<Esc>"
+  menu 14 1
+  menu 5 6
+  menu 16 1
+  keys "<Enter><Del><Del><Del><Del><Del><Del><Del><Del><Del><Del><Del><Del><Del><Del>macro<Enter>"
+  menu 17 1
+  end
+)";
+
+TEST_F(MacrosE2E, AMacroThatFindsSortsAndPrintsWritesWhatTheKeysByHandWrite) {
+  Run("<F2>f<Enter><Tab>TX<F10><F2>S<Enter><Down><Enter><Enter><Esc><F2><Enter><F2>O<Enter>"
+      "<F2><Enter><Enter><Del><Del><Del><Del><Del><Del><Del><Del><Del><Del><Del><Del><Del><Del>"
+      "hand<Enter><F2><Enter>",
+      kReport);
+  Run("<F5>", kReport);
+  EXPECT_NE(last.err.find("beeps: 0"), std::string::npos) << last.err;
+  std::string byHand, byMacro;
+  ASSERT_TRUE(dir.ReadFile("hand.prn", byHand));
+  ASSERT_TRUE(dir.ReadFile("macro.prn", byMacro));
+  EXPECT_EQ(byMacro, byHand);
+  EXPECT_EQ(byMacro, "Ann   TX\r\nCid   TX\r\nTotal 12 \r\n\x0c");
+}
+
 std::string Row(const ScreenLines& s, int row) { return CellsAt(s, row, 0, 80); }
 
 TEST_F(MacrosE2E, KeystrokesByUserPauseAndF10Resumes) {
