@@ -210,27 +210,36 @@ IoStatus Journal::Begin(FileHandle& db) {
   std::array<uint8_t, kJournalBlock> first{};
   size_t got = 0;
   if (IoStatus st = db.ReadAt(0, first.data(), first.size(), got); st != IoStatus::Ok) return st;
-  const uint32_t salt = NewSalt();
-  std::unique_ptr<FileHandle> journal;
-  IoStatus st = fs_.Open(path_, OpenMode::Create, journal);
-  if (st != IoStatus::Ok) return st;
-  const auto header =
-      EncodeJournalHeader(JournalHeader{salt, size, FirstBlockCrc(first.data(), size)});
-  st = journal->WriteAt(0, header.data(), header.size());
-  if (st == IoStatus::Ok) st = journal->Sync();
-  if (st == IoStatus::Ok) st = fs_.SyncDir(dir_);
-  if (st != IoStatus::Ok) {
-    // The file has not changed: a journal left behind is harmless, but tidy up.
-    journal.reset();
-    fs_.Remove(path_);
-    return st;
+  if (!journal_) {
+    // Made empty, so that no bytes of an older file's entries lie in it; its directory
+    // entry is synced with the first header.
+    if (IoStatus st = fs_.Open(path_, OpenMode::Create, journal_); st != IoStatus::Ok) return st;
+    dirSynced_ = false;
+    salt_ = NewSalt();
+  } else {
+    // Entries of earlier transactions stay in the file past the new ones: each
+    // transaction of this file's journal has a salt of its own, so none of them passes.
+    ++salt_;
   }
-  ++journalSyncs_;
-  journal_ = std::move(journal);
+  header_ = EncodeJournalHeader(JournalHeader{salt_, size, FirstBlockCrc(first.data(), size)});
+  headerSynced_ = false;
   active_ = true;
-  salt_ = salt;
   journalEnd_ = kJournalHeaderSize;
   journaled_.clear();
+  return IoStatus::Ok;
+}
+
+IoStatus Journal::WriteHeaderWith(const std::vector<uint8_t>& entries) {
+  if (!journal_) return IoStatus::IoError;  // a rollback failed: nothing more may change
+  std::vector<uint8_t> bytes(header_.begin(), header_.end());
+  bytes.insert(bytes.end(), entries.begin(), entries.end());
+  IoStatus st = journal_->WriteAt(0, bytes.data(), bytes.size());
+  if (st == IoStatus::Ok) st = journal_->Sync();
+  if (st == IoStatus::Ok && !dirSynced_) st = fs_.SyncDir(dir_);
+  if (st != IoStatus::Ok) return st;  // the file has not changed: written again next time
+  dirSynced_ = true;
+  headerSynced_ = true;
+  ++journalSyncs_;
   return IoStatus::Ok;
 }
 
@@ -256,7 +265,8 @@ IoStatus Journal::Write(FileHandle& db, uint32_t block, const uint8_t* data) {
     if (pending_.size() >= limit_) return FlushPending(db);
     return IoStatus::Ok;
   }
-  const IoStatus st = db.WriteAt(offset, data, kJournalBlock);
+  IoStatus st = headerSynced_ ? IoStatus::Ok : WriteHeaderWith({});
+  if (st == IoStatus::Ok) st = db.WriteAt(offset, data, kJournalBlock);
   if (st == IoStatus::Ok) {
     pending_.erase(block);  // an older copy waiting for a retry is out of date now
     fileLength_ = std::max(fileLength_, offset + kJournalBlock);
@@ -292,12 +302,17 @@ IoStatus Journal::FlushPending(FileHandle& db) {
     Put32(e + 4, EntryCrc(salt_, block, e + 8));
     added.push_back(block);
   }
-  if (!entries.empty()) {
+  if (!headerSynced_) {
+    // The header goes with the first batch, in one write and one sync.
+    if (IoStatus st = WriteHeaderWith(entries); st != IoStatus::Ok) return st;
+  } else if (!entries.empty()) {
     if (!journal_) return IoStatus::IoError;  // a rollback failed: nothing more may change
     IoStatus st = journal_->WriteAt(journalEnd_, entries.data(), entries.size());
     if (st == IoStatus::Ok) st = journal_->Sync();
     if (st != IoStatus::Ok) return st;  // written again at the same place next time
     ++journalSyncs_;
+  }
+  if (!entries.empty()) {
     journalEnd_ += entries.size();
     for (uint32_t block : added) {
       if (journaled_.size() <= block) journaled_.resize(block + 1, false);
@@ -323,28 +338,42 @@ IoStatus Journal::Commit(FileHandle& db) {
   if (!journal_) return IoStatus::IoError;  // a rollback failed: there is nothing to commit
   if (IoStatus st = FlushPending(db); st != IoStatus::Ok) return st;
   if (IoStatus st = db.Sync(); st != IoStatus::Ok) return st;
-  // The file is durable: from here the journal may go.
-  IoStatus st = fs_.Remove(path_);
-  if (st != IoStatus::Ok && st != IoStatus::NotFound) {
-    // It cannot be removed: a header that does not hold makes it void just as well.
+  // The file is durable: from here the journal may go. It stays for the next transaction
+  // with a header that does not hold, which voids it just as removing it would (and costs
+  // one sync instead of a removal and a directory sync, and the next transaction's
+  // creation and directory sync).
+  if (headerSynced_) {
     const std::array<uint8_t, kJournalHeaderSize> blank{};
-    IoStatus wst = journal_->WriteAt(0, blank.data(), blank.size());
-    if (wst == IoStatus::Ok) wst = journal_->Sync();
-    if (wst != IoStatus::Ok) return st;
+    IoStatus st = journal_->WriteAt(0, blank.data(), blank.size());
+    if (st == IoStatus::Ok) st = journal_->Sync();
+    if (st != IoStatus::Ok) {
+      // Not durable, so the commit failed: the header is put back, and the next open
+      // rolls the file back just as after any other failed commit.
+      journal_->WriteAt(0, header_.data(), header_.size());
+      return st;
+    }
   }
-  journal_.reset();
   active_ = false;
+  headerSynced_ = false;
   journaled_.clear();
-  return fs_.SyncDir(dir_);
+  return IoStatus::Ok;
 }
 
 IoStatus Journal::Abandon(FileHandle& db) {
   pending_.clear();
-  if (!active_) return IoStatus::Ok;
+  if (!active_) {
+    // Committed: the voided journal is removed. One left by a crash is removed at the
+    // next open, so the directory need not be synced.
+    if (!journal_) return IoStatus::Ok;
+    journal_.reset();
+    const IoStatus st = fs_.Remove(path_);
+    return st == IoStatus::NotFound ? IoStatus::Ok : st;
+  }
   journal_.reset();
   IoStatus st = RollBackJournal(fs_, dbPath_, db);
   if (st == IoStatus::Ok) {
     active_ = false;
+    headerSynced_ = false;
     lost_ = false;
     journaled_.clear();
   }

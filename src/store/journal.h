@@ -5,7 +5,9 @@
 // undone. Before a block that existed at the last commit is overwritten for the first time,
 // its original bytes are in the journal (the file's path with "-journal" added, a name
 // that DOS naming rules cannot produce) and the journal is on the disk. A commit writes
-// every pending block, syncs the file and removes the journal. A journal found when the
+// every pending block, syncs the file and voids the journal's header (zeros, synced); the
+// journal file stays for the next transaction, which writes its header and entries over
+// it, and is removed when the file is closed. A journal found when the
 // file is opened means that the program stopped between two commits: the file is rolled
 // back to its last commit before anything reads it.
 //
@@ -26,11 +28,15 @@
 //     8 512  the block as it was at the last commit (zero-padded past the end of the file)
 //
 // Ordering rules that make rollback sound:
-//   1. the header and the journal's directory entry are synced before the file changes for
-//      the first time after a commit;
+//   1. the header (and, the first time, the journal's directory entry) is synced before
+//      the file changes for the first time after a commit; with the first batch of
+//      entries when that batch comes first;
 //   2. an entry is synced before its block is overwritten; blocks at or past the committed
 //      length are not journaled (rollback truncates them away);
-//   3. a commit syncs the file before it removes the journal (and syncs the directory).
+//   3. a commit syncs the file before it voids the header; the commit has succeeded only
+//      once the voided header is synced.
+// Each transaction of one journal file has its own salt (one more than the last), so the
+// entries of earlier transactions left past the current ones never pass.
 // Rollback applies every entry whose checksum holds, truncates the file to the committed
 // length, syncs it and removes the journal. A journal whose header does not hold (too
 // short, wrong magic, wrong checksum) is removed without being applied: by rule 1 no block
@@ -127,7 +133,12 @@ class Journal {
  private:
   using Block = std::array<uint8_t, kJournalBlock>;
 
+  // Starts a transaction: the file's committed length and first block learned, the
+  // journal opened (made the first time) and its header made, not yet written.
   IoStatus Begin(FileHandle& db);
+  // Writes the header and `entries` after it from the journal's start and syncs them (the
+  // directory too the first time): before the file changes for the first time.
+  IoStatus WriteHeaderWith(const std::vector<uint8_t>& entries);
   IoStatus FlushPending(FileHandle& db);
   void Stash(uint32_t block, const uint8_t* data);
   bool Journaled(uint32_t block) const {
@@ -143,6 +154,9 @@ class Journal {
   bool active_ = false;
   bool sizeKnown_ = false;  // Begin learned the file's length
   bool lost_ = false;       // a block was not kept: no commit until a rollback
+  bool headerSynced_ = false;  // this transaction's header is on the disk
+  bool dirSynced_ = false;     // the journal's directory entry is on the disk
+  std::array<uint8_t, kJournalHeaderSize> header_{};
   uint32_t salt_ = 0;
   uint64_t committedLength_ = 0;
   uint64_t fileLength_ = 0;    // the file's length as this journal has made it

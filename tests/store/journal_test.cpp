@@ -144,7 +144,14 @@ class JournalWorld : public ::testing::Test {
     std::string s;
     return mem_.GetFile(path, s) ? s : "<missing>";
   }
-  bool JournalThere() { return mem_.Kind(kJournal) != EntryKind::None; }
+  // A journal that the next open would act on: a commit leaves the file beside the
+  // database with a header that does not hold, and a close removes it.
+  bool JournalThere() {
+    std::string j;
+    JournalHeader h;
+    return mem_.GetFile(kJournal, j) &&
+           DecodeJournalHeader(reinterpret_cast<const uint8_t*>(j.data()), j.size(), h);
+  }
 
   // Opens the file as the next program would and gives back what it holds.
   std::string Reopened() {
@@ -370,13 +377,37 @@ TEST_F(JournalWorld, EachBlockIsJournaledOnceAndSyncsComeInBatches) {
   // Blocks 1-4 filled the buffer once (one sync for their originals); 5 and 6 are still
   // pending and not journaled; rewrites of journaled blocks add nothing.
   EXPECT_EQ(Disk(kJournal).size(), kJournalHeaderSize + 4 * kJournalEntrySize);
-  EXPECT_EQ(p.file->journal->journalSyncs(), 2u);  // header, one batch
+  EXPECT_EQ(p.file->journal->journalSyncs(), 1u);  // the header with the first batch
   // Added blocks are written at once, without an entry.
   ASSERT_TRUE(p.io.WriteBlock(*p.file, 7, x.data()));
   EXPECT_EQ(Disk().size(), 7u * kBlockSize);
   EXPECT_EQ(Disk(kJournal).size(), kJournalHeaderSize + 4 * kJournalEntrySize);
   p.io.CommitBlockFile(*p.file);
   EXPECT_EQ(Disk(), Blocks({'2', '2', '2', '2', '2', '2', '2'}));
+}
+
+// A commit keeps the journal file and voids its header; the next transaction writes its
+// own header and entries over it. Entries of the earlier transaction left past the new
+// ones must not be applied when the later one is rolled back.
+TEST_F(JournalWorld, ACommitVoidsTheJournalAndTheNextTransactionReusesIt) {
+  std::array<uint8_t, kBlockSize> x;
+  {
+    Program p(faults_, cancel_, /*pendingPages=*/1);
+    ASSERT_TRUE(p.io.OpenDatabaseFile(*p.file, kDb));
+    x.fill('X');
+    for (uint32_t b : {2u, 3u, 4u}) ASSERT_TRUE(p.io.WriteBlock(*p.file, b, x.data()));
+    p.io.CommitBlockFile(*p.file);
+    ASSERT_EQ(p.file->status, BlockOk);
+    const std::string j = Disk(kJournal);
+    ASSERT_EQ(j.size(), kJournalHeaderSize + 3 * kJournalEntrySize) << "kept";
+    EXPECT_EQ(j.substr(0, kJournalHeaderSize), std::string(kJournalHeaderSize, '\0'));
+    x.fill('Y');
+    ASSERT_TRUE(p.io.WriteBlock(*p.file, 5, x.data()));
+    EXPECT_TRUE(JournalThere());
+    // The program stops here, without a commit or a close.
+  }
+  EXPECT_EQ(Reopened(), Blocks({'a', 'X', 'X', 'X', 'e', 'f'}));
+  EXPECT_EQ(Disk(kJournal), "<missing>");
 }
 
 TEST_F(JournalWorld, ClosingWithoutACommitRollsBack) {
@@ -548,9 +579,11 @@ TEST_F(JournalWorld, ABlockWhoseWriteFailedIsWrittenByTheCommit) {
       {"a failed write, then a good one",
        {{7, 'X', 0}, {7, 'Y', 1}, {7, 'Z', 0}},
        Blocks({'a', 'b', 'c', 'd', 'e', 'f', 'Z'})},
-      // The journal's header could not be written: the block waits for the commit, which
-      // starts the journal again.
-      {"the journal could not be started", {{3, 'X', 1}}, Blocks({'a', 'b', 'X', 'd', 'e', 'f'})},
+      // The journal's header, written with the first batch, could not be written: both
+      // blocks wait for the commit, which writes the header again.
+      {"the journal could not be started",
+       {{3, 'X', 0}, {5, 'Y', 1}},
+       Blocks({'a', 'b', 'X', 'd', 'Y', 'f'})},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -784,8 +817,8 @@ TEST(LinkedDatabase, TheJournalAndTheLockFollowTheLink) {
     EXPECT_EQ(second.file->status, BlockLocked);
     first.io.CommitBlockFile(*first.file);
     EXPECT_EQ(first.file->status, BlockOk);
-    EXPECT_EQ(fs.Kind("real/t.db-journal"), EntryKind::None);
     first.io.CloseBlockFile(*first.file);
+    EXPECT_EQ(fs.Kind("real/t.db-journal"), EntryKind::None);
   }
   EXPECT_EQ(fs.Kind("link.db"), EntryKind::File) << "still the link";
 

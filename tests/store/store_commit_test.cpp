@@ -39,8 +39,20 @@ class FailedCommit : public ::testing::Test {
   // A change of a page that existed at the last commit: its original must go to the
   // journal, so a commit needs room on the disk.
   void ChangeAnExistingPage() { store.StorePut(1, K({2}), "not yet committed"); }
-  bool Journal() { return mem.Kind(JournalPathOf(kPath)) == EntryKind::File; }
+  // A journal that the next open would roll back (a commit voids its header).
+  bool Journal() {
+    std::string j;
+    JournalHeader h;
+    return mem.GetFile(JournalPathOf(kPath), j) &&
+           DecodeJournalHeader(reinterpret_cast<const uint8_t*>(j.data()), j.size(), h);
+  }
   bool Written() { return store.FileOf(1)->written; }
+  // A full disk that refuses every write, also one inside a file's length: the journal
+  // kept from an earlier commit would otherwise take the originals without new room.
+  void FillTheDisk() {
+    fs.LimitSpace(0);
+    fs.FailWrite(1, FaultFileSystem::kForever, IoStatus::NoSpace);
+  }
 
   static constexpr const char* kPath = "/c.db";
   MemoryFileSystem mem;
@@ -121,7 +133,7 @@ TEST_F(FailedCommit, AReportThatEscapesFromACloseStillClosesTheSlot) {
   const int sub = store.OpenSubtree(1, K({7}));
   ASSERT_GE(sub, 0);
   ChangeAnExistingPage();
-  fs.LimitSpace(0);
+  FillTheDisk();
   events.onCommitFailed = []() -> bool { throw ReportEnds{}; };
   EXPECT_THROW(store.CloseStoreFile(1), ReportEnds);
   EXPECT_FALSE(store.IsOpen(1));
@@ -183,7 +195,7 @@ TEST_F(FailedCommit, TheIdleFlushReportsOnceUntilACommitWorks) {
   EXPECT_FALSE(store.FlushStoreInterruptible());
   EXPECT_FALSE(Written());
   ChangeAnExistingPage();
-  fs.LimitSpace(0);
+  FillTheDisk();
   store.FlushStoreInterruptible();
   EXPECT_EQ(events.reports(), 3) << "a new failure after a commit worked is told again";
 }

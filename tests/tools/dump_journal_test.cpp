@@ -104,6 +104,19 @@ TEST_F(DumpWithJournal, AJournalOfAnotherFileIsNotApplied) {
   EXPECT_EQ(r.out, kTree);
 }
 
+// A commit voids the journal's header and leaves the journal for the next change: a program
+// stopped after it leaves such a journal, with entries of its last transaction behind.
+TEST_F(DumpWithJournal, AVoidedJournalIsNotApplied) {
+  const std::string entries = StopInTheMiddle(dir, "a.db").journal.substr(kJournalHeaderSize);
+  dir.WriteFile("a.db-journal", std::string(kJournalHeaderSize, '\0') + entries);
+  const ProcessResult r = Dump({"--check", "a.db"});
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.err,
+            "corvanta-dump: a.db has a journal of changes already committed: it will be removed, "
+            "not applied, when the file is next opened; the file is read as it is\n");
+  EXPECT_EQ(Dump({"a.db"}).out, kTree);
+}
+
 TEST_F(DumpWithJournal, AFileInUseSaysThatWhatIsNotSavedIsNotShown) {
   PosixFileSystem fs(dir.path());
   // Every overwrite goes to the disk at once (after its original went to the journal).

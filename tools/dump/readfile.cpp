@@ -42,6 +42,12 @@ bool LoadRolledBack(const std::string& path, FileHandle& file, FileHandle& journ
                  "corvanta-dump: %s has a journal: it will be rolled back to its last commit when "
                  "it is next opened; read here as rolled back (nothing on the disk changes)\n",
                  path.c_str());
+  } else if (!report.headerValid) {
+    // What a commit leaves while the file is open (or after a crash between changes).
+    std::fprintf(stderr,
+                 "corvanta-dump: %s has a journal of changes already committed: it will be "
+                 "removed, not applied, when the file is next opened; the file is read as it is\n",
+                 path.c_str());
   } else {
     std::fprintf(stderr,
                  "corvanta-dump: %s has a journal that is not its own: it will be removed, not "
