@@ -157,6 +157,40 @@ TEST_F(MacrosE2E, AMacroThatFindsSortsAndPrintsWritesWhatTheKeysByHandWrite) {
   EXPECT_EQ(byMacro, "Ann   TX\r\nCid   TX\r\nTotal 12 \r\n\x0c");
 }
 
+// Macros that cannot be played as they stand: one calls itself as its only step, one has a
+// header cut short, one a step longer than the step buffer.
+const char kBroken[] = R"([fields]
+Name text
+
+[layout 1]
+field 1,1 Name width=20
+
+[records]
+Name
+Ann
+
+[macros]
+macro Self nickname=F3
+  call Self
+macro Broken nickname=F4
+  keys "a"
+  end
+macro Long nickname=F6
+  keys "a"
+  end
+
+[raw]
+(16)()
+(16)(3)()
+(16)(3)(2) = 01 02 03
+(16)(5)()
+(16)(5)(3)()
+(16)(5)(3)(00 01) = 00 02 )"
+    "41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 "
+    "41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 "
+    "41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 "
+    "41 41 41 41 41 41 41 41\n";
+
 std::string Row(const ScreenLines& s, int row) { return CellsAt(s, row, 0, 80); }
 
 TEST_F(MacrosE2E, KeystrokesByUserPauseAndF10Resumes) {
@@ -220,6 +254,26 @@ TEST_F(MacrosE2E, AKeyTypedDuringPlaybackBeepsAndIsLost) {
   ASSERT_FALSE(screens.empty());
   EXPECT_EQ(CellsAt(screens[0], 2, 9, 7), "Ann Lee");
   EXPECT_NE(last.err.find("beeps: 1"), std::string::npos) << last.err;
+}
+
+TEST_F(MacrosE2E, ASelfCallAndABrokenHeaderNeverLoopNorCrash) {
+  const std::vector<ScreenLines> screens =
+      Run("<F3><screen><Esc><F9><Enter><F9><screen>", kBroken);
+  ASSERT_EQ(screens.size(), 3u);
+  EXPECT_NE(Row(screens[0], 23).find("This step is not valid on this screen."), std::string::npos);
+  EXPECT_NE(Row(screens[0], 6).find("Playback Self"), std::string::npos);
+  EXPECT_NE(Row(screens[1], 23).find("Macro stopped."), std::string::npos);
+  EXPECT_EQ(CellsAt(screens[1], 7, 12, 35), "\xBA _ ???                           \xBA");
+}
+
+TEST_F(MacrosE2E, AStepLongerThanItsBufferIsAnErrorInTheFile) {
+  ASSERT_EQ(MakeDatabase(dir, kBroken).status, 0);
+  last = RunProcess(BuiltProgram("corvanta"), {"--keys", "<F6><screen>", "app.db"}, dir.path());
+  EXPECT_EQ(last.status, 1) << last.err;  // a file reported damaged
+  const std::vector<ScreenLines> screens = SplitScreens(last.out);
+  ASSERT_FALSE(screens.empty());
+  EXPECT_NE(Row(screens[0], 24).find("Error in file"), std::string::npos);
+  EXPECT_EQ(CellsAt(screens[0], 0, 0, 12), "F1: Help  F2");  // playback stopped
 }
 
 }  // namespace
