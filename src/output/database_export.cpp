@@ -60,8 +60,9 @@ void DatabaseExport::CopyCatalogue() {
   store_.StorePut(slot_, SettingKey(settings::RecordCount), EncodeRecordCount(0));
   store_.StoreDelete(slot_, SettingKey(settings::OwedRecord));
   store_.StoreDelete(slot_, OutputSettingsPath(layout_) + KeyByte(kExportDestinationKey));
+  // Summary fields have no value index.
   for (const FieldDefinition& def : ReadFieldDefinitions(store_, db_))
-    store_.StorePutEmpty(slot_, Group(FieldIndexPath(def.key)));
+    if (!IsSummary(def.type)) store_.StorePutEmpty(slot_, Group(FieldIndexPath(def.key)));
 }
 
 void DatabaseExport::AddRecord(const RecordKey& record, uint32_t count) {

@@ -5,7 +5,7 @@
 // (14), (15), (16) and (17) of the open file copied into the same keys (settings, fields,
 // layouts, links, sort order, dependents, macros, presets); the output layout becomes the
 // current and the output layout of the new file and loses its export destination; every
-// field of the catalogue gets its empty value index (1)(field)().
+// field of the catalogue but the summary fields gets its empty value index (1)(field)().
 // A record: the next identifier of the new file, (2)(4) the running count, the stored
 // value of each exported field of the open file copied as it is stored (an entry, or a
 // parts group with its part keys; lookup fields are not copied), then the value indexes.

@@ -172,8 +172,12 @@ TEST_F(ExportTool, TheExportScreensFormatsToAFileAndToStandardOutputAreTheSame) 
     ASSERT_EQ(toStdout.status, 0) << toStdout.err;
     std::string bytes;
     ASSERT_TRUE(dir.ReadFile("out.x", bytes));
-    if (std::string(format) != "corvanta") EXPECT_TRUE(bytes == toStdout.out);
-    else EXPECT_EQ(bytes.size(), toStdout.out.size());
+    if (std::string(format) != "corvanta") {
+      EXPECT_TRUE(bytes == toStdout.out);
+    } else {
+      EXPECT_EQ(bytes.size(), toStdout.out.size());
+      EXPECT_TRUE(ChecksClean(dir.path(), "out.x"));  // the summary field Total has no index
+    }
   }
   const ProcessResult ascii = Export({"--format", "ascii", "--find", "Name=adams"});
   EXPECT_EQ(ascii.out, "\"Adams\",\"7\",\"5/05/95\",\"red car\"\r\n");
