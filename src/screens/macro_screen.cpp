@@ -85,6 +85,11 @@ class MacroScreens {
           return name + NicknameText(h.nickname);
         });
     ListMode mode = ListMode::FirstPage;
+    if (!player_.playedMacro().empty()) {  // the highlight starts on the played macro
+      entries = {player_.playedMacro()};
+      window.lastRow = window.cursorRow = window.top;
+      mode = ListMode::Refresh;
+    }
     bool plays = false;
     for (;;) {
       ShowPrompt(d_, kListPrompt);

@@ -29,15 +29,15 @@ Cy Dow,Oslo
 Di Fox,Oslo
 
 [macros]
-macro Pause nickname=F5
-  keys "ab"
-  user
-  keys "cd"
-  end
 macro Mark nickname=F6
   repeat
     keys "Z"
   next
+  end
+macro Pause nickname=F5
+  keys "ab"
+  user
+  keys "cd"
   end
 macro Wrong nickname=F7
   menu 6 1
@@ -208,13 +208,14 @@ TEST_F(MacrosE2E, CallsAndPlayOtherFromThePausedMenu) {
   ASSERT_FALSE(screens.empty());
   EXPECT_EQ(CellsAt(screens[0], 2, 9, 7), "oin Lee");
   // Pause plays "ab" and waits; Play other plays Inner; Pause is paused again, F10 goes on.
-  screens = Run("<F2>m<Enter><F5><F9><screen>p<Enter><screen><Down><Down><Down><Enter><screen>"
+  screens = Run("<F2>m<Enter><F5><F9><screen>p<Enter><screen><Down><Down><Enter><screen>"
                 "<F10><screen>",
                 kWithMacros);
   ASSERT_EQ(screens.size(), 5u);
   EXPECT_NE(Row(screens[0], 2).find(" Macro steps "), std::string::npos);
   EXPECT_NE(Row(screens[0], 24).find("Play other"), std::string::npos);
   EXPECT_NE(Row(screens[1], 2).find(" Macros "), std::string::npos);
+  EXPECT_EQ(CellsAt(screens[1], 6, 14, 7), "\xFE Pause");  // the paused macro, not the first
   EXPECT_EQ(CellsAt(screens[2], 0, 0, 26), "Macro paused (F10: Resume)");
   EXPECT_EQ(CellsAt(screens[2], 2, 9, 7), "abi Lee");
   EXPECT_EQ(CellsAt(screens[3], 2, 9, 7), "abicdee");
