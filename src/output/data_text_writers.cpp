@@ -3,7 +3,9 @@
 #include <cstdio>
 #include <set>
 
+#include "output/import_value.h"
 #include "platform/cp437.h"
+#include "values/value_format.h"
 
 namespace cv {
 
@@ -55,7 +57,7 @@ void AppendUtf8Text(std::string& out, std::string_view cp437) {
 class CsvWriter final : public ExportWriter {
  public:
   CsvWriter(const ExportTable& table, const DataTextOptions& options)
-      : fields_(table.fields), names_(ColumnNames(table)), options_(options) {}
+      : table_(table), names_(ColumnNames(table)), options_(options) {}
   void Header(std::string& out) override {
     for (size_t i = 0; i < names_.size(); ++i) {
       if (i > 0) out += ',';
@@ -64,17 +66,17 @@ class CsvWriter final : public ExportWriter {
     out += "\r\n";
   }
   void Record(const std::vector<FieldText>& values, std::string& out) override {
-    for (size_t i = 0; i < fields_.size(); ++i) {
+    for (size_t i = 0; i < table_.fields.size(); ++i) {
       if (i > 0) out += ',';
       cell_.clear();
-      AppendColumnText(cell_, fields_[i], values[i], options_);
+      AppendColumnText(cell_, table_, i, values[i], options_);
       AppendCsvField(out, cell_);
     }
     out += "\r\n";
   }
 
  private:
-  std::vector<ExportField> fields_;
+  ExportTable table_;
   std::vector<std::string> names_;
   DataTextOptions options_;
   std::string cell_;
@@ -83,8 +85,9 @@ class CsvWriter final : public ExportWriter {
 class JsonLinesWriter final : public ExportWriter {
  public:
   JsonLinesWriter(const ExportTable& table, const DataTextOptions& options)
-      : fields_(table.fields), options_(options) {
-    for (size_t i = 0; i < fields_.size(); ++i) numbers_.push_back(IsNumberColumn(table, i));
+      : table_(table), options_(options) {
+    options_.shown = !options_.raw;
+    for (size_t i = 0; i < table.fields.size(); ++i) numbers_.push_back(IsNumberColumn(table, i));
     for (const std::string& name : ColumnNames(table)) {
       std::string key;
       AppendJsonString(key, name);
@@ -93,11 +96,11 @@ class JsonLinesWriter final : public ExportWriter {
   }
   void Record(const std::vector<FieldText>& values, std::string& out) override {
     out += '{';
-    for (size_t i = 0; i < fields_.size(); ++i) {
+    for (size_t i = 0; i < table_.fields.size(); ++i) {
       if (i > 0) out += ',';
       out += keys_[i];
       text_.clear();
-      AppendColumnText(text_, fields_[i], values[i], options_);
+      AppendColumnText(text_, table_, i, values[i], options_);
       if (text_.empty()) out += "null";
       else if (numbers_[i] && IsJsonNumber(text_)) out += text_;
       else AppendJsonString(out, text_);
@@ -106,7 +109,7 @@ class JsonLinesWriter final : public ExportWriter {
   }
 
  private:
-  std::vector<ExportField> fields_;
+  ExportTable table_;
   std::vector<std::string> keys_;
   std::vector<bool> numbers_;
   DataTextOptions options_;
@@ -133,10 +136,20 @@ bool IsNumberColumn(const ExportTable& table, size_t i) {
   return i < table.types.size() ? IsNumberResult(table.types[i]) : table.fields[i].isNumber();
 }
 
-void AppendColumnText(std::string& out, const ExportField& field, const FieldText& value,
-                      const DataTextOptions& options) {
-  if (field.isNumber() && !options.raw) out += ExportNumberText(field, value.text);
-  else AppendUtf8Text(out, value.text);
+void AppendColumnText(std::string& out, const ExportTable& table, size_t i,
+                      const FieldText& value, const DataTextOptions& options) {
+  const ExportField& field = table.fields[i];
+  const FieldType type = i < table.types.size() ? table.types[i] : field.type;
+  if (options.shown && !options.raw && i < table.items.size() && !IsTextResult(type) &&
+      !value.text.empty()) {
+    const LayoutItem& item = table.items[i];
+    const std::string shown = FormatValue(value.text, type, item.width, item.format, item.flags);
+    AppendUtf8Text(out, TrimTrailingBlanks(TrimLeadingBlanks(shown)));
+  } else if (field.isNumber() && !options.raw) {
+    out += ExportNumberText(field, value.text);
+  } else {
+    AppendUtf8Text(out, value.text);
+  }
 }
 
 void AppendJsonString(std::string& out, std::string_view text) {

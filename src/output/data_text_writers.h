@@ -10,7 +10,8 @@
 //         one), every other value a string.
 //
 // A number field is written as its export number text (rounded to the item's decimals, as
-// the other exports write it), or as stored with `raw`.
+// the other exports write it), or as stored with `raw`; jsonl writes numbers, dates and
+// times as their items show them unless `raw`.
 #pragma once
 #include <memory>
 #include <string>
@@ -22,7 +23,8 @@
 namespace cv {
 
 struct DataTextOptions {
-  bool raw = false;  // values as stored, numbers not rounded
+  bool raw = false;    // values as stored, numbers not rounded
+  bool shown = false;  // numbers, dates and times as their items show them (jsonl)
 };
 
 // The column names of the table, in UTF-8: the whole field names (ExportTable::names, else
@@ -33,9 +35,11 @@ std::vector<std::string> ColumnNames(const ExportTable& table);
 // the exported type).
 bool IsNumberColumn(const ExportTable& table, size_t i);
 
-// Appends the text of field `field`'s value in the batch formats, in UTF-8.
-void AppendColumnText(std::string& out, const ExportField& field, const FieldText& value,
-                      const DataTextOptions& options);
+// Appends the text of the value of field `i` of the table in the batch formats, in UTF-8:
+// with `shown` (and not `raw`), a number, date or time as its item shows it (display
+// options, blanks at the ends dropped), text values as stored.
+void AppendColumnText(std::string& out, const ExportTable& table, size_t i,
+                      const FieldText& value, const DataTextOptions& options);
 
 std::unique_ptr<ExportWriter> MakeCsvWriter(const ExportTable& table,
                                             const DataTextOptions& options);

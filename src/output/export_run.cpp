@@ -273,8 +273,7 @@ ExportResult RunExport(const ExportWorld& world, const ExportJob& job, ExportSin
 }
 
 std::vector<ExportField> FieldsOfJob(const ExportWorld& world, const ExportJob& job,
-                                     ExportLookups& lookups) {
-  LayoutModel layout;
+                                     ExportLookups& lookups, LayoutModel& layout) {
   ReadLayout(world.store, world.db, job.layout, layout);
   return BuildExportFields(world.store, world.db, layout, &lookups);
 }
@@ -284,12 +283,13 @@ std::vector<ExportField> FieldsOfJob(const ExportWorld& world, const ExportJob& 
 ExportResult ExportRecords(const ExportWorld& world, const ExportJob& job,
                            WorkProgress& progress) {
   LinkedValues lookups(world);
-  const std::vector<ExportField> fields = FieldsOfJob(world, job, lookups);
+  LayoutModel layout;
+  const std::vector<ExportField> fields = FieldsOfJob(world, job, lookups, layout);
   std::unique_ptr<ExportSink> sink;
   if (job.type == ExportType::Corvanta) {
     sink = std::make_unique<DatabaseSink>(world, job.layout, fields);
   } else {
-    ExportTable table{fields, {}, {}, job.setCount, world.clock.Today()};
+    ExportTable table{fields, {}, {}, {}, job.setCount, world.clock.Today()};
     sink = std::make_unique<FileSink>(world, job.type, std::move(table), fields, lookups);
   }
   const ExportResult result =
@@ -301,8 +301,12 @@ ExportResult ExportRecords(const ExportWorld& world, const ExportJob& job,
 ExportResult ExportRecordsTo(const ExportWorld& world, const ExportJob& job,
                              RecordDestination& destination, WorkProgress& progress) {
   LinkedValues lookups(world);
-  const std::vector<ExportField> fields = FieldsOfJob(world, job, lookups);
-  ExportTable table{fields, {}, {}, job.setCount, world.clock.Today()};
+  LayoutModel layout;
+  const std::vector<ExportField> fields = FieldsOfJob(world, job, lookups, layout);
+  ExportTable table{fields, {}, {}, {}, job.setCount, world.clock.Today()};
+  // The fields are the exported items in item order.
+  for (const LayoutItem& item : layout.items)
+    if (IsExportedItem(item)) table.items.push_back(item);
   for (const ExportField& f : fields) {
     std::string name;
     FieldDefinition def;

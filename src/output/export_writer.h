@@ -23,6 +23,9 @@ struct ExportTable {
   std::vector<std::string> names;
   // The fields' types as defined (ExportField::type is Text for a number shown unrounded).
   std::vector<FieldType> types;
+  // The layout items of the fields, one per field, for the formats that show values as the
+  // items do; empty for the Export screen's formats.
+  std::vector<LayoutItem> items;
   uint32_t recordCount = 0;  // RecordCount for all records, FoundCount for the found set
   CalendarDate today;
 };

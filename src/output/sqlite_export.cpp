@@ -46,6 +46,7 @@ bool SqliteExport::Exec(const std::string& sql) {
 }
 
 bool SqliteExport::Begin(const ExportTable& table) {
+  exported_ = table;
   fields_ = table.fields;
   texts_.assign(fields_.size(), std::string());
   for (size_t i = 0; i < fields_.size(); ++i)
@@ -79,7 +80,7 @@ bool SqliteExport::Record(const std::vector<FieldText>& values) {
   for (size_t i = 0; i < fields_.size(); ++i) {
     std::string& text = texts_[i];
     text.clear();
-    AppendColumnText(text, fields_[i], values[i], options_);
+    AppendColumnText(text, exported_, i, values[i], options_);
     const int column = static_cast<int>(i) + 1;
     if (text.empty()) sqlite3_bind_null(insert_, column);
     else sqlite3_bind_text(insert_, column, text.data(), static_cast<int>(text.size()),

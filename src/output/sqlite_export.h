@@ -45,6 +45,7 @@ class SqliteExport final : public RecordDestination {
   std::string path_, table_;
   std::set<FieldKey> indexed_;
   DataTextOptions options_;
+  ExportTable exported_;
   std::vector<ExportField> fields_;
   std::vector<FieldType> types_;  // as defined
   std::vector<std::string> columns_;

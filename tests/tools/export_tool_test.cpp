@@ -40,6 +40,9 @@ field 1,22 Amount width=10 digits=2
 [layout 3]
 text 1,1 "No fields here"
 
+[layout 4]
+field 1,1 Amount width=12 currency digits=2 justify=right
+
 [records]
 Name,Amount,Since,Notes
 "Smith, ""Jo""",12.5,3/04/90,red apple
@@ -109,14 +112,25 @@ TEST_F(ExportTool, JsonLinesAreReadByPythonsJsonModule) {
       "for line in open(sys.argv[1], encoding='utf-8'): print(json.loads(line))\n",
       {"out.jsonl"}, dir.path());
   ASSERT_EQ(py.status, 0) << py.err;
-  // Layout 2 rounds Amount to two digits: a number, as JSON numbers are.
+  // Layout 2 shows Amount with two digits: a JSON number, a negative one in parentheses
+  // (a string) as the item shows it.
   EXPECT_EQ(py.out,
             "{'Name': 'Smith, \"Jo\"', 'Amount': 12.5}\n"
-            "{'Name': 'Müller', 'Amount': -3.0}\n"
+            "{'Name': 'Müller', 'Amount': '(3.00)'}\n"
             "{'Name': 'Brown', 'Amount': 100.13}\n"
             "{'Name': 'Adams', 'Amount': 7.0}\n");
   const ProcessResult raw = Export({"--format", "jsonl", "--layout", "2", "--raw"});
   EXPECT_THAT(raw.out, HasSubstr("\"Amount\":100.125"));
+  // As the item shows it: the currency symbol makes it a string; raw, the stored number.
+  const struct {
+    std::vector<std::string> extra;
+    std::string line;
+  } shown[] = {{{}, "{\"Amount\":\"$12.50\"}\n"}, {{"--raw"}, "{\"Amount\":12.5}\n"}};
+  for (const auto& c : shown) {
+    std::vector<std::string> args = {"--format", "jsonl", "--layout", "4", "--find", "Name=smith"};
+    args.insert(args.end(), c.extra.begin(), c.extra.end());
+    EXPECT_EQ(Export(args).out, c.line);
+  }
 }
 
 TEST_F(ExportTool, SqliteIsReadBySqlite3WithItsIndexesAndFullTextTable) {

@@ -76,8 +76,10 @@ TEST_F(ImportTool, AnExportReadBackIntoAnEmptyCopyGivesTheSameKeyTree) {
   for (const char* format : {"csv", "jsonl"}) {
     SCOPED_TRACE(format);
     ASSERT_EQ(MakeDatabase(dir, kFields, "empty").status, 0);
-    const ProcessResult out = RunProcess(BuiltProgram("corvanta-export"),
-                                         {"full.db", "--format", format, "-o", "out"}, dir.path());
+    // jsonl shows values as the items do unless --raw ("-3" as "(3)").
+    const ProcessResult out = RunProcess(
+        BuiltProgram("corvanta-export"), {"full.db", "--format", format, "--raw", "-o", "out"},
+        dir.path());
     ASSERT_EQ(out.status, 0) << out.err;
     const ProcessResult in = Import({"empty.db", "--format", format, "out"});
     ASSERT_EQ(in.status, 0) << in.err;

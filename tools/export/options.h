@@ -15,7 +15,8 @@ constexpr const char* kExportUsage =
     "  --layout N       the output layout by number (default: the file's output layout)\n"
     "  --find F=P       a criterion as on the Find screen; --or starts another request\n"
     "  --sort F[:desc]  a sort field, in order; ascending unless :desc\n"
-    "  --raw            csv, jsonl, sqlite: numbers as stored, not rounded to the layout\n"
+    "  --raw            csv, jsonl, sqlite: values as stored (else numbers rounded as the\n"
+    "                   layout's items round them; jsonl: shown as the items show them)\n"
     "  -o OUT           the file to write; \"-\" or none: standard output\n"
     "exit: 0 done, 1 failed (the reason on stderr), 2 bad usage\n";
 
