@@ -2,27 +2,11 @@
 
 #include "database/record_index.h"
 #include "screens/field_editor.h"
+#include "screens/record_command_helpers.h"
 #include "screens/record_paint.h"
 #include "screens/validation_panel.h"
 
 namespace cv {
-
-namespace {
-
-// The field item under the cursor when it is a data field of this file.
-bool DataFieldAtCursor(RecordContext& rc, LayoutItem& item) {
-  return ItemAtCursor(rc, item) && item.isField() && !item.isLookup() && IsDataType(item.type);
-}
-
-// Every command but Override ends so: a set invalid-value flag is cleared, the menu line
-// shown without "Override".
-void ClearInvalidValue(RecordContext& rc) {
-  if (!rc.state.invalidValue) return;
-  rc.state.invalidValue = false;
-  ShowScreenMenu(rc);
-}
-
-}  // namespace
 
 void ValidationCommands::ValidationCommand(RecordContext& rc) {
   LayoutItem item;

@@ -12,6 +12,7 @@
 #include "screens/browse_screen.h"
 #include "screens/lookup_file_prompt.h"
 #include "screens/lookup_items.h"
+#include "screens/edit_commands.h"
 #include "screens/validation_commands.h"
 #include "screens/output_screen.h"
 #include "screens/record_screen_set.h"
@@ -74,7 +75,9 @@ Program::Program(std::unique_ptr<Console> consoleIn, FileSystem& fsIn, size_t ca
                             PrintTools{blocks, clock, PrinterCommandOf(std::getenv("CORVANTA_PRINTER"))});
     records.plugs.output = &output;
     RecordScreenSet screens(records);
-    ValidationCommands commands(screens.entry);
+    NoRecordCommands notBuilt;
+    EditCommands edits(screens.entry, notBuilt);
+    ValidationCommands commands(screens.entry, edits);
     records.plugs.commands = &commands;
     try {
       BrowseFile(records);

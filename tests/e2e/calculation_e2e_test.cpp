@@ -65,11 +65,7 @@ class CalculationE2E : public ::testing::Test {
         RunProcess(BuiltProgram("corvanta"), {"--keys", keys, "app.db"}, dir.path());
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(ChecksClean(dir.path(), "app.db"));
-    FileView file(dir.path(), "app.db");
-    EXPECT_TRUE(file.open());
-    if (file.open()) {
-      EXPECT_EQ(file.IndexProblems(), std::vector<std::string>{});
-    }
+    EXPECT_TRUE(IndexesMatch(dir.path(), "app.db"));
     return SplitScreens(r.out);
   }
   TempDir dir;

@@ -58,4 +58,14 @@ std::vector<std::string> FileView::IndexProblems() {
   return problems;
 }
 
+::testing::AssertionResult IndexesMatch(const std::string& dir, const std::string& file) {
+  FileView view(dir, file);
+  if (!view.open()) return ::testing::AssertionFailure() << file << " does not open";
+  const std::vector<std::string> problems = view.IndexProblems();
+  if (problems.empty()) return ::testing::AssertionSuccess();
+  ::testing::AssertionResult failure = ::testing::AssertionFailure();
+  for (const std::string& p : problems) failure << p << "\n";
+  return failure;
+}
+
 }  // namespace cv::test

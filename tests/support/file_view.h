@@ -2,6 +2,8 @@
 // store: its records, their values and lines, the stored count, and whether every field's
 // index holds exactly the terms of the values.
 #pragma once
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -36,5 +38,8 @@ class FileView {
   StoreOver over_{fs_};
   bool open_ = false;
 };
+
+// The file opens and every field's index holds exactly the terms of its values.
+::testing::AssertionResult IndexesMatch(const std::string& dir, const std::string& file);
 
 }  // namespace cv::test
