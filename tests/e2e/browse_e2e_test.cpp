@@ -203,8 +203,8 @@ TEST_F(BrowseE2E, MenuItemsNotBuiltSaySoAndChangeNothing) {
     std::string screen;
   } cases[] = {
       {"<F2>Z<Enter>", "Browse"},
-      {"<F2>A<Enter><F2>D<Enter>", "Add"},
-      {"<F2>M<Enter><F2>U<Enter>", "Modify"},
+      {"<F2>A<Enter><F2>P<Enter>", "Add"},
+      {"<F2>M<Enter><F2>S<Enter>", "Modify"},
   };
   for (const auto& c : cases) {
     const auto screens = Run(c.keys + "<screen>");
