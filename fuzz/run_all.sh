@@ -16,7 +16,7 @@ src=$(cd "$(dirname "$0")/.." && pwd)
 build=${CORVANTA_FUZZ_BUILD:-$src/build-fuzz}
 work=${CORVANTA_FUZZ_WORK:-$build/fuzz-work}
 jobs=${CORVANTA_FUZZ_JOBS:-1}
-all="fuzz_storefile fuzz_dumptext fuzz_storeopen fuzz_rollback fuzz_keyscript fuzz_keydecoder fuzz_definition fuzz_printdefinition fuzz_formula fuzz_sortindex fuzz_links fuzz_print fuzz_import_ascii fuzz_import_dbase2 fuzz_import_dif fuzz_import_merge fuzz_import_dbase3 fuzz_import_tessarine fuzz_import_csv fuzz_import_jsonl"
+all="fuzz_storefile fuzz_dumptext fuzz_storeopen fuzz_rollback fuzz_keyscript fuzz_keydecoder fuzz_definition fuzz_printdefinition fuzz_formula fuzz_sortindex fuzz_links fuzz_print fuzz_import_ascii fuzz_import_dbase2 fuzz_import_dif fuzz_import_merge fuzz_import_dbase3 fuzz_import_tessarine fuzz_import_csv fuzz_import_jsonl fuzz_import_database"
 targets=${*:-$all}
 
 cmake -S "$src" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCORVANTA_FUZZ=ON \
@@ -30,6 +30,7 @@ mkdir -p "$seeds/db" "$seeds/dumps" "$seeds/definitions" "$seeds/keys" "$seeds/t
 cp "$src"/fuzz/seeds/dumps/* "$seeds/dumps/"
 cp "$src"/fuzz/seeds/keys/* "$seeds/keys/"
 cp -r "$src"/fuzz/seeds/import/* "$seeds/import/"
+mkdir -p "$seeds/import/database"
 # Small store files (a few pages: many executions a second), made by the program's builder.
 for d in "$src"/fuzz/seeds/dumps/*.dump; do
   "$build/corvanta-make" --from-dump "$d" "$seeds/db/$(basename "$d" .dump).db"
@@ -38,6 +39,10 @@ for d in "$src"/fuzz/seeds/definitions/*.def; do
   "$build/corvanta-make" "$d" "$seeds/db/$(basename "$d" .def).db"
   # The definition target takes a mode byte first.
   { printf '\000'; cat "$d"; } >"$seeds/definitions/$(basename "$d")"
+done
+# The own import format: a store file after its field-limit byte.
+for f in "$seeds"/db/*.db; do
+  { printf '\005'; cat "$f"; } >"$seeds/import/database/$(basename "$f")"
 done
 # A report layout for the print target: sorted, Epson FX, 16 lines; a text item with the
 # page number, the Name field and the body, a sub-summary on City with the Total.

@@ -202,6 +202,26 @@ TEST_F(ImportRunTest, SourcesThatDoNotOpen) {
   EXPECT_EQ(source.fileError(), FileError::NotDatabase);
 }
 
+TEST_F(ImportRunTest, ASourceDatabaseGivesItsFoundSetThroughItsLayout) {
+  std::string error;
+  const std::string source = std::string(kImportDefinition) +
+                             "\n[records]\nName,Amount,Notes,Code\nAnn,1,one,X\nBob,2,two,Y\n"
+                             "Cy,3,three,Z\n";
+  ASSERT_TRUE(BuildDatabaseFile(ParsedDefinition(source), w_.fs, "/src.db", error)) << error;
+  ASSERT_TRUE(w_.store->OpenStoreFile(3, "/src.db"));
+  w_.store->StorePutEmpty(3, KeyByte(cat::FoundSet) + '\0');
+  for (int n : {1, 3}) w_.store->StorePut(3, KeyByte(cat::FoundSet) + Rec(n), "");
+  ASSERT_TRUE(w_.store->CloseStoreFile(3));
+  RecordingProgress progress;
+  const ImportResult r = t_.Import(ExportType::Corvanta, "/src.db", progress);
+  EXPECT_EQ(r.read, 2u);
+  EXPECT_EQ(t_.Value(1, kName), "Ann");
+  EXPECT_EQ(t_.Value(2, kName), "Cy");
+  EXPECT_EQ(t_.Value(2, kNotes), "three");
+  EXPECT_EQ(t_.Value(2, kTwice), "6");  // calculated again in the target
+  EXPECT_EQ(CheckDatabaseData(*w_.store, 1), std::vector<std::string>{});
+}
+
 // The index entries (1)(field)(term)(record) of a database.
 std::vector<std::string> IndexEntries(Store& store, int db) {
   std::vector<std::string> out;
