@@ -1,6 +1,8 @@
 #include "screens/edit_commands.h"
 
 #include "database/record_index.h"
+#include "screens/field_editor.h"
+#include "screens/index_list.h"
 #include "screens/record_command_helpers.h"
 #include "screens/record_paint.h"
 
@@ -76,6 +78,29 @@ void EditCommands::Ditto(RecordContext& rc) {
       ValuePutBack(rc, entry_, item);
     }
   }
+  ClearInvalidValue(rc);
+}
+
+void EditCommands::ShowIndex(RecordContext& rc) {
+  const int topic = rc.d.helpTopic;
+  rc.d.helpTopic = help::ShowIndex;
+  LayoutItem item;
+  // Linked fields are not listed yet: their file is reached through the link path.
+  if (!ItemAtCursor(rc, item) || !item.isField() || item.isLookup() || !HasValueIndex(item.type)) {
+    RecordMessage(rc, kPositionForShowIndexText);
+  } else {
+    FieldDefinition def;
+    const std::string name = ReadFieldDefinition(rc.store, rc.db, item.field, def) ? def.name : "";
+    // A calculation field is typed into only on Find; elsewhere its index is only shown.
+    const bool typable = IsDataType(item.type) || rc.state.screenMode == ScreenMode::Find;
+    std::string picked;
+    const bool chose = ShowIndexList(rc, rc.db, item.field, name,
+                                     typable ? kSelectIndexItemPrompt : kReturnFromIndexPrompt,
+                                     picked);
+    rc.state.pendingText = chose && typable ? picked + ' ' : std::string();
+    ShowScreenMenu(rc);
+  }
+  rc.d.helpTopic = topic;
   ClearInvalidValue(rc);
 }
 

@@ -1,7 +1,8 @@
-// The record commands that put a value back into the field under the cursor: "Undo" (the
-// field swapped between its value before the change and after, through the change set of the
-// Modify and Preset screens) and "Ditto" (the field copied from the record last added or
-// changed). The commands not built here go to `others`.
+// The record commands that put a value into the field under the cursor: "Undo" (the field
+// swapped between its value before the change and after, through the change set of the
+// Modify and Preset screens), "Ditto" (the field copied from the record last added or
+// changed) and "Show index" (a term of the field's index typed into it). The commands not
+// built here go to `others`.
 //
 // REQUIRES: the EntryScreens and `others` outlive the object.
 #pragma once
@@ -25,6 +26,7 @@ class EditCommands final : public ForwardingCommands {
 
   void Undo(RecordContext& rc) override;
   void Ditto(RecordContext& rc) override;
+  void ShowIndex(RecordContext& rc) override;
 
  private:
   EntryScreens& entry_;

@@ -19,6 +19,7 @@ constexpr int Modify = 9;
 constexpr int Remove = 10;
 constexpr int Sort = 11;        // the Sort screen and its field picker
 constexpr int Output = 12;      // the Output screen, set again when an export ends
+constexpr int ShowIndex = 22;  // the index list of Show index
 constexpr int InvalidValue = 24;
 constexpr int Import = 25;     // the Import screen and its runs
 constexpr int Export = 29;

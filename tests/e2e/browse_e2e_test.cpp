@@ -204,7 +204,7 @@ TEST_F(BrowseE2E, MenuItemsNotBuiltSaySoAndChangeNothing) {
   } cases[] = {
       {"<F2>Z<Enter>", "Browse"},
       {"<F2>A<Enter><F2>P<Enter>", "Add"},
-      {"<F2>M<Enter><F2>S<Enter>", "Modify"},
+      {"<F2>M<Enter><F2>Z<Enter>", "Modify"},
   };
   for (const auto& c : cases) {
     const auto screens = Run(c.keys + "<screen>");

@@ -112,5 +112,85 @@ TEST_F(RecordCommandsE2E, DittoCopiesTheFieldFromTheRecordJustAddedOrLeftChanged
   }
 }
 
+const char kIndexed[] = R"([fields]
+Name    text
+Qty     number
+At      time
+Net     number  formula="Qty * 2"
+
+[layout 1]
+field 1,10   Name   width=12
+field 2,10   Qty    width=8
+field 3,10   At     width=10
+field 4,10   Net    width=8
+
+[records]
+Name,Qty,At
+Ann,10,9:05am
+Bob,9,12:30pm
+Cy,100,13:15
+Dee,,0:30
+)";
+
+TEST_F(RecordCommandsE2E, ShowIndexListsTheTermsInOrderAndTypesThePickedOne) {
+  Make(kIndexed);
+  // On a new record: Qty's index picked at its second term, then 5 typed.
+  auto screens = Run("<F2>a<Enter><Tab><F2>s<Enter><screen><Down><Enter>5<Tab><screen>");
+  for (const char* keys : {"<F2>m<Enter><Down><Down><Down><F2>s<Enter><screen><Enter><screen>",
+                           "<F2>f<Enter><Down><Down><Down><F2>s<Enter><Enter><screen>"}) {
+    std::vector<ScreenLines> more = Run(keys);
+    more.pop_back();  // the screen the run ended on
+    screens.insert(screens.end(), more.begin(), more.end());
+  }
+  ASSERT_GE(screens.size(), 6u);
+  EXPECT_EQ(CellsAt(screens[0], 13, 0, 3), "Qty");
+  EXPECT_EQ(CellsAt(screens[0], 14, 9, 5), "\xFE 9  ");
+  EXPECT_EQ(CellsAt(screens[0], 15, 9, 5), "_ 10 ");
+  EXPECT_EQ(CellsAt(screens[0], 16, 9, 5), "_ 100");
+  EXPECT_NE(RowCells(screens[0], 24).find(Cp437("To select an item, press ◄──┘.  To cancel, press Esc.")),
+            std::string::npos);
+  // The pick is typed and the cursor moved right once more: 5 lands one column past the 10.
+  EXPECT_EQ(Cell(screens[1], 2), "10 5");
+  EXPECT_EQ(Cell(screens[1], 4), "210");
+  // A calculation field on Modify: the index is only shown, nothing typed.
+  EXPECT_NE(RowCells(screens[3], 24).find("To return from viewing the index, press Esc."),
+            std::string::npos);
+  EXPECT_EQ(Cell(screens[4], 4), "20");
+  EXPECT_EQ(CellsAt(screens[4], 15, 9, 1), " ");  // the panel is gone
+  // On Find it is typed into the request.
+  EXPECT_EQ(Cell(screens[5], 4), "18");
+}
+
+TEST_F(RecordCommandsE2E, APickedTimeGetsTheMarkThatReadsItBackAsTheSameTime) {
+  const struct {
+    const char* downs;  // the terms in order: 00:30, 09:05, 12:30, 13:15
+    const char* typed;
+  } cases[] = {
+      {"", "00:30:00"},
+      {"<Down>", "09:05:00am"},
+      {"<Down><Down>", "12:30:00pm"},
+      {"<Down><Down><Down>", "13:15:00"},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    const std::string name = "time" + std::to_string(++n);
+    Make(kIndexed, name);
+    const auto screens =
+        Run(std::string("<F2>a<Enter><Tab><Tab><F2>s<Enter>") + c.downs + "<Enter><Tab><screen>",
+            name);
+    ASSERT_GE(screens.size(), 1u);
+    EXPECT_EQ(Cell(screens[0], 3), c.typed);
+    EXPECT_EQ(RuleMessage(screens[0]), "");
+  }
+}
+
+TEST_F(RecordCommandsE2E, ShowIndexOfAFieldWithoutTermsSaysTheIndexIsEmpty) {
+  Make(kFields);
+  const auto screens = Run("<F2>a<Enter><F2>s<Enter><screen>");
+  ASSERT_GE(screens.size(), 1u);
+  EXPECT_EQ(RuleMessage(screens[0]), "The index for this field is empty.");
+}
+
 }  // namespace
 }  // namespace cv::test
