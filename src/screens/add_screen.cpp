@@ -125,6 +125,13 @@ void NewRecord(RecordContext& rc, EntryScreens& es) {
   st.menuLineFlag = true;
   ShowStatusLine(rc);
 
+  ApplyPresets(rc, es);
+  CursorFirstField(rc);
+  st.recordChanged = false;
+}
+
+void ApplyPresets(RecordContext& rc, EntryScreens& es) {
+  RecordScreenState& st = rc.state;
   // The presets, copied in and checked as if typed.
   std::vector<FieldKey> presetFields;
   {
@@ -143,9 +150,6 @@ void NewRecord(RecordContext& rc, EntryScreens& es) {
   PaintRecord(rc, 2, 22);
   FieldChanged(rc, es, kNoFieldKey);
   for (const FieldKey& field : presetFields) FieldChanged(rc, es, field);
-
-  CursorFirstField(rc);
-  st.recordChanged = false;
 }
 
 void AddRecord(RecordContext& rc, EntryScreens& es) {

@@ -21,6 +21,9 @@ void StartAdd(RecordContext& rc, EntryScreens& es);
 void NewRecord(RecordContext& rc, EntryScreens& es);
 // F10 and PgDn on the Add screen.
 void AddRecord(RecordContext& rc, EntryScreens& es);
+// The preset values copied into the record being added, checked, painted and their
+// dependents calculated, as if typed.
+void ApplyPresets(RecordContext& rc, EntryScreens& es);
 // Esc on the Add screen.
 void LeaveAdd(RecordContext& rc);
 // F2 on the Add screen.

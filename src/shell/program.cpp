@@ -13,6 +13,7 @@
 #include "screens/lookup_file_prompt.h"
 #include "screens/lookup_items.h"
 #include "screens/edit_commands.h"
+#include "screens/preset_screen.h"
 #include "screens/validation_commands.h"
 #include "screens/output_screen.h"
 #include "screens/record_screen_set.h"
@@ -76,7 +77,8 @@ Program::Program(std::unique_ptr<Console> consoleIn, FileSystem& fsIn, size_t ca
     records.plugs.output = &output;
     RecordScreenSet screens(records);
     NoRecordCommands notBuilt;
-    EditCommands edits(screens.entry, notBuilt);
+    PresetScreen preset(screens.entry, notBuilt);
+    EditCommands edits(screens.entry, preset);
     ValidationCommands commands(screens.entry, edits);
     records.plugs.commands = &commands;
     try {

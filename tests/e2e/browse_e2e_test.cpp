@@ -203,7 +203,7 @@ TEST_F(BrowseE2E, MenuItemsNotBuiltSaySoAndChangeNothing) {
     std::string screen;
   } cases[] = {
       {"<F2>Z<Enter>", "Browse"},
-      {"<F2>A<Enter><F2>P<Enter>", "Add"},
+      {"<F2>A<Enter><F2>Z<Enter>", "Add"},
       {"<F2>M<Enter><F2>Z<Enter>", "Modify"},
   };
   for (const auto& c : cases) {

@@ -192,5 +192,34 @@ TEST_F(RecordCommandsE2E, ShowIndexOfAFieldWithoutTermsSaysTheIndexIsEmpty) {
   EXPECT_EQ(RuleMessage(screens[0]), "The index for this field is empty.");
 }
 
+TEST_F(RecordCommandsE2E, PresetValuesGoIntoTheRecordBeingAddedAndEveryNewOne) {
+  Make(kIndexed);
+  const auto screens = Run("<F2>a<Enter>Zed<F2>p<Enter><screen><Tab>7<Esc><screen><F10><screen>");
+  ASSERT_GE(screens.size(), 3u);
+  EXPECT_NE(RowCells(screens[0], 0).find("Preset"), std::string::npos);
+  EXPECT_EQ(RowCells(screens[0], 23),
+            "Type the data you want entered in each new record.  To resume Adding, press Esc.");
+  for (const ScreenLines& s : {screens[1], screens[2]}) {
+    EXPECT_NE(RowCells(s, 0).find("Add"), std::string::npos);
+    EXPECT_EQ(Cell(s, 2), "7");
+    EXPECT_EQ(Cell(s, 4), "14");  // the calculation followed
+  }
+  EXPECT_EQ(Cell(screens[1], 1), "Zed");  // what was typed stays
+  EXPECT_EQ(Cell(screens[2], 1), "");
+
+  // Left without typing: the record being added is kept as it was.
+  const auto kept = Run("<F2>a<Enter>Yo<Tab><Ctrl-Del>3<F2>p<Enter><Esc><Tab><screen>");
+  ASSERT_GE(kept.size(), 1u);
+  EXPECT_EQ(Cell(kept[0], 1), "Yo");
+  EXPECT_EQ(Cell(kept[0], 2), "3");
+  EXPECT_EQ(Cell(kept[0], 4), "6");
+
+  // Cleared: new records start empty again.
+  const auto cleared = Run("<F2>a<Enter><F2>p<Enter><F2>c<Enter><screen><Esc><Esc><F2>a<Enter><screen>");
+  ASSERT_GE(cleared.size(), 2u);
+  EXPECT_EQ(Cell(cleared[0], 2), "");
+  EXPECT_EQ(Cell(cleared[1], 2), "");
+}
+
 }  // namespace
 }  // namespace cv::test
