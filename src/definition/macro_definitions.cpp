@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <map>
 
+#include "database/catalogue.h"
 #include "database/identifiers.h"
+#include "database/layout_model.h"
 #include "definition/definition.h"
 #include "definition/definition_lexer.h"
 #include "definition/definition_tree.h"
@@ -24,6 +26,9 @@ std::optional<MacroFunction> FunctionOfWord(std::string_view word) {
     if (kFunctionWords[i] == word) return static_cast<MacroFunction>(i);
   return std::nullopt;
 }
+
+// The kind a specification step stores for a layout choice.
+constexpr KeyCode kLayoutChoiceKind = 2;
 
 bool Number(std::string_view text, uint64_t most, uint64_t& n) {
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
@@ -188,6 +193,12 @@ std::string MacroReader::Step(const std::vector<DefWord>& w, int line) {
         !Number(words[2].text, 0xFFFF, item))
       return "a menu step is: menu NUMBER ITEM";
     s.step = MenuChoiceStep(static_cast<int>(menu), static_cast<int>(item));
+  } else if (kind == "layout") {
+    uint64_t id = 0;
+    if (words.size() != 2 || !Number(words[1].text, 255, id) || id == 0)
+      return "a layout step is: layout ID (1 to 255)";
+    s.step.keys = {kLayoutChoiceKind};
+    s.layoutChoice = static_cast<uint8_t>(id);
   } else if (const auto f = FunctionOfWord(kind)) {
     const bool takesText = *f == MacroFunction::Playback || *f == MacroFunction::MessageToUser;
     if (words.size() != (takesText ? 2u : 1u))
@@ -239,9 +250,20 @@ std::vector<std::pair<int, std::string>> MacroReader::Finish() {
 std::string PutMacros(Store& store, int db, const std::vector<MacroSpec>& macros) {
   for (const MacroSpec& m : macros) {
     MacroDefinition def{m.name, m.nickname, {}};
-    for (const MacroStepSpec& s : m.steps) def.steps.emplace_back(s.number, s.step);
+    for (const MacroStepSpec& s : m.steps)
+      if (!s.layoutChoice) def.steps.emplace_back(s.number, s.step);
     MacroKey key;
     if (!AddMacro(store, db, def, key)) return "the macro " + Quoted(m.name) + " could not be stored";
+    // A specification step is a group: its kind step and the recorded group.
+    for (const MacroStepSpec& s : m.steps) {
+      if (!s.layoutChoice) continue;
+      const std::string step = MacroPartPath(macro::Steps) + key + StepKey(s.number);
+      const std::string group = step + KeyByte(macro::SpecGroup);
+      store.StorePutEmpty(db, step + '\0');
+      store.StorePut(db, step + KeyByte(macro::SpecKind), EncodeMacroStep(s.step));
+      store.StorePutEmpty(db, group + '\0');
+      store.StorePut(db, group + KeyByte(cat::Members), LayoutIdValue(*s.layoutChoice));
+    }
   }
   return {};
 }
@@ -255,10 +277,38 @@ const KeyTreeNode* Part(const KeyTreeNode* catalogue, uint8_t part) {
   return it == catalogue->children.end() || !it->second.group ? nullptr : &it->second;
 }
 
+// The keys below a group node, its own empty key left out.
+size_t KeyCount(const KeyTreeNode& node) {
+  size_t count = 0;
+  for (const auto& [k, child] : node.children) count += !k.empty();
+  return count;
+}
+
+// A layout choice step: its kind step and a group holding only the layout; else false.
+bool ReadLayoutChoice(const KeyTreeNode& node, MacroStepSpec& out) {
+  const auto kindIt = node.children.find(std::string(1, static_cast<char>(macro::SpecKind)));
+  const auto groupIt = node.children.find(std::string(1, static_cast<char>(macro::SpecGroup)));
+  if (KeyCount(node) != 2 || kindIt == node.children.end() || groupIt == node.children.end()) return false;
+  const KeyTreeNode& kind = kindIt->second;
+  const KeyTreeNode& group = groupIt->second;
+  if (kind.group || !group.group || !DecodeMacroStep(kind.value, out.step) ||
+      EncodeMacroStep(out.step) != kind.value || out.step.hasText ||
+      out.step.keys != std::vector<KeyCode>{kLayoutChoiceKind})
+    return false;
+  const auto layout = group.children.find(std::string(1, static_cast<char>(cat::Members)));
+  if (KeyCount(group) != 1 || layout == group.children.end() || layout->second.group ||
+      layout->second.value.size() != 2 || layout->second.value[1] == 0 ||
+      LayoutIdValue(static_cast<uint8_t>(layout->second.value[1])) != layout->second.value)
+    return false;
+  out.layoutChoice = static_cast<uint8_t>(layout->second.value[1]);
+  return true;
+}
+
 // A step that [macros] writes as it is stored, else false.
 bool ReadStepSpec(const std::string& key, const KeyTreeNode& node, MacroStepSpec& out) {
-  if (node.group || key.size() != 2) return false;
+  if (key.size() != 2) return false;
   out.number = static_cast<uint16_t>((static_cast<uint8_t>(key[0]) << 8) | static_cast<uint8_t>(key[1]));
+  if (node.group) return out.number != 0 && ReadLayoutChoice(node, out);
   if (out.number == 0 || !DecodeMacroStep(node.value, out.step) ||
       EncodeMacroStep(out.step) != node.value)
     return false;
@@ -358,7 +408,9 @@ void WriteMacros(const std::vector<MacroSpec>& macros, std::ostream& out) {
     for (size_t i = 0; i < m.steps.size(); ++i) {
       const MacroStepSpec& s = m.steps[i];
       out << std::string(2u + 2u * levels[i], ' ');
-      if (IsSpecialStep(s.step)) {
+      if (s.layoutChoice) {
+        out << "layout " << int{*s.layoutChoice};
+      } else if (IsSpecialStep(s.step)) {
         const auto f = static_cast<MacroFunction>(s.step.keys[1]);
         out << kFunctionWords[s.step.keys[1]];
         if (f == MacroFunction::Playback) out << " " << DefinitionWord(s.callName);

@@ -9,6 +9,7 @@
 //     repeat                         date, time, copy, paste, repeat, next, end, escape,
 //       keys "<Down>"                start-of-field, end-of-field; call "NAME"
 //     next
+//     layout 2                       a recorded layout choice: the layout's identifier
 //     end
 //
 // Steps are numbered 1, 2, ... unless a step says step=N; each gets the level of the
@@ -16,6 +17,7 @@
 // Macros get the identifiers 1, 2, ... in the order written.
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -33,6 +35,8 @@ struct MacroStepSpec {
   uint16_t number = 0;
   MacroStep step;
   std::string callName;  // a call: the name of the macro called (resolved at the end)
+  // A layout choice: `step` is its kind step, the group holds this layout.
+  std::optional<uint8_t> layoutChoice;
   int line = 0;
 };
 

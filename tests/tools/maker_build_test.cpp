@@ -343,7 +343,7 @@ TEST(DefinitionPrinter, SortOrderRebuildsTheSameTree) {
 }
 
 // Macros: the stored steps of [macros], printed back as the same lines; what [macros] cannot
-// hold (a specification step, the play stack) comes back through [raw].
+// hold (a Sort order step, the play stack) comes back through [raw].
 TEST(DefinitionPrinter, MacrosRebuildTheSameTree) {
   const char kMacros[] =
       "\n[macros]\n"
@@ -351,6 +351,7 @@ TEST(DefinitionPrinter, MacrosRebuildTheSameTree) {
       "  message \"Hello there\"\n"
       "  keys a<<<enter><0x0105>\n"
       "  menu 5 0\n"
+      "  layout 2\n"
       "  end step=12\n"
       "macro Pages nickname=Alt-F10\n"
       "  repeat\n"
@@ -364,6 +365,7 @@ TEST(DefinitionPrinter, MacrosRebuildTheSameTree) {
        {"(16)(0) = 01 02\n", "(16)(1)(02 08) = 01 01\n", "(16)(1)(01 71) = 01 02\n",
         "(16)(3)(1) = 08 02 02 01 01 00 00 00 06 53 61 79 20 68 69\n",
         "(16)(5)(1)(00 02) = 00 04 61 00 3C 00 01 01 05 01\n",
+        "(16)(5)(1)(00 04)(2) = 00 01 02 00\n", "(16)(5)(1)(00 04)(5)(5) = 01 02\n",
         "(16)(5)(1)(00 0C) = 00 02 43 01 0A 00 00\n",
         "(16)(5)(2)(00 01) = 00 02 43 01 08 00 03 02 00 04\n",
         "(16)(5)(2)(00 02) = 01 02 43 01 00 00 02 01 01\n",

@@ -240,6 +240,8 @@ TEST(DefinitionReader, RefusesMistakesNamingFileLineAndProblem) {
        "shop.def:9: a next without its repeat"},
       {"a call of a macro not written", "[macros]\nmacro M\ncall Other\n", "",
        "shop.def:9: a call of \"Other\", no macro of the definition"},
+      {"a layout choice without its layout", "[macros]\nmacro M\nlayout 0\n", "",
+       "shop.def:9: a layout step is: layout ID (1 to 255)"},
       {"steps numbered downwards", "[macros]\nmacro M\nbeep step=5\nbeep step=5\n", "",
        "shop.def:10: step=N numbers steps upwards"},
   };
