@@ -355,7 +355,7 @@ bool MacroPlayback::OpenCatalogue() {
   return true;
 }
 
-void MacroPlayback::RunNicknameKey(KeyCode key) {
+bool MacroPlayback::RunNicknameKey(KeyCode key) {
   auto fileIsOpen = std::move(d_.keys.fileIsOpen);
   d_.keys.fileIsOpen = nullptr;
   struct Restore {
@@ -366,15 +366,17 @@ void MacroPlayback::RunNicknameKey(KeyCode key) {
   OpenCatalogue();
   if (key != key::F9 && key != key::F1) {
     std::string macroKey;
-    if (store_.StoreGet(catalogue_, MacroPartPath(macro::Nicknames) + NicknameComponent(key),
-                        macroKey))
-      StartPlayback(macroKey);
-    return;
+    if (!store_.StoreGet(catalogue_, MacroPartPath(macro::Nicknames) + NicknameComponent(key),
+                         macroKey))
+      return false;
+    StartPlayback(macroKey);
+    return true;
   }
-  if (!openScreens) return;
+  if (!openScreens) return true;
   const bool wasPlaying = playing_;
   playing_ = false;
   if (!openScreens(key, wasPlaying)) playing_ = wasPlaying;
+  return true;
 }
 
 }  // namespace cv

@@ -47,7 +47,7 @@ class MacroPlayback final : public MacroPlayer {
   int PlayChoice(int menu) override;
   void Resume() override;
   bool IsNicknameKey(KeyCode key) const override { return cv::IsNicknameKey(key); }
-  void RunNicknameKey(KeyCode key) override;
+  bool RunNicknameKey(KeyCode key) override;
   void StopMacros() override;
   void RestoreSpecification(SpecificationKind kind, int destinationSlot) override;
   void LayoutChoice(uint8_t& layout) override;

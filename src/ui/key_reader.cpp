@@ -288,9 +288,11 @@ KeyCode KeyReader::GetRawKey() {
     // F9 and the nickname keys start macros while a file is open and no menu chooses.
     const bool nickname = macros_->IsNicknameKey(k);
     if ((k == key::F9 || nickname) && !menuActive && FileIsOpen()) {
-      macros_->RunNicknameKey(k);
+      const bool ran = macros_->RunNicknameKey(k);
       if (KeyCode played = 0; MacroKey(played)) return played;
-      if (macros_->Playing() || macros_->Paused()) continue;
+      // A Ctrl-letter that no macro has is typed as its character; one whose macro ended
+      // without giving a key is used up.
+      if (ran || macros_->Playing() || macros_->Paused()) continue;
       if (k >= key::Ctrl('a') && k <= key::Ctrl('z')) return static_cast<KeyCode>(k - 0x0200);
       continue;
     }

@@ -31,8 +31,9 @@ class MacroPlayer {
   virtual void Resume() = 0;
   // A key that may be a macro's nickname (in use or not).
   virtual bool IsNicknameKey(KeyCode key) const = 0;
-  // F9 (the macro screen), F1 (the error menu) or a nickname key (plays its macro).
-  virtual void RunNicknameKey(KeyCode key) = 0;
+  // F9 (the macro screen), F1 (the error menu) or a nickname key (plays its macro). True
+  // when it did: F9 and F1 always, a nickname key when a macro has it.
+  virtual bool RunNicknameKey(KeyCode key) = 0;
   // Playback stops, calling macros included: a report is shown, a file is closed.
   virtual void StopMacros() = 0;
 
@@ -52,7 +53,7 @@ class NoMacros final : public MacroPlayer {
   int PlayChoice(int) override { return 0; }
   void Resume() override {}
   bool IsNicknameKey(KeyCode) const override { return false; }
-  void RunNicknameKey(KeyCode) override {}
+  bool RunNicknameKey(KeyCode) override { return false; }
   void StopMacros() override {}
   void RestoreSpecification(SpecificationKind, int) override {}
   void LayoutChoice(uint8_t&) override {}

@@ -49,6 +49,8 @@ macro Outer nickname=F8
   keys "o"
   call Inner
   end
+macro Quiet nickname=Ctrl-B
+  end
 macro Long nickname=F4
   keys "<Tab><Tab><Tab><Tab><Tab><Tab><Tab><Tab><Tab><Tab><Tab><Tab><Tab><Tab><Tab><Tab>"
   keys "<Tab><Tab><Tab><Tab><Tab><Tab>"
@@ -201,6 +203,14 @@ TEST_F(MacrosE2E, KeystrokesByUserPauseAndF10Resumes) {
   EXPECT_EQ(CellsAt(screens[0], 2, 9, 7), "abn Lee");
   EXPECT_EQ(CellsAt(screens[1], 2, 9, 7), "abXYcde");
   EXPECT_EQ(CellsAt(screens[1], 0, 0, 12), "F1: Help  F2");
+}
+
+// A Ctrl-letter nickname whose macro ends at once gives no key: it is not typed.
+TEST_F(MacrosE2E, ANicknameWhoseMacroEndsAtOnceTypesNothing) {
+  const std::vector<ScreenLines> screens = Run("<F2>m<Enter><Ctrl-B>x<screen>", kWithMacros);
+  ASSERT_EQ(screens.size(), 2u);
+  EXPECT_EQ(CellsAt(screens[0], 2, 9, 7), "xnn Lee");
+  EXPECT_EQ(CellsAt(screens[0], 0, 0, 12), "F1: Help  F2");
 }
 
 TEST_F(MacrosE2E, CallsAndPlayOtherFromThePausedMenu) {

@@ -100,9 +100,9 @@ TEST_F(MacroPlaybackTest, MessageAndTheReadyMadeDateMacro) {
             std::vector<KeyCode>{});
   EXPECT_NE(Message().find("Hello there"), std::string::npos);
   // The ready-made macros came with the catalogue: Ctrl-D types the date.
-  player.RunNicknameKey(key::Ctrl('D'));
+  EXPECT_TRUE(player.RunNicknameKey(key::Ctrl('D')));
   EXPECT_EQ(Played(), Chars("3/04/90"));
-  player.RunNicknameKey(key::Ctrl('Q'));  // not a nickname in use: nothing plays
+  EXPECT_FALSE(player.RunNicknameKey(key::Ctrl('Q')));  // not a nickname in use: nothing plays
   EXPECT_FALSE(player.Playing());
 }
 

@@ -18,9 +18,7 @@ class FakeMacros final : public MacroPlayer {
     if (resume) resume();
   }
   bool IsNicknameKey(KeyCode key) const override { return isNickname && isNickname(key); }
-  void RunNicknameKey(KeyCode key) override {
-    if (runNickname) runNickname(key);
-  }
+  bool RunNicknameKey(KeyCode key) override { return runNickname && runNickname(key); }
   void StopMacros() override {
     if (stop) stop();
   }
@@ -37,7 +35,7 @@ class FakeMacros final : public MacroPlayer {
   std::function<int(int)> playChoice;
   std::function<void()> resume;
   std::function<bool(KeyCode)> isNickname;
-  std::function<void(KeyCode)> runNickname;
+  std::function<bool(KeyCode)> runNickname;  // whether it ran (a macro has the key)
   std::function<void()> stop;
   std::function<void(SpecificationKind, int)> restore;
   std::function<void(uint8_t&)> layoutChoice;

@@ -496,10 +496,14 @@ TEST_F(MenuTest, F9AndNicknameKeysStartMacrosOnlyWithAFileAndNoMenu) {
   std::vector<KeyCode> ran;
   FakeMacros macros;
   k.PlugMacros(macros);
-  macros.isNickname = [](KeyCode c) { return c == key::Ctrl('q') || c == key::Ctrl('w'); };
+  macros.isNickname = [](KeyCode c) {
+    return c == key::Ctrl('q') || c == key::Ctrl('w') || c == key::Ctrl('e');
+  };
+  // Ctrl-Q has no macro; Ctrl-W's plays; Ctrl-E's ends at once.
   macros.runNickname = [&](KeyCode c) {
     ran.push_back(c);
     if (c == key::Ctrl('w')) macros.playing = true;
+    return c != key::Ctrl('q');
   };
   // A key counts only while the macro still plays after giving it; a macro that ends
   // without a key leaves the reader to the keyboard.
@@ -524,6 +528,9 @@ TEST_F(MenuTest, F9AndNicknameKeysStartMacrosOnlyWithAFileAndNoMenu) {
   };
   Type("x");
   EXPECT_EQ(dialog.GetKey(), key::Char('x'));
+  // A nickname whose macro ends without a key is used up, not typed.
+  Type("<Ctrl-E>y");
+  EXPECT_EQ(dialog.GetKey(), key::Char('y'));
 
   // In a menu they are delivered unchanged (and the menu ignores them).
   ran.clear();
