@@ -23,8 +23,8 @@ namespace {
 
 using bench::Fail;
 
-const std::vector<std::string> kFields = {"name", "city",  "state", "zip",      "amount",
-                                          "date", "time",  "note",  "category", "qty"};
+const std::vector<std::string> kFields = {"name", "city", "state", "zip",      "amount",
+                                          "date", "time", "note",  "category", "qty"};
 
 bench::Workload& W() {
   static bench::Workload* w = [] {
@@ -46,7 +46,8 @@ std::string Tool() { return std::string(CORVANTA_BIN_DIR) + "/corvanta-export"; 
 std::string In(const std::string& name) { return "'" + W().dir + "/" + name + "'"; }
 
 void BM_Csv_Tool(benchmark::State& state) {
-  const std::string command = Tool() + " " + In("records.db") + " --format csv -o " + In("tool.csv");
+  const std::string command =
+      Tool() + " " + In("records.db") + " --format csv -o " + In("tool.csv");
   for (auto _ : state) Run(command);
 }
 
@@ -74,9 +75,10 @@ void BM_Sqlite_Sqlite3Import(benchmark::State& state) {
 std::string IndexStatements() {
   std::string sql;
   for (const std::string& f : kFields) sql += "CREATE INDEX r_" + f + " ON r(" + f + ");\n";
-  sql += "CREATE VIRTUAL TABLE r_fts USING fts5(name, city, state, zip, time, note, category, "
-         "content='r', content_rowid=rowid);\n"
-         "INSERT INTO r_fts(r_fts) VALUES('rebuild');\n";
+  sql +=
+      "CREATE VIRTUAL TABLE r_fts USING fts5(name, city, state, zip, time, note, category, "
+      "content='r', content_rowid=rowid);\n"
+      "INSERT INTO r_fts(r_fts) VALUES('rebuild');\n";
   return sql;
 }
 
@@ -85,7 +87,8 @@ void BM_Sqlite_Sqlite3ImportIndexed(benchmark::State& state) {
   const std::string script = W().dir + "/import.sql";
   FILE* f = std::fopen(script.c_str(), "w");
   if (!f) Fail("cannot write " + script);
-  std::fprintf(f, ".import --csv %s/import.csv r\n%s", W().dir.c_str(), IndexStatements().c_str());
+  std::fprintf(f, ".import --csv %s/import.csv r\n%s", W().dir.c_str(),
+               IndexStatements().c_str());
   std::fclose(f);
   const std::string command = "rm -f " + In("indexed.sqlite") + " && sqlite3 " +
                               In("indexed.sqlite") + " < '" + script + "'";

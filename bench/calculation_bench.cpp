@@ -56,7 +56,8 @@ struct Calculated {
 void AddCalculation(cv::Store& s, const Calculation& c) {
   auto lookup = [&s](std::string_view name, cv::FormulaField& out, std::string&) {
     cv::FieldDefinition def;
-    if (!cv::FindFieldByName(s, 1, name, out.key) || !cv::ReadFieldDefinition(s, 1, out.key, def))
+    if (!cv::FindFieldByName(s, 1, name, out.key) ||
+        !cv::ReadFieldDefinition(s, 1, out.key, def))
       return false;
     out.type = def.type;
     return true;
@@ -150,8 +151,8 @@ void BM_CalculateRecord(benchmark::State& state) {
 }
 
 void BM_CalculateRecordReadingFields(benchmark::State& state) {
-  Recalculate10(state,
-                [&](const cv::CalculationSite& site) { cv::CalculateRecord(site, C().record); });
+  Recalculate10(
+      state, [&](const cv::CalculationSite& site) { cv::CalculateRecord(site, C().record); });
 }
 
 void BM_FieldChanged(benchmark::State& state) {

@@ -22,18 +22,18 @@ namespace {
 using bench::Exec;
 using bench::Fail;
 
-const std::vector<std::string> kColumns = {"name", "city",  "state", "zip",      "amount",
+const std::vector<std::string> kColumns = {"name", "city", "state", "zip",      "amount",
                                            "date", "time", "note",  "category", "qty"};
 
 bench::Workload& W() {
   static bench::Workload w(kColumns, [] {
     std::string setup;
-    for (const std::string& c : kColumns)
-      setup += "CREATE INDEX t_" + c + " ON t(" + c + ");";
-    setup += "CREATE VIRTUAL TABLE f USING fts5(name, city, state, zip, amount, date, time,"
-             " note, category, qty, content='t', content_rowid='rowid');"
-             "INSERT INTO f(f) VALUES('rebuild');"
-             "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;";
+    for (const std::string& c : kColumns) setup += "CREATE INDEX t_" + c + " ON t(" + c + ");";
+    setup +=
+        "CREATE VIRTUAL TABLE f USING fts5(name, city, state, zip, amount, date, time,"
+        " note, category, qty, content='t', content_rowid='rowid');"
+        "INSERT INTO f(f) VALUES('rebuild');"
+        "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;";
     return setup;
   }());
   return w;
@@ -42,9 +42,15 @@ bench::Workload& W() {
 // The values of the n-th added record, shaped like the workload's.
 std::vector<std::string> Values(int n) {
   const std::string s = std::to_string(n);
-  return {"Alex Benchmark " + s, "Springfield", "IL", std::to_string(10000 + n % 90000),
-          std::to_string(n % 9000) + ".25", "2024-03-15", "09:15",
-          "quick note " + s + " about the dalamo order and its delivery", "retail",
+  return {"Alex Benchmark " + s,
+          "Springfield",
+          "IL",
+          std::to_string(10000 + n % 90000),
+          std::to_string(n % 9000) + ".25",
+          "2024-03-15",
+          "09:15",
+          "quick note " + s + " about the dalamo order and its delivery",
+          "retail",
           std::to_string(n % 50)};
 }
 
@@ -53,7 +59,8 @@ void CorvantaAdd(bench::Workload& w, int n) {
   cv::Store& s = *w.store;
   const std::vector<std::string> values = Values(n);
   const cv::RecordKey record = cv::CreateRecord(s, 1);
-  for (size_t f = 0; f < w.fields.size(); ++f) cv::PutFieldValue(s, 1, record, w.fields[f], values[f]);
+  for (size_t f = 0; f < w.fields.size(); ++f)
+    cv::PutFieldValue(s, 1, record, w.fields[f], values[f]);
   cv::AddRecordToIndexes(s, 1, record);
   s.FlushStore();
 }
@@ -63,8 +70,9 @@ struct SqliteAdd {
   explicit SqliteAdd(bench::Workload& w)
       : db(w.sql.db),
         insert(w.sql.Prepare("INSERT INTO t VALUES(?,?,?,?,?,?,?,?,?,?)")),
-        fts(w.sql.Prepare("INSERT INTO f(rowid, name, city, state, zip, amount, date, time, note,"
-                          " category, qty) SELECT rowid, * FROM t WHERE rowid = ?")) {}
+        fts(w.sql.Prepare(
+            "INSERT INTO f(rowid, name, city, state, zip, amount, date, time, note,"
+            " category, qty) SELECT rowid, * FROM t WHERE rowid = ?")) {}
   ~SqliteAdd() {
     sqlite3_finalize(fts);
     sqlite3_finalize(insert);
@@ -74,9 +82,13 @@ struct SqliteAdd {
     Exec(db, "BEGIN");
     for (int c = 0; c < 10; ++c) {
       const std::string& v = values[static_cast<size_t>(c)];
-      if (c == 4) sqlite3_bind_double(insert, c + 1, std::atof(v.c_str()));
-      else if (c == 9) sqlite3_bind_int(insert, c + 1, std::atoi(v.c_str()));
-      else sqlite3_bind_text(insert, c + 1, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
+      if (c == 4)
+        sqlite3_bind_double(insert, c + 1, std::atof(v.c_str()));
+      else if (c == 9)
+        sqlite3_bind_int(insert, c + 1, std::atoi(v.c_str()));
+      else
+        sqlite3_bind_text(insert, c + 1, v.data(), static_cast<int>(v.size()),
+                          SQLITE_TRANSIENT);
     }
     if (sqlite3_step(insert) != SQLITE_DONE) Fail("sqlite: insert failed");
     sqlite3_reset(insert);

@@ -30,7 +30,8 @@ void BM_MakeFields(benchmark::State& state) {
   for (auto _ : state) {
     cv::Definition def;
     cv::DefinitionProblems problems;
-    if (!cv::ParseDefinition(text, "many.def", {}, def, problems)) state.SkipWithError("refused");
+    if (!cv::ParseDefinition(text, "many.def", {}, def, problems))
+      state.SkipWithError("refused");
     CountingSink sink;
     std::string error;
     if (!cv::EmitDatabaseTree(def, sink, error)) state.SkipWithError(error.c_str());

@@ -29,11 +29,12 @@ using bench::Sqlite;
 
 // The fields city, amount and note; SQLite's column indexes and full-text index.
 bench::Workload& W() {
-  static bench::Workload w({"city", "amount", "note"},
-                           "CREATE INDEX t_city ON t(city); CREATE INDEX t_amount ON t(amount);"
-                           "CREATE VIRTUAL TABLE f USING fts5(note, content='t', content_rowid='rowid');"
-                           "INSERT INTO f(f) VALUES('rebuild'); ANALYZE;"
-                           "CREATE TEMP TABLE found(id INTEGER PRIMARY KEY);");
+  static bench::Workload w(
+      {"city", "amount", "note"},
+      "CREATE INDEX t_city ON t(city); CREATE INDEX t_amount ON t(amount);"
+      "CREATE VIRTUAL TABLE f USING fts5(note, content='t', content_rowid='rowid');"
+      "INSERT INTO f(f) VALUES('rebuild'); ANALYZE;"
+      "CREATE TEMP TABLE found(id INTEGER PRIMARY KEY);");
   return w;
 }
 

@@ -49,7 +49,9 @@ void Prepare() {
   W();
   std::string def = "[fields]\n";
   for (const std::string& f : kFields)
-    def += f + (f == "amount" || f == "qty" ? " number\n" : f == "date" ? " date\n" : " text\n");
+    def += f + (f == "amount" || f == "qty" ? " number\n"
+                : f == "date"               ? " date\n"
+                                            : " text\n");
   def += "\n[layout 1]\n";
   for (size_t i = 0; i < kFields.size(); ++i)
     def += "field " + std::to_string(i + 1) + ",1 " + kFields[i] + " width=24\n";
@@ -66,8 +68,9 @@ void FreshCopy() { Run("cp '" + Path("empty.db") + "' '" + Path("imp.db") + "'")
 void BM_Import_Screen(benchmark::State& state) {
   const std::string keys =
       "<F2>A<Enter><F2>I<Enter><Enter><Right><Enter><Down><Enter>records.asc<Enter><F2><Enter>";
-  const std::string command = "cd '" + W().dir + "' && '" CORVANTA_BIN_DIR
-                              "/corvanta' --keys '" + keys + "' imp.db > /dev/null 2>&1";
+  const std::string command = "cd '" + W().dir +
+                              "' && '" CORVANTA_BIN_DIR "/corvanta' --keys '" + keys +
+                              "' imp.db > /dev/null 2>&1";
   for (auto _ : state) {
     state.PauseTiming();
     FreshCopy();
@@ -80,8 +83,11 @@ void BM_Import_Screen(benchmark::State& state) {
 void BM_Import_Sqlite3Fts5(benchmark::State& state) {
   std::string columns;
   for (const std::string& f : kFields) columns += (columns.empty() ? "" : ", ") + f;
-  const std::string command = "cd '" + W().dir + "' && rm -f fts.sqlite && sqlite3 fts.sqlite "
-                              "'CREATE VIRTUAL TABLE t USING fts5(" + columns + ")' "
+  const std::string command = "cd '" + W().dir +
+                              "' && rm -f fts.sqlite && sqlite3 fts.sqlite "
+                              "'CREATE VIRTUAL TABLE t USING fts5(" +
+                              columns +
+                              ")' "
                               "'.mode csv' '.import records.asc t' > /dev/null";
   for (auto _ : state) Run(command);
 }
@@ -117,8 +123,9 @@ void ImportInProcess(benchmark::State& state, bool journal) {
         cv::ImportOpenFailure::None)
       Fail("cannot open records.asc");
     Quiet quiet;
-    const cv::ImportResult r = cv::ImportRecords(
-        {store, 1, io, calculations, validation, links, items}, source.reader(), targets, 0, quiet);
+    const cv::ImportResult r =
+        cv::ImportRecords({store, 1, io, calculations, validation, links, items},
+                          source.reader(), targets, 0, quiet);
     if (r.read != static_cast<uint32_t>(W().records)) Fail("the import missed records");
     source.Close();
     store.CloseSlot(items);
@@ -138,15 +145,17 @@ void BM_Import_SqliteInProcess(benchmark::State& state) {
     state.ResumeTiming();
     bench::Sqlite q;
     if (sqlite3_open(path.c_str(), &q.db) != SQLITE_OK) Fail("cannot open " + path);
-    bench::Exec(q.db, "CREATE TABLE t(name, city, state, zip, amount, date, time, note, "
-                      "category, qty); BEGIN;");
+    bench::Exec(q.db,
+                "CREATE TABLE t(name, city, state, zip, amount, date, time, note, "
+                "category, qty); BEGIN;");
     sqlite3_stmt* insert = q.Prepare("INSERT INTO t VALUES(?,?,?,?,?,?,?,?,?,?)");
     FILE* f = std::fopen(Path("records.asc").c_str(), "rb");
     if (!f) Fail("cannot read records.asc");
     char line[4096];
     while (std::fgets(line, sizeof line, f)) {
       std::string_view rest(line);
-      while (!rest.empty() && (rest.back() == '\n' || rest.back() == '\r')) rest.remove_suffix(1);
+      while (!rest.empty() && (rest.back() == '\n' || rest.back() == '\r'))
+        rest.remove_suffix(1);
       for (int c = 1; c <= 10; ++c) {
         const size_t comma = rest.find(',');
         const std::string_view v = rest.substr(0, comma);

@@ -7,19 +7,18 @@
 //
 // Arguments of each benchmark: journal (1) or not (0), records per commit.
 #include <benchmark/benchmark.h>
-
 #include <unistd.h>
 
 #include <filesystem>
 #include <memory>
 #include <string>
 
-#include "store/block_file.h"
-#include "store/store.h"
-#include "store/store_events.h"
 #include "platform/critical.h"
 #include "platform/memoryfs.h"
 #include "platform/posixfs.h"
+#include "store/block_file.h"
+#include "store/store.h"
+#include "store/store_events.h"
 
 namespace {
 
@@ -35,7 +34,9 @@ class QuietEvents : public cv::StoreEvents {
   bool KeyWaiting() override { return false; }
 };
 
-std::string Component(const std::string& s) { return std::string(1, static_cast<char>(s.size())) + s; }
+std::string Component(const std::string& s) {
+  return std::string(1, static_cast<char>(s.size())) + s;
+}
 
 // Adds `records` records to a new file, committing after every `perCommit`.
 void AddRecords(cv::FileSystem& fs, const std::string& path, bool journal, int records,

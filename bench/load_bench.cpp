@@ -35,7 +35,8 @@ const std::string& RecordsDump() {
       id = NextId(id);
       w.OpenGroup(id);
       for (int f = 1; f <= 10; ++f)
-        w.PutEntry(std::string(1, static_cast<char>(f)), "value " + std::to_string(r * 31 + f * 7));
+        w.PutEntry(std::string(1, static_cast<char>(f)),
+                   "value " + std::to_string(r * 31 + f * 7));
       w.CloseGroup();
     }
     w.CloseGroup();

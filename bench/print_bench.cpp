@@ -63,7 +63,6 @@ void PutPrintLayout(cv::Store& s) {
   cv::PutLayoutPartition(s, 1, 1, body);
 }
 
-
 class NoPrompts final : public cv::PrintPrompts {
  public:
   bool Pause() override { return true; }

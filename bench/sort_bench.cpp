@@ -68,8 +68,9 @@ void BM_Sort_Sqlite(benchmark::State& state) {
   bench::Sqlite& q = W().sql;
   int64_t walked = 0;
   for (auto _ : state) {
-    Exec(q.db, "DROP INDEX IF EXISTS t_sort;"
-               "CREATE INDEX t_sort ON t(state, city, amount DESC);");
+    Exec(q.db,
+         "DROP INDEX IF EXISTS t_sort;"
+         "CREATE INDEX t_sort ON t(state, city, amount DESC);");
     sqlite3_stmt* st = q.Prepare("SELECT rowid FROM t ORDER BY state, city, amount DESC");
     std::vector<int64_t> ids;
     while (sqlite3_step(st) == SQLITE_ROW) ids.push_back(sqlite3_column_int64(st, 0));

@@ -15,7 +15,6 @@
 // that get and walk run on a warm cache; CORVANTA_CACHE_PAGES=11 shows the smallest cache);
 // the counter `pages` gives the file's size and `levels` the index levels.
 #include <benchmark/benchmark.h>
-
 #include <unistd.h>
 
 #include <algorithm>
@@ -29,14 +28,14 @@
 #include <string>
 #include <vector>
 
-#include "store/block_file.h"
-#include "store/bulk_load.h"
-#include "store/store.h"
-#include "store/page_cache.h"
-#include "store/store_events.h"
 #include "platform/critical.h"
 #include "platform/memoryfs.h"
 #include "platform/posixfs.h"
+#include "store/block_file.h"
+#include "store/bulk_load.h"
+#include "store/page_cache.h"
+#include "store/store.h"
+#include "store/store_events.h"
 
 namespace {
 
@@ -75,28 +74,31 @@ class Rng {
   int Below(int n) { return static_cast<int>(Next() % static_cast<uint64_t>(n)); }
   int Between(int lo, int hi) { return lo + Below(hi - lo + 1); }
   template <size_t N>
-  const char* Pick(const char* const (&table)[N]) { return table[Below(static_cast<int>(N))]; }
+  const char* Pick(const char* const (&table)[N]) {
+    return table[Below(static_cast<int>(N))];
+  }
 
  private:
   uint64_t state_;
 };
 
-const char* const kFirst[] = {"James", "Mary", "John", "Patricia", "Robert", "Jennifer",
-                              "Michael", "Linda", "William", "Elizabeth", "David", "Barbara",
-                              "Richard", "Susan", "Joseph", "Jessica", "Thomas", "Sarah"};
-const char* const kLast[] = {"Smith", "Johnson", "Williams", "Brown", "Jones", "Garcia",
-                             "Miller", "Davis", "Rodriguez", "Martinez", "Hernandez", "Lopez",
-                             "Gonzalez", "Wilson", "Anderson", "Taylor", "Moore", "Jackson"};
-const char* const kCityA[] = {"Spring", "Green", "Oak", "Maple", "River", "Lake", "Fair",
-                              "Clear", "Red", "Stone", "Pine", "Cedar", "Mill", "Bay"};
+const char* const kFirst[] = {"James",   "Mary",  "John",    "Patricia",  "Robert", "Jennifer",
+                              "Michael", "Linda", "William", "Elizabeth", "David",  "Barbara",
+                              "Richard", "Susan", "Joseph",  "Jessica",   "Thomas", "Sarah"};
+const char* const kLast[] = {"Smith",     "Johnson", "Williams", "Brown",     "Jones",
+                             "Garcia",    "Miller",  "Davis",    "Rodriguez", "Martinez",
+                             "Hernandez", "Lopez",   "Gonzalez", "Wilson",    "Anderson",
+                             "Taylor",    "Moore",   "Jackson"};
+const char* const kCityA[] = {"Spring", "Green", "Oak",   "Maple", "River", "Lake", "Fair",
+                              "Clear",  "Red",   "Stone", "Pine",  "Cedar", "Mill", "Bay"};
 const char* const kCityB[] = {"field", "ville", "ton", "dale", "wood", "port", "view", "burg"};
 const char* const kStates[] = {"AL", "AK", "AZ", "AR", "CA", "CO", "CT", "DE", "FL", "GA",
                                "HI", "ID", "IL", "IN", "IA", "KS", "KY", "LA", "ME", "MD"};
-const char* const kCats[] = {"Hardware", "Software", "Books", "Music", "Garden", "Tools",
-                             "Toys", "Food", "Office", "Travel", "Health", "Sports"};
-const char* const kSyl[] = {"ba", "be", "bi", "bo", "da", "de", "di", "ka", "ke", "ko", "la",
-                            "le", "li", "ma", "me", "mo", "na", "ni", "ra", "ri", "sa", "so",
-                            "ta", "te", "to", "va"};
+const char* const kCats[] = {"Hardware", "Software", "Books",  "Music",  "Garden", "Tools",
+                             "Toys",     "Food",     "Office", "Travel", "Health", "Sports"};
+const char* const kSyl[] = {"ba", "be", "bi", "bo", "da", "de", "di", "ka", "ke",
+                            "ko", "la", "le", "li", "ma", "me", "mo", "na", "ni",
+                            "ra", "ri", "sa", "so", "ta", "te", "to", "va"};
 
 std::string Word(Rng& rng) {
   std::string w;
@@ -107,10 +109,15 @@ std::string Word(Rng& rng) {
 std::string FieldValue(Rng& rng, int field) {
   char buf[32];
   switch (field) {
-    case 1: return std::string(rng.Pick(kFirst)) + " " + rng.Pick(kLast);
-    case 2: return std::string(rng.Pick(kCityA)) + rng.Pick(kCityB);
-    case 3: return rng.Pick(kStates);
-    case 4: std::snprintf(buf, sizeof buf, "%05d", rng.Below(100000)); return buf;
+    case 1:
+      return std::string(rng.Pick(kFirst)) + " " + rng.Pick(kLast);
+    case 2:
+      return std::string(rng.Pick(kCityA)) + rng.Pick(kCityB);
+    case 3:
+      return rng.Pick(kStates);
+    case 4:
+      std::snprintf(buf, sizeof buf, "%05d", rng.Below(100000));
+      return buf;
     case 5:
       std::snprintf(buf, sizeof buf, "%d.%02d", rng.Below(10000), rng.Below(100));
       return buf;
@@ -118,14 +125,18 @@ std::string FieldValue(Rng& rng, int field) {
       std::snprintf(buf, sizeof buf, "%d/%d/%02d", rng.Between(1, 12), rng.Between(1, 28),
                     rng.Below(100));
       return buf;
-    case 7: std::snprintf(buf, sizeof buf, "%02d:%02d", rng.Below(24), rng.Below(60)); return buf;
+    case 7:
+      std::snprintf(buf, sizeof buf, "%02d:%02d", rng.Below(24), rng.Below(60));
+      return buf;
     case 8: {
       std::string note = Word(rng);
       for (int n = rng.Between(6, 10) - 1; n > 0; --n) note += " " + Word(rng);
       return note;
     }
-    case 9: return rng.Pick(kCats);
-    default: return std::to_string(rng.Between(1, 1000));
+    case 9:
+      return rng.Pick(kCats);
+    default:
+      return std::to_string(rng.Between(1, 1000));
   }
 }
 
@@ -260,9 +271,7 @@ const std::string& LoadedFile(int medium, int records) {
 uint16_t PageCount(cv::Store& store) {
   return store.cache().GetPage(*store.FileOf(1), 1).word(4);
 }
-int RootLevel(cv::Store& store) {
-  return store.cache().GetPage(*store.FileOf(1), 1).data()[0];
-}
+int RootLevel(cv::Store& store) { return store.cache().GetPage(*store.FileOf(1), 1).data()[0]; }
 
 // ---- put ----
 
@@ -294,9 +303,9 @@ void BM_Put(benchmark::State& state) {
     state.ResumeTiming();
   }
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(keys.size()));
-  state.counters["per_key"] = benchmark::Counter(
-      static_cast<double>(state.iterations() * keys.size()),
-      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["per_key"] =
+      benchmark::Counter(static_cast<double>(state.iterations() * keys.size()),
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   state.counters["pages"] = pages;
   state.counters["levels"] = levels;
 }
@@ -373,9 +382,9 @@ void BM_Walk(benchmark::State& state) {
 
   for (auto _ : state) benchmark::DoNotOptimize(walk());
   state.SetItemsProcessed(state.iterations() * expected);
-  state.counters["per_entry"] = benchmark::Counter(
-      static_cast<double>(state.iterations() * expected),
-      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["per_entry"] =
+      benchmark::Counter(static_cast<double>(state.iterations() * expected),
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   state.counters["pages"] = PageCount(s.store);
   s.store.FreeSlot(field);
   s.store.CloseSlot(group);

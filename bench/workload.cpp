@@ -1,7 +1,6 @@
 #include "workload.h"
 
 #include <benchmark/benchmark.h>
-
 #include <errno.h>
 #include <unistd.h>
 
@@ -26,7 +25,8 @@ int RecordCount() { return std::atoi(Setting("RECORDS", "100000").c_str()); }
 
 std::string GenScript() {
   for (const std::string& candidate :
-       {Setting("CORVANTA_GEN", ""), std::string(CORVANTA_SOURCE_DIR) + "/../shared/bench/gen.py"})
+       {Setting("CORVANTA_GEN", ""),
+        std::string(CORVANTA_SOURCE_DIR) + "/../shared/bench/gen.py"})
     if (!candidate.empty() && access(candidate.c_str(), R_OK) == 0) return candidate;
   Fail("gen.py not found (set CORVANTA_GEN)");
 }
@@ -153,7 +153,7 @@ Workload::Workload(const std::vector<std::string>& fieldNames, const std::string
 }
 
 void Workload::BuildCorvanta(const std::string& csv,
-                           const std::vector<std::string>& fieldNames) {
+                             const std::vector<std::string>& fieldNames) {
   cv::Definition def;
   cv::DefinitionProblems problems;
   auto readFile = [&csv](const std::string&, std::string& text, std::string&) {
@@ -183,8 +183,9 @@ void Workload::BuildSqlite(const std::vector<std::vector<std::string>>& rows) {
   const std::string path = dir + "/records.sqlite";
   std::remove(path.c_str());
   if (sqlite3_open(path.c_str(), &sql.db) != SQLITE_OK) Fail("cannot open " + path);
-  Exec(sql.db, "PRAGMA cache_size=-262144; PRAGMA temp_store=MEMORY;"
-               "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;");
+  Exec(sql.db,
+       "PRAGMA cache_size=-262144; PRAGMA temp_store=MEMORY;"
+       "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;");
   Exec(sql.db,
        "CREATE TABLE t(name TEXT, city TEXT, state TEXT, zip TEXT, amount REAL, date TEXT,"
        " time TEXT, note TEXT, category TEXT, qty INTEGER); BEGIN;");
@@ -192,9 +193,13 @@ void Workload::BuildSqlite(const std::vector<std::vector<std::string>>& rows) {
   for (size_t r = 1; r < rows.size(); ++r) {
     for (int c = 0; c < 10; ++c) {
       const std::string& v = rows[r][static_cast<size_t>(c)];
-      if (c == 4) sqlite3_bind_double(insert, c + 1, std::atof(v.c_str()));
-      else if (c == 9) sqlite3_bind_int(insert, c + 1, std::atoi(v.c_str()));
-      else sqlite3_bind_text(insert, c + 1, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
+      if (c == 4)
+        sqlite3_bind_double(insert, c + 1, std::atof(v.c_str()));
+      else if (c == 9)
+        sqlite3_bind_int(insert, c + 1, std::atoi(v.c_str()));
+      else
+        sqlite3_bind_text(insert, c + 1, v.data(), static_cast<int>(v.size()),
+                          SQLITE_TRANSIENT);
     }
     if (sqlite3_step(insert) != SQLITE_DONE) Fail("sqlite: insert failed");
     sqlite3_reset(insert);

@@ -24,8 +24,8 @@
 namespace bench {
 
 // The ten fields of gen.py's records, in the order of its columns.
-inline const std::vector<std::string> kAllFields = {"name", "city", "state",    "zip", "amount",
-                                                    "date", "time", "note", "category", "qty"};
+inline const std::vector<std::string> kAllFields = {
+    "name", "city", "state", "zip", "amount", "date", "time", "note", "category", "qty"};
 
 // Prints the program's name and `what`, and ends the program.
 [[noreturn]] void Fail(const std::string& what);

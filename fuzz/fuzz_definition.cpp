@@ -87,7 +87,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   };
   cv::Definition def;
   cv::DefinitionProblems problems;
-  if (cv::ParseDefinition(text, "f.def", reader, def, problems)) cv::CheckRawSections(def, problems);
+  if (cv::ParseDefinition(text, "f.def", reader, def, problems))
+    cv::CheckRawSections(def, problems);
   for (const std::string& m : problems.Messages())
     if (!Located(m, "f.def", "f.csv")) {
       std::fprintf(stderr, "not located: %s\n", m.c_str());

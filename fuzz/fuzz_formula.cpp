@@ -29,9 +29,12 @@ class Operands final : public cv::FormulaOperands {
     static const std::map<cv::FieldKey, std::string> values = {
         {kNumber, "1234.5"}, {kDate, "3/04/90"}, {kTime, "8:30 am"}, {kWord, "abc"}};
     const auto it = values.find(cv::FieldKey(field));
-    if (it != values.end()) value = it->second;
-    else if (all_) value = "2";
-    else return false;
+    if (it != values.end())
+      value = it->second;
+    else if (all_)
+      value = "2";
+    else
+      return false;
     return true;
   }
   bool LookupValue(std::string_view, std::string_view field, std::string& value) override {

@@ -38,8 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Lines end with LF, CR LF or (csv) CR alone.
   uint64_t lines = 1;
   for (size_t i = 0; i < text.size(); ++i)
-    if (text[i] == '\n' || (DATA_FORMAT == 0 && text[i] == '\r' &&
-                             (i + 1 == text.size() || text[i + 1] != '\n')))
+    if (text[i] == '\n' ||
+        (DATA_FORMAT == 0 && text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n')))
       ++lines;
   for (const cv::BadLine& bad : reader->badLines())
     if (bad.line == 0 || bad.line > lines || bad.why.empty()) std::abort();

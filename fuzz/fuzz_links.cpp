@@ -20,7 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   cv::LinkRecord link;
   if (cv::DecodeLinkRecord(bytes, link)) {
     cv::LinkRecord again;
-    if (!cv::DecodeLinkRecord(cv::EncodeLinkRecord(link), again) || !(again == link)) std::abort();
+    if (!cv::DecodeLinkRecord(cv::EncodeLinkRecord(link), again) || !(again == link))
+      std::abort();
   }
   std::vector<cv::LinkKey> path;
   if (cv::SplitLinkPath(bytes, path)) {
@@ -28,8 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const cv::LinkKey& key : path) joined += key;
     if (joined != bytes) std::abort();
   }
-  for (const cv::FieldType type : {cv::FieldType::Text, cv::FieldType::Number,
-                                   cv::FieldType::Date, cv::FieldType::Time})
+  for (const cv::FieldType type :
+       {cv::FieldType::Text, cv::FieldType::Number, cv::FieldType::Date, cv::FieldType::Time})
     if (!cv::IsBlankValue(bytes) && cv::ValueForm(type, bytes).size() > cv::kMaxValueForm)
       std::abort();
   cv::LinkSpec spec;

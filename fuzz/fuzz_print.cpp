@@ -142,7 +142,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       const bool partition = (in.Byte() & 1) != 0;
       const std::string key = in.Text(), value = in.Text();
       if (!IsComponent(key)) continue;
-      const std::string group = partition ? cv::LayoutPartitionsPath(1) : cv::LayoutItemsPath(1);
+      const std::string group =
+          partition ? cv::LayoutPartitionsPath(1) : cv::LayoutItemsPath(1);
       if (partition && !cv::StoreHasGroup(s, 1, group)) s.StorePutEmpty(1, group + '\0');
       s.StorePut(1, group + static_cast<char>(key.size()) + key, value);
     }
@@ -152,7 +153,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (job.sorted) {
       cv::FieldKey city;
       if (!cv::FindFieldByName(s, 1, "City", city)) std::abort();
-      (void)cv::AddSortEntry(s, 1, {cv::SortDirection::Ascending, cv::FieldType::Text, city, ""});
+      (void)cv::AddSortEntry(s, 1,
+                             {cv::SortDirection::Ascending, cv::FieldType::Text, city, ""});
       cv::QuietProgress quiet;
       job.sorted = cv::RunSort(s, 1, records.get(), quiet) == cv::SortResult::Sorted;
     }

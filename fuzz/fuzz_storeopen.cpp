@@ -20,12 +20,12 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/critical.h"
+#include "platform/memoryfs.h"
 #include "store/block_file.h"
 #include "store/store.h"
 #include "store/store_check.h"
 #include "store/store_events.h"
-#include "platform/critical.h"
-#include "platform/memoryfs.h"
 
 namespace {
 

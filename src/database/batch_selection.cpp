@@ -14,8 +14,8 @@ constexpr size_t kMaxPatternLength = 255;
 
 std::string GroupKey(const std::string& key) { return key + '\0'; }
 
-bool FieldNamed(Store& store, int db, const std::string& name, FieldKey& key,
-                FieldType& type, std::string& error) {
+bool FieldNamed(Store& store, int db, const std::string& name, FieldKey& key, FieldType& type,
+                std::string& error) {
   FieldDefinition def;
   if (!FindFieldByName(store, db, TrimFieldName(name), key) ||
       !ReadFieldDefinition(store, db, key, def)) {

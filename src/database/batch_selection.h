@@ -36,10 +36,10 @@ struct SortRequest {
 };
 
 struct BatchSelection {
-  int browseSet = -1;       // slots::Records or slots::FoundSet
+  int browseSet = -1;  // slots::Records or slots::FoundSet
   bool allRecords = true;
   bool sorted = false;
-  uint32_t count = 0;       // records in the browse set
+  uint32_t count = 0;  // records in the browse set
 };
 
 // Prepares the browse set. False with `error` (one line) for an unknown field, a field that

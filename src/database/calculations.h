@@ -22,14 +22,14 @@ inline const FieldKey kNoFieldKey = std::string{'\x01', '\xFF'};
 
 // One summary item to be valued.
 struct SummaryRequest {
-  FieldKey field;            // the summary field
-  std::string linkPath;      // a summary field of a lookup file: the path to it; empty here
-  int layoutRow = 0;         // the item's row: the partition holding it decides the group
-  int partitionsSlot = -1;   // the layout's partitions
-  int browseSet = -1;        // the records summed: the found set or all records
-  bool sorted = false;       // the records are walked in sort order
-  RecordKey currentRecord;   // the record whose group a sub-summary takes
-  bool printing = false;     // a cached "?" (a cancelled walk) is computed again
+  FieldKey field;           // the summary field
+  std::string linkPath;     // a summary field of a lookup file: the path to it; empty here
+  int layoutRow = 0;        // the item's row: the partition holding it decides the group
+  int partitionsSlot = -1;  // the layout's partitions
+  int browseSet = -1;       // the records summed: the found set or all records
+  bool sorted = false;      // the records are walked in sort order
+  RecordKey currentRecord;  // the record whose group a sub-summary takes
+  bool printing = false;    // a cached "?" (a cancelled walk) is computed again
 };
 
 // The caller's side of a summary that has to walk records: told once when the walk starts
@@ -55,8 +55,9 @@ class Calculations {
   // value is appended to `recalculated`. While the record is being modified `oldValuesSlot`
   // stands on its change set (2)(7), else it is -1: a result is then written only when it
   // differs, and the value it replaces is kept there first.
-  virtual void FieldChanged(Store& store, int db, const RecordKey& record, const FieldKey& field,
-                            int oldValuesSlot, std::vector<FieldKey>& recalculated) = 0;
+  virtual void FieldChanged(Store& store, int db, const RecordKey& record,
+                            const FieldKey& field, int oldValuesSlot,
+                            std::vector<FieldKey>& recalculated) = 0;
 
   // The calculation fields placed on the layout whose items `itemsSlot` holds, computed for
   // `record` when the layout is loaded; each field given a new value goes to `recalculated`.

@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "database/layout_model.h"
 #include "database/identifiers.h"
-#include "store/store.h"
+#include "database/layout_model.h"
 #include "store/page_format.h"
+#include "store/store.h"
 
 namespace cv {
 
@@ -19,7 +19,8 @@ bool CreateDatabase(Store& store, int slot, std::string_view name) {
   if (!store.CreateStoreFile(slot, name)) return false;
   const int layouts = store.CreateSubtree(slot, KeyByte(cat::Layouts));
   const std::string layout = NextId(store, layouts);
-  store.StorePutEmpty(layouts, Group(KeyByte(cat::Members) + layout + KeyByte(kLayoutItemsKey)));
+  store.StorePutEmpty(layouts,
+                      Group(KeyByte(cat::Members) + layout + KeyByte(kLayoutItemsKey)));
   store.CloseSlot(layouts);
   const int set = store.CreateSubtree(slot, KeyByte(cat::Settings));
   store.StorePut(set, KeyByte(settings::BrowseLayout), layout);

@@ -100,8 +100,9 @@ constexpr int Fields = 19;
 // store's fileError() when the file cannot be created.
 bool CreateDatabase(Store& store, int slot, std::string_view name);
 // Opens the store file in `slot`. False with the store's fileError(): that of
-// OpenStoreFile (the slot closed), or OldDatabase when the file's (2)(5) is not of a known version
-// (the file stays open in the slot). `writable` false opens it read only (a lookup file).
+// OpenStoreFile (the slot closed), or OldDatabase when the file's (2)(5) is not of a known
+// version (the file stays open in the slot). `writable` false opens it read only (a lookup
+// file).
 bool OpenDatabase(Store& store, int slot, std::string_view name, bool writable = true);
 // Deletes `member` from the group named by `setKey` (relative to `slot`), and the set itself
 // when it becomes empty. Nothing happens when the set does not exist.

@@ -9,11 +9,11 @@
 #include "database/index_terms.h"
 #include "database/layout_model.h"
 #include "database/record_index.h"
+#include "platform/critical.h"
+#include "platform/memoryfs.h"
 #include "store/page_format.h"
 #include "store/store_dump.h"
 #include "store/throwing_events.h"
-#include "platform/critical.h"
-#include "platform/memoryfs.h"
 
 namespace cv {
 
@@ -72,8 +72,10 @@ class DataChecker {
 
  private:
   void Problem(std::string what) {
-    if (problems_.size() < limit_) problems_.push_back(std::move(what));
-    else ++more_;
+    if (problems_.size() < limit_)
+      problems_.push_back(std::move(what));
+    else
+      ++more_;
   }
 
   // D1
@@ -129,7 +131,8 @@ class DataChecker {
       const bool indexed = OneComponentKey(r.id) != owed;
       const LentSlot rec(store_, store_.OpenSubtree(records.get(), OneComponentKey(r.id)));
       if (!rec.ok()) continue;
-      for (const Member& f : Members(store_, rec.get())) RecordValue(r.id, rec.get(), f, indexed);
+      for (const Member& f : Members(store_, rec.get()))
+        RecordValue(r.id, rec.get(), f, indexed);
     }
   }
 
@@ -169,7 +172,8 @@ class DataChecker {
 
   std::set<Posting> Postings(const std::string& field) {
     std::set<Posting> found;
-    const LentSlot index(store_, OpenGroupIfPresent(store_, db_, FieldIndexPath(OneComponentKey(field))));
+    const LentSlot index(
+        store_, OpenGroupIfPresent(store_, db_, FieldIndexPath(OneComponentKey(field))));
     if (!index.ok()) return found;
     for (const Member& term : Members(store_, index.get())) {
       if (!term.group()) {
@@ -188,8 +192,9 @@ class DataChecker {
     const std::set<Posting>& wanted = expected_[field];
     for (const Posting& p : wanted)
       if (!found.count(p))
-        Problem("record " + FormatComponent(p.second) + ": the term " + FormatComponent(p.first) +
-                " of field " + FormatComponent(field) + " is not in its index");
+        Problem("record " + FormatComponent(p.second) + ": the term " +
+                FormatComponent(p.first) + " of field " + FormatComponent(field) +
+                " is not in its index");
     for (const Posting& p : found) {
       if (wanted.count(p)) continue;
       const bool exists = records_.count(p.second) > 0;
@@ -241,10 +246,10 @@ class DataChecker {
   // identifier in use (component bytes; empty when none is).
   void CounterAbove(const std::string& group, const std::string& highest, const char* what) {
     if (highest.empty()) return;
-    const std::string key = (group.empty() ? std::string() : OneComponentKey(group)) +
-                            KeyByte(cat::Counter);
-    const std::string shown = group.empty() ? Path({Byte(cat::Counter)})
-                                            : Path({group, Byte(cat::Counter)});
+    const std::string key =
+        (group.empty() ? std::string() : OneComponentKey(group)) + KeyByte(cat::Counter);
+    const std::string shown =
+        group.empty() ? Path({Byte(cat::Counter)}) : Path({group, Byte(cat::Counter)});
     std::string counter;
     if (!store_.StoreGet(db_, key, counter) || counter.size() < 2) {
       Problem("the identifier counter " + shown + " of the " + what + " is missing");
@@ -260,7 +265,8 @@ class DataChecker {
   void FoundSet() {
     for (const Member& m : MembersAt(store_, db_, KeyByte(cat::FoundSet)))
       if (!records_.count(m.id))
-        Problem("the found set names record " + FormatComponent(m.id) + ", which does not exist");
+        Problem("the found set names record " + FormatComponent(m.id) +
+                ", which does not exist");
   }
 
   void SortedIndex() {
@@ -274,7 +280,8 @@ class DataChecker {
       if (!n.group()) continue;
       const LentSlot node(store_, store_.OpenSubtree(sorted.get(), OneComponentKey(n.id)));
       if (!node.ok()) continue;
-      for (const Member& k : Members(store_, node.get())) SortedMember(node.get(), n.id, k, nodeIds);
+      for (const Member& k : Members(store_, node.get()))
+        SortedMember(node.get(), n.id, k, nodeIds);
     }
   }
 
@@ -302,8 +309,8 @@ class DataChecker {
   size_t limit_;
   std::vector<std::string> problems_;
   size_t more_ = 0;
-  std::map<std::string, FieldType> fields_;  // by component bytes
-  std::set<std::string> records_;             // component bytes, in key order
+  std::map<std::string, FieldType> fields_;            // by component bytes
+  std::set<std::string> records_;                      // component bytes, in key order
   std::map<std::string, std::set<Posting>> expected_;  // by field
 };
 
@@ -323,7 +330,8 @@ std::vector<std::string> CheckDatabaseImage(const PageImage& image) {
   ThrowingStoreEvents events;  // the data level stops at what the store cannot read
   Store store(io, events, 1024);
   try {
-    if (!store.OpenStoreFile(slots::Database, name)) return {"the file does not open as a store"};
+    if (!store.OpenStoreFile(slots::Database, name))
+      return {"the file does not open as a store"};
     ValueKind kind = ValueKind::None;
     std::string value;
     if (!store.StoreGet(slots::Database, KeyByte(cat::Fields), value, &kind) ||

@@ -1,10 +1,10 @@
 #include "database/field_definitions.h"
 
 #include "database/catalogue.h"
-#include "database/record_index.h"
 #include "database/identifiers.h"
-#include "store/page_format.h"
+#include "database/record_index.h"
 #include "platform/cp437.h"
+#include "store/page_format.h"
 
 namespace cv {
 
@@ -34,8 +34,8 @@ bool ReadDefinitionFrom(Store& store, int fieldSlot, FieldDefinition& out) {
       out.formulaText = value;
   }
   if (store.StoreGet(fieldSlot, KeyByte(kFieldCompiledKey), value)) out.compiledFormula = value;
-  out.hasValidation = store.StoreGet(fieldSlot, KeyByte(kFieldValidationKey), value) &&
-                      value.size() == 1;
+  out.hasValidation =
+      store.StoreGet(fieldSlot, KeyByte(kFieldValidationKey), value) && value.size() == 1;
   out.validationFlags = out.hasValidation ? static_cast<uint8_t>(value[0]) : 0;
   return true;
 }
@@ -139,7 +139,8 @@ std::string TrimFieldName(std::string_view name) {
 std::string_view FieldNameProblem(std::string_view name) {
   const std::string trimmed = TrimFieldName(name);
   if (trimmed.empty()) return "the field name is empty";
-  if (trimmed.size() > kMaxFieldNameLength) return "the field name is longer than 19 characters";
+  if (trimmed.size() > kMaxFieldNameLength)
+    return "the field name is longer than 19 characters";
   for (char c : trimmed)
     if (static_cast<uint8_t>(c) < 32) return "the field name holds a control character";
   return {};

@@ -38,7 +38,7 @@ constexpr size_t kMaxFormulaText = 255;
 // Keys under a field's group (3)(5)(field).
 constexpr uint8_t kFieldNameKey = 1;
 constexpr uint8_t kFieldTypeKey = 2;
-constexpr uint8_t kFieldFormulaKey = 5;   // formula text, or the summary definition
+constexpr uint8_t kFieldFormulaKey = 5;  // formula text, or the summary definition
 constexpr uint8_t kFieldCompiledKey = 6;
 constexpr uint8_t kFieldValidationKey = 7;
 
@@ -70,7 +70,7 @@ struct FieldDefinition {
 };
 
 // Key paths from the database's top level.
-std::string FieldsTreePath();                          // (3)(5)
+std::string FieldsTreePath();                             // (3)(5)
 std::string FieldDefinitionPath(std::string_view field);  // (3)(5)(field)
 std::string FieldIndexPath(std::string_view field);       // (1)(field)
 

@@ -58,13 +58,13 @@ class CodeReader {
 };
 
 OperandClass ClassOfConstant(uint8_t op) {
-  return op == formula_op::Date ? OperandClass::Date
+  return op == formula_op::Date   ? OperandClass::Date
          : op == formula_op::Time ? OperandClass::Time
                                   : OperandClass::Number;
 }
 
 uint8_t ConstantOp(OperandClass c) {
-  return c == OperandClass::Date ? formula_op::Date
+  return c == OperandClass::Date   ? formula_op::Date
          : c == OperandClass::Time ? formula_op::Time
                                    : formula_op::Number;
 }
@@ -90,14 +90,21 @@ bool ReadStep(CodeReader& in, FormulaStep& step) {
   step.op = op;
   std::string_view real;
   switch (op) {
-    case formula_op::Add: case formula_op::Subtract: case formula_op::Multiply:
-    case formula_op::Divide: case formula_op::Power:
+    case formula_op::Add:
+    case formula_op::Subtract:
+    case formula_op::Multiply:
+    case formula_op::Divide:
+    case formula_op::Power:
       return true;
-    case formula_op::Number: case formula_op::Date: case formula_op::Time:
+    case formula_op::Number:
+    case formula_op::Date:
+    case formula_op::Time:
       if (!in.Bytes(kRealBytes, real)) return false;
       step = ConstantStep(ClassOfConstant(op), ReadReal(real));
       return true;
-    case formula_op::Field: case formula_op::Lookup: case formula_op::ClassedField:
+    case formula_op::Field:
+    case formula_op::Lookup:
+    case formula_op::ClassedField:
     case formula_op::ClassedLookup:
       return ReadReference(in, step);
     default:
@@ -114,11 +121,15 @@ void AppendPrefixed(std::string& out, std::string_view bytes) {
 
 std::optional<OperandClass> FormulaClassOf(FieldType type) {
   switch (type) {
-    case FieldType::Number: case FieldType::CalcUntyped: case FieldType::CalcNumber:
+    case FieldType::Number:
+    case FieldType::CalcUntyped:
+    case FieldType::CalcNumber:
       return OperandClass::Number;
-    case FieldType::Date: case FieldType::CalcDate:
+    case FieldType::Date:
+    case FieldType::CalcDate:
       return OperandClass::Date;
-    case FieldType::Time: case FieldType::CalcTime:
+    case FieldType::Time:
+    case FieldType::CalcTime:
       return OperandClass::Time;
     default:
       return std::nullopt;
@@ -166,7 +177,8 @@ std::string EncodeFormula(const DecodedFormula& formula) {
 }
 
 int GetRounding(std::string_view code) {
-  if (code.size() < 2 || static_cast<uint8_t>(code[0]) != formula_op::Round) return kNoRoundingDigits;
+  if (code.size() < 2 || static_cast<uint8_t>(code[0]) != formula_op::Round)
+    return kNoRoundingDigits;
   const int digits = static_cast<uint8_t>(code[1]);
   return digits <= kMaxRoundingDigits ? digits : kNoRoundingDigits;
 }

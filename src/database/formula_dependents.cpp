@@ -53,7 +53,8 @@ DirectUses UsesOf(const DecodedFormula& formula, LinkTriggers* links) {
       uses.others.insert(KeyByte(kLookupMark) + OneComponentKey(step.linkPath));
     const std::string first = FirstLink(step.linkPath);
     if (links && !first.empty())
-      for (const FieldKey& trigger : links->TriggerFields(first)) uses.fields.push_back(trigger);
+      for (const FieldKey& trigger : links->TriggerFields(first))
+        uses.fields.push_back(trigger);
   }
   if (uses.fields.empty() && uses.others.empty()) uses.others.insert(kNoFieldKey);
   return uses;
@@ -120,7 +121,8 @@ void RebuildFormulaDependents(Store& store, int db, LinkTriggers* links) {
   const std::string path = FormulaDependentsPath();
   store.StoreDelete(db, path);
   for (const auto& [calc, uses] : direct)
-    for (const std::string& used : ClosureOf(calc, direct)) store.StorePutEmpty(db, path + used + calc);
+    for (const std::string& used : ClosureOf(calc, direct))
+      store.StorePutEmpty(db, path + used + calc);
 }
 
 void RebuildSummaryDependents(Store& store, int db) {

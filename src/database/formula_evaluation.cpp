@@ -35,15 +35,24 @@ class OperandStack {
 
 bool Apply(uint8_t op, double a, double b, double& out) {
   switch (op) {
-    case formula_op::Add: out = a + b; return true;
-    case formula_op::Subtract: out = a - b; return true;
-    case formula_op::Multiply: out = a * b; return true;
+    case formula_op::Add:
+      out = a + b;
+      return true;
+    case formula_op::Subtract:
+      out = a - b;
+      return true;
+    case formula_op::Multiply:
+      out = a * b;
+      return true;
     case formula_op::Divide:
       if (b == 0) return false;
       out = a / b;
       return true;
-    case formula_op::Power: out = std::pow(a, b); return true;
-    default: return false;
+    case formula_op::Power:
+      out = std::pow(a, b);
+      return true;
+    default:
+      return false;
   }
 }
 

@@ -1,8 +1,8 @@
 #include "database/identifiers.h"
 
 #include "database/catalogue.h"
-#include "store/store.h"
 #include "store/page_format.h"
+#include "store/store.h"
 
 namespace cv {
 
@@ -25,9 +25,11 @@ IdRange RangeOf(size_t n) {
     const uint64_t before = r.last - r.first + 1;
     const unsigned shift = static_cast<unsigned>(8 * (len - 1));
     r.base += before;
-    r.first = (uint64_t{static_cast<unsigned>(kLower[len])} << shift) |
-              (uint64_t{static_cast<unsigned>(kLimit[len - 1] - kLower[len - 1])} << (shift - 8));
-    r.last = ((uint64_t{static_cast<unsigned>(kLimit[len] - 1)} << shift) | ((uint64_t{1} << shift) - 1));
+    r.first =
+        (uint64_t{static_cast<unsigned>(kLower[len])} << shift) |
+        (uint64_t{static_cast<unsigned>(kLimit[len - 1] - kLower[len - 1])} << (shift - 8));
+    r.last = ((uint64_t{static_cast<unsigned>(kLimit[len] - 1)} << shift) |
+              ((uint64_t{1} << shift) - 1));
   }
   return r;
 }

@@ -147,9 +147,12 @@ std::string NumberTermText(std::string_view term) {
 TermKind TermKindOf(FieldType type) {
   if (IsTextResult(type)) return TermKind::Word;
   switch (type) {
-    case FieldType::Number: case FieldType::CalcUntyped: case FieldType::CalcNumber:
+    case FieldType::Number:
+    case FieldType::CalcUntyped:
+    case FieldType::CalcNumber:
       return TermKind::Number;
-    case FieldType::Date: case FieldType::CalcDate:
+    case FieldType::Date:
+    case FieldType::CalcDate:
       return TermKind::Date;
     default:
       return TermKind::Time;
@@ -195,8 +198,8 @@ char TermReader::Peek(size_t ahead) const {
 }
 
 void TermReader::ReadOperator() {
-  for (char c = Peek(); c != '\0' && c != '-' && c != '.' && c != '<' && c != '>' &&
-                        c != '=' && UpperCaseMap(Byte(c)) == ' ';
+  for (char c = Peek(); c != '\0' && c != '-' && c != '.' && c != '<' && c != '>' && c != '=' &&
+                        UpperCaseMap(Byte(c)) == ' ';
        c = Peek()) {
     ++pos_;
   }
@@ -243,10 +246,18 @@ bool TermReader::NextTerm() {
   ReadOperator();
   bool produced = false;
   switch (kind_) {
-    case TermKind::Word: produced = ReadWord(); break;
-    case TermKind::Number: produced = ReadNumber(); break;
-    case TermKind::Date: produced = ReadDate(); break;
-    case TermKind::Time: produced = ReadTime(); break;
+    case TermKind::Word:
+      produced = ReadWord();
+      break;
+    case TermKind::Number:
+      produced = ReadNumber();
+      break;
+    case TermKind::Date:
+      produced = ReadDate();
+      break;
+    case TermKind::Time:
+      produced = ReadTime();
+      break;
   }
   if (!produced) return false;
   while (Peek() == ' ') ++pos_;

@@ -27,8 +27,8 @@
 #include <string_view>
 #include <vector>
 
-#include "values/field_type.h"
 #include "platform/clock.h"
+#include "values/field_type.h"
 
 namespace cv {
 

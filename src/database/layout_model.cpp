@@ -5,18 +5,18 @@
 #include <utility>
 
 #include "database/catalogue.h"
-#include "database/record_index.h"
 #include "database/identifiers.h"
-#include "store/store_tree.h"
+#include "database/record_index.h"
 #include "store/page_format.h"
+#include "store/store_tree.h"
 
 namespace cv {
 
 namespace {
 
-constexpr size_t kItemFixedBytes = 9;      // width .. flags
-constexpr size_t kLinkedKeySlot = 11;      // bytes 10..20 of a lookup item
-constexpr size_t kPartitionFixedBytes = 3; // kind, last line
+constexpr size_t kItemFixedBytes = 9;       // width .. flags
+constexpr size_t kLinkedKeySlot = 11;       // bytes 10..20 of a lookup item
+constexpr size_t kPartitionFixedBytes = 3;  // kind, last line
 
 uint8_t Byte(std::string_view s, size_t i) { return static_cast<uint8_t>(s[i]); }
 uint16_t WordLE(std::string_view s, size_t i) {
@@ -83,11 +83,16 @@ void WalkEntries(Store& store, int db, const std::string& path, Visit visit) {
 
 std::string_view PartitionKindName(PartitionKind kind) {
   switch (kind) {
-    case PartitionKind::Header: return "Header";
-    case PartitionKind::Body: return "Body";
-    case PartitionKind::SubSummary: return "Sub-summary";
-    case PartitionKind::GrandSummary: return "Grand summary";
-    case PartitionKind::Footer: return "Footer";
+    case PartitionKind::Header:
+      return "Header";
+    case PartitionKind::Body:
+      return "Body";
+    case PartitionKind::SubSummary:
+      return "Sub-summary";
+    case PartitionKind::GrandSummary:
+      return "Grand summary";
+    case PartitionKind::Footer:
+      return "Footer";
   }
   return {};
 }
@@ -191,8 +196,7 @@ std::string EncodeLayoutPartition(const LayoutPartition& partition) {
   return v;
 }
 
-bool DecodeLayoutPartition(std::string_view key, std::string_view value,
-                           LayoutPartition& out) {
+bool DecodeLayoutPartition(std::string_view key, std::string_view value, LayoutPartition& out) {
   LayoutPartition p;
   if (!DecodePartitionKey(key, p.firstLine)) return false;
   if (value.size() < kPartitionFixedBytes) return false;
@@ -251,8 +255,7 @@ std::string_view LayoutPartitionProblem(const LayoutPartition& partition) {
   if (static_cast<uint8_t>(partition.kind) > static_cast<uint8_t>(PartitionKind::Footer))
     return "the partition kind is not one of the five";
   if (partition.kind == PartitionKind::SubSummary) {
-    if (!IsFieldKey(partition.sortField) ||
-        partition.sortField.size() > kMaxSlottedFieldKey)
+    if (!IsFieldKey(partition.sortField) || partition.sortField.size() > kMaxSlottedFieldKey)
       return "a sub-summary needs a sort field key of at most 4 bytes";
     if (partition.linkPath.size() > kMaxLinkPath)
       return "the link path is longer than 230 characters";
@@ -296,24 +299,25 @@ bool ReadLayout(Store& store, int db, LayoutId id, LayoutModel& out) {
   out.id = id;
   // The first entry of each multi-line item, by the cell of its first line.
   std::map<std::pair<uint16_t, uint8_t>, size_t> heads;
-  WalkEntries(store, db, LayoutItemsPath(id), [&](const std::string& key, const std::string& value) {
-    LayoutItem entry;
-    if (!DecodeLayoutItem(key, value, entry)) {
-      out.badEntries.push_back(key);
-      return;
-    }
-    if (entry.lineIndex > 1 && entry.line >= entry.lineIndex) {
-      const auto head = heads.find({static_cast<uint16_t>(entry.line - entry.lineIndex + 1),
-                                    entry.column});
-      if (head != heads.end()) {
-        const LayoutItem& first = out.items[head->second];
-        if (first.field == entry.field && first.height == entry.height) return;
-      }
-    }
-    if (entry.lineIndex == 1 && entry.height > 1)
-      heads[{entry.line, entry.column}] = out.items.size();
-    out.items.push_back(std::move(entry));
-  });
+  WalkEntries(store, db, LayoutItemsPath(id),
+              [&](const std::string& key, const std::string& value) {
+                LayoutItem entry;
+                if (!DecodeLayoutItem(key, value, entry)) {
+                  out.badEntries.push_back(key);
+                  return;
+                }
+                if (entry.lineIndex > 1 && entry.line >= entry.lineIndex) {
+                  const auto head = heads.find(
+                      {static_cast<uint16_t>(entry.line - entry.lineIndex + 1), entry.column});
+                  if (head != heads.end()) {
+                    const LayoutItem& first = out.items[head->second];
+                    if (first.field == entry.field && first.height == entry.height) return;
+                  }
+                }
+                if (entry.lineIndex == 1 && entry.height > 1)
+                  heads[{entry.line, entry.column}] = out.items.size();
+                out.items.push_back(std::move(entry));
+              });
   WalkEntries(store, db, LayoutPartitionsPath(id),
               [&](const std::string& key, const std::string& value) {
                 LayoutPartition partition;
@@ -332,8 +336,10 @@ std::vector<FieldKey> FieldsOfLayout(Store& store, int db, LayoutId id) {
   for (const LayoutItem& item : model.items)
     if (item.isField()) fields.push_back(item.field);
   std::sort(fields.begin(), fields.end(), [](const FieldKey& a, const FieldKey& b) {
-    return CompareBytes(reinterpret_cast<const uint8_t*>(a.data()) + 1, static_cast<int>(a.size()) - 1,
-                        reinterpret_cast<const uint8_t*>(b.data()) + 1, static_cast<int>(b.size()) - 1) < 0;
+    return CompareBytes(reinterpret_cast<const uint8_t*>(a.data()) + 1,
+                        static_cast<int>(a.size()) - 1,
+                        reinterpret_cast<const uint8_t*>(b.data()) + 1,
+                        static_cast<int>(b.size()) - 1) < 0;
   });
   fields.erase(std::unique(fields.begin(), fields.end()), fields.end());
   return fields;
@@ -351,7 +357,9 @@ LayoutId StoredLayoutChoice(Store& store, int db, uint8_t settingKey) {
 bool StepLayout(Store& store, int catalogueSlot, LayoutId current, LayoutStep step,
                 LayoutId& out) {
   const bool forward = step == LayoutStep::Next || step == LayoutStep::First;
-  const LayoutId from = step == LayoutStep::First ? 0 : step == LayoutStep::Last ? 255 : current;
+  const LayoutId from = step == LayoutStep::First  ? 0
+                        : step == LayoutStep::Last ? 255
+                                                   : current;
   store.StoreSeek(catalogueSlot, KeyByte(from));
   std::string key;
   ValueKind kind = ValueKind::None;
@@ -384,7 +392,8 @@ LayoutId SelectCurrentLayout(Store& store, int db) {
     return 0;
   }
   if (id != stored) PutLayoutChoice(store, db, 1, id);
-  OpenLayout(store, db, id, slots::CurrentItems, slots::CurrentItemsCursor, slots::CurrentPartitions);
+  OpenLayout(store, db, id, slots::CurrentItems, slots::CurrentItemsCursor,
+             slots::CurrentPartitions);
   return id;
 }
 

@@ -40,10 +40,10 @@
 #include <vector>
 
 #include "database/catalogue.h"
-#include "store/store.h"
 #include "database/field_definitions.h"
-#include "values/field_type.h"
+#include "store/store.h"
 #include "values/display_options.h"
+#include "values/field_type.h"
 
 namespace cv {
 
@@ -71,7 +71,7 @@ inline constexpr std::string_view kLastOutputLayoutMessage = "This is the last l
 // One item (ReadLayout, PutLayoutItem) or one stored entry of it (DecodeLayoutItem,
 // EncodeLayoutItem: `line` and `lineIndex` are then the entry's own).
 struct LayoutItem {
-  uint16_t line = 1;     // the upper left cell
+  uint16_t line = 1;  // the upper left cell
   uint8_t column = 1;
   uint8_t width = 1;
   uint8_t attribute = kTextAttribute;
@@ -94,7 +94,11 @@ struct LayoutItem {
 };
 
 enum class PartitionKind : uint8_t {
-  Header = 0, Body = 1, SubSummary = 2, GrandSummary = 3, Footer = 4
+  Header = 0,
+  Body = 1,
+  SubSummary = 2,
+  GrandSummary = 3,
+  Footer = 4
 };
 std::string_view PartitionKindName(PartitionKind kind);  // "Header" ... "Footer"
 
@@ -143,11 +147,11 @@ bool PartitionsOverlap(const LayoutPartition& a, const LayoutPartition& b);
 
 // ---- paths ----
 
-std::string LayoutCataloguePath();                       // (4)(5)
-std::string LayoutPath(LayoutId id);                     // (4)(5)(id)
-std::string LayoutItemsPath(LayoutId id);                // (4)(5)(id)(5)
-std::string LayoutPartitionsPath(LayoutId id);           // (4)(5)(id)(10)
-std::string LayoutIdValue(LayoutId id);                  // the value of (2)(1), (2)(2)
+std::string LayoutCataloguePath();              // (4)(5)
+std::string LayoutPath(LayoutId id);            // (4)(5)(id)
+std::string LayoutItemsPath(LayoutId id);       // (4)(5)(id)(5)
+std::string LayoutPartitionsPath(LayoutId id);  // (4)(5)(id)(10)
+std::string LayoutIdValue(LayoutId id);         // the value of (2)(1), (2)(2)
 
 // ---- reading ----
 

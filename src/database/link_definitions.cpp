@@ -85,7 +85,8 @@ std::string CapitalisedName(std::string_view name) {
 
 std::string LinkNameOfFile(std::string_view fileName) {
   const size_t slash = fileName.find_last_of("/\\");
-  std::string_view base = slash == std::string_view::npos ? fileName : fileName.substr(slash + 1);
+  std::string_view base =
+      slash == std::string_view::npos ? fileName : fileName.substr(slash + 1);
   const size_t dot = base.rfind('.');
   if (dot != std::string_view::npos && dot > 0) base = base.substr(0, dot);
   std::string name = CapitalisedName(base);
@@ -127,7 +128,8 @@ std::vector<LinkKey> ListLinks(Store& store, int db) {
 std::vector<LinkKey> LinksNamed(Store& store, int db, std::string_view name) {
   const std::string key = CapitalisedName(name);
   if (key.empty() || key.size() > kMaxLinkName) return {};
-  LentSlot named(store, OpenGroupIfPresent(store, db, LinkPartPath(linkcat::Names) + Component(key)));
+  LentSlot named(store,
+                 OpenGroupIfPresent(store, db, LinkPartPath(linkcat::Names) + Component(key)));
   return named.ok() ? GroupKeys(store, named.get()) : std::vector<LinkKey>{};
 }
 
@@ -164,7 +166,8 @@ LinkKey AddLink(Store& store, int db, const LinkRecord& link) {
   const LinkKey key = NextId(store, links.get());
   EnsureGroup(store, db, LinkPartPath(linkcat::Records));
   store.StorePut(db, LinkPartPath(linkcat::Records) + key, EncodeLinkRecord(link));
-  const std::string named = LinkPartPath(linkcat::Names) + Component(CapitalisedName(link.name));
+  const std::string named =
+      LinkPartPath(linkcat::Names) + Component(CapitalisedName(link.name));
   EnsureGroup(store, db, LinkPartPath(linkcat::Names));
   EnsureGroup(store, db, named);
   store.StorePutEmpty(db, named + key);

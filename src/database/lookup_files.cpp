@@ -102,14 +102,18 @@ int LookupFiles::LookupSlot(int /*fromDb*/, const LinkRecord& link) {
 }
 
 int LookupFiles::Open(const std::string& key, Entry& entry, const std::string& fileName) {
-  std::string name = Joined(entry.directory.empty() ? baseDirectory_ : entry.directory, fileName);
+  std::string name =
+      Joined(entry.directory.empty() ? baseDirectory_ : entry.directory, fileName);
   for (;;) {
     const int slot = store_.AllocSlot();
     bool opened = false;
     try {
       opened = OpenDatabase(store_, slot, name, false);
     } catch (...) {  // found damaged while it was opened: given up, the report goes on
-      if (store_.IsOpen(slot)) store_.CloseSlot(slot); else store_.FreeSlot(slot);
+      if (store_.IsOpen(slot))
+        store_.CloseSlot(slot);
+      else
+        store_.FreeSlot(slot);
       entry.givenUp = true;
       throw;
     }

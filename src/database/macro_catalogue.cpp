@@ -139,8 +139,7 @@ bool StepNumber(std::string_view stepKey, uint16_t& number) {
 
 bool IsNicknameKey(KeyCode key) {
   return (key >= key::Ctrl('A') && key <= key::Ctrl('Z')) ||
-         (key >= key::F3 && key <= key::F8) ||
-         (key >= key::ShiftF1 && key <= key::AltFn(10));
+         (key >= key::F3 && key <= key::F8) || (key >= key::ShiftF1 && key <= key::AltFn(10));
 }
 
 std::string NicknameComponent(KeyCode key) { return TwoByteComponent(key); }
@@ -239,13 +238,12 @@ bool FirstStepValue(Store& store, int stepsSlot, std::string& value) {
   std::string macroKey, ignored;
   ValueKind kind = ValueKind::None;
   store.StoreRewind(stepsSlot);
-  if (!store.StoreNextKey(stepsSlot, macroKey, &kind) || kind != ValueKind::Group)
-    return false;
+  if (!store.StoreNextKey(stepsSlot, macroKey, &kind) || kind != ValueKind::Group) return false;
   const int macroSlot = store.OpenSubtree(stepsSlot, macroKey);
   if (macroSlot < 0) return false;
   std::string stepKey;
-  const bool found = store.StoreNext(macroSlot, stepKey, value, &kind) &&
-                     kind == ValueKind::Entry;
+  const bool found =
+      store.StoreNext(macroSlot, stepKey, value, &kind) && kind == ValueKind::Entry;
   store.CloseSlot(macroSlot);
   return found;
 }

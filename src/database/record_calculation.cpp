@@ -47,7 +47,8 @@ void CalculateRecord(const CalculationSite& site, const RecordKey& record,
                      const std::vector<CalculationField>& fields) {
   const LentSlot group(site.store, OpenGroupIfPresent(site.store, site.db, RecordPath(record)));
   if (!group.ok()) return;
-  for (const CalculationField& field : fields) RecalculateField(site, record, group.get(), field);
+  for (const CalculationField& field : fields)
+    RecalculateField(site, record, group.get(), field);
 }
 
 void FieldChanged(const CalculationSite& site, const RecordKey& record, const FieldKey& field) {

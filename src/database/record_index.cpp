@@ -1,10 +1,10 @@
 #include "database/record_index.h"
 
 #include "database/catalogue.h"
-#include "database/identifiers.h"
-#include "store/store_tree.h"
-#include "store/page_format.h"
 #include "database/field_definitions.h"
+#include "database/identifiers.h"
+#include "store/page_format.h"
+#include "store/store_tree.h"
 
 namespace cv {
 

@@ -30,15 +30,15 @@
 #include <string_view>
 #include <vector>
 
-#include "store/store.h"
 #include "database/index_terms.h"
+#include "store/store.h"
 #include "values/field_type.h"
 
 namespace cv {
 
 using RecordKey = std::string;  // a one-component StoreKey: the record identifier
 
-constexpr size_t kMaxValueLength = 255;  // of one entry or one part
+constexpr size_t kMaxValueLength = 255;    // of one entry or one part
 constexpr size_t kImportPartLength = 240;  // long values are stored in parts of this size
 
 // A slot lent from the pool (AllocSlot, OpenSubtree ...) that is given back when it goes
@@ -116,8 +116,8 @@ void PutFieldParts(Store& store, int db, std::string_view record, std::string_vi
 
 // Stores any value: up to kMaxValueLength as one entry, a longer one as parts of
 // kImportPartLength characters.
-void PutLongFieldValue(Store& store, int db, std::string_view record,
-                       std::string_view field, std::string_view value);
+void PutLongFieldValue(Store& store, int db, std::string_view record, std::string_view field,
+                       std::string_view value);
 
 // ---- indexes ----
 

@@ -20,7 +20,8 @@ enum class RecordStep : uint8_t { First, Last, Previous, Next };
 
 // The record `step` gives in key order through the slot's cursor (First and Last ignore
 // `from`; Previous and Next from an empty `from` find nothing). Moves the slot's cursor.
-bool KeyOrderStep(Store& store, int slot, RecordStep step, const RecordKey& from, RecordKey& out);
+bool KeyOrderStep(Store& store, int slot, RecordStep step, const RecordKey& from,
+                  RecordKey& out);
 
 class SortOrder {
  public:
@@ -34,8 +35,8 @@ class SortOrder {
   // `record`, just removed from the browsed set, is taken out of the sorted index; `next` is
   // the record to show instead: the one after it in sort order, else the one before. False when
   // no record is left.
-  virtual bool RemoveFromSortedIndex(Store& store, int db, int browseSet, const RecordKey& record,
-                                     RecordKey& next) = 0;
+  virtual bool RemoveFromSortedIndex(Store& store, int db, int browseSet,
+                                     const RecordKey& record, RecordKey& next) = 0;
 };
 
 class KeyOrder final : public SortOrder {

@@ -68,7 +68,8 @@ FieldCheck TestFieldRules(Store& store, int db, const RecordKey& record, int val
     check.broken |= rule::List;
   if ((rules.flags & rule::Range) && !InRange(rules, form)) check.broken |= rule::Range;
   if (rules.flags & rule::Unique) {
-    const std::vector<RecordKey> others = RecordsWithForm(store, db, field, type, form, record, 1);
+    const std::vector<RecordKey> others =
+        RecordsWithForm(store, db, field, type, form, record, 1);
     if (!others.empty()) {
       check.broken |= rule::Unique;
       check.other = others.front();
@@ -160,7 +161,8 @@ void RecordValidation::RecheckUniqueAfterRemoval(Store& store, int db, const Rec
     if (!ReadGroupValue(store, valuesSlot, field, value) || IsBlankValue(value)) continue;
     const std::vector<RecordKey> others =
         RecordsWithForm(store, db, field, type, ValueForm(type, value), record, 2);
-    if (others.size() == 1) ChangeInvalidBits(store, db, others.front(), field, 0, rule::Unique);
+    if (others.size() == 1)
+      ChangeInvalidBits(store, db, others.front(), field, 0, rule::Unique);
   }
 }
 

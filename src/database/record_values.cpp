@@ -16,7 +16,8 @@ std::string_view FieldText::part(size_t n) const {
   return all.substr(partStarts[n], end - partStarts[n]);
 }
 
-RecordValueReader::RecordValueReader(Store& store, int db, const std::vector<std::string>& fields)
+RecordValueReader::RecordValueReader(Store& store, int db,
+                                     const std::vector<std::string>& fields)
     : store_(store),
       records_(store, OpenGroupIfPresent(store, db, KeyByte(cat::Records))),
       values_(fields.size()) {
@@ -25,8 +26,10 @@ RecordValueReader::RecordValueReader(Store& store, int db, const std::vector<std
     const std::string component = fields[i].substr(1);
     auto w = std::find_if(wanted_.begin(), wanted_.end(),
                           [&](const auto& e) { return e.first == component; });
-    if (w != wanted_.end()) w->second.push_back(i);
-    else wanted_.push_back({component, {i}});
+    if (w != wanted_.end())
+      w->second.push_back(i);
+    else
+      wanted_.push_back({component, {i}});
   }
 }
 

@@ -11,9 +11,9 @@
 // while a RecordScan lives.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <memory>
 #include <utility>
 #include <vector>
 
@@ -24,7 +24,7 @@
 namespace cv {
 
 struct FieldText {
-  std::string text;               // empty: no value
+  std::string text;                // empty: no value
   std::vector<size_t> partStarts;  // a parts group: the offset of each part; else empty
 
   // The parts of the value: one part for a value stored as one entry.

@@ -8,17 +8,16 @@
 #include <vector>
 
 #include "database/catalogue.h"
+#include "database/field_definitions.h"
+#include "database/index_terms.h"
 #include "database/record_index.h"
 #include "store/group_scan.h"
-#include "store/store_tree.h"
 #include "store/page_format.h"
-#include "database/index_terms.h"
-#include "database/field_definitions.h"
+#include "store/store_tree.h"
 
 namespace cv {
 
 namespace {
-
 
 // How many index terms are walked between two cancel checks.
 constexpr int kTermsPerCancelCheck = 64;
@@ -118,9 +117,9 @@ enum class Ask : uint8_t {
   LessEqual,  // up to and including it
   Greater,    // the terms after it
   GreaterEqual,
-  Range,      // from the term up to and including `rangeEnd` (or to the last, when open)
-  AnyValue,   // every term: the records with a value ("<>=")
-  NoValue,    // the records with no term at all (a lone "=")
+  Range,     // from the term up to and including `rangeEnd` (or to the last, when open)
+  AnyValue,  // every term: the records with a value ("<>=")
+  NoValue,   // the records with no term at all (a lone "=")
 };
 
 struct Condition {
@@ -136,9 +135,13 @@ struct Condition {
     if (ask == Ask::NoValue) return 4;
     if (negated) return 3;
     switch (ask) {
-      case Ask::Exact: case Ask::Prefix: return 0;
-      case Ask::AnyValue: return 2;
-      default: return 1;
+      case Ask::Exact:
+      case Ask::Prefix:
+        return 0;
+      case Ask::AnyValue:
+        return 2;
+      default:
+        return 1;
     }
   }
 };
@@ -149,7 +152,10 @@ struct Cancelled {};
 class Search {
  public:
   Search(Store& store, int db, MatchMode mode, const FindCancelCheck& cancelled)
-      : store_(store), db_(db), mode_(mode), cancelled_(cancelled),
+      : store_(store),
+        db_(db),
+        mode_(mode),
+        cancelled_(cancelled),
         fields_(store, OpenIfGroup(db, FieldsTreePath())),
         indexes_(store, OpenIfGroup(db, KeyByte(cat::Indexes))) {}
 
@@ -160,8 +166,8 @@ class Search {
   int OpenIfGroup(int slot, std::string_view key);
   void CheckCancel();
   std::vector<Condition> ReadRequest(int request, bool& usable);
-  void ReadCriterion(const FieldKey& field, std::string_view text,
-                     std::vector<Condition>& out, bool& usable);
+  void ReadCriterion(const FieldKey& field, std::string_view text, std::vector<Condition>& out,
+                     bool& usable);
   FieldType TypeOf(const FieldKey& field);
   IdList RequestSet(std::vector<Condition>& conditions);
   void Apply(const Condition& c, IdSet& set);
@@ -195,9 +201,7 @@ void Search::CheckCancel() {
   if (mode_ == MatchMode::Find && cancelled_ && cancelled_()) throw Cancelled{};
 }
 
-void Search::ReportBadId() {
-  store_.ReportErrorInFile();
-}
+void Search::ReportBadId() { store_.ReportErrorInFile(); }
 
 FieldType Search::TypeOf(const FieldKey& field) {
   FieldType type = FieldType::None;
@@ -219,10 +223,12 @@ void CoverBothZeros(Condition& c) {
       c.term = negativeZero;
       c.rangeEnd = zero;
       return;
-    case Ask::Less: case Ask::GreaterEqual:
+    case Ask::Less:
+    case Ask::GreaterEqual:
       if (termIsZero) c.term = negativeZero;
       return;
-    case Ask::LessEqual: case Ask::Greater:
+    case Ask::LessEqual:
+    case Ask::Greater:
       if (termIsZero) c.term = zero;
       return;
     case Ask::Range:
@@ -250,16 +256,30 @@ void Search::ReadCriterion(const FieldKey& field, std::string_view text,
       c.negated = reader.Negated();
       if (reader.RangeFollows()) {
         c.ask = Ask::Range;
-        if (reader.NextTerm()) c.rangeEnd = reader.Term();
-        else c.rangeOpen = true;
+        if (reader.NextTerm())
+          c.rangeEnd = reader.Term();
+        else
+          c.rangeOpen = true;
       } else {
         switch (reader.Op()) {
-          case TermOp::Equal: c.ask = Ask::Exact; break;
-          case TermOp::Less: c.ask = Ask::Less; break;
-          case TermOp::LessEqual: c.ask = Ask::LessEqual; break;
-          case TermOp::Greater: c.ask = Ask::Greater; break;
-          case TermOp::GreaterEqual: c.ask = Ask::GreaterEqual; break;
-          default: c.ask = IsTextResult(type) ? Ask::Prefix : Ask::Exact; break;
+          case TermOp::Equal:
+            c.ask = Ask::Exact;
+            break;
+          case TermOp::Less:
+            c.ask = Ask::Less;
+            break;
+          case TermOp::LessEqual:
+            c.ask = Ask::LessEqual;
+            break;
+          case TermOp::Greater:
+            c.ask = Ask::Greater;
+            break;
+          case TermOp::GreaterEqual:
+            c.ask = Ask::GreaterEqual;
+            break;
+          default:
+            c.ask = IsTextResult(type) ? Ask::Prefix : Ask::Exact;
+            break;
         }
       }
     }
@@ -305,8 +325,10 @@ void Search::VisitMembers(GroupScan& scan, Visit&& visit) {
     }
     if (t.kind != ScanKind::Entry) continue;
     RecordId id;
-    if (MakeId(t.key, id)) visit(id);
-    else ReportBadId();
+    if (MakeId(t.key, id))
+      visit(id);
+    else
+      ReportBadId();
   }
 }
 
@@ -324,16 +346,22 @@ size_t Search::WalkMatches(int index, const Condition& c, Visit&& visit) {
   const auto decide = [&c, &takeRest](std::string_view term) {
     if (takeRest) return Step::Take;
     switch (c.ask) {
-      case Ask::Exact: return CompareTerms(term, c.term) == 0 ? Step::Take : Step::Stop;
-      case Ask::Prefix: return term.starts_with(c.term) ? Step::Take : Step::Stop;
-      case Ask::Less: return CompareTerms(term, c.term) < 0 ? Step::Take : Step::Stop;
-      case Ask::LessEqual: return CompareTerms(term, c.term) <= 0 ? Step::Take : Step::Stop;
+      case Ask::Exact:
+        return CompareTerms(term, c.term) == 0 ? Step::Take : Step::Stop;
+      case Ask::Prefix:
+        return term.starts_with(c.term) ? Step::Take : Step::Stop;
+      case Ask::Less:
+        return CompareTerms(term, c.term) < 0 ? Step::Take : Step::Stop;
+      case Ask::LessEqual:
+        return CompareTerms(term, c.term) <= 0 ? Step::Take : Step::Stop;
       case Ask::Greater:
         if (CompareTerms(term, c.term) == 0) return Step::Skip;
         takeRest = true;
         return Step::Take;
-      case Ask::Range: return CompareTerms(term, c.rangeEnd) <= 0 ? Step::Take : Step::Stop;
-      default: return Step::Take;
+      case Ask::Range:
+        return CompareTerms(term, c.rangeEnd) <= 0 ? Step::Take : Step::Stop;
+      default:
+        return Step::Take;
     }
   };
 
@@ -368,8 +396,10 @@ IdList Search::AllRecords() {
   while (scan.Next(t)) {
     if (t.kind != ScanKind::Open) continue;
     RecordId id;
-    if (MakeId(t.key, id)) ids.push_back(id);
-    else ReportBadId();
+    if (MakeId(t.key, id))
+      ids.push_back(id);
+    else
+      ReportBadId();
     scan.SkipGroup();
   }
   return ids;
@@ -386,9 +416,8 @@ void Search::Apply(const Condition& c, IdSet& set) {
   }
   if (!set) {
     IdList ids;
-    const size_t groups = WalkMatches(index.get(), c, [&ids](const RecordId& id) {
-      ids.push_back(id);
-    });
+    const size_t groups =
+        WalkMatches(index.get(), c, [&ids](const RecordId& id) { ids.push_back(id); });
     if (groups > 1) SortUnique(ids);
     set = std::move(ids);
     return;
@@ -403,9 +432,8 @@ void Search::Apply(const Condition& c, IdSet& set) {
     });
   } else {
     IdList matches;
-    const size_t groups = WalkMatches(index.get(), c, [&matches](const RecordId& id) {
-      matches.push_back(id);
-    });
+    const size_t groups =
+        WalkMatches(index.get(), c, [&matches](const RecordId& id) { matches.push_back(id); });
     if (groups > 1) SortUnique(matches);
     auto from = current.begin();
     for (const RecordId& id : matches) {

@@ -45,7 +45,7 @@ enum class MatchMode : uint8_t { Find = 0, Link = 2 };
 enum FindStatus : int {
   kFindEmptyPattern = 0,  // no criterion of any request held a term or a lone "="
   kFindDone = 1,
-  kFindCancelled = 2,     // the cancel check answered true; the result stays empty
+  kFindCancelled = 2,  // the cancel check answered true; the result stays empty
 };
 
 // Polled between index terms, criteria and requests in match mode Find; true stops the

@@ -126,8 +126,10 @@ bool MoveSortEntry(Store& store, int db, int from, int to) {
   if (!InList(values, from) || !InList(values, to)) return false;
   const auto a = values.begin() + (from - 1);
   const auto b = values.begin() + (to - 1);
-  if (from < to) std::rotate(a, a + 1, b + 1);
-  else std::rotate(b, a, a + 1);
+  if (from < to)
+    std::rotate(a, a + 1, b + 1);
+  else
+    std::rotate(b, a, a + 1);
   WriteSortOrder(store, db, values);
   return true;
 }

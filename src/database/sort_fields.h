@@ -33,8 +33,8 @@ namespace cv {
 
 enum class SortDirection : uint8_t { Ascending = 1, Descending = 2 };
 
-constexpr size_t kMaxSortFields = 50;     // what the sort run uses
-constexpr size_t kMaxSortEntries = 255;   // what the one-byte positions allow
+constexpr size_t kMaxSortFields = 50;    // what the sort run uses
+constexpr size_t kMaxSortEntries = 255;  // what the one-byte positions allow
 constexpr size_t kMaxSortLinkPath = 200;
 
 struct SortEntry {

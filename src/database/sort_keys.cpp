@@ -1,7 +1,7 @@
 #include "database/sort_keys.h"
 
-#include "values/collation_key.h"
 #include "database/index_terms.h"
+#include "values/collation_key.h"
 
 namespace cv {
 

@@ -8,8 +8,8 @@
 #include "database/catalogue.h"
 #include "database/identifiers.h"
 #include "database/record_index.h"
-#include "database/sort_keys.h"
 #include "database/sort_fields.h"
+#include "database/sort_keys.h"
 #include "database/sorted_index.h"
 #include "store/group_scan.h"
 #include "store/page_format.h"
@@ -100,7 +100,11 @@ class RowReader {
  public:
   RowReader(Store& store, int db, const std::vector<SortField>& fields, WorkProgress& progress,
             Links& links)
-      : store_(store), db_(db), fields_(fields), progress_(progress), links_(links),
+      : store_(store),
+        db_(db),
+        fields_(fields),
+        progress_(progress),
+        links_(links),
         values_(fields.size()) {
     for (const SortField& f : fields)
       if (!f.entry.linkPath.empty()) linked_ = true;
@@ -157,14 +161,18 @@ class RowReader {
         // A value in parts: the parts joined in key order.
         std::string& v = values_[static_cast<size_t>(i)];
         while (scan.Next(t) && t.kind != ScanKind::End)
-          if (t.kind == ScanKind::Entry) v += t.value;
-          else scan.SkipGroup();
+          if (t.kind == ScanKind::Entry)
+            v += t.value;
+          else
+            scan.SkipGroup();
       } else if (t.kind == ScanKind::Open) {
         scan.SkipGroup();
       }
     }
-    if (linked_) waiting_.push_back(values_);
-    else MakeKeys(row);
+    if (linked_)
+      waiting_.push_back(values_);
+    else
+      MakeKeys(row);
   }
 
   // The values of the fields of linked files, each from the record its link path leads to
@@ -203,7 +211,9 @@ class IndexWriter {
   IndexWriter(Store& store, int index, WorkProgress& progress, CommitPacer& pacer)
       : store_(store), index_(index), progress_(progress), pacer_(pacer) {}
 
-  void Put(const std::string& key, std::string_view value) { store_.StorePut(index_, key, value); }
+  void Put(const std::string& key, std::string_view value) {
+    store_.StorePut(index_, key, value);
+  }
   // False when the progress asks to stop.
   bool RecordDone() {
     progress_.Advance(++placed_);
@@ -285,7 +295,7 @@ class IndexBuilder {
 
   const std::vector<SortRow>& rows_;
   size_t n_;
-  std::vector<size_t> breaks_;                // the first level at which row r differs
+  std::vector<size_t> breaks_;                 // the first level at which row r differs
   std::vector<std::vector<std::string>> ids_;  // ids_[level][node]
 };
 
@@ -306,7 +316,8 @@ SortResult RunSort(Store& store, int db, int records, WorkProgress& progress, Li
   {
     const std::string recordsPath = store.PathOf(db) + KeyByte(cat::Records);
     const bool all = store.PathOf(records) == recordsPath;
-    const std::vector<std::string> wanted = all ? std::vector<std::string>() : SetMembers(store, records);
+    const std::vector<std::string> wanted =
+        all ? std::vector<std::string>() : SetMembers(store, records);
     LentSlot recordsGroup(store, OpenGroupIfPresent(store, db, KeyByte(cat::Records)));
     if (recordsGroup.ok())
       done = RowReader(store, db, fields, progress, links)

@@ -16,7 +16,8 @@ bool SortedIndexFinished(Store& store, int db) {
 }
 
 bool OpenSortedState(Store& store, int db) {
-  if (SortedIndexFinished(store, db) && StoreHasGroup(store, db, SortedIndexPath() + RootNode()))
+  if (SortedIndexFinished(store, db) &&
+      StoreHasGroup(store, db, SortedIndexPath() + RootNode()))
     return true;
   store.StoreDelete(db, SortedIndexPath());
   store.StorePutEmpty(db, SortedIndexPath() + '\0');

@@ -10,10 +10,14 @@ namespace {
 bool Step(SortWalker& w, int db, RecordStep step, RecordKey& out) {
   int level = 0;
   switch (step) {
-    case RecordStep::First: return w.WalkFirst(db, out);
-    case RecordStep::Last: return w.WalkLast(db, out);
-    case RecordStep::Next: return w.WalkNext(0, level, out);
-    case RecordStep::Previous: return w.WalkPrev(0, level, out);
+    case RecordStep::First:
+      return w.WalkFirst(db, out);
+    case RecordStep::Last:
+      return w.WalkLast(db, out);
+    case RecordStep::Next:
+      return w.WalkNext(0, level, out);
+    case RecordStep::Previous:
+      return w.WalkPrev(0, level, out);
   }
   return false;
 }
@@ -69,14 +73,14 @@ bool SortedRecordOrder::GroupOf(const FieldKey& sortField, const RecordKey& reco
   if (level == 0 || !StandOn(db_, record) || level > browse_.depth()) return false;
   RecordKey first;
   if (!browse_.GroupStart(removal_, level, key, first)) return false;
-  records = std::make_unique<ListedRecords>([this, level, first, started = false](
-                                                RecordKey& r) mutable {
-    int breakLevel = 0;
-    if (started) return removal_.WalkNext(level, breakLevel, r);
-    started = true;
-    r = first;
-    return true;
-  });
+  records = std::make_unique<ListedRecords>(
+      [this, level, first, started = false](RecordKey& r) mutable {
+        int breakLevel = 0;
+        if (started) return removal_.WalkNext(level, breakLevel, r);
+        started = true;
+        r = first;
+        return true;
+      });
   return true;
 }
 

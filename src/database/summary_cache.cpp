@@ -5,8 +5,8 @@
 #include "database/record_index.h"
 #include "store/group_scan.h"
 #include "store/page_format.h"
-#include "store/store_tree.h"
 #include "store/store.h"
+#include "store/store_tree.h"
 
 namespace cv {
 

@@ -16,7 +16,8 @@ namespace {
 // Walks the record groups of (5) straight from the pages; `wanted` (when given) names the
 // records to visit by their key components, the others are skipped.
 bool ScanRecords(Store& store, int db, std::string_view field,
-                 const std::unordered_set<std::string>* wanted, const SummaryRecords::Visit& visit) {
+                 const std::unordered_set<std::string>* wanted,
+                 const SummaryRecords::Visit& visit) {
   const LentSlot records(store, OpenGroupIfPresent(store, db, KeyByte(cat::Records)));
   if (!records.ok() || field.size() < 2) return true;
   const std::string_view component = field.substr(1);
@@ -42,8 +43,10 @@ bool ScanRecords(Store& store, int db, std::string_view field,
     if (t.depth == 1 && t.kind == ScanKind::Entry && t.key == component) {
       value.assign(t.value);
     } else if (t.depth == 1 && t.kind == ScanKind::Open) {
-      if (t.key == component) inParts = true;
-      else scan.SkipGroup();
+      if (t.key == component)
+        inParts = true;
+      else
+        scan.SkipGroup();
     } else if (t.depth == 1 && t.kind == ScanKind::End) {
       inParts = false;
     } else if (t.depth == 2 && inParts && t.kind == ScanKind::Entry) {
@@ -64,8 +67,10 @@ std::unordered_set<std::string> FoundSetMembers(Store& store, int db) {
   ScanToken t;
   while (scan.Next(t)) {
     if (t.depth != 0) continue;
-    if (t.kind == ScanKind::Open) scan.SkipGroup();
-    else if (t.kind == ScanKind::Entry) members.emplace(t.key);
+    if (t.kind == ScanKind::Open)
+      scan.SkipGroup();
+    else if (t.kind == ScanKind::Entry)
+      members.emplace(t.key);
   }
   return members;
 }
@@ -117,16 +122,19 @@ void SummaryTally::Add(std::string_view value) {
 
 std::string SummaryTally::Result() const {
   switch (kind_) {
-    case SummaryKind::Total: return count_ > 0 ? NumberText(sum_) : std::string();
+    case SummaryKind::Total:
+      return count_ > 0 ? NumberText(sum_) : std::string();
     case SummaryKind::Average:
       return count_ > 0 ? NumberText(sum_ / static_cast<double>(count_)) : std::string();
-    case SummaryKind::Count: return NumberText(static_cast<double>(count_));
+    case SummaryKind::Count:
+      return NumberText(static_cast<double>(count_));
   }
   return {};
 }
 
 SummaryResult SummaryValue(Store& store, int db, const FieldKey& summary,
-                           const SummaryGroup& group, SummaryCaller caller, SummaryWalkWatch& watch) {
+                           const SummaryGroup& group, SummaryCaller caller,
+                           SummaryWalkWatch& watch) {
   SummaryResult out;
   if (group.cached && CachedSummary(store, db, group.key, summary, out.text) &&
       !(caller == SummaryCaller::Printing && out.text == kCancelledSummary))

@@ -13,9 +13,9 @@
 // record's group at the level of the partition's sort field when the records are sorted
 // by it, and otherwise no value is shown.
 //
-// The walk polls a SummaryWalkWatch (calculations.h) between records; stopped, the result is "?", and it is
-// cached like any result. The record screens show a cached "?" as it is; printing computes
-// it again.
+// The walk polls a SummaryWalkWatch (calculations.h) between records; stopped, the result is
+// "?", and it is cached like any result. The record screens show a cached "?" as it is;
+// printing computes it again.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -95,7 +95,8 @@ struct SummaryResult {
 // cached. A field that is not a summary, or whose definition does not decode, gives an
 // empty value and is not walked.
 SummaryResult SummaryValue(Store& store, int db, const FieldKey& summary,
-                           const SummaryGroup& group, SummaryCaller caller, SummaryWalkWatch& watch);
+                           const SummaryGroup& group, SummaryCaller caller,
+                           SummaryWalkWatch& watch);
 
 // ---- the group of an item on a layout ----
 
@@ -117,8 +118,8 @@ struct SummaryItemGroups {
 };
 
 // The value of a summary item standing on layout line `line`, through a slot on the
-// layout's partitions (-1: the layout has none): empty, and not computed, in a Sub-summary partition whose sort
-// field is not a sort field of the sorted records.
+// layout's partitions (-1: the layout has none): empty, and not computed, in a Sub-summary
+// partition whose sort field is not a sort field of the sorted records.
 SummaryResult SummaryItemValue(Store& store, int db, const FieldKey& summary, uint16_t line,
                                int partitionsSlot, const SummaryItemGroups& groups,
                                SummaryCaller caller, SummaryWalkWatch& watch);

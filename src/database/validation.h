@@ -28,13 +28,14 @@ class Validation {
   virtual bool MustEnterOnLayout(Store& store, int db, int itemsSlot) = 0;
 
   // Runs the rules of `field` on its value in `valuesSlot`, the group of `record` ((5)(record),
-  // or the preset values (17)(254)), and keeps the record's marks (20)(record)(field) up to date.
+  // or the preset values (17)(254)), and keeps the record's marks (20)(record)(field) up to
+  // date.
   virtual RuleBroken CheckField(Store& store, int db, const RecordKey& record, int valuesSlot,
                                 const FieldKey& field) = 0;
 
   // The Must Enter check when a record is finished. False when a Must Enter field on the layout
-  // is empty and not marked yet: it is marked now (so that the next attempt passes) and named in
-  // `failed`.
+  // is empty and not marked yet: it is marked now (so that the next attempt passes) and named
+  // in `failed`.
   virtual bool CheckMustEnter(Store& store, int db, const RecordKey& record, int itemsSlot,
                               FieldKey& failed) = 0;
 

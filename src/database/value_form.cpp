@@ -41,8 +41,8 @@ std::vector<RecordKey> RecordsWithForm(Store& store, int db, const FieldKey& fie
   std::vector<RecordKey> holders;
   const std::string firstTerm = form.substr(0, form.find(kTermSeparator));
   if (firstTerm.empty()) return holders;
-  LentSlot term(store, OpenGroupIfPresent(store, db,
-                                          FieldIndexPath(field) + Component(firstTerm)));
+  LentSlot term(store,
+                OpenGroupIfPresent(store, db, FieldIndexPath(field) + Component(firstTerm)));
   if (!term.ok()) return holders;
   std::string other, value;
   while (holders.size() < limit && store.StoreNextKey(term.get(), other)) {

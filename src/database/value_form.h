@@ -1,7 +1,7 @@
 // The form in which values are compared by the validation rules and by the links to lookup
 // files: a value's index terms (database/index_terms.h) in reading order, a byte 01 between two
-// terms, cut to 63 bytes so that it is one key component. 'red' and 'Red' are one form, '10' and
-// '10.00' one number. A blank value has no form; a value that is not blank but has no term
+// terms, cut to 63 bytes so that it is one key component. 'red' and 'Red' are one form, '10'
+// and '10.00' one number. A blank value has no form; a value that is not blank but has no term
 // ('--', or 'abc' in a number field) has the empty form, which equals no other value's.
 #pragma once
 #include <string>

@@ -15,11 +15,11 @@
 #include <string_view>
 #include <vector>
 
-#include "values/field_type.h"
 #include "database/field_definitions.h"
 #include "database/layout_model.h"
 #include "database/sort_fields.h"
 #include "definition/macro_definitions.h"
+#include "values/field_type.h"
 
 namespace cv {
 
@@ -150,7 +150,8 @@ bool ParseDefinition(std::string_view text, const std::string& file,
                      DefinitionProblems& problems);
 
 // The field of that name (trimmed; letters A-Z compared without case), as an index.
-std::optional<size_t> FindFieldSpec(const std::vector<FieldSpec>& fields, std::string_view name);
+std::optional<size_t> FindFieldSpec(const std::vector<FieldSpec>& fields,
+                                    std::string_view name);
 
 // Compiles the formula of the calculation field fields[field] into its `compiled`, with
 // the names of `fields`: a formula may use the data fields and the calculations above it.

@@ -7,34 +7,33 @@
 #include <thread>
 #include <unordered_map>
 
-#include "store/block_file.h"
-#include "store/bulk_load.h"
 #include "database/catalogue.h"
-#include "database/record_index.h"
-#include "definition/definition_tree.h"
-#include "database/identifiers.h"
-#include "store/store.h"
-#include "store/page_format.h"
-#include "store/file_replacement.h"
-#include "store/throwing_events.h"
-#include "database/index_terms.h"
 #include "database/field_definitions.h"
 #include "database/formula_code.h"
-#include "database/validation_rules.h"
-#include "database/link_definitions.h"
-#include "database/value_form.h"
 #include "database/formula_dependents.h"
 #include "database/formula_evaluation.h"
+#include "database/identifiers.h"
+#include "database/index_terms.h"
 #include "database/layout_model.h"
+#include "database/link_definitions.h"
+#include "database/record_index.h"
+#include "database/validation_rules.h"
+#include "database/value_form.h"
+#include "definition/definition_tree.h"
 #include "platform/critical.h"
 #include "platform/memoryfs.h"
+#include "store/block_file.h"
+#include "store/bulk_load.h"
+#include "store/file_replacement.h"
+#include "store/page_format.h"
+#include "store/store.h"
+#include "store/throwing_events.h"
 
 namespace cv {
 
 namespace {
 
 // ---- identifiers ----
-
 
 // ---- the catalogue store ----
 
@@ -92,8 +91,8 @@ bool ApplyRaw(const RawSpec& raw, TreeSink& tree, std::string& error) {
 std::string Component(const std::string& bytes) { return OneComponentKey(bytes); }
 
 // The formula or the summary definition of a computed field.
-void PutComputation(Store& store, int db, const std::vector<std::string>& fieldIds, const FieldSpec& f,
-                    const FieldKey& key) {
+void PutComputation(Store& store, int db, const std::vector<std::string>& fieldIds,
+                    const FieldSpec& f, const FieldKey& key) {
   if (IsCalculation(f.type)) {
     PutFieldProperty(store, db, key, kFieldFormulaKey, f.formula);
     PutFieldProperty(store, db, key, kFieldCompiledKey, f.compiled);
@@ -115,7 +114,8 @@ void PutRules(Store& store, int db, const FieldSpec& f, const FieldKey& key) {
 }
 
 // The links in the order written: their identifiers are 1, 2 ...
-void PutLinks(Store& store, int db, const Definition& def, const std::vector<std::string>& fieldIds) {
+void PutLinks(Store& store, int db, const Definition& def,
+              const std::vector<std::string>& fieldIds) {
   for (size_t l = 0; l < def.links.size(); ++l) {
     LinkRecord link{def.links[l].name, {}};
     for (const LinkSpec::Pair& pair : def.links[l].pairs)
@@ -170,8 +170,7 @@ class SpecOperands final : public FormulaOperands {
       bool all = true;
       for (size_t i = 0; i < link.pairs.size() && all; ++i) {
         const std::string* v = valueOf(link.pairs[i].match);
-        all = v && !IsBlankValue(*v) &&
-              ValueForm(typeOf(link.pairs[i].match), *v) == forms[i];
+        all = v && !IsBlankValue(*v) && ValueForm(typeOf(link.pairs[i].match), *v) == forms[i];
       }
       if (!all) continue;
       const std::string* v = valueOf(field);
@@ -206,7 +205,8 @@ void MakeCatalogue(const Definition& def, const std::vector<std::string>& fieldI
       for (size_t i = 0; i < def.fields.size(); ++i) {
         const FieldSpec& f = def.fields[i];
         const uint64_t before = f.ordinal - 1;
-        if (before > 0) RaiseIdCounter(store, catalogue.get(), Component(IdentifierOfOrdinal(before)));
+        if (before > 0)
+          RaiseIdCounter(store, catalogue.get(), Component(IdentifierOfOrdinal(before)));
         const FieldKey key = AddField(store, db, f.name, f.type);
         if (key != Component(fieldIds[i])) throw BuildFailure("a field got another identifier");
         PutComputation(store, db, fieldIds, f, key);
@@ -261,8 +261,8 @@ void MakeCatalogue(const Definition& def, const std::vector<std::string>& fieldI
   std::unique_ptr<FileHandle> file;
   PageImage image;
   std::string error;
-  if (fs.Open(name, OpenMode::ReadOnly, file) != IoStatus::Ok || !LoadPageImage(*file, image, error) ||
-      !DumpStoreTree(image, tree, error))
+  if (fs.Open(name, OpenMode::ReadOnly, file) != IoStatus::Ok ||
+      !LoadPageImage(*file, image, error) || !DumpStoreTree(image, tree, error))
     throw BuildFailure("cannot read the catalogue store back: " + error);
 }
 
@@ -313,7 +313,8 @@ class FieldIndexes {
         BuildIndexPart(def, f, 0, def.records.size(), part);
         return part;
       };
-      fields_.push_back(std::async(parallel ? std::launch::async : std::launch::deferred, build));
+      fields_.push_back(
+          std::async(parallel ? std::launch::async : std::launch::deferred, build));
     }
   }
   ~FieldIndexes() {
@@ -384,7 +385,8 @@ struct DefinitionIds {
 bool CatalogueTree(const Definition& def, const DefinitionIds& ids, KeyTree& tree,
                    std::string& error) {
   try {
-    MakeCatalogue(def, ids.fields, ids.records.empty() ? std::string() : ids.records.back(), tree);
+    MakeCatalogue(def, ids.fields, ids.records.empty() ? std::string() : ids.records.back(),
+                  tree);
   } catch (const std::runtime_error& e) {  // BuildFailure, StoreReportError
     error = e.what();
     return false;
@@ -406,8 +408,8 @@ std::string CounterBelow(const KeyTreeNode* group, const std::string& path,
                        counter->second.value.size() < 2;
   if (!missing && counter->second.value.substr(1) >= highest) return {};
   return "the identifier counter " + path + FormatComponent(std::string(1, '\0')) +
-         (missing ? " is missing" : " stands below ") + (missing ? "" : FormatComponent(highest)) +
-         (missing ? "" : " in use");
+         (missing ? " is missing" : " stands below ") +
+         (missing ? "" : FormatComponent(highest)) + (missing ? "" : " in use");
 }
 
 // The first identifier counter of the tree that stands below an identifier in use: the
@@ -419,7 +421,8 @@ std::string CounterBelowUse(const KeyTree& tree, const std::string& lastRecord) 
     if (!wrong.empty()) break;
     const std::string key(1, static_cast<char>(g));
     const KeyTreeNode* group = tree.Find({key});
-    const KeyTreeNode* members = tree.Find({key, std::string(1, static_cast<char>(cat::Members))});
+    const KeyTreeNode* members =
+        tree.Find({key, std::string(1, static_cast<char>(cat::Members))});
     if (members && members->group && !members->children.empty())
       wrong = CounterBelow(group, FormatComponent(key), members->children.rbegin()->first);
   }
@@ -435,14 +438,16 @@ void CheckRawSections(const Definition& def, DefinitionProblems& problems) {
   const DefinitionIds ids(def);
   KeyTree tree;
   std::string error;
-  const bool catalogue = CatalogueTree(def, ids, tree, error);  // a failure is the build's to tell
+  const bool catalogue =
+      CatalogueTree(def, ids, tree, error);  // a failure is the build's to tell
   for (const RawSpec& raw : def.raw) {
     KeyTree scratch;
     if (!ApplyRaw(raw, catalogue ? tree : scratch, error)) {
       // "FILE:LINE: what" is already whole; split it for the problem list.
       const size_t a = error.find(':', raw.file.size());
       const size_t b = error.find(':', a + 1);
-      problems.Add(raw.file, std::atoi(error.substr(a + 1, b - a - 1).c_str()), error.substr(b + 2));
+      problems.Add(raw.file, std::atoi(error.substr(a + 1, b - a - 1).c_str()),
+                   error.substr(b + 2));
     }
   }
   // A counter below what is in use would hand out an identifier twice.
@@ -450,7 +455,8 @@ void CheckRawSections(const Definition& def, DefinitionProblems& problems) {
   const std::string wrong =
       CounterBelowUse(tree, ids.records.empty() ? std::string() : ids.records.back());
   const RawSpec& last = def.raw.back();
-  if (!wrong.empty()) problems.Add(last.file, last.firstLine - 1, wrong + " after the [raw] lines");
+  if (!wrong.empty())
+    problems.Add(last.file, last.firstLine - 1, wrong + " after the [raw] lines");
 }
 
 bool EmitDatabaseTree(const Definition& def, TreeSink& out, std::string& error) {

@@ -21,11 +21,10 @@
 
 #include "database/identifiers.h"  // IdentifierOfOrdinal
 #include "definition/definition.h"
-#include "store/store_dump.h"
 #include "platform/filesystem.h"
+#include "store/store_dump.h"
 
 namespace cv {
-
 
 // Computes the calculation fields of every record from their compiled codes (as adding or
 // importing the record would), replacing any values they had.

@@ -57,8 +57,8 @@ bool ReadQuoted(std::string_view line, size_t& i, std::string& out, std::string&
         out += static_cast<char>(hi * 16 + lo);
         i += 4;
       } else {
-        error = At(i + 1) + "unknown escape \\" + std::string(1, e) +
-                " (write \\\" \\\\ or \\xHH)";
+        error =
+            At(i + 1) + "unknown escape \\" + std::string(1, e) + " (write \\\" \\\\ or \\xHH)";
         return false;
       }
       runStart = i;
@@ -250,8 +250,9 @@ bool CsvReader::NextRow(std::vector<std::string>& cells) {
       }
       if (pos_ < text_.size() && text_[pos_] != ',' && text_[pos_] != '\n' &&
           text_[pos_] != '\r') {
-        error_ = "text after the closing quote of a value (a quote inside a quoted value is "
-                 "written \"\")";
+        error_ =
+            "text after the closing quote of a value (a quote inside a quoted value is "
+            "written \"\")";
         errorLine_ = line_;
         return false;
       }
@@ -265,8 +266,10 @@ bool CsvReader::NextRow(std::vector<std::string>& cells) {
       ++pos_;
       continue;
     }
-    if (pos_ < text_.size()) SkipLine();
-    else ++line_;
+    if (pos_ < text_.size())
+      SkipLine();
+    else
+      ++line_;
     return true;
   }
 }

@@ -18,10 +18,10 @@
 namespace cv {
 
 struct DefWord {
-  std::string text;    // the word, or an option's value (code page 437)
-  std::string name;    // an option's name; empty for a plain word
-  bool quoted = false; // the word (or the option's value) was quoted
-  size_t column = 0;   // 1-based column of the word's first character
+  std::string text;     // the word, or an option's value (code page 437)
+  std::string name;     // an option's name; empty for a plain word
+  bool quoted = false;  // the word (or the option's value) was quoted
+  size_t column = 0;    // 1-based column of the word's first character
   bool isOption() const { return !name.empty(); }
 };
 
@@ -53,8 +53,8 @@ std::string Shown(std::string_view cp437);
 class CsvReader {
  public:
   struct Options {
-    bool skipComments = false;  // rows whose first character is '#' are skipped
-    bool stopAtSection = false; // a row whose first character is '[' ends the input
+    bool skipComments = false;   // rows whose first character is '#' are skipped
+    bool stopAtSection = false;  // a row whose first character is '[' ends the input
   };
   CsvReader(std::string_view text, size_t start, int firstLine, Options options);
 

@@ -4,20 +4,20 @@
 #include <map>
 #include <unordered_map>
 
+#include "database/field_definitions.h"
+#include "database/formula_code.h"
+#include "database/link_definitions.h"
+#include "database/record_index.h"
+#include "database/validation_rules.h"
 #include "definition/definition.h"
 #include "definition/definition_builder.h"
-#include "definition/formula_compiler.h"
-#include "database/formula_code.h"
-#include "database/validation_rules.h"
-#include "database/link_definitions.h"
-#include "definition/lookup_file_reader.h"
-#include "store/store_tree.h"
-#include "database/record_index.h"
 #include "definition/definition_lexer.h"
-#include "database/field_definitions.h"
-#include "values/value_format.h"
-#include "values/number_text.h"
+#include "definition/formula_compiler.h"
+#include "definition/lookup_file_reader.h"
 #include "platform/cp437.h"
+#include "store/store_tree.h"
+#include "values/number_text.h"
+#include "values/value_format.h"
 
 namespace cv {
 
@@ -40,31 +40,48 @@ std::vector<std::string> DefinitionProblems::Messages() const {
 
 std::string_view FieldTypeWord(FieldType type) {
   switch (type) {
-    case FieldType::Text: return "text";
-    case FieldType::Number: case FieldType::CalcNumber: return "number";
-    case FieldType::Date: case FieldType::CalcDate: return "date";
-    case FieldType::Time: case FieldType::CalcTime: return "time";
-    case FieldType::Summary: return "summary";
-    default: return "";
+    case FieldType::Text:
+      return "text";
+    case FieldType::Number:
+    case FieldType::CalcNumber:
+      return "number";
+    case FieldType::Date:
+    case FieldType::CalcDate:
+      return "date";
+    case FieldType::Time:
+    case FieldType::CalcTime:
+      return "time";
+    case FieldType::Summary:
+      return "summary";
+    default:
+      return "";
   }
 }
 
 std::string_view SummaryKindWord(SummaryKind kind) {
   switch (kind) {
-    case SummaryKind::Total: return "total";
-    case SummaryKind::Average: return "average";
-    case SummaryKind::Count: return "count";
+    case SummaryKind::Total:
+      return "total";
+    case SummaryKind::Average:
+      return "average";
+    case SummaryKind::Count:
+      return "count";
   }
   return "";
 }
 
 std::string_view PartitionKindWord(PartitionKind kind) {
   switch (kind) {
-    case PartitionKind::Header: return "header";
-    case PartitionKind::Body: return "body";
-    case PartitionKind::SubSummary: return "sub-summary";
-    case PartitionKind::GrandSummary: return "grand-summary";
-    case PartitionKind::Footer: return "footer";
+    case PartitionKind::Header:
+      return "header";
+    case PartitionKind::Body:
+      return "body";
+    case PartitionKind::SubSummary:
+      return "sub-summary";
+    case PartitionKind::GrandSummary:
+      return "grand-summary";
+    case PartitionKind::Footer:
+      return "footer";
   }
   return "";
 }
@@ -75,19 +92,27 @@ std::string_view SortDirectionWord(SortDirection direction) {
 
 std::string_view SizeModeWord(uint8_t sizeBits) {
   switch (sizeBits) {
-    case 0: return "fixed";
-    case 1: return "width-variable";
-    case 5: return "height-variable";
-    default: return "";
+    case 0:
+      return "fixed";
+    case 1:
+      return "width-variable";
+    case 5:
+      return "height-variable";
+    default:
+      return "";
   }
 }
 
 std::string_view JustificationWord(Justification j) {
   switch (j) {
-    case Justification::Left: return "left";
-    case Justification::Center: return "center";
-    case Justification::Right: return "right";
-    case Justification::Full: return "full";
+    case Justification::Left:
+      return "left";
+    case Justification::Center:
+      return "center";
+    case Justification::Right:
+      return "right";
+    case Justification::Full:
+      return "full";
   }
   return "";
 }
@@ -136,7 +161,8 @@ std::string ValueProblem(FieldType type, std::string_view value) {
       return {};
     }
     case FieldType::Date:
-      if (mark || !ReadDate(value)) return "is not a date (write it like 12/25/88 or 12/25/1988)";
+      if (mark || !ReadDate(value))
+        return "is not a date (write it like 12/25/88 or 12/25/1988)";
       return {};
     case FieldType::Time:
       if (mark || !ReadTime(value))
@@ -169,7 +195,8 @@ bool ParseHexByte(std::string_view text, uint8_t& out) {
 bool ParseCell(std::string_view text, uint64_t& line, uint64_t& col) {
   const size_t comma = text.find(',');
   if (comma == std::string_view::npos) return false;
-  return ParseUnsigned(text.substr(0, comma), line) && ParseUnsigned(text.substr(comma + 1), col);
+  return ParseUnsigned(text.substr(0, comma), line) &&
+         ParseUnsigned(text.substr(comma + 1), col);
 }
 
 // "FIRST..LAST" or "LINE"
@@ -198,7 +225,17 @@ class Parser {
   // Refused: a header that was refused; its body is skipped, since the header's problem
   // says all there is to say about it.
   enum class Section {
-    None, Refused, Database, Fields, Links, Layout, Records, RecordsFile, Raw, Sort, Macros
+    None,
+    Refused,
+    Database,
+    Fields,
+    Links,
+    Layout,
+    Records,
+    RecordsFile,
+    Raw,
+    Sort,
+    Macros
   };
 
   void Problem(const std::string& what) { problems_.Add(file_, line_, what); }
@@ -235,8 +272,8 @@ class Parser {
   // fields is read in time linear in their number.
   std::unordered_map<std::string, size_t> fieldByName_;
 
-  size_t pos_ = 0;   // offset of the next line
-  int line_ = 0;     // number of the line being read
+  size_t pos_ = 0;  // offset of the next line
+  int line_ = 0;    // number of the line being read
   Section section_ = Section::None;
   bool sawDatabase_ = false;
   bool sawFields_ = false;
@@ -267,8 +304,9 @@ class Parser {
 void Parser::Finish() {
   auto check = [&](const std::optional<LayoutId>& id, int line, const char* what) {
     if (!id || *id == 1 || layoutUsed_[*id]) return;
-    problems_.Add(file_, line, std::string(what) + " " + std::to_string(*id) +
-                                   " names no layout of the definition");
+    problems_.Add(
+        file_, line,
+        std::string(what) + " " + std::to_string(*id) + " names no layout of the definition");
   };
   check(def_.currentLayout, currentLayoutLine_, "current-layout");
   check(def_.outputLayout, outputLayoutLine_, "output-layout");
@@ -429,8 +467,8 @@ void Parser::Statement(std::string_view line) {
   if (section_ == Section::Raw) {
     RawSpec& raw = def_.raw.back();
     // Keep line numbers: blank lines stand for the lines not given to the dump reader.
-    const int have = raw.firstLine + static_cast<int>(std::count(raw.text.begin(),
-                                                                 raw.text.end(), '\n'));
+    const int have =
+        raw.firstLine + static_cast<int>(std::count(raw.text.begin(), raw.text.end(), '\n'));
     raw.text.append(static_cast<size_t>(std::max(0, line_ - have)), '\n');
     raw.text.append(line);
     return;
@@ -540,7 +578,8 @@ void Parser::FieldStatement(const std::vector<DefWord>& w) {
     return;
   }
   if (w.size() < 2 || w[1].isOption()) {
-    Problem("the field " + Quoted(f.name) + " needs a type: text, number, date, time or summary");
+    Problem("the field " + Quoted(f.name) +
+            " needs a type: text, number, date, time or summary");
     return;
   }
   bool known = false;
@@ -579,7 +618,8 @@ void Parser::FieldStatement(const std::vector<DefWord>& w) {
       formula = PendingFormula{def_.fields.size(), line_, TextColumns(lineText_, w[i])};
     } else if (option == "round") {
       if (!ParseUnsigned(w[i].text, n) || n > kMaxRoundingDigits)
-        return Problem("round is a number of decimals 0.." + std::to_string(kMaxRoundingDigits));
+        return Problem("round is a number of decimals 0.." +
+                       std::to_string(kMaxRoundingDigits));
       f.rounding = static_cast<int>(n);
     } else if (option == "total" || option == "average" || option == "count") {
       if (!IsSummary(f.type)) return Problem(option + "= belongs to a summary field");
@@ -636,15 +676,16 @@ bool Parser::RuleText(const FieldSpec& f, const char* option, const std::string&
     why = "is empty";
   else if (IsDataType(f.type) && f.type != FieldType::Text)
     why = ValueProblem(f.type, text);
-  if (why.empty() && IsDataType(f.type) && ValueForm(f.type, text).empty()) why = "holds no word";
+  if (why.empty() && IsDataType(f.type) && ValueForm(f.type, text).empty())
+    why = "holds no word";
   if (why.empty()) return true;
   Problem(std::string(option) + "=" + Quoted(text) + " " + why);
   return false;
 }
 
 bool Parser::RulesFit(const FieldSpec& f, bool calculated) {
-  const bool rules = f.ruleFlags != 0 || !f.listItems.empty() || !f.smallest.empty() ||
-                     !f.largest.empty();
+  const bool rules =
+      f.ruleFlags != 0 || !f.listItems.empty() || !f.smallest.empty() || !f.largest.empty();
   if (!rules) return true;
   if (calculated || !IsDataType(f.type)) {
     Problem("only text, number, date and time fields have validation rules");
@@ -674,8 +715,9 @@ void Parser::ResolveSummaries() {
     if (!used) {
       problems_.Add(file_, pending.line, "unknown field " + Quoted(pending.fieldName));
     } else if (IsSummary(def_.fields[*used].type)) {
-      problems_.Add(file_, pending.line,
-                    "a summary cannot summarize the summary field " + Quoted(pending.fieldName));
+      problems_.Add(
+          file_, pending.line,
+          "a summary cannot summarize the summary field " + Quoted(pending.fieldName));
     } else {
       def_.fields[pending.field].summarized = *used;
     }
@@ -709,7 +751,8 @@ void Parser::LinkStatement(const std::vector<DefWord>& w) {
     link.name = link.name.substr(0, kMaxLinkName - suffix.size()) + suffix;
   }
   for (size_t i = 2; i < w.size(); ++i) {
-    if (w[i].name != "on") return Problem("unknown link option " + Quoted(w[i].isOption() ? w[i].name : w[i].text));
+    if (w[i].name != "on")
+      return Problem("unknown link option " + Quoted(w[i].isOption() ? w[i].name : w[i].text));
     const std::string match = w[i].text.substr(w[i].text.find('=') + 1);
     if (!read && (match.empty() || match[0] != '@'))
       return Problem("cannot read the lookup file " + Quoted(link.file) + ": " + why);
@@ -838,7 +881,8 @@ void Parser::FieldItem(const std::vector<DefWord>& w) {
   }
   if (!ReadPosition(w[1], item, problem)) return Problem(problem);
   const std::optional<size_t> field = FindField(TrimFieldName(w[2].text));
-  if (!field && !LookupItem(w[2].text, stated)) return Problem("unknown field " + Quoted(w[2].text));
+  if (!field && !LookupItem(w[2].text, stated))
+    return Problem("unknown field " + Quoted(w[2].text));
   if (field) {
     stated.fieldIndex = *field;
     item.type = def_.fields[*field].type;
@@ -872,11 +916,16 @@ void Parser::FieldItem(const std::vector<DefWord>& w) {
       item.attribute = static_cast<uint8_t>(n);
     } else if (name == "justify") {
       anyOption = true;
-      if (value == "left") options.justification = Justification::Left;
-      else if (value == "center") options.justification = Justification::Center;
-      else if (value == "right") options.justification = Justification::Right;
-      else if (value == "full") options.justification = Justification::Full;
-      else return Problem("justify is left, center, right or full");
+      if (value == "left")
+        options.justification = Justification::Left;
+      else if (value == "center")
+        options.justification = Justification::Center;
+      else if (value == "right")
+        options.justification = Justification::Right;
+      else if (value == "full")
+        options.justification = Justification::Full;
+      else
+        return Problem("justify is left, center, right or full");
     } else if (name == "currency") {
       if (notFor(applies.currency)) return;
       anyOption = true;
@@ -893,9 +942,12 @@ void Parser::FieldItem(const std::vector<DefWord>& w) {
     } else if (name == "digits") {
       if (notFor(applies.digits)) return;
       anyOption = true;
-      if (value == "none") options.digits = kNoRounding;
-      else if (ParseUnsigned(value, n) && n <= 7) options.digits = static_cast<uint8_t>(n);
-      else return Problem("digits is 0..7 or none");
+      if (value == "none")
+        options.digits = kNoRounding;
+      else if (ParseUnsigned(value, n) && n <= 7)
+        options.digits = static_cast<uint8_t>(n);
+      else
+        return Problem("digits is 0..7 or none");
     } else if (name == "style") {
       if (notFor(applies.dateStyle || applies.timeStyle)) return;
       anyOption = true;
@@ -904,10 +956,14 @@ void Parser::FieldItem(const std::vector<DefWord>& w) {
         return Problem("style is 1.." + std::to_string(most) + " for a " + typeName + " field");
       options.dateStyle = options.timeStyle = static_cast<uint8_t>(n);
     } else if (name == "size") {
-      if (value == "fixed") sizeBits = 0;
-      else if (value == "width-variable") sizeBits = 1;
-      else if (value == "height-variable") sizeBits = 5;
-      else return Problem("size is fixed, width-variable or height-variable");
+      if (value == "fixed")
+        sizeBits = 0;
+      else if (value == "width-variable")
+        sizeBits = 1;
+      else if (value == "height-variable")
+        sizeBits = 5;
+      else
+        return Problem("size is fixed, width-variable or height-variable");
     } else if (name == "format" || name == "flags") {
       uint8_t b = 0;
       if (!ParseHexByte(value, b)) return Problem(name + " is one byte in hex (00..FF)");
@@ -1041,8 +1097,8 @@ void Parser::Records(std::string_view csv, size_t start, int firstLine, const st
     }
     if (!usable) continue;
     if (cells.size() != columns.size()) {
-      problem(line, "the row has " + std::to_string(cells.size()) + " value(s); the header names " +
-                        std::to_string(columns.size()));
+      problem(line, "the row has " + std::to_string(cells.size()) +
+                        " value(s); the header names " + std::to_string(columns.size()));
       continue;
     }
     RecordSpec rec;
@@ -1069,8 +1125,9 @@ void Parser::Records(std::string_view csv, size_t start, int firstLine, const st
       const std::string why = ValueProblem(field.type, value);
       if (!why.empty()) {
         const std::string shown = value.size() > 40 ? value.substr(0, 37) + "..." : value;
-        problem(line, "the value " + Quoted(shown) + " of the " + std::string(FieldTypeWord(field.type)) +
-                          " field " + Quoted(field.name) + " " + why);
+        problem(line, "the value " + Quoted(shown) + " of the " +
+                          std::string(FieldTypeWord(field.type)) + " field " +
+                          Quoted(field.name) + " " + why);
         good = false;
         continue;
       }
@@ -1094,7 +1151,8 @@ void Parser::Records(std::string_view csv, size_t start, int firstLine, const st
 
 // ---- fields ----
 
-std::optional<size_t> FindFieldSpec(const std::vector<FieldSpec>& fields, std::string_view name) {
+std::optional<size_t> FindFieldSpec(const std::vector<FieldSpec>& fields,
+                                    std::string_view name) {
   for (size_t i = 0; i < fields.size(); ++i)
     if (SameIgnoringAsciiCase(fields[i].name, name)) return i;
   return std::nullopt;

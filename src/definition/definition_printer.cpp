@@ -5,21 +5,20 @@
 #include <ostream>
 #include <sstream>
 
+#include "database/catalogue.h"
+#include "database/field_definitions.h"
+#include "database/formula_code.h"
+#include "database/identifiers.h"
+#include "database/layout_model.h"
+#include "database/link_definitions.h"
 #include "database/record_index.h"
+#include "database/sort_fields.h"
+#include "database/validation_rules.h"
 #include "definition/definition.h"
 #include "definition/definition_builder.h"
 #include "definition/definition_tree.h"
-#include "database/identifiers.h"
-#include "store/store_tree.h"
-#include "database/field_definitions.h"
-#include "database/formula_code.h"
-#include "database/validation_rules.h"
-#include "database/link_definitions.h"
-#include "database/catalogue.h"
-#include "database/layout_model.h"
-#include "database/catalogue.h"
-#include "database/sort_fields.h"
 #include "platform/cp437.h"
+#include "store/store_tree.h"
 
 namespace cv {
 
@@ -118,7 +117,8 @@ struct Capture {
   explicit Capture(bool collect)
       : records(collect), sink(small, [this](const std::vector<std::string>& p) -> TreeSink* {
           if (p.size() == 1 && p[0] == std::string(1, char(cat::Records))) return &records;
-          if (p.size() == 2 && p[0] == std::string(1, char(cat::Indexes))) return &indexes[p[1]];
+          if (p.size() == 2 && p[0] == std::string(1, char(cat::Indexes)))
+            return &indexes[p[1]];
           return nullptr;
         }) {}
   KeyTree small;
@@ -143,7 +143,8 @@ std::string Shown(std::string_view component) { return FormatComponent(component
 
 class Extractor {
  public:
-  Extractor(const KeyTreeNode& root, std::vector<std::string>& notes) : root_(root), notes_(notes) {}
+  Extractor(const KeyTreeNode& root, std::vector<std::string>& notes)
+      : root_(root), notes_(notes) {}
 
   void Fields(Definition& def) {
     const KeyTreeNode* tree = Child(Child(&root_, 3), 5);
@@ -174,7 +175,8 @@ class Extractor {
       ids_.push_back(id);
       def.fields.push_back(std::move(spec));
     }
-    while (DropUnwritable(def)) {}
+    while (DropUnwritable(def)) {
+    }
     for (size_t i = 0; i < ids_.size(); ++i) fieldOf_[ids_[i]] = i;
   }
 
@@ -186,7 +188,8 @@ class Extractor {
     for (const auto& [id, node] : records->children) {
       if (id.empty()) continue;
       LinkRecord link;
-      if (OrdinalOf(id) != def.links.size() + 1 || node.group || !DecodeLinkRecord(node.value, link))
+      if (OrdinalOf(id) != def.links.size() + 1 || node.group ||
+          !DecodeLinkRecord(node.value, link))
         return;
       LinkSpec spec;
       spec.file = LookupFileOfLink(link.name);
@@ -202,7 +205,8 @@ class Extractor {
       for (const LinkSpec& other : def.links)
         if (LinkNameOfFile(other.file) == LinkNameOfFile(spec.file)) ++same;
       const std::string suffix = same > 1 ? " #" + std::to_string(same) : "";
-      if (LinkNameOfFile(spec.file).substr(0, kMaxLinkName - suffix.size()) + suffix != link.name)
+      if (LinkNameOfFile(spec.file).substr(0, kMaxLinkName - suffix.size()) + suffix !=
+          link.name)
         return;
       def.links.push_back(std::move(spec));
     }
@@ -212,7 +216,8 @@ class Extractor {
     const KeyTreeNode* catalogue = Child(Child(&root_, 4), 5);
     if (!catalogue) return;
     for (const auto& [id, node] : catalogue->children) {
-      if (id.size() != 1 || !node.group || id[0] == 0 || static_cast<uint8_t>(id[0]) == 255) continue;
+      if (id.size() != 1 || !node.group || id[0] == 0 || static_cast<uint8_t>(id[0]) == 255)
+        continue;
       LayoutSpec layout;
       layout.id = static_cast<LayoutId>(id[0]);
       if (const KeyTreeNode* items = Child(&node, kLayoutItemsKey))
@@ -249,7 +254,8 @@ class Extractor {
           EncodeSortEntry(e) != entry.value)
         return;
       const auto f = fieldOf_.find(e.field.substr(1));
-      if (f == fieldOf_.end() || def.fields[f->second].type != e.type || IsSummary(e.type)) return;
+      if (f == fieldOf_.end() || def.fields[f->second].type != e.type || IsSummary(e.type))
+        return;
       for (const SortSpec& other : specs)
         if (other.fieldIndex == f->second) return;
       specs.push_back(SortSpec{f->second, e.direction});
@@ -261,7 +267,8 @@ class Extractor {
     for (StoredRecord& r : stored) {
       const uint64_t ordinal = OrdinalOf(r.id);
       if (ordinal == 0 || r.odd) {
-        notes_.push_back("the record " + Shown(r.id) + " cannot be written as a CSV row; it is left out");
+        notes_.push_back("the record " + Shown(r.id) +
+                         " cannot be written as a CSV row; it is left out");
         continue;
       }
       RecordSpec rec;
@@ -275,9 +282,10 @@ class Extractor {
         if (v.parts) why = "is held in parts";
         if (v.text.find('\0') != std::string::npos) why = "holds a zero byte";
         if (!why.empty()) {
-          notes_.push_back("record " + std::to_string(ordinal) + ": the value of \"" +
-                           Cp437ToUtf8(field.name) + "\" " + why +
-                           (v.parts ? "; it is written as one value" : "; corvanta-make will refuse it"));
+          notes_.push_back(
+              "record " + std::to_string(ordinal) + ": the value of \"" +
+              Cp437ToUtf8(field.name) + "\" " + why +
+              (v.parts ? "; it is written as one value" : "; corvanta-make will refuse it"));
         }
         if (v.text.empty()) continue;
         rec.values.push_back(RecordValue{static_cast<uint32_t>(f->second), std::move(v.text)});
@@ -339,7 +347,8 @@ class Extractor {
     auto limit = [&](uint8_t formKey, uint8_t textKey) {
       const KeyTreeNode* form = Child(range, formKey);
       const KeyTreeNode* text = Child(range, textKey);
-      if (!form || form->group || !text || text->group || form->value.empty()) return std::string();
+      if (!form || form->group || !text || text->group || form->value.empty())
+        return std::string();
       return writable(text->value, form->value) ? text->value : std::string();
     };
     spec.smallest = limit(kRangeSmallestForm, kRangeSmallestText);
@@ -383,11 +392,13 @@ class Extractor {
             LayoutSpec& layout) {
     if (key.empty() || entry.group) return;
     LayoutItem item;
-    if (!DecodeLayoutItem(OneComponentKey(key), entry.value, item) || item.lineIndex != 1) return;
+    if (!DecodeLayoutItem(OneComponentKey(key), entry.value, item) || item.lineIndex != 1)
+      return;
     ItemSpec stated;
     if (item.isField()) {
       if (item.isLookup()) return;
-      const auto f = fieldOf_.find(item.field.size() > 1 ? item.field.substr(1) : std::string());
+      const auto f =
+          fieldOf_.find(item.field.size() > 1 ? item.field.substr(1) : std::string());
       if (f == fieldOf_.end() || def.fields[f->second].type != item.type) return;
       stated.fieldIndex = f->second;
       item.field.clear();
@@ -398,7 +409,8 @@ class Extractor {
                item.text.size() > kMaxItemText) {
       return;
     }
-    if (item.line < 1 || item.column < 1 || item.column + item.width - 1 > kMaxLayoutColumn) return;
+    if (item.line < 1 || item.column < 1 || item.column + item.width - 1 > kMaxLayoutColumn)
+      return;
     for (const ItemSpec& other : layout.items) {
       const LayoutItem& b = other.item;
       if (item.line < b.line + b.height && b.line < item.line + item.height &&
@@ -430,8 +442,8 @@ class Extractor {
 
   const KeyTreeNode& root_;
   std::vector<std::string>& notes_;
-  std::map<std::string, size_t> fieldOf_;  // field component -> index in def.fields
-  std::vector<std::string> ids_;           // the field components, by index in def.fields
+  std::map<std::string, size_t> fieldOf_;        // field component -> index in def.fields
+  std::vector<std::string> ids_;                 // the field components, by index in def.fields
   std::map<size_t, std::string> summarizedIds_;  // summary field -> the summarized component
 };
 
@@ -480,20 +492,25 @@ std::string FieldItemOptions(const LayoutItem& item) {
       written.timeStyle = o.timeStyle;
       out += " style=" + std::to_string(o.timeStyle);
     }
-    if (PackDisplayFormat(written, item.type) != item.format) out += " format=" + Hex(item.format);
+    if (PackDisplayFormat(written, item.type) != item.format)
+      out += " format=" + Hex(item.format);
   }
   const uint8_t size = item.sizeModeBits();
-  if (size != 0 && !SizeModeWord(size).empty()) out += " size=" + std::string(SizeModeWord(size));
+  if (size != 0 && !SizeModeWord(size).empty())
+    out += " size=" + std::string(SizeModeWord(size));
   const uint8_t sizeWritten = SizeModeWord(size).empty() ? 0 : size;
-  if (PackItemFlags(currencyIndex, sizeWritten) != item.flags) out += " flags=" + Hex(item.flags);
+  if (PackItemFlags(currencyIndex, sizeWritten) != item.flags)
+    out += " flags=" + Hex(item.flags);
   return out;
 }
 
 std::string CsvCell(std::string_view cp437, bool firstCell) {
   std::string text;
   for (char c : cp437) {
-    if (c == '\x11') text += '\n';
-    else AppendUtf8(text, Cp437ToUnicode(static_cast<uint8_t>(c)));
+    if (c == '\x11')
+      text += '\n';
+    else
+      AppendUtf8(text, Cp437ToUnicode(static_cast<uint8_t>(c)));
   }
   bool quote = text.find_first_of(",\"\n\r") != std::string::npos;
   if (firstCell && !text.empty()) {
@@ -550,8 +567,9 @@ void WriteDefinition(const Definition& def, std::ostream& out) {
   for (const LinkSpec& link : def.links) {
     out << "link " << DefinitionWord(link.file);
     for (const LinkSpec::Pair& pair : link.pairs) {
-      out << " on=" << DefinitionWord(def.fields[pair.trigger].name + "=@" +
-                                      std::to_string(OrdinalOf(pair.match.substr(1))));
+      out << " on="
+          << DefinitionWord(def.fields[pair.trigger].name + "=@" +
+                            std::to_string(OrdinalOf(pair.match.substr(1))));
     }
     out << "\n";
   }
@@ -564,22 +582,26 @@ void WriteDefinition(const Definition& def, std::ostream& out) {
         out << "text  " << Padded(at, 8) << QuotedWord(item.text);
         if (item.attribute != kTextAttribute) out << " attr=" << int(item.attribute);
       } else {
-        out << "field " << Padded(at, 8) << Padded(DefinitionWord(def.fields[stated.fieldIndex].name), 12)
+        out << "field " << Padded(at, 8)
+            << Padded(DefinitionWord(def.fields[stated.fieldIndex].name), 12)
             << FieldItemOptions(item).substr(1);
       }
       out << "\n";
     }
     for (const PartitionSpec& stated : l.partitions) {
       const LayoutPartition& p = stated.partition;
-      out << "partition " << p.firstLine << ".." << p.lastLine << " " << PartitionKindWord(p.kind);
+      out << "partition " << p.firstLine << ".." << p.lastLine << " "
+          << PartitionKindWord(p.kind);
       if (p.variableHeight) out << " variable";
-      if (stated.sortFieldIndex) out << " sort=" << DefinitionWord(def.fields[*stated.sortFieldIndex].name);
+      if (stated.sortFieldIndex)
+        out << " sort=" << DefinitionWord(def.fields[*stated.sortFieldIndex].name);
       out << "\n";
     }
   }
   if (!def.records.empty()) {
     bool ids = def.fields.empty();
-    for (size_t r = 0; r < def.records.size(); ++r) ids = ids || def.records[r].ordinal != r + 1;
+    for (size_t r = 0; r < def.records.size(); ++r)
+      ids = ids || def.records[r].ordinal != r + 1;
     out << "\n[records]\n";
     std::string line;
     if (ids) line = "@record";
@@ -656,14 +678,16 @@ bool PrintDefinition(const PageImage& image, std::ostream& out, std::vector<std:
     else
       raw += line + "\n";
   }
-  for (const std::string& key : extra) notes.push_back("the rebuilt file will also hold " + key);
+  for (const std::string& key : extra)
+    notes.push_back("the rebuilt file will also hold " + key);
   if (rebuilt.records.hash() != file.records.hash())
     notes.push_back("the records do not rebuild exactly");
   for (const auto& [field, hash] : file.indexes) {
     const auto it = rebuilt.indexes.find(field);
     if (it != rebuilt.indexes.end() && it->second.hash() != hash.hash())
-      notes.push_back("the index of the field " + Shown(field) +
-                      " does not match its values; the rebuilt file gets the index its values give");
+      notes.push_back(
+          "the index of the field " + Shown(field) +
+          " does not match its values; the rebuilt file gets the index its values give");
   }
   // Lines that rebuild the raw part when they stand in a [raw] section.
   def.raw.push_back(RawSpec{raw, "", 0});

@@ -43,8 +43,7 @@ class KeyTree : public TreeSink {
   // Called for every group on the way out, after its own children were written and
   // before its end, with the group's path; it may add children through the sink (they
   // must sort after the group's own). False stops the walk.
-  using GroupFiller =
-      std::function<bool(const std::vector<std::string>& path, TreeSink& out)>;
+  using GroupFiller = std::function<bool(const std::vector<std::string>& path, TreeSink& out)>;
   // Writes the tree (without the implicit top-level group) to `out`. False with a
   // message when the sink or the filler stops.
   bool Emit(TreeSink& out, const GroupFiller& fill, std::string& error) const;

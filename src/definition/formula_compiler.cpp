@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "database/formula_code.h"
-#include "definition/definition_lexer.h"
 #include "database/formula_evaluation.h"
+#include "definition/definition_lexer.h"
 #include "platform/cp437.h"
 #include "values/value_format.h"
 
@@ -23,11 +23,16 @@ bool EndsBareWord(char c) {
 
 uint8_t OperatorCode(char c) {
   switch (c) {
-    case '+': return formula_op::Add;
-    case '-': return formula_op::Subtract;
-    case '*': return formula_op::Multiply;
-    case '/': return formula_op::Divide;
-    default: return formula_op::Power;
+    case '+':
+      return formula_op::Add;
+    case '-':
+      return formula_op::Subtract;
+    case '*':
+      return formula_op::Multiply;
+    case '/':
+      return formula_op::Divide;
+    default:
+      return formula_op::Power;
   }
 }
 
@@ -48,9 +53,12 @@ struct FormulaToken {
 bool ReadDecimal(std::string_view word, double& out) {
   size_t digits = 0, points = 0;
   for (char c : word) {
-    if (c >= '0' && c <= '9') ++digits;
-    else if (c == '.') ++points;
-    else return false;
+    if (c >= '0' && c <= '9')
+      ++digits;
+    else if (c == '.')
+      ++points;
+    else
+      return false;
   }
   if (digits == 0 || points > 1) return false;
   const std::string text = word.front() == '.' ? "0" + std::string(word) : std::string(word);
@@ -77,14 +85,16 @@ class Compiler {
   // The field of that name as an operand; false (with the problem) when it cannot be one.
   // `found` tells a missing field from one that may not be used.
   bool FieldOperand(std::string_view name, size_t offset, FormulaToken& t, bool& found);
-  bool PopOperators(std::vector<FormulaToken>& stack, std::vector<FormulaToken>& out, int priority);
+  bool PopOperators(std::vector<FormulaToken>& stack, std::vector<FormulaToken>& out,
+                    int priority);
 
   std::string_view text_;
   const FormulaFieldLookup& lookup_;
   FormulaProblem& problem_;
 };
 
-bool Compiler::FieldOperand(std::string_view name, size_t offset, FormulaToken& t, bool& found) {
+bool Compiler::FieldOperand(std::string_view name, size_t offset, FormulaToken& t,
+                            bool& found) {
   FormulaField field;
   std::string why;
   found = lookup_(name, field, why);
@@ -165,7 +175,8 @@ bool Compiler::Tokens(std::vector<FormulaToken>& out) {
 }
 
 // Moves the operators of at least `priority` from the top of the stack to the output.
-bool Compiler::PopOperators(std::vector<FormulaToken>& stack, std::vector<FormulaToken>& out, int priority) {
+bool Compiler::PopOperators(std::vector<FormulaToken>& stack, std::vector<FormulaToken>& out,
+                            int priority) {
   while (!stack.empty() && stack.back().kind == FormulaToken::Kind::Operator &&
          Priority(stack.back().step.op) >= priority) {
     out.push_back(std::move(stack.back()));
@@ -174,11 +185,13 @@ bool Compiler::PopOperators(std::vector<FormulaToken>& stack, std::vector<Formul
   return true;
 }
 
-bool Compiler::Postfix(const std::vector<FormulaToken>& tokens, std::vector<FormulaToken>& out) {
+bool Compiler::Postfix(const std::vector<FormulaToken>& tokens,
+                       std::vector<FormulaToken>& out) {
   std::vector<FormulaToken> stack;  // operators and "("
   bool operandDue = true;
   for (const FormulaToken& t : tokens) {
-    if (operandDue && t.kind == FormulaToken::Kind::Operator && t.step.op == formula_op::Subtract) {
+    if (operandDue && t.kind == FormulaToken::Kind::Operator &&
+        t.step.op == formula_op::Subtract) {
       FormulaToken zero;
       zero.step = ConstantStep(OperandClass::Number, 0);
       zero.offset = t.offset;
@@ -210,7 +223,8 @@ bool Compiler::Postfix(const std::vector<FormulaToken>& tokens, std::vector<Form
     }
   }
   if (tokens.empty()) return Fail(0, "the formula is empty");
-  if (operandDue) return Fail(text_.size(), "the formula ends where " + std::string(kOperandDue));
+  if (operandDue)
+    return Fail(text_.size(), "the formula ends where " + std::string(kOperandDue));
   PopOperators(stack, out, 0);
   if (!stack.empty()) return Fail(stack.back().offset, "a \"(\" without its \")\"");
   return true;

@@ -77,7 +77,8 @@ const LookupFieldSpec* FindLookupField(const LinkSpec& link, std::string_view na
 
 std::optional<LookupReference> ResolveLookupName(const std::vector<LinkSpec>& links,
                                                  std::string_view name) {
-  for (size_t dot = name.find('.'); dot != std::string_view::npos; dot = name.find('.', dot + 1)) {
+  for (size_t dot = name.find('.'); dot != std::string_view::npos;
+       dot = name.find('.', dot + 1)) {
     const std::string linkName = CapitalisedName(TrimFieldName(name.substr(0, dot)));
     for (size_t l = 0; l < links.size(); ++l) {
       if (linkName != CapitalisedName(links[l].name)) continue;

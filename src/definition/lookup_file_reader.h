@@ -4,8 +4,8 @@
 #pragma once
 #include <optional>
 #include <string>
-#include <vector>
 #include <string_view>
+#include <vector>
 
 #include "definition/definition.h"
 

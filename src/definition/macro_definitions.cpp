@@ -18,8 +18,8 @@ namespace {
 
 // The statement word of each MacroFunction code.
 constexpr std::string_view kFunctionWords[] = {
-    "call", "message", "user", "beep",  "date",   "time",           "copy",
-    "paste", "repeat", "next", "end",   "escape", "start-of-field", "end-of-field"};
+    "call",  "message", "user", "beep", "date",   "time",           "copy",
+    "paste", "repeat",  "next", "end",  "escape", "start-of-field", "end-of-field"};
 
 std::optional<MacroFunction> FunctionOfWord(std::string_view word) {
   for (size_t i = 0; i < std::size(kFunctionWords); ++i)
@@ -148,7 +148,8 @@ std::string MacroReader::MacroHeader(const std::vector<DefWord>& w, int line) {
     if (w[i].name != "nickname") return "unknown option " + Quoted(w[i].text) + " of a macro";
     const auto k = KeyNameCode(w[i].text);
     if (!k || !IsNicknameKey(*k))
-      return "a nickname is Ctrl-A to Ctrl-Z, F3 to F8 or Shift-, Ctrl- or Alt-F1 to F10, not " +
+      return "a nickname is Ctrl-A to Ctrl-Z, F3 to F8 or Shift-, Ctrl- or Alt-F1 to F10, "
+             "not " +
              Quoted(w[i].text);
     for (const MacroSpec& other : macros_)
       if (other.nickname == *k) return "the nickname " + Quoted(w[i].text) + " is taken";
@@ -202,10 +203,11 @@ std::string MacroReader::Step(const std::vector<DefWord>& w, int line) {
   } else if (const auto f = FunctionOfWord(kind)) {
     const bool takesText = *f == MacroFunction::Playback || *f == MacroFunction::MessageToUser;
     if (words.size() != (takesText ? 2u : 1u))
-      return takesText ? "a " + kind + " step takes one text" : "a " + kind + " step takes no text";
-    if (takesText && words[1].text.size() > kMaxStepText) return "a text of at most 80 characters";
-    if (*f == MacroFunction::Playback)
-      s.callName = words[1].text;
+      return takesText ? "a " + kind + " step takes one text"
+                       : "a " + kind + " step takes no text";
+    if (takesText && words[1].text.size() > kMaxStepText)
+      return "a text of at most 80 characters";
+    if (*f == MacroFunction::Playback) s.callName = words[1].text;
     s.step = SpecialStep(*f, *f == MacroFunction::MessageToUser ? words[1].text : "");
     if (*f == MacroFunction::RepeatForEachPage) openRepeats_.push_back(m.steps.size());
     if (*f == MacroFunction::NextPage) {
@@ -215,11 +217,12 @@ std::string MacroReader::Step(const std::vector<DefWord>& w, int line) {
   } else {
     return "unknown step " + Quoted(kind);
   }
-  const size_t depth = openRepeats_.size() -
-                       (IsSpecialStep(s.step) &&
-                                s.step.keys[1] == static_cast<KeyCode>(MacroFunction::RepeatForEachPage)
-                            ? 1
-                            : 0);
+  const size_t depth =
+      openRepeats_.size() -
+      (IsSpecialStep(s.step) &&
+               s.step.keys[1] == static_cast<KeyCode>(MacroFunction::RepeatForEachPage)
+           ? 1
+           : 0);
   s.step.level = level ? *level : static_cast<uint8_t>(std::min<size_t>(depth, 255));
   m.steps.push_back(std::move(s));
   return {};
@@ -237,7 +240,8 @@ std::vector<std::pair<int, std::string>> MacroReader::Finish() {
       for (size_t i = 0; i < macros_.size(); ++i)
         if (macros_[i].name == s.callName) found = i;
       if (found == macros_.size())
-        late_.emplace_back(s.line, "a call of " + Quoted(s.callName) + ", no macro of the definition");
+        late_.emplace_back(s.line,
+                           "a call of " + Quoted(s.callName) + ", no macro of the definition");
       else
         s.step.text = MacroKeyOf(found);
     }
@@ -253,7 +257,8 @@ std::string PutMacros(Store& store, int db, const std::vector<MacroSpec>& macros
     for (const MacroStepSpec& s : m.steps)
       if (!s.layoutChoice) def.steps.emplace_back(s.number, s.step);
     MacroKey key;
-    if (!AddMacro(store, db, def, key)) return "the macro " + Quoted(m.name) + " could not be stored";
+    if (!AddMacro(store, db, def, key))
+      return "the macro " + Quoted(m.name) + " could not be stored";
     // A specification step is a group: its kind step and the recorded group.
     for (const MacroStepSpec& s : m.steps) {
       if (!s.layoutChoice) continue;
@@ -288,7 +293,8 @@ size_t KeyCount(const KeyTreeNode& node) {
 bool ReadLayoutChoice(const KeyTreeNode& node, MacroStepSpec& out) {
   const auto kindIt = node.children.find(std::string(1, static_cast<char>(macro::SpecKind)));
   const auto groupIt = node.children.find(std::string(1, static_cast<char>(macro::SpecGroup)));
-  if (KeyCount(node) != 2 || kindIt == node.children.end() || groupIt == node.children.end()) return false;
+  if (KeyCount(node) != 2 || kindIt == node.children.end() || groupIt == node.children.end())
+    return false;
   const KeyTreeNode& kind = kindIt->second;
   const KeyTreeNode& group = groupIt->second;
   if (kind.group || !group.group || !DecodeMacroStep(kind.value, out.step) ||
@@ -307,7 +313,8 @@ bool ReadLayoutChoice(const KeyTreeNode& node, MacroStepSpec& out) {
 // A step that [macros] writes as it is stored, else false.
 bool ReadStepSpec(const std::string& key, const KeyTreeNode& node, MacroStepSpec& out) {
   if (key.size() != 2) return false;
-  out.number = static_cast<uint16_t>((static_cast<uint8_t>(key[0]) << 8) | static_cast<uint8_t>(key[1]));
+  out.number =
+      static_cast<uint16_t>((static_cast<uint8_t>(key[0]) << 8) | static_cast<uint8_t>(key[1]));
   if (node.group) return out.number != 0 && ReadLayoutChoice(node, out);
   if (out.number == 0 || !DecodeMacroStep(node.value, out.step) ||
       EncodeMacroStep(out.step) != node.value)
@@ -357,7 +364,8 @@ std::vector<MacroSpec> ExtractMacros(const KeyTreeNode* catalogue) {
   for (const auto& [key, node] : headers->children) {
     if (key.empty()) continue;
     MacroHeader h;
-    if (node.group || MacroKeyOf(macros.size()) != std::string(1, static_cast<char>(key.size())) + key ||
+    if (node.group ||
+        MacroKeyOf(macros.size()) != std::string(1, static_cast<char>(key.size())) + key ||
         !DecodeMacroHeader(node.value, h) || EncodeMacroHeader(h) != node.value ||
         h.key != MacroKeyOf(macros.size()) || h.name.empty())
       return {};

@@ -35,8 +35,8 @@ bool BuildValue(std::string_view utf8, ImportValue& out) {
 // One csv row's cells, as read.
 struct CsvRow {
   std::vector<std::string> cells;
-  uint64_t line = 0;      // where it begins
-  std::string problem;    // empty: the row read
+  uint64_t line = 0;    // where it begins
+  std::string problem;  // empty: the row read
 };
 
 class CsvRowReader {
@@ -92,7 +92,8 @@ class CsvRowReader {
           return SkipLine(row, "text after a closing quote");
       } else {
         while (c_ >= 0 && c_ != ',' && c_ != '\r' && c_ != '\n') {
-          if (c_ == '"') return SkipLine(row, "a quote inside a value that does not begin with one");
+          if (c_ == '"')
+            return SkipLine(row, "a quote inside a value that does not begin with one");
           cell += static_cast<char>(c_);
           Take();
         }
@@ -221,10 +222,14 @@ class JsonLine {
     for (int i = 0; i < 4; ++i) {
       const char c = t_[p_++];
       out <<= 4;
-      if (c >= '0' && c <= '9') out |= static_cast<uint32_t>(c - '0');
-      else if (c >= 'a' && c <= 'f') out |= static_cast<uint32_t>(c - 'a' + 10);
-      else if (c >= 'A' && c <= 'F') out |= static_cast<uint32_t>(c - 'A' + 10);
-      else return false;
+      if (c >= '0' && c <= '9')
+        out |= static_cast<uint32_t>(c - '0');
+      else if (c >= 'a' && c <= 'f')
+        out |= static_cast<uint32_t>(c - 'a' + 10);
+      else if (c >= 'A' && c <= 'F')
+        out |= static_cast<uint32_t>(c - 'A' + 10);
+      else
+        return false;
     }
     return true;
   }
@@ -241,12 +246,26 @@ class JsonLine {
       if (p_ >= t_.size()) return false;
       const char e = t_[p_++];
       switch (e) {
-        case '"': case '\\': case '/': out += e; break;
-        case 'b': out += '\b'; break;
-        case 'f': out += '\f'; break;
-        case 'n': out += '\n'; break;
-        case 'r': out += '\r'; break;
-        case 't': out += '\t'; break;
+        case '"':
+        case '\\':
+        case '/':
+          out += e;
+          break;
+        case 'b':
+          out += '\b';
+          break;
+        case 'f':
+          out += '\f';
+          break;
+        case 'n':
+          out += '\n';
+          break;
+        case 'r':
+          out += '\r';
+          break;
+        case 't':
+          out += '\t';
+          break;
         case 'u': {
           uint32_t cp = 0;
           if (!Hex4(cp)) return false;
@@ -261,7 +280,8 @@ class JsonLine {
           AppendUtf8(out, cp);
           break;
         }
-        default: return false;
+        default:
+          return false;
       }
     }
     return false;

@@ -87,7 +87,8 @@ class JsonLinesWriter final : public ExportWriter {
   JsonLinesWriter(const ExportTable& table, const DataTextOptions& options)
       : table_(table), options_(options) {
     options_.shown = !options_.raw;
-    for (size_t i = 0; i < table.fields.size(); ++i) numbers_.push_back(IsNumberColumn(table, i));
+    for (size_t i = 0; i < table.fields.size(); ++i)
+      numbers_.push_back(IsNumberColumn(table, i));
     for (const std::string& name : ColumnNames(table)) {
       std::string key;
       AppendJsonString(key, name);
@@ -101,9 +102,12 @@ class JsonLinesWriter final : public ExportWriter {
       out += keys_[i];
       text_.clear();
       AppendColumnText(text_, table_, i, values[i], options_);
-      if (text_.empty()) out += "null";
-      else if (numbers_[i] && IsJsonNumber(text_)) out += text_;
-      else AppendJsonString(out, text_);
+      if (text_.empty())
+        out += "null";
+      else if (numbers_[i] && IsJsonNumber(text_))
+        out += text_;
+      else
+        AppendJsonString(out, text_);
     }
     out += "}\n";
   }
@@ -143,7 +147,8 @@ void AppendColumnText(std::string& out, const ExportTable& table, size_t i,
   if (options.shown && !options.raw && i < table.items.size() && !IsTextResult(type) &&
       !value.text.empty()) {
     const LayoutItem& item = table.items[i];
-    const std::string shown = FormatValue(value.text, type, item.width, item.format, item.flags);
+    const std::string shown =
+        FormatValue(value.text, type, item.width, item.format, item.flags);
     AppendUtf8Text(out, TrimTrailingBlanks(TrimLeadingBlanks(shown)));
   } else if (field.isNumber() && !options.raw) {
     out += ExportNumberText(field, value.text);
@@ -156,11 +161,21 @@ void AppendJsonString(std::string& out, std::string_view text) {
   out += '"';
   for (unsigned char c : text) {
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
       default:
         if (c < 0x20) {
           char hex[8];

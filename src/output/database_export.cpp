@@ -14,7 +14,7 @@ namespace {
 
 // The groups of the open file the new one takes over.
 constexpr std::array<uint8_t, 8> kCopiedGroups = {
-    cat::Settings, cat::Fields,       cat::Layouts, cat::Links,
+    cat::Settings,  cat::Fields,     cat::Layouts, cat::Links,
     cat::SortOrder, cat::Dependents, cat::Macros,  cat::Presets};
 
 std::string Group(std::string key) { return key + '\0'; }

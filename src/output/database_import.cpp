@@ -20,7 +20,9 @@ constexpr int kSourceWalker = 1;
 class SourceRecords {
  public:
   SourceRecords(Store& store, int source)
-      : store_(store), source_(source), walker_(store, kSourceWalker),
+      : store_(store),
+        source_(source),
+        walker_(store, kSourceWalker),
         sorted_(SortedIndexFinished(store, source)) {
     if (sorted_) return;
     std::string found;
@@ -40,7 +42,8 @@ class SourceRecords {
   bool Next(RecordKey& record) {
     if (sorted_) {
       int level = 0;
-      const bool more = started_ ? walker_.WalkNext(0, level, record) : walker_.WalkFirst(source_, record);
+      const bool more =
+          started_ ? walker_.WalkNext(0, level, record) : walker_.WalkFirst(source_, record);
       started_ = true;
       return more;
     }
@@ -63,7 +66,8 @@ class DatabaseReader final : public ImportReader {
     LayoutModel layout;
     LayoutId id = StoredLayoutChoice(store, source, settings::BrowseLayout);
     const std::vector<LayoutId> ids = ListLayouts(store, source);
-    if (!ReadLayout(store, source, id, layout) && !ids.empty()) ReadLayout(store, source, ids[0], layout);
+    if (!ReadLayout(store, source, id, layout) && !ids.empty())
+      ReadLayout(store, source, ids[0], layout);
     fields_ = ImportTargetFields(layout);
     if (fields_.size() > fieldLimit) fields_.resize(fieldLimit);
   }

@@ -57,8 +57,8 @@ bool ReadDBase3Header(ImportBytes& bytes, std::vector<SourceField>& fields) {
   if (!bytes.Read(kDBase3Prefix, b)) return false;
   const auto version = static_cast<unsigned char>(b[0]);
   if (version != 3 && version != 131 && version != 132) return false;
-  const size_t headerLength =
-      static_cast<unsigned char>(b[8]) | static_cast<size_t>(static_cast<unsigned char>(b[9])) << 8;
+  const size_t headerLength = static_cast<unsigned char>(b[8]) |
+                              static_cast<size_t>(static_cast<unsigned char>(b[9])) << 8;
   size_t read = kDBase3Prefix;
   while (fields.size() < kMaxDBaseFields) {
     const int first = bytes.Get();

@@ -58,8 +58,8 @@ class DBaseWriter : public ExportWriter {
       if (f.isNumber())
         AppendFixed(out, ExportNumberText(f, values[i].text), f.length, true);
       else if (datesAsDigits_ && f.isDate())
-        out += values[i].text.empty() ? std::string(kDateLength, ' ')
-                                      : DateDigits(values[i].text);
+        out +=
+            values[i].text.empty() ? std::string(kDateLength, ' ') : DateDigits(values[i].text);
       else
         AppendFixed(out, values[i].text, f.length, false);
     }

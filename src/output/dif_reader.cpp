@@ -18,8 +18,10 @@ long ReadLooseNumber(std::string_view text) {
   long n = 0;
   bool negative = false;
   for (char c : text) {
-    if (c == '-') negative = true;
-    else if (c >= '0' && c <= '9' && n < kTypeLimit) n = n * 10 + (c - '0');
+    if (c == '-')
+      negative = true;
+    else if (c >= '0' && c <= '9' && n < kTypeLimit)
+      n = n * 10 + (c - '0');
   }
   return negative ? -n : n;
 }
@@ -64,7 +66,8 @@ class DifReader final : public ImportReader {
       topic = CleanText(topic.substr(0, kMaxTopic));
       if (topic == "DATA") return true;
       const size_t comma = numbers.find(',');
-      const long second = comma == std::string::npos ? 0 : ReadLooseNumber(numbers.substr(comma + 1));
+      const long second =
+          comma == std::string::npos ? 0 : ReadLooseNumber(numbers.substr(comma + 1));
       if (topic == "TUPLES") tuples_ = second;
     }
   }
@@ -111,8 +114,9 @@ class DifReader final : public ImportReader {
   static void Field(RecordCollector& fields, const DataItem& item) {
     if (!fields.BeginField()) return;
     if (item.type == 0) {
-      const std::string text =
-          item.number.find('E') == std::string::npos ? item.number : ExpandExponent(item.number);
+      const std::string text = item.number.find('E') == std::string::npos
+                                   ? item.number
+                                   : ExpandExponent(item.number);
       for (char c : text) fields.Append(c);
     } else if (item.type == 1) {
       for (char c : item.text) fields.Append(c);
@@ -129,7 +133,8 @@ class DifReader final : public ImportReader {
     DataItem item;
     const size_t comma = first.find(',');
     item.type = ReadLooseNumber(std::string_view(first).substr(0, comma));
-    if (comma != std::string::npos) item.number = CleanText(std::string_view(first).substr(comma + 1));
+    if (comma != std::string::npos)
+      item.number = CleanText(std::string_view(first).substr(comma + 1));
     item.text = CleanText(second);
     return item;
   }

@@ -12,9 +12,9 @@ class DifWriter final : public ExportWriter {
       : fields_(table.fields), records_(ShortRecordCount(table.recordCount)) {}
 
   void Header(std::string& out) override {
-    Lines(out, {"TABLE", "0,1", "\"\"", "VECTORS", "0," + std::to_string(fields_.size()),
-                "\"\"", "TUPLES", "0," + std::to_string(records_), "\"\"", "DATA", "0,0",
-                "\"\""});
+    Lines(out,
+          {"TABLE", "0,1", "\"\"", "VECTORS", "0," + std::to_string(fields_.size()), "\"\"",
+           "TUPLES", "0," + std::to_string(records_), "\"\"", "DATA", "0,0", "\"\""});
   }
 
   void Record(const std::vector<FieldText>& values, std::string& out) override {

@@ -12,9 +12,15 @@ constexpr uint8_t kNoDecimalSetting = 15;
 
 bool IsExportedType(FieldType t) {
   switch (t) {
-    case FieldType::Text: case FieldType::Number: case FieldType::Date:
-    case FieldType::CalcUntyped: case FieldType::CalcText: case FieldType::CalcNumber:
-    case FieldType::CalcDate: case FieldType::Time: case FieldType::CalcTime:
+    case FieldType::Text:
+    case FieldType::Number:
+    case FieldType::Date:
+    case FieldType::CalcUntyped:
+    case FieldType::CalcText:
+    case FieldType::CalcNumber:
+    case FieldType::CalcDate:
+    case FieldType::Time:
+    case FieldType::CalcTime:
       return true;
     default:
       return false;
@@ -71,9 +77,12 @@ std::string ExportNumberText(const ExportField& field, std::string_view value) {
   return text;
 }
 
-ExportValueReader::ExportValueReader(Store& store, int db, const std::vector<ExportField>& fields,
+ExportValueReader::ExportValueReader(Store& store, int db,
+                                     const std::vector<ExportField>& fields,
                                      ExportLookups* lookups)
-    : fields_(fields), lookups_(lookups), record_(store, db, OwnFields(fields)),
+    : fields_(fields),
+      lookups_(lookups),
+      record_(store, db, OwnFields(fields)),
       values_(fields.size()) {}
 
 std::vector<std::string> ExportValueReader::OwnFields(const std::vector<ExportField>& fields) {

@@ -65,7 +65,9 @@ class SetWalk final : public RecordWalk {
 class ScanWalk final : public RecordWalk {
  public:
   ScanWalk(const ExportWorld& w, const ExportJob& job, const std::vector<ExportField>& fields)
-      : w_(w), job_(job), scan_(w.store, w.db, ExportValueReader::OwnFields(fields), job.startAt) {}
+      : w_(w),
+        job_(job),
+        scan_(w.store, w.db, ExportValueReader::OwnFields(fields), job.startAt) {}
 
   bool First(RecordKey& out) override {
     if (!scan_.Next(out)) return false;
@@ -85,7 +87,8 @@ class ScanWalk final : public RecordWalk {
 class LinkedValues final : public ExportLookups {
  public:
   explicit LinkedValues(const ExportWorld& w) : w_(w) {}
-  bool FieldName(std::string_view linkPath, std::string_view field, std::string& name) override {
+  bool FieldName(std::string_view linkPath, std::string_view field,
+                 std::string& name) override {
     const int lookup = w_.links.PathFile(w_.store, w_.db, linkPath);
     FieldDefinition def;
     if (lookup < 0 || !ReadFieldDefinition(w_.store, lookup, field, def)) return false;
@@ -127,7 +130,9 @@ class FileSink final : public ExportSink {
  public:
   FileSink(const ExportWorld& w, ExportType type, ExportTable table,
            const std::vector<ExportField>& fields, ExportLookups& lookups)
-      : w_(w), writer_(MakeExportWriter(type, table)), values_(w.store, w.db, fields, &lookups) {}
+      : w_(w),
+        writer_(MakeExportWriter(type, table)),
+        values_(w.store, w.db, fields, &lookups) {}
   ~FileSink() override {
     if (file_.isOpen()) w_.io.CloseBlockFile(file_);
   }
@@ -143,8 +148,10 @@ class FileSink final : public ExportSink {
   }
   bool Record(const RecordKey& record, uint32_t,
               const std::vector<FieldText>* values) override {
-    if (values) values_.Read(record, *values);
-    else values_.Read(record);
+    if (values)
+      values_.Read(record, *values);
+    else
+      values_.Read(record);
     writer_->Record(values_.values(), buffer_);
     return Drain(false);
   }
@@ -193,8 +200,7 @@ class DatabaseSink final : public ExportSink {
     return out_.Create(name);
   }
   bool Header() override { return true; }
-  bool Record(const RecordKey& record, uint32_t count,
-              const std::vector<FieldText>*) override {
+  bool Record(const RecordKey& record, uint32_t count, const std::vector<FieldText>*) override {
     out_.AddRecord(record, count);
     return true;
   }
@@ -209,15 +215,20 @@ class DatabaseSink final : public ExportSink {
 // A destination of the batch tools, fed the values a FileSink would give its writer.
 class DestinationSink final : public ExportSink {
  public:
-  DestinationSink(const ExportWorld& w, ExportTable table, const std::vector<ExportField>& fields,
-                  ExportLookups& lookups, RecordDestination& destination)
-      : table_(std::move(table)), values_(w.store, w.db, fields, &lookups), dest_(destination) {}
+  DestinationSink(const ExportWorld& w, ExportTable table,
+                  const std::vector<ExportField>& fields, ExportLookups& lookups,
+                  RecordDestination& destination)
+      : table_(std::move(table)),
+        values_(w.store, w.db, fields, &lookups),
+        dest_(destination) {}
   bool Create(const std::string&) override { return dest_.Begin(table_); }
   bool Header() override { return true; }
   bool Record(const RecordKey& record, uint32_t,
               const std::vector<FieldText>* values) override {
-    if (values) values_.Read(record, *values);
-    else values_.Read(record);
+    if (values)
+      values_.Read(record, *values);
+    else
+      values_.Read(record);
     return dest_.Record(values_.values());
   }
   bool Finish(bool completed, uint32_t written) override {
@@ -251,8 +262,7 @@ ExportResult RunExport(const ExportWorld& world, const ExportJob& job, ExportSin
                        const std::vector<ExportField>& fields, bool scanValues,
                        WorkProgress& progress) {
   ExportResult result;
-  if (IsOpenDatabase(world.store, world.io.fs(), job.fileName) ||
-      !sink.Create(job.fileName)) {
+  if (IsOpenDatabase(world.store, world.io.fs(), job.fileName) || !sink.Create(job.fileName)) {
     result.end = ExportEnd::CreateFailed;
     return result;
   }
@@ -265,8 +275,8 @@ ExportResult RunExport(const ExportWorld& world, const ExportJob& job, ExportSin
     walk = std::make_unique<ScanWalk>(world, job, fields);
   else
     walk = std::make_unique<SetWalk>(world, job);
-  result.end = sink.Header() ? WriteRecords(sink, *walk, progress, result)
-                             : ExportEnd::WriteFailed;
+  result.end =
+      sink.Header() ? WriteRecords(sink, *walk, progress, result) : ExportEnd::WriteFailed;
   const bool finished = sink.Finish(result.end == ExportEnd::Completed, result.written);
   if (result.end != ExportEnd::Cancelled && !finished) result.end = ExportEnd::WriteFailed;
   return result;
@@ -311,8 +321,10 @@ ExportResult ExportRecordsTo(const ExportWorld& world, const ExportJob& job,
     std::string name;
     FieldDefinition def;
     const bool own = !f.isLookup() && ReadFieldDefinition(world.store, world.db, f.field, def);
-    if (own) name = def.name;
-    else if (!f.isLookup() || !lookups.FieldName(f.linkPath, f.field, name)) name = f.name;
+    if (own)
+      name = def.name;
+    else if (!f.isLookup() || !lookups.FieldName(f.linkPath, f.field, name))
+      name = f.name;
     table.names.push_back(name);
     table.types.push_back(own ? def.type : f.type);
   }

@@ -27,9 +27,9 @@
 #include "database/links.h"
 #include "database/record_index.h"
 #include "database/record_order.h"
+#include "database/work_progress.h"
 #include "output/export_settings.h"
 #include "output/record_destination.h"
-#include "database/work_progress.h"
 #include "platform/clock.h"
 #include "store/block_file.h"
 #include "store/store.h"
@@ -69,8 +69,8 @@ enum class ExportEnd : uint8_t {
 
 struct ExportResult {
   ExportEnd end = ExportEnd::Completed;
-  uint32_t written = 0;     // records written completely
-  RecordKey lastRecord;     // the record written last or being written when the run stopped
+  uint32_t written = 0;  // records written completely
+  RecordKey lastRecord;  // the record written last or being written when the run stopped
 };
 
 // `progress` is told the running count after each record is taken in hand.

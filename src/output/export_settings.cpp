@@ -41,7 +41,8 @@ ExportSettings ReadExportSettings(Store& store, int db, LayoutId layout) {
                          kExportDestinationKey);
 }
 
-void WriteExportSettings(Store& store, int db, LayoutId layout, const ExportSettings& settings) {
+void WriteExportSettings(Store& store, int db, LayoutId layout,
+                         const ExportSettings& settings) {
   WriteTypeAndFile(store, db, OutputSettingsPath(layout), kExportTypeKey, kExportDestinationKey,
                    settings);
 }

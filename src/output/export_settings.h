@@ -18,8 +18,8 @@
 namespace cv {
 
 enum class ExportType : uint8_t {
-  Corvanta = 0,   // a new database file
-  Ascii = 1,      // comma-separated text
+  Corvanta = 0,  // a new database file
+  Ascii = 1,     // comma-separated text
   DBase2 = 2,
   Dif = 3,
   Merge = 4,      // backslash-separated text

@@ -19,13 +19,20 @@ uint16_t ShortRecordCount(uint32_t count) {
 
 std::unique_ptr<ExportWriter> MakeExportWriter(ExportType type, const ExportTable& table) {
   switch (type) {
-    case ExportType::Ascii: return MakeAsciiWriter(table);
-    case ExportType::Tessarine: return MakeTessarineWriter(table);
-    case ExportType::Merge: return MakeMergeWriter(table);
-    case ExportType::Dif: return MakeDifWriter(table);
-    case ExportType::DBase2: return MakeDBase2Writer(table);
-    case ExportType::DBase3: return MakeDBase3Writer(table);
-    case ExportType::Corvanta: break;
+    case ExportType::Ascii:
+      return MakeAsciiWriter(table);
+    case ExportType::Tessarine:
+      return MakeTessarineWriter(table);
+    case ExportType::Merge:
+      return MakeMergeWriter(table);
+    case ExportType::Dif:
+      return MakeDifWriter(table);
+    case ExportType::DBase2:
+      return MakeDBase2Writer(table);
+    case ExportType::DBase3:
+      return MakeDBase3Writer(table);
+    case ExportType::Corvanta:
+      break;
   }
   return nullptr;
 }

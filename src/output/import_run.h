@@ -98,8 +98,8 @@ class ImportSource {
 };
 
 struct ImportResult {
-  uint32_t read = 0;      // records imported
-  uint32_t invalid = 0;   // of them, records that broke a rule
+  uint32_t read = 0;     // records imported
+  uint32_t invalid = 0;  // of them, records that broke a rule
   bool cancelled = false;
   uint32_t recordCount = 0;  // RecordCount after the run
 };

@@ -14,7 +14,8 @@ ImportSettings ReadImportSettings(Store& store, int db, LayoutId layout) {
   return {s.type, s.destination};
 }
 
-void WriteImportSettings(Store& store, int db, LayoutId layout, const ImportSettings& settings) {
+void WriteImportSettings(Store& store, int db, LayoutId layout,
+                         const ImportSettings& settings) {
   WriteTypeAndFile(store, db, ImportSettingsPath(layout), kImportTypeKey, kImportSourceKey,
                    {settings.type, settings.source});
 }

@@ -26,8 +26,7 @@ void ImportValueBuilder::StorePart() {
 
 ImportValue ImportValueBuilder::Finish() {
   const std::string_view last = TrimTrailingBlanks(buffer_);
-  if (!last.empty() && value_.parts.size() < kMaxImportParts)
-    value_.parts.emplace_back(last);
+  if (!last.empty() && value_.parts.size() < kMaxImportParts) value_.parts.emplace_back(last);
   ImportValue out = std::move(value_);
   value_ = {};
   buffer_.clear();

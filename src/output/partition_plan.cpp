@@ -10,10 +10,14 @@ constexpr int kBlankMargin = 6;
 
 int IndexOf(const LayoutPartition& p, bool sorted, const SortLevelOf& position) {
   switch (p.kind) {
-    case PartitionKind::Header: return kHeaderIndex;
-    case PartitionKind::Footer: return kFooterIndex;
-    case PartitionKind::Body: return kBodyIndex;
-    case PartitionKind::GrandSummary: return kGrandIndex;
+    case PartitionKind::Header:
+      return kHeaderIndex;
+    case PartitionKind::Footer:
+      return kFooterIndex;
+    case PartitionKind::Body:
+      return kBodyIndex;
+    case PartitionKind::GrandSummary:
+      return kGrandIndex;
     case PartitionKind::SubSummary:
       if (!sorted) return kMaxPlanIndex + 1;  // left out
       return std::min(position(p.sortField, p.linkPath), kMaxPlanIndex);
@@ -46,8 +50,10 @@ PartitionPlan BuildPartitionPlan(const LayoutModel& layout, bool sorted,
       continue;
     }
     if (firstSummaryKind < 0) firstSummaryKind = static_cast<int>(p.kind);
-    if (!bodySeen && e.leading.height() == 0) e.leading = range;
-    else e.trailing = range;
+    if (!bodySeen && e.leading.height() == 0)
+      e.leading = range;
+    else
+      e.trailing = range;
     plan.deepest = std::max(plan.deepest, index);
   }
   if (layout.partitions.empty() && !layout.items.empty()) {

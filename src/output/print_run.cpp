@@ -34,8 +34,11 @@ constexpr int kProbeWalker = 2;
 class RecordCursor {
  public:
   RecordCursor(const PrintWorld& w, const PrintJob& job)
-      : w_(w), sorted_(job.sorted), allRecords_(job.allRecords),
-        walker_(w.store, kMainWalker), probe_(w.store, kProbeWalker),
+      : w_(w),
+        sorted_(job.sorted),
+        allRecords_(job.allRecords),
+        walker_(w.store, kMainWalker),
+        probe_(w.store, kProbeWalker),
         copy_(w.store, job.sorted ? -1 : w.store.CopySlot(job.browseSet)) {}
   ~RecordCursor() {
     walker_.Close();
@@ -168,7 +171,7 @@ struct OutLine {
 // An entry of the layout on one line: the item and which of its lines stands there.
 struct LineEntry {
   const LayoutItem* item;
-  int lineIndex;    // 1..height
+  int lineIndex;     // 1..height
   size_t value = 0;  // a field of the record: its place among the values read
 };
 
@@ -187,9 +190,12 @@ std::string ReplacePlaceholders(std::string_view text, int page, const Clock& cl
   std::string out;
   for (size_t i = 0; i < text.size(); ++i) {
     const std::string_view two = text.substr(i, 2);
-    if (two == "##") out += std::to_string(page);
-    else if (two == "//") out += TodayText(clock);
-    else if (two == "::") out += NowText(clock);
+    if (two == "##")
+      out += std::to_string(page);
+    else if (two == "//")
+      out += TodayText(clock);
+    else if (two == "::")
+      out += NowText(clock);
     else {
       out += text[i];
       continue;
@@ -203,11 +209,17 @@ class PrintEngine {
  public:
   PrintEngine(const PrintWorld& w, const PrintJob& job, PrintTarget& target,
               PrintPrompts& prompts, WorkProgress& progress)
-      : w_(w), job_(job), target_(target), prompts_(prompts), progress_(progress),
-        setup_(SetupOf(job.options)), watch_(progress), cursor_(w, job) {
+      : w_(w),
+        job_(job),
+        target_(target),
+        prompts_(prompts),
+        progress_(progress),
+        setup_(SetupOf(job.options)),
+        watch_(progress),
+        cursor_(w, job) {
     ReadLayout(w.store, w.db, job.layout, layout_);
-    const std::vector<SortEntry> order = job.sorted ? ReadSortOrder(w.store, w.db)
-                                                    : std::vector<SortEntry>{};
+    const std::vector<SortEntry> order =
+        job.sorted ? ReadSortOrder(w.store, w.db) : std::vector<SortEntry>{};
     auto position = [&order](const FieldKey& f, const std::string& path) {
       for (size_t i = 0; i < order.size(); ++i)
         if (order[i].field == f && order[i].linkPath == path) return static_cast<int>(i) + 1;
@@ -232,9 +244,15 @@ class PrintEngine {
     if (!Send(setup_.setup)) return Finish();
     switch (job_.command) {
       case PrintCommand::Print:
-      case PrintCommand::Resume: Records(); break;
-      case PrintCommand::AlignPaper: Align(); break;
-      case PrintCommand::NumberColumns: Ruler(); break;
+      case PrintCommand::Resume:
+        Records();
+        break;
+      case PrintCommand::AlignPaper:
+        Align();
+        break;
+      case PrintCommand::NumberColumns:
+        Ruler();
+        break;
     }
     return Finish();
   }
@@ -302,7 +320,8 @@ class PrintEngine {
     if (target_.IsScreen()) {
       if (!Stopped() && !target_.ShowPageEnd()) Cancel();
     } else if (lineOnPage_ != setup_.layoutLength + 1) {
-      if (setup_.formFeed) Send(std::string(1, kFormFeed));
+      if (setup_.formFeed)
+        Send(std::string(1, kFormFeed));
       else
         while (lineOnPage_ <= setup_.layoutLength && !Stopped()) Blank();
     }
@@ -335,8 +354,10 @@ class PrintEngine {
       index_ = job_.sorted ? plan_.deepest : kGrandIndex;
       trailing_ = true;
     } else if (index_ >= 1) {
-      if (lastBreak_ < index_) --index_;
-      else trailing_ = false;  // lastBreak_ == index_: the next group starts at this level
+      if (lastBreak_ < index_)
+        --index_;
+      else
+        trailing_ = false;  // lastBreak_ == index_: the next group starts at this level
     } else {
       end_ = true;
     }
@@ -351,10 +372,10 @@ class PrintEngine {
   void Records() {
     // Summaries keep their results in the file and lookups note the files they open: with
     // either on the layout the records are read one by one.
-    const bool scan = std::none_of(layout_.items.begin(), layout_.items.end(),
-                                   [](const LayoutItem& item) {
-                                     return item.isLookup() || item.type == FieldType::Summary;
-                                   });
+    const bool scan =
+        std::none_of(layout_.items.begin(), layout_.items.end(), [](const LayoutItem& item) {
+          return item.isLookup() || item.type == FieldType::Summary;
+        });
     if (!cursor_.Start(job_.command == PrintCommand::Resume ? job_.startAt : RecordKey{},
                        fields_, scan))
       return;
@@ -514,7 +535,8 @@ class PrintEngine {
   }
 
   bool IsHeightVariable(const LayoutItem& item) const {
-    return item.isField() && item.sizeModeBits() == static_cast<uint8_t>(SizeMode::HeightVariable);
+    return item.isField() &&
+           item.sizeModeBits() == static_cast<uint8_t>(SizeMode::HeightVariable);
   }
 
   bool OnlyEmptyVariable(const std::vector<LineEntry>& entries, const RecordKey& record) {
@@ -563,14 +585,17 @@ class PrintEngine {
         return cursor_.GroupNext(level, r);
       });
       value = SummaryValue(w_.store, w_.db, item.field, SummaryGroup{key, records},
-                           SummaryCaller::Printing, watch_).text;
+                           SummaryCaller::Printing, watch_)
+                  .text;
       cursor_.Reposition();
     } else {
       AllRecords all;
       FoundRecords found;
       SummaryRecords& records = job_.allRecords ? static_cast<SummaryRecords&>(all) : found;
-      value = SummaryValue(w_.store, w_.db, item.field, SummaryGroup{GrandSummaryGroup(), records},
-                           SummaryCaller::Printing, watch_).text;
+      value =
+          SummaryValue(w_.store, w_.db, item.field, SummaryGroup{GrandSummaryGroup(), records},
+                       SummaryCaller::Printing, watch_)
+              .text;
     }
     if (value == kCancelledSummary) Cancel();
     return value;
@@ -581,8 +606,10 @@ class PrintEngine {
     const LayoutItem& item = *e.item;
     if (aligning_) return std::string(item.width, '.');
     std::string value;
-    if (item.isLookup()) value = LookupValue(item, record);
-    else if (item.type == FieldType::Summary) value = e.lineIndex == 1 ? SummaryText(item) : "";
+    if (item.isLookup())
+      value = LookupValue(item, record);
+    else if (item.type == FieldType::Summary)
+      value = e.lineIndex == 1 ? SummaryText(item) : "";
     else {
       const FieldText& v = RecordValue(e, record);
       if (item.type == FieldType::Text || item.type == FieldType::CalcText) {
@@ -713,10 +740,14 @@ class PrintEngine {
 
 int LineWidthOf(CharSpacing spacing) {
   switch (spacing) {
-    case CharSpacing::Wide: return 40;
-    case CharSpacing::WideCompressed: return 66;
-    case CharSpacing::Compressed: return 132;
-    case CharSpacing::Normal: break;
+    case CharSpacing::Wide:
+      return 40;
+    case CharSpacing::WideCompressed:
+      return 66;
+    case CharSpacing::Compressed:
+      return 132;
+    case CharSpacing::Normal:
+      break;
   }
   return 80;
 }

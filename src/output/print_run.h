@@ -86,8 +86,8 @@ enum class PrintEnd : uint8_t { Completed, Cancelled, WriteFailed };
 
 struct PrintResult {
   PrintEnd end = PrintEnd::Completed;
-  uint32_t printed = 0;   // records whose Body was printed
-  RecordKey lastRecord;   // the record printed last, or in hand when Esc stopped the run
+  uint32_t printed = 0;  // records whose Body was printed
+  RecordKey lastRecord;  // the record printed last, or in hand when Esc stopped the run
 };
 
 // `progress` hears the running count as each Body record is taken in hand and is asked

@@ -18,15 +18,23 @@ std::string ThreeDigits(int n) {
 
 std::string PageLengthParameter(uint8_t form, int length, bool eight) {
   switch (form) {
-    case 1: return std::string(1, static_cast<char>(length & 0xFF));
-    case 2: return TwoDigits(std::min(length, 99));
-    case 3: return TwoDigits(std::min(length, 99)) + "p";
-    case 4: return TwoDigits(eight ? (length + 7) / 8 : (length + 5) / 6) + "000e";
+    case 1:
+      return std::string(1, static_cast<char>(length & 0xFF));
+    case 2:
+      return TwoDigits(std::min(length, 99));
+    case 3:
+      return TwoDigits(std::min(length, 99)) + "p";
+    case 4:
+      return TwoDigits(eight ? (length + 7) / 8 : (length + 5) / 6) + "000e";
     case 5:
-    case 8: return TwoDigits(std::min(length, 99)) + "P";
-    case 6: return ThreeDigits(eight ? length * 6 : length * 8) + "$";
-    case 7: return TwoDigits(eight ? length * 6 / 8 : length);
-    default: return {};
+    case 8:
+      return TwoDigits(std::min(length, 99)) + "P";
+    case 6:
+      return ThreeDigits(eight ? length * 6 : length * 8) + "$";
+    case 7:
+      return TwoDigits(eight ? length * 6 / 8 : length);
+    default:
+      return {};
   }
 }
 

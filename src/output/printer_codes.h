@@ -31,9 +31,9 @@ constexpr size_t kMaxSetupLength = 90;
 constexpr char kFormFeed = '\x0c';
 
 struct PrinterSetup {
-  std::string setup;         // sent once at the start of a run
-  int layoutLength = 66;     // the page length pages are laid out with
-  bool formFeed = true;      // pages end with a form feed; else with blank lines
+  std::string setup;      // sent once at the start of a run
+  int layoutLength = 66;  // the page length pages are laid out with
+  bool formFeed = true;   // pages end with a form feed; else with blank lines
   std::string_view boldOn, boldOff, underlineOn, underlineOff;
 };
 

@@ -41,7 +41,7 @@ struct PrinterModel {
   int number = kNoCodesPrinter;
   std::string_view name;
   std::array<std::string_view, kPrinterSlotCount> slots{};  // slot 9 is empty here
-  uint8_t pageLengthForm = 0;                                // slot 9
+  uint8_t pageLengthForm = 0;                               // slot 9
 
   std::string_view slot(int k) const { return slots[static_cast<size_t>(k)]; }
 };

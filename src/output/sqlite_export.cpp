@@ -18,7 +18,9 @@ std::string QuotedIdentifier(std::string_view name) {
 
 SqliteExport::SqliteExport(std::string path, std::string table, std::set<FieldKey> indexed,
                            DataTextOptions options)
-    : path_(std::move(path)), table_(std::move(table)), indexed_(std::move(indexed)),
+    : path_(std::move(path)),
+      table_(std::move(table)),
+      indexed_(std::move(indexed)),
       options_(options) {}
 
 SqliteExport::~SqliteExport() { Close(); }
@@ -82,9 +84,11 @@ bool SqliteExport::Record(const std::vector<FieldText>& values) {
     text.clear();
     AppendColumnText(text, exported_, i, values[i], options_);
     const int column = static_cast<int>(i) + 1;
-    if (text.empty()) sqlite3_bind_null(insert_, column);
-    else sqlite3_bind_text(insert_, column, text.data(), static_cast<int>(text.size()),
-                           SQLITE_STATIC);
+    if (text.empty())
+      sqlite3_bind_null(insert_, column);
+    else
+      sqlite3_bind_text(insert_, column, text.data(), static_cast<int>(text.size()),
+                        SQLITE_STATIC);
   }
   const int rc = sqlite3_step(insert_);
   sqlite3_reset(insert_);

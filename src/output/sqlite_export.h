@@ -3,9 +3,11 @@
 //
 //   table      named as given; one column per exported field, named as ColumnNames gives
 //              (data_text_writers.h), with the affinity NUMERIC for number fields (as
-//              defined, whatever the layout shows) and TEXT for the others; an empty value is NULL; the rows in export order
+//              defined, whatever the layout shows) and TEXT for the others; an empty value is
+//              NULL; the rows in export order
 //   indexes    "<table>_<column>" on each column whose field is indexed in the database
-//   <table>_fts  an FTS5 table over the columns of text fields (external content: the table itself,
+//   <table>_fts  an FTS5 table over the columns of text fields (external content: the table
+//   itself,
 //              by rowid), filled once all rows are in
 //
 // The whole database is written in one transaction. A file of that name is replaced; a

@@ -41,8 +41,8 @@ bool StreamDestination::Finish(bool completed, uint32_t written) {
 
 bool StreamDestination::Drain(bool all) {
   if (buffer_.size() < kWriteChunk && !all) return true;
-  const bool ok = buffer_.empty() ||
-                  std::fwrite(buffer_.data(), 1, buffer_.size(), out_) == buffer_.size();
+  const bool ok =
+      buffer_.empty() || std::fwrite(buffer_.data(), 1, buffer_.size(), out_) == buffer_.size();
   buffer_.clear();
   return ok;
 }

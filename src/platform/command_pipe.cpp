@@ -1,12 +1,13 @@
 #include "platform/command_pipe.h"
 
-#include <cerrno>
-#include <csignal>
 #include <fcntl.h>
 #include <spawn.h>
-#include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <sstream>
 
 extern char** environ;
 

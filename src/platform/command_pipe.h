@@ -4,9 +4,10 @@
 // and error go to /dev/null so that it cannot write over the screen. A program that
 // stops reading makes writes fail (SIGPIPE is ignored while the pipe is open).
 #pragma once
+#include <sys/types.h>
+
 #include <string>
 #include <string_view>
-#include <sys/types.h>
 #include <vector>
 
 namespace cv {

@@ -31,7 +31,9 @@ class Console {
   // The clock that long work times its keyboard polls by: the steady clock here. A
   // headless console counts the readings instead, so that a key script stops such work
   // after the same amount of it on a fast machine and on a loaded one.
-  virtual std::chrono::steady_clock::time_point PollClock() { return std::chrono::steady_clock::now(); }
+  virtual std::chrono::steady_clock::time_point PollClock() {
+    return std::chrono::steady_clock::now();
+  }
   // Empties the keyboard buffer: keys typed ahead before a warning must not answer it.
   virtual void DiscardTypeAhead(const Screen& screen) {
     while (KeyPressed()) ReadKey(screen);

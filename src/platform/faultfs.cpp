@@ -7,7 +7,8 @@ namespace cv {
 namespace {
 
 bool EndsWith(const std::string& s, const std::string& suffix) {
-  return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
+  return s.size() >= suffix.size() &&
+         s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
 }  // namespace
@@ -245,8 +246,10 @@ void FaultFileSystem::CutPowerNow() {
   powerCutAt_ = 0;
   callCutAt_ = 0;
   if (memory_ != nullptr) {
-    if (torn_) memory_->TornPowerCut(tornSeed_++);
-    else memory_->PowerCut();
+    if (torn_)
+      memory_->TornPowerCut(tornSeed_++);
+    else
+      memory_->PowerCut();
   }
 }
 

@@ -82,13 +82,13 @@ class FaultFileSystem : public FileSystem {
 
   uint64_t writes() const { return writes_; }  // block and text writes, failed ones too
   uint64_t reads() const { return reads_; }
-  uint64_t syncs() const { return syncs_; }    // handle syncs
-  uint64_t calls() const { return calls_; }    // every call on the file system or a handle
+  uint64_t syncs() const { return syncs_; }  // handle syncs
+  uint64_t calls() const { return calls_; }  // every call on the file system or a handle
 
  private:
   class Handle;
-  struct Window {  // the failing stretch of a counted operation
-    uint64_t first = 0;   // 1-based count at which failures start; 0 = none
+  struct Window {        // the failing stretch of a counted operation
+    uint64_t first = 0;  // 1-based count at which failures start; 0 = none
     uint64_t count = 0;
     IoStatus status = IoStatus::IoError;
     bool Hits(uint64_t n) const { return first != 0 && n >= first && n - first < count; }

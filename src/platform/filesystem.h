@@ -49,15 +49,21 @@ class FileHandle {
   // Takes or changes this open's lock without waiting: Locked when another open holds a
   // conflicting one. Locks are per open, not per process: two opens of one file in the
   // same program conflict like two programs. A file system without locks grants every one.
-  virtual IoStatus TryLock(LockMode mode) { (void)mode; return IoStatus::Ok; }
+  virtual IoStatus TryLock(LockMode mode) {
+    (void)mode;
+    return IoStatus::Ok;
+  }
   // The identity of the open file; Invalid when the file system cannot tell.
-  virtual IoStatus Id(FileId& out) { (void)out; return IoStatus::Invalid; }
+  virtual IoStatus Id(FileId& out) {
+    (void)out;
+    return IoStatus::Invalid;
+  }
 };
 
 enum class OpenMode : uint8_t {
-  ReadWrite,   // existing file, read and write (falls back to nothing: ReadOnly status)
-  ReadOnly,    // existing file, read only
-  Create,      // create, or empty an existing file; read and write
+  ReadWrite,  // existing file, read and write (falls back to nothing: ReadOnly status)
+  ReadOnly,   // existing file, read only
+  Create,     // create, or empty an existing file; read and write
 };
 
 enum class EntryKind : uint8_t { None, File, Directory, Other };
@@ -81,7 +87,10 @@ class FileSystem {
   virtual std::string CurrentDir() = 0;
   virtual IoStatus ChangeDir(const std::string& path) = 0;
   // Makes a directory entry change (create, remove, rename) in `dir` durable.
-  virtual IoStatus SyncDir(const std::string& dir) { (void)dir; return IoStatus::Ok; }
+  virtual IoStatus SyncDir(const std::string& dir) {
+    (void)dir;
+    return IoStatus::Ok;
+  }
   // The identity of the file `path` names now (links followed): NotFound when there is
   // none, Invalid when the file system cannot tell.
   virtual IoStatus IdAt(const std::string& path, FileId& out) {

@@ -8,8 +8,10 @@ namespace cv {
 
 HeadlessConsole::HeadlessConsole(std::vector<ScriptItem> items, std::ostream& screenOut)
     : items_(std::move(items)), out_(screenOut) {
-  keysLeft_ = static_cast<size_t>(std::count_if(
-      items_.begin(), items_.end(), [](const ScriptItem& i) { return i.kind == ScriptItem::Key; }));
+  keysLeft_ =
+      static_cast<size_t>(std::count_if(items_.begin(), items_.end(), [](const ScriptItem& i) {
+        return i.kind == ScriptItem::Key;
+      }));
 }
 
 void HeadlessConsole::RunDirectives(const Screen& screen) {

@@ -40,9 +40,9 @@ constexpr KeyCode Down = 0x0150;
 constexpr KeyCode PgDn = 0x0151;
 constexpr KeyCode Ins = 0x0152;
 constexpr KeyCode Del = 0x0153;
-constexpr KeyCode ShiftF1 = 0x0154;   // .. ShiftF10 = 0x015D
-constexpr KeyCode CtrlF1 = 0x015E;    // .. CtrlF10 = 0x0167
-constexpr KeyCode AltF1 = 0x0168;     // .. AltF10 = 0x0171
+constexpr KeyCode ShiftF1 = 0x0154;  // .. ShiftF10 = 0x015D
+constexpr KeyCode CtrlF1 = 0x015E;   // .. CtrlF10 = 0x0167
+constexpr KeyCode AltF1 = 0x0168;    // .. AltF10 = 0x0171
 constexpr KeyCode CtrlPrtSc = 0x0172;
 constexpr KeyCode CtrlLeft = 0x0173;
 constexpr KeyCode CtrlRight = 0x0174;

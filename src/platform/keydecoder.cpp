@@ -82,12 +82,22 @@ KeyCode AltSymbol(char32_t c) {
 // Ctrl with a non-letter: the control characters a PC keyboard gives.
 KeyCode CtrlSymbol(char32_t c) {
   switch (c) {
-    case '2': case '@': case ' ': return key::Nul;
-    case '\\': return 0x001C;
-    case ']': return 0x001D;
-    case '6': case '^': return 0x001E;
-    case '-': case '_': return 0x001F;
-    default: return kNone;
+    case '2':
+    case '@':
+    case ' ':
+      return key::Nul;
+    case '\\':
+      return 0x001C;
+    case ']':
+      return 0x001D;
+    case '6':
+    case '^':
+      return 0x001E;
+    case '-':
+    case '_':
+      return 0x001F;
+    default:
+      return kNone;
   }
 }
 
@@ -95,12 +105,19 @@ KeyCode CtrlSymbol(char32_t c) {
 // CSI 27;mods;code ~).
 KeyCode CodepointKey(long cp, unsigned mods) {
   switch (cp) {
-    case 13: return Pick(kEnter, mods);
-    case 9: return Pick(kTab, mods);
-    case 27: return Pick(kEsc, mods);
-    case 8: case 127: return Pick(kBkSpc, mods);
-    case 57413: return Pick(kGreyPlus, mods);  // the keypad + as some terminals report it
-    default: break;
+    case 13:
+      return Pick(kEnter, mods);
+    case 9:
+      return Pick(kTab, mods);
+    case 27:
+      return Pick(kEsc, mods);
+    case 8:
+    case 127:
+      return Pick(kBkSpc, mods);
+    case 57413:
+      return Pick(kGreyPlus, mods);  // the keypad + as some terminals report it
+    default:
+      break;
   }
   if (cp < 32 || cp > 0x10FFFF) return kNone;
   const auto c = static_cast<char32_t>(cp);
@@ -119,15 +136,34 @@ KeyCode CodepointKey(long cp, unsigned mods) {
 // CSI n ~ (and the rxvt finals ^ $ @): the editing keys and function keys by number.
 KeyForms TildeKey(long n, bool hasModParam) {
   switch (n) {
-    case 1: case 7: return kHome;
-    case 2: return kIns;
-    case 3: return kDel;
-    case 4: case 8: return kEnd;
-    case 5: return kPgUp;
-    case 6: return kPgDn;
-    case 11: case 12: case 13: case 14: case 15: return FKey(static_cast<int>(n - 10));
-    case 17: case 18: case 19: case 20: case 21: return FKey(static_cast<int>(n - 11));
-    default: break;
+    case 1:
+    case 7:
+      return kHome;
+    case 2:
+      return kIns;
+    case 3:
+      return kDel;
+    case 4:
+    case 8:
+      return kEnd;
+    case 5:
+      return kPgUp;
+    case 6:
+      return kPgDn;
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15:
+      return FKey(static_cast<int>(n - 10));
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21:
+      return FKey(static_cast<int>(n - 11));
+    default:
+      break;
   }
   // F11..F20 as Shift-F1..F10; with an xterm modifier parameter they are xterm's own
   // F11 and beyond, which a PC keyboard of this program does not have.
@@ -141,13 +177,20 @@ KeyForms TildeKey(long n, bool hasModParam) {
 // Letter finals of CSI (and of SS3 where they agree).
 const KeyForms* LetterKey(char final) {
   switch (final) {
-    case 'A': return &kUp;
-    case 'B': return &kDown;
-    case 'C': return &kRight;
-    case 'D': return &kLeft;
-    case 'H': return &kHome;
-    case 'F': return &kEnd;
-    default: break;
+    case 'A':
+      return &kUp;
+    case 'B':
+      return &kDown;
+    case 'C':
+      return &kRight;
+    case 'D':
+      return &kLeft;
+    case 'H':
+      return &kHome;
+    case 'F':
+      return &kEnd;
+    default:
+      break;
   }
   static constexpr std::array<KeyForms, 4> kF1to4 = {FKey(1), FKey(2), FKey(3), FKey(4)};
   if (final >= 'P' && final <= 'S') return &kF1to4[final - 'P'];
@@ -221,7 +264,10 @@ DecodedKey DecodeCsi(std::string_view b, bool atEnd) {
   const unsigned modParam = count >= 2 ? ModsFromParam(p[1]) : 0;
 
   switch (final) {
-    case '~': case '^': case '$': case '@': {
+    case '~':
+    case '^':
+    case '$':
+    case '@': {
       if (p[0] == 27 && count >= 3) return Key(CodepointKey(p[2], modParam), used);
       unsigned mods = modParam;
       if (final == '^') mods |= kCtrl;
@@ -233,14 +279,19 @@ DecodedKey DecodeCsi(std::string_view b, bool atEnd) {
       return Key(CodepointKey(p[0], modParam), used);
     case 'Z':
       return Key(key::BkTab, used);
-    case 'a': return Key(Pick(kUp, kShift), used);  // rxvt Shift-arrows
-    case 'b': return Key(Pick(kDown, kShift), used);
-    case 'c': return Key(Pick(kRight, kShift), used);
-    case 'd': return Key(Pick(kLeft, kShift), used);
+    case 'a':
+      return Key(Pick(kUp, kShift), used);  // rxvt Shift-arrows
+    case 'b':
+      return Key(Pick(kDown, kShift), used);
+    case 'c':
+      return Key(Pick(kRight, kShift), used);
+    case 'd':
+      return Key(Pick(kLeft, kShift), used);
     default:
       break;
   }
-  if (const KeyForms* k = LetterKey(static_cast<char>(final))) return Key(Pick(*k, modParam), used);
+  if (const KeyForms* k = LetterKey(static_cast<char>(final)))
+    return Key(Pick(*k, modParam), used);
   return Skip(used);
 }
 
@@ -260,19 +311,32 @@ DecodedKey DecodeSs3(std::string_view b, bool atEnd) {
   const unsigned mods = ModsFromParam(modNumber);
   if (const KeyForms* k = LetterKey(f)) return Key(Pick(*k, mods), used);
   switch (f) {
-    case 'a': return Key(key::CtrlUp, used);  // rxvt Ctrl-arrows
-    case 'b': return Key(key::CtrlDown, used);
-    case 'c': return Key(key::CtrlRight, used);
-    case 'd': return Key(key::CtrlLeft, used);
-    case 'k': return Key(Pick(kGreyPlus, mods), used);
-    case 'M': return Key(Pick(kEnter, mods), used);  // keypad Enter
-    case 'j': return Key('*', used);
-    case 'l': return Key(',', used);
-    case 'm': return Key('-', used);
-    case 'n': return Key('.', used);
-    case 'o': return Key('/', used);
-    case 'X': return Key('=', used);
-    default: break;
+    case 'a':
+      return Key(key::CtrlUp, used);  // rxvt Ctrl-arrows
+    case 'b':
+      return Key(key::CtrlDown, used);
+    case 'c':
+      return Key(key::CtrlRight, used);
+    case 'd':
+      return Key(key::CtrlLeft, used);
+    case 'k':
+      return Key(Pick(kGreyPlus, mods), used);
+    case 'M':
+      return Key(Pick(kEnter, mods), used);  // keypad Enter
+    case 'j':
+      return Key('*', used);
+    case 'l':
+      return Key(',', used);
+    case 'm':
+      return Key('-', used);
+    case 'n':
+      return Key('.', used);
+    case 'o':
+      return Key('/', used);
+    case 'X':
+      return Key('=', used);
+    default:
+      break;
   }
   if (f >= 'p' && f <= 'y') return Key(static_cast<KeyCode>('0' + (f - 'p')), used);
   return Skip(used);
@@ -287,7 +351,7 @@ DecodedKey DecodeEscape(std::string_view b, bool atEnd) {
   if (IsLetter(next)) return Key(key::Alt(static_cast<char>(next)), 2);
   if (next >= 0x20 && next < 0x7F) return Key(AltSymbol(next), 2);
   if (next >= 0x80) return Skip(1);  // Alt with a non-ASCII character: type the character
-  return Skip(2);  // Alt with a control key: no PC code
+  return Skip(2);                    // Alt with a control key: no PC code
 }
 
 // One UTF-8 character, converted to code page 437.
@@ -295,10 +359,17 @@ DecodedKey DecodeUtf8Char(std::string_view b, bool atEnd) {
   const auto b0 = static_cast<unsigned char>(b[0]);
   size_t len;
   char32_t cp;
-  if ((b0 & 0xE0) == 0xC0) { len = 2; cp = b0 & 0x1F; }
-  else if ((b0 & 0xF0) == 0xE0) { len = 3; cp = b0 & 0x0F; }
-  else if ((b0 & 0xF8) == 0xF0) { len = 4; cp = b0 & 0x07; }
-  else return Skip(1);  // a stray continuation byte or an invalid lead byte
+  if ((b0 & 0xE0) == 0xC0) {
+    len = 2;
+    cp = b0 & 0x1F;
+  } else if ((b0 & 0xF0) == 0xE0) {
+    len = 3;
+    cp = b0 & 0x0F;
+  } else if ((b0 & 0xF8) == 0xF0) {
+    len = 4;
+    cp = b0 & 0x07;
+  } else
+    return Skip(1);  // a stray continuation byte or an invalid lead byte
   for (size_t k = 1; k < len; ++k) {
     if (k >= b.size()) return atEnd ? Skip(1) : NeedMore();
     const auto c = static_cast<unsigned char>(b[k]);
@@ -317,13 +388,21 @@ DecodedKey DecodeKey(std::string_view b, bool atEnd, const KeyDecoderOptions& op
   if (b.empty()) return NeedMore();
   const auto c = static_cast<unsigned char>(b[0]);
   switch (c) {
-    case 0x00: return Key(key::Nul, 1);
-    case 0x08: return Key(options.eraseIsDel ? key::CtrlBkSpc : key::BkSpc, 1);
-    case 0x09: return Key(key::Tab, 1);
-    case 0x0A: case 0x0D: return Key(key::Enter, 1);
-    case 0x1B: return DecodeEscape(b, atEnd);
-    case 0x7F: return Key(key::BkSpc, 1);
-    default: break;
+    case 0x00:
+      return Key(key::Nul, 1);
+    case 0x08:
+      return Key(options.eraseIsDel ? key::CtrlBkSpc : key::BkSpc, 1);
+    case 0x09:
+      return Key(key::Tab, 1);
+    case 0x0A:
+    case 0x0D:
+      return Key(key::Enter, 1);
+    case 0x1B:
+      return DecodeEscape(b, atEnd);
+    case 0x7F:
+      return Key(key::BkSpc, 1);
+    default:
+      break;
   }
   if (c <= 0x1A) return Key(static_cast<KeyCode>(0x0200 + c), 1);  // Ctrl-letters
   if (c < 0x80) return Key(c, 1);  // 0x1C..0x1F as themselves, and printable ASCII

@@ -14,21 +14,36 @@ struct NamedKey {
 };
 
 constexpr NamedKey kFixedNames[] = {
-    {"enter", key::Enter},         {"esc", key::Esc},
-    {"tab", key::Tab},             {"bktab", key::BkTab},
-    {"bkspc", key::BkSpc},         {"up", key::Up},
-    {"down", key::Down},           {"left", key::Left},
-    {"right", key::Right},         {"home", key::Home},
-    {"end", key::End},             {"pgup", key::PgUp},
-    {"pgdn", key::PgDn},           {"ins", key::Ins},
-    {"del", key::Del},             {"space", key::Char(' ')},
-    {"ctrl-left", key::CtrlLeft},  {"ctrl-right", key::CtrlRight},
-    {"ctrl-up", key::CtrlUp},      {"ctrl-down", key::CtrlDown},
-    {"ctrl-home", key::CtrlHome},  {"ctrl-end", key::CtrlEnd},
-    {"ctrl-pgup", key::CtrlPgUp},  {"ctrl-pgdn", key::CtrlPgDn},
-    {"ctrl-del", key::CtrlDel},    {"ctrl-prtsc", key::CtrlPrtSc},
-    {"ctrl-enter", key::CtrlEnter}, {"ctrl-bkspc", key::CtrlBkSpc},
-    {"ctrl-tab", key::CtrlTab},    {"greyplus", key::GreyPlus},
+    {"enter", key::Enter},
+    {"esc", key::Esc},
+    {"tab", key::Tab},
+    {"bktab", key::BkTab},
+    {"bkspc", key::BkSpc},
+    {"up", key::Up},
+    {"down", key::Down},
+    {"left", key::Left},
+    {"right", key::Right},
+    {"home", key::Home},
+    {"end", key::End},
+    {"pgup", key::PgUp},
+    {"pgdn", key::PgDn},
+    {"ins", key::Ins},
+    {"del", key::Del},
+    {"space", key::Char(' ')},
+    {"ctrl-left", key::CtrlLeft},
+    {"ctrl-right", key::CtrlRight},
+    {"ctrl-up", key::CtrlUp},
+    {"ctrl-down", key::CtrlDown},
+    {"ctrl-home", key::CtrlHome},
+    {"ctrl-end", key::CtrlEnd},
+    {"ctrl-pgup", key::CtrlPgUp},
+    {"ctrl-pgdn", key::CtrlPgDn},
+    {"ctrl-del", key::CtrlDel},
+    {"ctrl-prtsc", key::CtrlPrtSc},
+    {"ctrl-enter", key::CtrlEnter},
+    {"ctrl-bkspc", key::CtrlBkSpc},
+    {"ctrl-tab", key::CtrlTab},
+    {"greyplus", key::GreyPlus},
 };
 // Function keys and Ctrl-/Alt-letters are matched by prefix in KeyNameCode.
 
@@ -61,7 +76,10 @@ size_t CharIndex(std::string_view text, size_t end) {
 std::string Where(std::string_view text, size_t bytePos) {
   size_t line = 1, lineStart = 0;
   for (size_t i = 0; i < bytePos && i < text.size(); ++i)
-    if (text[i] == '\n') { ++line; lineStart = i + 1; }
+    if (text[i] == '\n') {
+      ++line;
+      lineStart = i + 1;
+    }
   const size_t column = CharIndex(text.substr(lineStart), bytePos - lineStart) + 1;
   return "position " + std::to_string(CharIndex(text, bytePos) + 1) + " (line " +
          std::to_string(line) + ", column " + std::to_string(column) + ")";
@@ -84,8 +102,10 @@ std::optional<KeyCode> KeyNameCode(std::string_view name) {
     std::string_view prefix;
     KeyCode (*make)(int);
   };
-  static constexpr FnPrefix kFnPrefixes[] = {
-      {"f", key::Fn}, {"shift-f", key::ShiftFn}, {"ctrl-f", key::CtrlFn}, {"alt-f", key::AltFn}};
+  static constexpr FnPrefix kFnPrefixes[] = {{"f", key::Fn},
+                                             {"shift-f", key::ShiftFn},
+                                             {"ctrl-f", key::CtrlFn},
+                                             {"alt-f", key::AltFn}};
   for (const FnPrefix& p : kFnPrefixes)
     if (StartsWith(n, p.prefix))
       if (int f = FunctionNumber(std::string_view(n).substr(p.prefix.size())); f != 0)
@@ -101,7 +121,10 @@ std::optional<KeyCode> KeyNameCode(std::string_view name) {
 
 std::optional<std::string> KeyCodeName(KeyCode code) {
   constexpr std::pair<const char*, KeyCode (*)(int)> kFunctionKeys[] = {
-      {"F", key::Fn}, {"Shift-F", key::ShiftFn}, {"Ctrl-F", key::CtrlFn}, {"Alt-F", key::AltFn}};
+      {"F", key::Fn},
+      {"Shift-F", key::ShiftFn},
+      {"Ctrl-F", key::CtrlFn},
+      {"Alt-F", key::AltFn}};
   for (const auto& [prefix, make] : kFunctionKeys)
     for (int n = 1; n <= 10; ++n)
       if (make(n) == code) return prefix + std::to_string(n);

@@ -113,8 +113,10 @@ class MemoryFileSystem::Handle : public FileHandle {
 
   void Unlock() {
     if (held_ != Held::None && alive() && inode_->lockGeneration == generation_) {
-      if (held_ == Held::Exclusive) inode_->exclusiveLock = false;
-      else --inode_->sharedLocks;
+      if (held_ == Held::Exclusive)
+        inode_->exclusiveLock = false;
+      else
+        --inode_->sharedLocks;
     }
     held_ = Held::None;
   }
@@ -288,9 +290,11 @@ IoStatus MemoryFileSystem::SyncDir(const std::string& dir) {
   if (it->second.kind != EntryKind::Directory) return IoStatus::Invalid;
   // Everything under the directory takes its live form in the durable tree.
   std::string prefix = ChildPrefix(abs);
-  for (auto at = durable_.upper_bound(prefix); at != durable_.end() && IsUnder(at->first, prefix);)
+  for (auto at = durable_.upper_bound(prefix);
+       at != durable_.end() && IsUnder(at->first, prefix);)
     at = durable_.erase(at);
-  for (auto at = live_.upper_bound(prefix); at != live_.end() && IsUnder(at->first, prefix); ++at)
+  for (auto at = live_.upper_bound(prefix); at != live_.end() && IsUnder(at->first, prefix);
+       ++at)
     durable_[at->first] = at->second;
   return IoStatus::Ok;
 }

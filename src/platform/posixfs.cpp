@@ -7,12 +7,12 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <climits>
-#include <limits>
-#include <memory>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
+#include <memory>
 
 namespace cv {
 
@@ -69,9 +69,8 @@ class PosixHandle : public FileHandle {
     got = 0;
     auto* p = static_cast<char*>(buf);
     while (got < n) {
-      ssize_t r = NoIntr([&] {
-        return ::pread(fd_, p + got, n - got, static_cast<off_t>(offset + got));
-      });
+      ssize_t r = NoIntr(
+          [&] { return ::pread(fd_, p + got, n - got, static_cast<off_t>(offset + got)); });
       if (r < 0) return IoStatusFromErrno(errno);
       if (r == 0) break;  // end of file
       got += static_cast<size_t>(r);
@@ -85,9 +84,8 @@ class PosixHandle : public FileHandle {
     const auto* p = static_cast<const char*>(buf);
     size_t done = 0;
     while (done < n) {
-      ssize_t r = NoIntr([&] {
-        return ::pwrite(fd_, p + done, n - done, static_cast<off_t>(offset + done));
-      });
+      ssize_t r = NoIntr(
+          [&] { return ::pwrite(fd_, p + done, n - done, static_cast<off_t>(offset + done)); });
       if (r < 0) return WriteFailure(errno);
       // A write that moves nothing would loop for ever; a device that takes no more
       // bytes is full.
@@ -106,7 +104,8 @@ class PosixHandle : public FileHandle {
   }
 
   IoStatus Truncate(uint64_t size) override {
-    if (size > static_cast<uint64_t>(std::numeric_limits<off_t>::max())) return IoStatus::NoSpace;
+    if (size > static_cast<uint64_t>(std::numeric_limits<off_t>::max()))
+      return IoStatus::NoSpace;
     if (NoIntr([&] { return ::ftruncate(fd_, static_cast<off_t>(size)); }) != 0)
       return WriteFailure(errno);
     return IoStatus::Ok;
@@ -143,24 +142,31 @@ class PosixHandle : public FileHandle {
 
 IoStatus IoStatusFromErrno(int err) {
   switch (err) {
-    case 0: return IoStatus::Ok;
-    case ENOENT: return IoStatus::NotFound;
-    case ENOTDIR: return IoStatus::PathNotFound;
+    case 0:
+      return IoStatus::Ok;
+    case ENOENT:
+      return IoStatus::NotFound;
+    case ENOTDIR:
+      return IoStatus::PathNotFound;
     case ENOSPC:
     case EDQUOT:
-    case EFBIG: return IoStatus::NoSpace;
+    case EFBIG:
+      return IoStatus::NoSpace;
     case EROFS:
     case EACCES:
     case EPERM:
-    case ETXTBSY: return IoStatus::ReadOnly;
+    case ETXTBSY:
+      return IoStatus::ReadOnly;
     case EISDIR:
     case ENAMETOOLONG:
     case EINVAL:
     case ENXIO:
     case EEXIST:
     case ENOTEMPTY:
-    case EXDEV: return IoStatus::Invalid;
-    default: return IoStatus::IoError;  // EIO, ENOMEM, EMFILE, ...
+    case EXDEV:
+      return IoStatus::Invalid;
+    default:
+      return IoStatus::IoError;  // EIO, ENOMEM, EMFILE, ...
   }
 }
 
@@ -196,9 +202,15 @@ IoStatus PosixFileSystem::Open(const std::string& path, OpenMode mode,
   std::string abs = Absolute(path);
   int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
   switch (mode) {
-    case OpenMode::ReadWrite: flags |= O_RDWR; break;
-    case OpenMode::ReadOnly: flags |= O_RDONLY; break;
-    case OpenMode::Create: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
+    case OpenMode::ReadWrite:
+      flags |= O_RDWR;
+      break;
+    case OpenMode::ReadOnly:
+      flags |= O_RDONLY;
+      break;
+    case OpenMode::Create:
+      flags |= O_RDWR | O_CREAT | O_TRUNC;
+      break;
   }
   int fd = NoIntr([&] { return ::open(abs.c_str(), flags, 0666); });
   if (fd < 0) return Failure(errno, abs);
@@ -261,8 +273,12 @@ IoStatus PosixFileSystem::List(const std::string& dir, std::vector<DirEntry>& ou
     if (name == "." || name == "..") continue;
     EntryKind kind = EntryKind::Other;
     switch (e->d_type) {
-      case DT_REG: kind = EntryKind::File; break;
-      case DT_DIR: kind = EntryKind::Directory; break;
+      case DT_REG:
+        kind = EntryKind::File;
+        break;
+      case DT_DIR:
+        kind = EntryKind::Directory;
+        break;
       case DT_UNKNOWN:
       case DT_LNK: {
         // Follow links and ask when the directory does not tell.
@@ -271,7 +287,8 @@ IoStatus PosixFileSystem::List(const std::string& dir, std::vector<DirEntry>& ou
                                                          : EntryKind::Other;
         break;
       }
-      default: break;
+      default:
+        break;
     }
     out.push_back(DirEntry{std::move(name), kind});
     errno = 0;
@@ -305,7 +322,8 @@ IoStatus PosixFileSystem::SyncDir(const std::string& dir) {
   int r = NoIntr([&] { return ::fsync(fd); });
   int err = errno;
   ::close(fd);
-  if (r == 0 || err == EINVAL) return IoStatus::Ok;  // some file systems cannot sync directories
+  if (r == 0 || err == EINVAL)
+    return IoStatus::Ok;  // some file systems cannot sync directories
   return IoStatusFromErrno(err);
 }
 

@@ -114,7 +114,8 @@ std::vector<std::string> WrapWords(std::string_view text, size_t width) {
     std::string_view word = text.substr(pos, end - pos);
     pos = end;
     while (!word.empty()) {
-      const size_t room = line.empty() ? width : (line.size() + 1 < width ? width - line.size() - 1 : 0);
+      const size_t room =
+          line.empty() ? width : (line.size() + 1 < width ? width - line.size() - 1 : 0);
       if (word.size() <= room) {
         if (!line.empty()) line += ' ';
         line += word;
@@ -137,9 +138,10 @@ std::vector<std::string> WrapWords(std::string_view text, size_t width) {
 std::string EnlargeRequest(int cols, int rows) {
   std::string out = "\x1b[0m\x1b[?25l\x1b[H\x1b[2J";
   if (cols < 1 || rows < 1) return out;
-  const std::string text = "Corvanta needs a screen of 80 columns by 25 rows. Please enlarge this "
-                           "window. It now has " + std::to_string(cols) + " columns and " +
-                           std::to_string(rows) + " rows.";
+  const std::string text =
+      "Corvanta needs a screen of 80 columns by 25 rows. Please enlarge this "
+      "window. It now has " +
+      std::to_string(cols) + " columns and " + std::to_string(rows) + " rows.";
   const auto lines = WrapWords(text, static_cast<size_t>(cols));
   const int shown = std::min(rows, static_cast<int>(lines.size()));
   for (int i = 0; i < shown; ++i) {

@@ -36,10 +36,10 @@ class Renderer {
   bool cursorShapes_;
   Screen shown_;
   bool valid_ = false;
-  int pen_ = -1;        // attribute the terminal draws with; -1 unknown
-  int row_ = -1;        // terminal cursor position; -1 unknown
+  int pen_ = -1;  // attribute the terminal draws with; -1 unknown
+  int row_ = -1;  // terminal cursor position; -1 unknown
   int col_ = -1;
-  int shape_ = -1;      // cursor shape shown; -1 unknown
+  int shape_ = -1;  // cursor shape shown; -1 unknown
 };
 
 // Sent once when the console takes over the terminal: the alternate screen, no line wrap,

@@ -22,10 +22,10 @@ enum CursorShape : uint8_t { CursorHidden = 0, CursorNormal = 1, CursorBlock = 2
 
 // Standard attributes of the shared screens.
 namespace attr {
-constexpr uint8_t Text = 3;       // cyan on black: work area, ordinary text
-constexpr uint8_t Frame = 6;      // brown: rules, title row, bottom row, menu items
-constexpr uint8_t Bright = 14;    // yellow: messages, prompts, selected item, product title
-constexpr uint8_t Picture = 0x30; // black on cyan: start-screen pictures
+constexpr uint8_t Text = 3;        // cyan on black: work area, ordinary text
+constexpr uint8_t Frame = 6;       // brown: rules, title row, bottom row, menu items
+constexpr uint8_t Bright = 14;     // yellow: messages, prompts, selected item, product title
+constexpr uint8_t Picture = 0x30;  // black on cyan: start-screen pictures
 }  // namespace attr
 
 // A saved rectangle: its corners and its cells row by row.
@@ -69,7 +69,10 @@ class Screen {
   void InvertRect(int top, int left, int bottom, int right);
 
   void SetCursor(int row, int col);
-  void GetCursor(int& row, int& col) const { row = cursorRow_; col = cursorCol_; }
+  void GetCursor(int& row, int& col) const {
+    row = cursorRow_;
+    col = cursorCol_;
+  }
   void SetCursorShape(CursorShape shape) { cursorShape_ = shape; }
   CursorShape cursorShape() const { return cursorShape_; }
   int cursorRow() const { return cursorRow_; }

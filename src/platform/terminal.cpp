@@ -21,12 +21,12 @@ std::atomic<TerminalConsole*> activeConsole{nullptr};
 
 // Signals after which the process ends: restore, then the default action. The first
 // two only ask for an end; the program ends cleanly, unless one comes again.
-constexpr std::array<int, 9> kFatalSignals = {SIGTERM, SIGHUP,  SIGINT, SIGQUIT, SIGSEGV,
+constexpr std::array<int, 9> kFatalSignals = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV,
                                               SIGBUS,  SIGFPE, SIGILL, SIGABRT};
 constexpr bool AsksForAnEnd(int sig) { return sig == SIGTERM || sig == SIGHUP; }
 // Every signal the console handles, fatal ones first.
-constexpr std::array<int, 12> kHandledSignals = {SIGTERM, SIGHUP, SIGINT,  SIGQUIT,
-                                                 SIGSEGV, SIGBUS, SIGFPE,  SIGILL,
+constexpr std::array<int, 12> kHandledSignals = {SIGTERM, SIGHUP,  SIGINT,  SIGQUIT,
+                                                 SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,
                                                  SIGABRT, SIGTSTP, SIGCONT, SIGWINCH};
 
 // write() until done; async-signal-safe. Gives up when the terminal is gone.
@@ -39,7 +39,9 @@ void WriteRaw(int fd, const char* data, size_t size) {
     } else if (n < 0 && errno == EINTR) {
       continue;
     } else if (n < 0 && errno == EAGAIN) {
-      struct pollfd p {fd, POLLOUT, 0};
+      struct pollfd p {
+        fd, POLLOUT, 0
+      };
       if (::poll(&p, 1, 1000) <= 0) return;
     } else {
       return;
@@ -129,11 +131,15 @@ bool TerminalHasCursorShapes() {
 }  // namespace
 
 TerminalConsole::TerminalConsole(int inFd, int outFd)
-    : in_(inFd), out_(outFd), cursorShapes_(TerminalHasCursorShapes()), renderer_(cursorShapes_) {
+    : in_(inFd),
+      out_(outFd),
+      cursorShapes_(TerminalHasCursorShapes()),
+      renderer_(cursorShapes_) {
   if (!::isatty(in_) || !::isatty(out_))
     throw std::runtime_error("standard input and output must be a terminal");
   if (::tcgetattr(in_, &saved_) != 0)
-    throw std::runtime_error(std::string("cannot read the terminal mode: ") + std::strerror(errno));
+    throw std::runtime_error(std::string("cannot read the terminal mode: ") +
+                             std::strerror(errno));
   int fds[2];
   if (::pipe2(fds, O_NONBLOCK | O_CLOEXEC) != 0)
     throw std::runtime_error(std::string("cannot make a pipe: ") + std::strerror(errno));
@@ -150,8 +156,8 @@ TerminalConsole::TerminalConsole(int inFd, int outFd)
   decoderOptions_.eraseIsDel = saved_.c_cc[VERASE] != 0x08;
 
   raw_ = saved_;
-  raw_.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR |
-                                         ICRNL | IXON);
+  raw_.c_iflag &=
+      ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
   raw_.c_oflag &= ~static_cast<tcflag_t>(OPOST);
   raw_.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
   raw_.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
@@ -192,11 +198,16 @@ void TerminalConsole::InstallSignalHandlers() {
     const bool fatal = i < kFatalSignals.size();
     // A signal the caller ignores (nohup, a background job) stays ignored.
     if ((fatal || sig == SIGTSTP) && old.sa_handler == SIG_IGN) continue;
-    if (fatal && AsksForAnEnd(sig)) SetAction(sig, &TerminalSignals::OnEndRequest);
-    else if (fatal) SetAction(sig, &TerminalSignals::OnFatal);
-    else if (sig == SIGTSTP) SetAction(sig, &TerminalSignals::OnStop);
-    else if (sig == SIGCONT) SetAction(sig, &TerminalSignals::OnContinue);
-    else SetAction(sig, &TerminalSignals::OnResize);
+    if (fatal && AsksForAnEnd(sig))
+      SetAction(sig, &TerminalSignals::OnEndRequest);
+    else if (fatal)
+      SetAction(sig, &TerminalSignals::OnFatal);
+    else if (sig == SIGTSTP)
+      SetAction(sig, &TerminalSignals::OnStop);
+    else if (sig == SIGCONT)
+      SetAction(sig, &TerminalSignals::OnContinue);
+    else
+      SetAction(sig, &TerminalSignals::OnResize);
   }
 }
 

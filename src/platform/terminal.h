@@ -71,10 +71,9 @@ class TerminalConsole : public Console {
   using Clock = std::chrono::steady_clock;
 
   // Async-signal-safe steps of the handlers.
-  void LeaveTerminal();    // kTerminalLeave and the saved mode, unless already restored
-  void EnterTerminal();    // raw mode and kTerminalEnter again after a stop
-  void Wake();             // makes a waiting poll return
-
+  void LeaveTerminal();  // kTerminalLeave and the saved mode, unless already restored
+  void EnterTerminal();  // raw mode and kTerminalEnter again after a stop
+  void Wake();           // makes a waiting poll return
 
   void InstallSignalHandlers();
   void RemoveSignalHandlers();
@@ -103,20 +102,20 @@ class TerminalConsole : public Console {
   int out_;
   struct termios saved_ {};
   struct termios raw_ {};
-  int wakeRead_ = -1;   // self-pipe: the SIGWINCH and SIGCONT handlers write to wake poll
+  int wakeRead_ = -1;  // self-pipe: the SIGWINCH and SIGCONT handlers write to wake poll
   int wakeWrite_ = -1;
   std::atomic<bool> restored_{false};
   std::atomic<bool> resizePending_{true};
-  std::atomic<int> endSignal_{0};    // SIGTERM or SIGHUP received: end cleanly
+  std::atomic<int> endSignal_{0};  // SIGTERM or SIGHUP received: end cleanly
   bool closed_ = false;
 
   KeyDecoderOptions decoderOptions_;
-  std::string input_;                // bytes read but not yet decoded
-  Clock::time_point inputArrived_;   // when the last bytes came (for the Esc timeout)
+  std::string input_;               // bytes read but not yet decoded
+  Clock::time_point inputArrived_;  // when the last bytes came (for the Esc timeout)
 
-  bool cursorShapes_;                // false on the Linux console, which has no DECSCUSR
+  bool cursorShapes_;  // false on the Linux console, which has no DECSCUSR
   Renderer renderer_;
-  Screen last_;                      // what the program last asked to show
+  Screen last_;  // what the program last asked to show
   int cols_ = 80, rows_ = 25;
   bool showingRequest_ = false;
 

@@ -1,12 +1,12 @@
 #include "screens/add_screen.h"
 
-#include "store/copy_group.h"
 #include "database/catalogue.h"
 #include "database/identifiers.h"
-#include "store/page_format.h"
 #include "screens/cursor_steps.h"
-#include "screens/record_steps.h"
 #include "screens/record_paint.h"
+#include "screens/record_steps.h"
+#include "store/copy_group.h"
+#include "store/page_format.h"
 #include "ui/key_reader.h"
 #include "ui/menu_tables.h"
 #include "ui/screen_frame.h"
@@ -17,7 +17,9 @@ namespace {
 
 std::string PresetsPath() { return KeyByte(cat::Presets) + KeyByte(cat::Scratch2); }
 
-void DeleteSummaryCache(RecordContext& rc) { rc.store.StoreDelete(rc.db, KeyByte(cat::Summaries)); }
+void DeleteSummaryCache(RecordContext& rc) {
+  rc.store.StoreDelete(rc.db, KeyByte(cat::Summaries));
+}
 
 // Takes the new record out again: the count, its group and what validation knew of it.
 void DropNewRecord(RecordContext& rc) {
@@ -105,7 +107,8 @@ void StartAdd(RecordContext& rc, EntryScreens& es) {
     RecordMessage(rc, st.noRecordsMessage);
     return;
   }
-  if (!rc.store.StoreHas(rc.db, PresetsPath())) rc.store.StorePutEmpty(rc.db, PresetsPath() + '\0');
+  if (!rc.store.StoreHas(rc.db, PresetsPath()))
+    rc.store.StorePutEmpty(rc.db, PresetsPath() + '\0');
   st.sortedFlag = false;
   DeleteSummaryCache(rc);
   st.dittoSource = st.currentRecordKey;

@@ -1,13 +1,13 @@
-#include "screens/record_keys.h"
 #include "screens/browse_screen.h"
 
 #include "database/catalogue.h"
 #include "database/sorted_index.h"
-#include "store/page_format.h"
-#include "screens/layout_screen.h"
 #include "screens/cursor_steps.h"
-#include "screens/record_steps.h"
+#include "screens/layout_screen.h"
+#include "screens/record_keys.h"
 #include "screens/record_paint.h"
+#include "screens/record_steps.h"
+#include "store/page_format.h"
 #include "ui/error_reports.h"
 #include "ui/key_reader.h"
 #include "ui/menu_tables.h"
@@ -75,7 +75,6 @@ void ChooseBrowseSet(RecordContext& rc) {
   if (rc.state.foundCount == 0 && rc.plugs.linkedFiles->LinkedFileShown()) BrowseAllRecords(rc);
 }
 
-
 void CallFieldEditor(RecordContext& rc) {
   RecordScreenState& st = rc.state;
   st.recordChanged = true;
@@ -90,8 +89,8 @@ void CallFieldEditor(RecordContext& rc) {
 
 bool CursorInMultiLineItem(RecordContext& rc) {
   LayoutItem here;
-  return ItemEntryAt(rc.store, slots::CurrentItemsCursor, rc.state.cursorRow, rc.state.cursorCol,
-                     here) &&
+  return ItemEntryAt(rc.store, slots::CurrentItemsCursor, rc.state.cursorRow,
+                     rc.state.cursorCol, here) &&
          here.isMultiLine();
 }
 
@@ -136,8 +135,9 @@ void VersionLine(RecordContext& rc) {
 }
 
 void CopyToClipboard(RecordContext& rc, const std::string& value) {
-  rc.store.StorePut(rc.db, KeyByte(cat::WorkArea) + KeyByte(work::Clipboard) + KeyByte(work::ClipboardText),
-                    value.substr(0, kMaxValueLength));
+  rc.store.StorePut(
+      rc.db, KeyByte(cat::WorkArea) + KeyByte(work::Clipboard) + KeyByte(work::ClipboardText),
+      value.substr(0, kMaxValueLength));
 }
 
 }  // namespace
@@ -237,10 +237,18 @@ void MainMenu(RecordContext& rc) {
   RestorePageMarks(rc.d, marks);
   st.menuLineFlag = true;
   switch (choice) {
-    case 1: rc.screens->MenuFind(rc); break;
-    case 2: rc.screens->MenuAdd(rc); break;
-    case 3: rc.screens->MenuModify(rc); break;
-    case 4: rc.screens->MenuRemove(rc); break;
+    case 1:
+      rc.screens->MenuFind(rc);
+      break;
+    case 2:
+      rc.screens->MenuAdd(rc);
+      break;
+    case 3:
+      rc.screens->MenuModify(rc);
+      break;
+    case 4:
+      rc.screens->MenuRemove(rc);
+      break;
     case 5: {
       std::string message;
       if (!rc.plugs.sort->Run(rc, message)) break;
@@ -259,12 +267,15 @@ void MainMenu(RecordContext& rc) {
       LayoutScreen(rc.d, rc.store, rc.db, rc.state.cursorRow, rc.state.cursorCol);
       LoadBrowseLayout(rc);
       break;
-    case 8: VersionLine(rc); break;
+    case 8:
+      VersionLine(rc);
+      break;
     case 9:
       st.dittoSource.clear();
       rc.plugs.commands->Zoom(rc);
       break;
-    default: break;
+    default:
+      break;
   }
 }
 
@@ -296,8 +307,8 @@ void CopyFieldUnderCursor(RecordContext& rc) {
           ItemSummaryValue(rc, entry, value, computed))
         CopyToClipboard(rc, value);
     } else {
-      LentSlot record(store, OpenGroupIfPresent(store, rc.state.recordSource,
-                                                rc.state.currentRecordKey));
+      LentSlot record(
+          store, OpenGroupIfPresent(store, rc.state.recordSource, rc.state.currentRecordKey));
       std::string value;
       ValueKind kind = ValueKind::None;
       if (record.ok() && store.StoreGet(record.get(), entry.field, value, &kind)) {
@@ -347,12 +358,16 @@ void HandleRecordKey(RecordContext& rc) {
       st.lastKey = key::UsedUp;
     }
   } else if (k == key::F2) {
-    if (st.screenMode == ScreenMode::Browse) MainMenu(rc);
-    else rc.screens->Menu(rc);
+    if (st.screenMode == ScreenMode::Browse)
+      MainMenu(rc);
+    else
+      rc.screens->Menu(rc);
     st.lastKey = key::UsedUp;
   } else if (k == key::F10) {
-    if (st.screenMode == ScreenMode::Modify) RecordStepKey(rc, key::PgDn);
-    else rc.screens->Accept(rc);
+    if (st.screenMode == ScreenMode::Modify)
+      RecordStepKey(rc, key::PgDn);
+    else
+      rc.screens->Accept(rc);
     st.lastKey = key::UsedUp;
   } else if (k == key::Tab) {
     CursorTab(rc);
@@ -368,8 +383,10 @@ void HandleRecordKey(RecordContext& rc) {
   } else if (k == key::CtrlEnd) {
     CursorLastField(rc);
   } else if (k == key::PgUp || k == key::PgDn || k == key::CtrlPgUp || k == key::CtrlPgDn) {
-    if (st.screenMode == ScreenMode::Add && k == key::PgDn) rc.screens->Accept(rc);
-    else RecordStepKey(rc, k);
+    if (st.screenMode == ScreenMode::Add && k == key::PgDn)
+      rc.screens->Accept(rc);
+    else
+      RecordStepKey(rc, k);
   } else if (k == key::CopyField) {
     CopyFieldUnderCursor(rc);
   } else if (k == key::ItemStart) {

@@ -50,14 +50,14 @@ bool StepFieldFrom(RecordContext& rc, int line, int column, bool forward, Layout
 }
 
 bool ItemUnderCursor(RecordContext& rc, LayoutItem& out) {
-  return ItemEntryAt(rc.store, slots::CurrentItemsCursor, rc.state.cursorRow, rc.state.cursorCol,
-                     out);
+  return ItemEntryAt(rc.store, slots::CurrentItemsCursor, rc.state.cursorRow,
+                     rc.state.cursorCol, out);
 }
 
 // The length of the value the field item shows on the entry's line.
 size_t ValueLengthOnLine(RecordContext& rc, const LayoutItem& entry) {
-  LentSlot record(rc.store, OpenGroupIfPresent(rc.store, rc.state.recordSource,
-                                               rc.state.currentRecordKey));
+  LentSlot record(
+      rc.store, OpenGroupIfPresent(rc.store, rc.state.recordSource, rc.state.currentRecordKey));
   if (!record.ok()) return 0;
   std::string value;
   ValueKind kind = ValueKind::None;
@@ -69,8 +69,8 @@ size_t ValueLengthOnLine(RecordContext& rc, const LayoutItem& entry) {
 void CursorToValueEnd(RecordContext& rc, const LayoutItem& entry) {
   const size_t length = ValueLengthOnLine(rc, entry);
   const size_t last = entry.width > 0 ? entry.width - 1u : 0u;
-  rc.state.cursorCol = std::min(entry.column + static_cast<int>(std::min(length, last)),
-                                kMaxCursorCol);
+  rc.state.cursorCol =
+      std::min(entry.column + static_cast<int>(std::min(length, last)), kMaxCursorCol);
 }
 
 // Tab and BkTab: from a later line of a multi-line item to its first line, else to the
@@ -108,11 +108,14 @@ void CursorOuterField(RecordContext& rc, int line, int column, bool forward) {
 
 std::string_view LastLineMessage(ScreenMode mode) {
   switch (mode) {
-    case ScreenMode::Find: return "To find the matching records, press F10.";
-    case ScreenMode::Add: return "To add another record, press F10.  To stop adding, press Esc.";
+    case ScreenMode::Find:
+      return "To find the matching records, press F10.";
+    case ScreenMode::Add:
+      return "To add another record, press F10.  To stop adding, press Esc.";
     case ScreenMode::Modify:
       return "To modify the next record, press F10.  To finish modifying, press Esc.";
-    case ScreenMode::Preset: return "This is the last line.  To return to the Add screen, press Esc.";
+    case ScreenMode::Preset:
+      return "This is the last line.  To return to the Add screen, press Esc.";
     case ScreenMode::Browse:
     case ScreenMode::Remove:
       break;
@@ -178,13 +181,15 @@ void CursorEnterStep(RecordContext& rc) {
 
 void CursorFieldHome(RecordContext& rc) {
   LayoutItem here;
-  if (ItemUnderCursor(rc, here) && here.isField() && IsEditableType(rc.state.screenMode, here.type))
+  if (ItemUnderCursor(rc, here) && here.isField() &&
+      IsEditableType(rc.state.screenMode, here.type))
     rc.state.cursorCol = here.column;
 }
 
 void CursorFieldEnd(RecordContext& rc) {
   LayoutItem here;
-  if (ItemUnderCursor(rc, here) && here.isField() && IsEditableType(rc.state.screenMode, here.type))
+  if (ItemUnderCursor(rc, here) && here.isField() &&
+      IsEditableType(rc.state.screenMode, here.type))
     CursorToValueEnd(rc, here);
 }
 
@@ -217,16 +222,24 @@ bool CursorArrowKey(RecordContext& rc, KeyCode k) {
   const int left = s.layoutScrollCol + 1;
   const int right = s.layoutScrollCol + Screen::kCols;
   switch (k) {
-    case key::Up: st.cursorRow = std::max(st.cursorRow - 1, 1); break;
-    case key::Down: st.cursorRow = std::min(st.cursorRow + 1, kMaxCursorRow); break;
-    case key::Left: st.cursorCol = std::max(st.cursorCol - 1, 1); break;
-    case key::Right: st.cursorCol = std::min(st.cursorCol + 1, kMaxCursorCol); break;
+    case key::Up:
+      st.cursorRow = std::max(st.cursorRow - 1, 1);
+      break;
+    case key::Down:
+      st.cursorRow = std::min(st.cursorRow + 1, kMaxCursorRow);
+      break;
+    case key::Left:
+      st.cursorCol = std::max(st.cursorCol - 1, 1);
+      break;
+    case key::Right:
+      st.cursorCol = std::min(st.cursorCol + 1, kMaxCursorCol);
+      break;
     case key::CtrlUp:
       st.cursorRow = st.cursorRow == top ? std::max(st.cursorRow - kWorkRows, 1) : top;
       break;
     case key::CtrlDown:
-      st.cursorRow = st.cursorRow == bottom ? std::min(st.cursorRow + kWorkRows, kMaxCursorRow)
-                                            : bottom;
+      st.cursorRow =
+          st.cursorRow == bottom ? std::min(st.cursorRow + kWorkRows, kMaxCursorRow) : bottom;
       break;
     case key::CtrlLeft:
       st.cursorCol = st.cursorCol == left ? std::max(st.cursorCol - Screen::kCols, 1) : left;

@@ -86,17 +86,19 @@ void EditCommands::ShowIndex(RecordContext& rc) {
   rc.d.helpTopic = help::ShowIndex;
   LayoutItem item;
   // Linked fields are not listed yet: their file is reached through the link path.
-  if (!ItemAtCursor(rc, item) || !item.isField() || item.isLookup() || !HasValueIndex(item.type)) {
+  if (!ItemAtCursor(rc, item) || !item.isField() || item.isLookup() ||
+      !HasValueIndex(item.type)) {
     RecordMessage(rc, kPositionForShowIndexText);
   } else {
     FieldDefinition def;
-    const std::string name = ReadFieldDefinition(rc.store, rc.db, item.field, def) ? def.name : "";
+    const std::string name =
+        ReadFieldDefinition(rc.store, rc.db, item.field, def) ? def.name : "";
     // A calculation field is typed into only on Find; elsewhere its index is only shown.
     const bool typable = IsDataType(item.type) || rc.state.screenMode == ScreenMode::Find;
     std::string picked;
-    const bool chose = ShowIndexList(rc, rc.db, item.field, name,
-                                     typable ? kSelectIndexItemPrompt : kReturnFromIndexPrompt,
-                                     picked);
+    const bool chose =
+        ShowIndexList(rc, rc.db, item.field, name,
+                      typable ? kSelectIndexItemPrompt : kReturnFromIndexPrompt, picked);
     rc.state.pendingText = chose && typable ? picked + ' ' : std::string();
     ShowScreenMenu(rc);
   }

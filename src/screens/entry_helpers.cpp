@@ -1,9 +1,9 @@
 #include "screens/entry_helpers.h"
 
-#include "store/copy_group.h"
 #include "database/catalogue.h"
-#include "store/page_format.h"
 #include "screens/record_paint.h"
+#include "store/copy_group.h"
+#include "store/page_format.h"
 #include "ui/screen_frame.h"
 
 namespace cv {
@@ -81,11 +81,20 @@ void ChangeSet::SaveOldValue(RecordContext& rc, int recordSlot, std::string_view
 std::string InvalidFieldMessage(RuleBroken rule) {
   std::string_view reason;
   switch (rule) {
-    case RuleBroken::List: reason = "Its value should be in the validation list."; break;
-    case RuleBroken::Range: reason = "Its value should be in the validation range."; break;
-    case RuleBroken::Unique: reason = "Its value should be unique."; break;
-    case RuleBroken::MustEnter: reason = "It should contain a value."; break;
-    case RuleBroken::None: break;
+    case RuleBroken::List:
+      reason = "Its value should be in the validation list.";
+      break;
+    case RuleBroken::Range:
+      reason = "Its value should be in the validation range.";
+      break;
+    case RuleBroken::Unique:
+      reason = "Its value should be unique.";
+      break;
+    case RuleBroken::MustEnter:
+      reason = "It should contain a value.";
+      break;
+    case RuleBroken::None:
+      break;
   }
   return "This field is invalid.  " + std::string(reason);
 }

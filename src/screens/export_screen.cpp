@@ -38,7 +38,6 @@ void EditDestination(RecordContext& rc, ExportSettings& settings, int row) {
     settings.destination = name;
 }
 
-
 }  // namespace
 
 bool DestinationTaken(FileSystem& fs, const std::string& name) {
@@ -77,7 +76,7 @@ bool RunExport(RecordContext& rc, const ExportTools& tools, LayoutId layout, boo
   job.allRecords = st.browseSet != slots::FoundSet;
   job.setCount = job.allRecords ? st.recordCount : st.foundCount;
   if (resume) job.startAt = st.currentRecordKey.empty() ? NoRecordKey() : st.currentRecordKey;
-  const ExportWorld world{rc.store, rc.db, tools.io, tools.clock, *rc.plugs.sortOrder,
+  const ExportWorld world{rc.store,       rc.db, tools.io, tools.clock, *rc.plugs.sortOrder,
                           *rc.plugs.links};
   ExportResult result;
   {
@@ -109,8 +108,10 @@ bool ExportScreen(RecordContext& rc, const ExportTools& tools, LayoutId layout) 
         std::string(kDestinationLabel) + settings.destination};
   };
   screen.edit = [&](int row, int screenRow, std::string_view&) {
-    if (row == 0) EditType(rc, settings);
-    else EditDestination(rc, settings, screenRow);
+    if (row == 0)
+      EditType(rc, settings);
+    else
+      EditDestination(rc, settings, screenRow);
     WriteExportSettings(rc.store, rc.db, layout, settings);
   };
   screen.run = [&](int choice) { return RunExport(rc, tools, layout, choice == 2); };

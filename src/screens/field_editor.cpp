@@ -1,4 +1,3 @@
-#include "screens/record_keys.h"
 #include "screens/field_editor.h"
 
 #include <algorithm>
@@ -7,13 +6,14 @@
 #include <vector>
 
 #include "database/catalogue.h"
-#include "store/page_format.h"
-#include "values/value_format.h"
 #include "screens/browse_screen.h"
 #include "screens/cursor_steps.h"
+#include "screens/record_keys.h"
 #include "screens/record_paint.h"
 #include "screens/word_wrap.h"
+#include "store/page_format.h"
 #include "ui/screen_frame.h"
+#include "values/value_format.h"
 
 namespace cv {
 
@@ -299,18 +299,30 @@ void Visit::Handle(KeyCode k) {
         Leave();
       return;
     case key::Up:
-      if (st_.cursorRow > firstRow_) --st_.cursorRow; else Leave();
+      if (st_.cursorRow > firstRow_)
+        --st_.cursorRow;
+      else
+        Leave();
       stop_ = true;
       return;
     case key::Down:
-      if (st_.cursorRow < lastRow_) ++st_.cursorRow; else Leave();
+      if (st_.cursorRow < lastRow_)
+        ++st_.cursorRow;
+      else
+        Leave();
       stop_ = true;
       return;
     case key::Left:
-      if (st_.cursorCol > firstCol_) --st_.cursorCol; else Leave();
+      if (st_.cursorCol > firstCol_)
+        --st_.cursorCol;
+      else
+        Leave();
       return;
     case key::Right:
-      if (st_.cursorCol < lastCol_) ++st_.cursorCol; else Leave();
+      if (st_.cursorCol < lastCol_)
+        ++st_.cursorCol;
+      else
+        Leave();
       return;
     default:
       break;
@@ -675,9 +687,11 @@ void FieldEditor(RecordContext& rc, EntryScreens& es) {
     }
   }
   LentSlot clipboard(
-      rc.store, OpenGroupIfPresent(rc.store, rc.db, KeyByte(cat::WorkArea) + KeyByte(work::Clipboard)));
+      rc.store,
+      OpenGroupIfPresent(rc.store, rc.db, KeyByte(cat::WorkArea) + KeyByte(work::Clipboard)));
   Visit visit(rc, es, entry, record.get(), clipboard.get());
-  if (!continued && (st.screenMode == ScreenMode::Modify || st.screenMode == ScreenMode::Preset)) {
+  if (!continued &&
+      (st.screenMode == ScreenMode::Modify || st.screenMode == ScreenMode::Preset)) {
     es.changes.SaveOldValue(rc, record.get(), entry.field);
     visit.MarkOldValueSaved();
   }

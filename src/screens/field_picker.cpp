@@ -8,8 +8,8 @@
 #include "database/record_index.h"
 #include "store/page_format.h"
 #include "ui/menu_tables.h"
-#include "ui/scroll_list.h"
 #include "ui/screen_frame.h"
+#include "ui/scroll_list.h"
 
 namespace cv {
 
@@ -20,8 +20,8 @@ constexpr int kPanelBottom = 22;
 constexpr int kListLeft = 8;
 
 ListWindow PanelWindow() {
-  return ListWindow{kPanelTop, kPanelBottom, kListLeft, Screen::kCols - 1, kPanelTop - 1,
-                    kPanelTop};
+  return ListWindow{kPanelTop,         kPanelBottom,  kListLeft,
+                    Screen::kCols - 1, kPanelTop - 1, kPanelTop};
 }
 
 // The link of the file in `db` to follow: the only one, or the one chosen from the list of
@@ -33,7 +33,8 @@ LinkKey ChooseLink(Dialog& d, Store& store, int db) {
     return {};
   }
   if (all.size() == 1) return all.front();
-  LentSlot records(store, store.OpenSubtree(db, KeyByte(cat::Links) + KeyByte(linkcat::Records)));
+  LentSlot records(store,
+                   store.OpenSubtree(db, KeyByte(cat::Links) + KeyByte(linkcat::Records)));
   ListContext list(d);
   ListWindow window = PanelWindow();
   ListEntries entries;
@@ -73,12 +74,11 @@ bool PickField(Dialog& d, Store& store, int db, int fieldsSlot, std::string_view
   std::vector<PickerPlace> places{{db, fieldsSlot, {}}};
   std::vector<std::unique_ptr<LentSlot>> lookupFields;  // the fields of the files walked into
   auto sourceOf = [&](const PickerPlace& at) {
-    return StoreGroupSource(store, at.fieldsSlot,
-                            [&store, at](std::string_view key, std::string_view, ValueKind) {
-                              FieldDefinition def;
-                              return ReadFieldDefinition(store, at.db, key, def) ? def.name
-                                                                                 : std::string();
-                            });
+    return StoreGroupSource(
+        store, at.fieldsSlot, [&store, at](std::string_view key, std::string_view, ValueKind) {
+          FieldDefinition def;
+          return ReadFieldDefinition(store, at.db, key, def) ? def.name : std::string();
+        });
   };
   ListSource source = sourceOf(places.back());
   ListMode mode = ListMode::FirstPage;
@@ -96,7 +96,8 @@ bool PickField(Dialog& d, Store& store, int db, int fieldsSlot, std::string_view
         const LinkKey link = ChooseLink(d, store, places.back().db);
         const std::string path = places.back().path + link;
         const int lookup = link.empty() ? -1 : links->PathFile(store, db, path);
-        const int fields = lookup < 0 ? -1 : OpenGroupIfPresent(store, lookup, FieldsTreePath());
+        const int fields =
+            lookup < 0 ? -1 : OpenGroupIfPresent(store, lookup, FieldsTreePath());
         if (fields >= 0) {
           lookupFields.push_back(std::make_unique<LentSlot>(store, fields));
           places.push_back({lookup, fields, path});

@@ -23,6 +23,7 @@ inline constexpr std::string_view kChooseLinkPrompt =
 // With `links`, "Lookup" walks into linked files: a field picked there comes with the link path
 // to it in `linkPath` (empty for a field of this file).
 bool PickField(Dialog& d, Store& store, int db, int fieldsSlot, std::string_view prompt,
-               FieldDefinition& picked, Links* links = nullptr, std::string* linkPath = nullptr);
+               FieldDefinition& picked, Links* links = nullptr,
+               std::string* linkPath = nullptr);
 
 }  // namespace cv

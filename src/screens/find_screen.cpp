@@ -5,12 +5,12 @@
 
 #include "database/catalogue.h"
 #include "database/identifiers.h"
-#include "store/group_scan.h"
-#include "store/page_format.h"
 #include "database/search.h"
 #include "screens/cursor_steps.h"
-#include "screens/record_steps.h"
 #include "screens/record_paint.h"
+#include "screens/record_steps.h"
+#include "store/group_scan.h"
+#include "store/page_format.h"
 #include "ui/key_reader.h"
 #include "ui/menu_tables.h"
 #include "ui/screen_frame.h"
@@ -152,8 +152,10 @@ void FindScreen::ToBrowse(RecordContext& rc, int browseSet) {
   RecordScreenState& st = rc.state;
   CloseSlots(rc);
   st.recordSource = slots::Records;
-  if (browseSet == slots::RecordsCursor) BrowseAllRecords(rc);
-  else st.browseSet = browseSet;
+  if (browseSet == slots::RecordsCursor)
+    BrowseAllRecords(rc);
+  else
+    st.browseSet = browseSet;
   st.screenMode = ScreenMode::Browse;
   st.noRecordsMessage =
       std::string(browseSet == slots::FoundSet ? kNoFoundRecordsText : kNoRecordsText);
@@ -205,11 +207,20 @@ void FindScreen::FindMenu(RecordContext& rc) {
     case 1:
       rc.plugs.commands->ShowIndex(rc);
       break;
-    case 2: FindAll(rc); break;
-    case 3: ClearPages(rc); break;
-    case 4: NewPage(rc); break;
-    case 5: InvalidRecords(rc); break;
-    default: break;
+    case 2:
+      FindAll(rc);
+      break;
+    case 3:
+      ClearPages(rc);
+      break;
+    case 4:
+      NewPage(rc);
+      break;
+    case 5:
+      InvalidRecords(rc);
+      break;
+    default:
+      break;
   }
   st.menuLineFlag = true;
   if (st.invalidValue) {

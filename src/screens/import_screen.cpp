@@ -42,9 +42,9 @@ bool SourcePrompt(RecordContext& rc, LayoutId layout, ImportSettings& settings,
   if (message.empty()) message = kTypeSourceNameMessage;
   ShowMessage(rc.d, message);
   std::string name = settings.source;
-  if (PromptFileName(rc.d, kSourceRow, kValueColumn, message, kImportExtensions[Code(settings.type)],
-                     false, static_cast<int>(kMaxDestinationLength), name) !=
-      FileNameResult::Accepted)
+  if (PromptFileName(rc.d, kSourceRow, kValueColumn, message,
+                     kImportExtensions[Code(settings.type)], false,
+                     static_cast<int>(kMaxDestinationLength), name) != FileNameResult::Accepted)
     return false;
   settings.source = name;
   WriteImportSettings(rc.store, rc.db, layout, settings);
@@ -55,10 +55,14 @@ bool SourcePrompt(RecordContext& rc, LayoutId layout, ImportSettings& settings,
 std::string OpenFailureMessage(const ImportSource& source, ImportOpenFailure failure,
                                ExportType type) {
   switch (failure) {
-    case ImportOpenFailure::NotFound: return std::string(kSourceNotFoundMessage);
-    case ImportOpenFailure::NotValid: return NotValidSourceMessage(type);
-    case ImportOpenFailure::Database: return std::string(FileErrorMessage(source.fileError()));
-    case ImportOpenFailure::None: break;
+    case ImportOpenFailure::NotFound:
+      return std::string(kSourceNotFoundMessage);
+    case ImportOpenFailure::NotValid:
+      return NotValidSourceMessage(type);
+    case ImportOpenFailure::Database:
+      return std::string(FileErrorMessage(source.fileError()));
+    case ImportOpenFailure::None:
+      break;
   }
   return {};
 }
@@ -87,8 +91,9 @@ bool OpenSource(RecordContext& rc, FileSystem& fs, LayoutId layout, ImportSettin
 class ImportStatus final : public ImportProgress {
  public:
   explicit ImportStatus(Dialog& d)
-      : d_(d), status_(d, kNowImportingRecord, kCountColumn, kNowImportingPrompt,
-                       kExportPollRecords) {}
+      : d_(d),
+        status_(d, kNowImportingRecord, kCountColumn, kNowImportingPrompt, kExportPollRecords) {
+  }
   void Advance(int64_t done) override { status_.Advance(done); }
   bool CancelRequested() override { return checked_ > 0 && status_.CancelRequested(); }
   void RecordChecked(uint32_t count, bool valid) override {
@@ -110,8 +115,9 @@ std::string NotValidSourceMessage(ExportType type) {
 }
 
 std::string InvalidCountMessage(uint32_t invalid) {
-  const std::string count =
-      invalid == 1 ? std::string(kOneRecordInvalid) : std::to_string(invalid) + std::string(kRecordsInvalid);
+  const std::string count = invalid == 1
+                                ? std::string(kOneRecordInvalid)
+                                : std::to_string(invalid) + std::string(kRecordsInvalid);
   return count + std::string(kInvalidRecordsHint);
 }
 
@@ -128,8 +134,13 @@ bool RunImport(RecordContext& rc, const ExportTools& tools) {
     ShowMessage(rc.d, "");  // given up: nothing imported, nothing to say
     return false;
   }
-  const ImportWorld world{rc.store, rc.db, tools.io, *rc.plugs.calculations,
-                          *rc.plugs.validation, *rc.plugs.links, slots::CurrentItems};
+  const ImportWorld world{rc.store,
+                          rc.db,
+                          tools.io,
+                          *rc.plugs.calculations,
+                          *rc.plugs.validation,
+                          *rc.plugs.links,
+                          slots::CurrentItems};
   ImportResult result;
   {
     ImportStatus status(rc.d);

@@ -4,8 +4,8 @@
 #include "database/index_terms.h"
 #include "database/record_index.h"
 #include "store/store_tree.h"
-#include "ui/scroll_list.h"
 #include "ui/screen_frame.h"
+#include "ui/scroll_list.h"
 
 namespace cv {
 
@@ -29,8 +29,10 @@ std::string PickedTermText(FieldType type, std::string_view term) {
   std::string text = TermText(type, term);
   if (IsTimeResult(type) && text.size() >= 2) {
     const int hours = (text[0] - '0') * 10 + (text[1] - '0');
-    if (hours >= 1 && hours < 12) text += "am";
-    else if (hours == 12) text += "pm";
+    if (hours >= 1 && hours < 12)
+      text += "am";
+    else if (hours == 12)
+      text += "pm";
   }
   return text;
 }
@@ -44,7 +46,8 @@ bool ShowIndexList(RecordContext& rc, int db, const FieldKey& field, std::string
     return false;
   }
   FieldDefinition def;
-  const FieldType type = ReadFieldDefinition(rc.store, db, field, def) ? def.type : FieldType::Text;
+  const FieldType type =
+      ReadFieldDefinition(rc.store, db, field, def) ? def.type : FieldType::Text;
   ScreenRect saved;
   OpenLowerPanel(rc.d, saved);
   rc.d.screen.PutText(attr::Frame, kNameRow, 0, name);

@@ -15,11 +15,11 @@ namespace {
 
 constexpr int kWorkRows = 21;
 constexpr int kHorizontalStep = 20;
-constexpr char kBlankShown = '\xFA';       // "·"
-constexpr char kFieldBar = '\x16';         // "▬"
-constexpr char kLinkedFieldBar = '\x07';   // "•"
-constexpr char kHeightVariable = '\x12';   // "↕"
-constexpr char kWidthVariable = '\x1D';    // "↔"
+constexpr char kBlankShown = '\xFA';      // "·"
+constexpr char kFieldBar = '\x16';        // "▬"
+constexpr char kLinkedFieldBar = '\x07';  // "•"
+constexpr char kHeightVariable = '\x12';  // "↕"
+constexpr char kWidthVariable = '\x1D';   // "↔"
 
 std::string LeftAligned(int n, size_t places) {
   std::string s = std::to_string(n);
@@ -76,10 +76,13 @@ std::string LayoutItemPicture(const LayoutItem& entry) {
     std::replace(text.begin(), text.end(), ' ', kBlankShown);
     return text;
   }
-  std::string bar(std::max<int>(entry.width, 1), entry.isLookup() ? kLinkedFieldBar : kFieldBar);
+  std::string bar(std::max<int>(entry.width, 1),
+                  entry.isLookup() ? kLinkedFieldBar : kFieldBar);
   const uint8_t size = entry.sizeModeBits();
-  if (size == static_cast<uint8_t>(SizeMode::HeightVariable)) bar.back() = kHeightVariable;
-  else if (size == static_cast<uint8_t>(SizeMode::WidthVariable)) bar.back() = kWidthVariable;
+  if (size == static_cast<uint8_t>(SizeMode::HeightVariable))
+    bar.back() = kHeightVariable;
+  else if (size == static_cast<uint8_t>(SizeMode::WidthVariable))
+    bar.back() = kWidthVariable;
   return bar;
 }
 
@@ -92,7 +95,8 @@ void PaintLayoutRows(Screen& screen, Store& store, int itemsSlot, int firstRow, 
   const int lastLine = lastRow + screen.layoutScrollRow - 1;
   std::string key, value;
   ValueKind kind = ValueKind::None;
-  store.StoreSeek(itemsSlot, ItemKey(static_cast<uint16_t>(std::clamp(firstLine, 0, 0xFFFF)), 0));
+  store.StoreSeek(itemsSlot,
+                  ItemKey(static_cast<uint16_t>(std::clamp(firstLine, 0, 0xFFFF)), 0));
   while (store.StoreNext(itemsSlot, key, value, &kind)) {
     LayoutItem entry;
     if (kind != ValueKind::Entry || !DecodeLayoutItem(key, value, entry)) continue;
@@ -208,10 +212,14 @@ void LayoutScreen(Dialog& d, Store& store, int db, int cursorLine, int cursorCol
     ShowMessage(d, "");
     if (k == key::Esc) break;
     LayoutStep step;
-    if (k == key::PgUp) step = LayoutStep::Previous;
-    else if (k == key::PgDn) step = LayoutStep::Next;
-    else if (k == key::CtrlPgUp) step = LayoutStep::First;
-    else if (k == key::CtrlPgDn) step = LayoutStep::Last;
+    if (k == key::PgUp)
+      step = LayoutStep::Previous;
+    else if (k == key::PgDn)
+      step = LayoutStep::Next;
+    else if (k == key::CtrlPgUp)
+      step = LayoutStep::First;
+    else if (k == key::CtrlPgDn)
+      step = LayoutStep::Last;
     else {
       d.Beep();
       ShowLayoutCursor(screen, store, slots::OutputItems, cursorLine, cursorColumn);

@@ -11,15 +11,16 @@
 #include <functional>
 #include <string>
 
-#include "store/store.h"
 #include "database/layout_model.h"
 #include "database/record_index.h"
+#include "store/store.h"
 #include "ui/dialog.h"
 
 namespace cv {
 
 inline constexpr std::string_view kLayoutScreenTitle = "  Layout  ";
-inline constexpr std::string_view kLayoutScreenPrompt = "To select a Layout, press PgUp or PgDn.";
+inline constexpr std::string_view kLayoutScreenPrompt =
+    "To select a Layout, press PgUp or PgDn.";
 
 // The layout the Layout or Output screen shows: its items open as slot 11, with a second
 // cursor and its partitions on lent slots, and a slot on the layout catalogue (4)(5)

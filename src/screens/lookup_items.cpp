@@ -4,8 +4,8 @@
 #include "database/link_definitions.h"
 #include "database/record_index.h"
 #include "database/value_form.h"
-#include "screens/record_context.h"
 #include "screens/field_editor.h"
+#include "screens/record_context.h"
 #include "screens/record_paint.h"
 #include "screens/word_wrap.h"
 
@@ -22,7 +22,8 @@ void LookupItems::PrepareLayout(RecordContext& rc) {
   LinkRecord link;
   while (rc.store.StoreNext(items.get(), key, value, &kind)) {
     if (kind != ValueKind::Entry || !DecodeLayoutItem(key, value, item)) continue;
-    if (!item.isLookup() || item.lineIndex != 1 || !SplitLinkPath(item.linkPath, path)) continue;
+    if (!item.isLookup() || item.lineIndex != 1 || !SplitLinkPath(item.linkPath, path))
+      continue;
     if (!ReadLinkRecord(rc.store, rc.db, path.front(), link)) continue;
     for (const FieldPair& pair : link.pairs) triggered_[pair.trigger].push_back(item);
   }
@@ -49,7 +50,8 @@ void LookupItems::CursorMoved(RecordContext& rc) {
   // Only a link whose trigger fields all hold a value can be said to match nothing.
   std::vector<LinkKey> path;
   LinkRecord link;
-  if (!SplitLinkPath(item.linkPath, path) || !ReadLinkRecord(rc.store, rc.db, path.front(), link))
+  if (!SplitLinkPath(item.linkPath, path) ||
+      !ReadLinkRecord(rc.store, rc.db, path.front(), link))
     return;
   std::string value;
   for (const FieldPair& pair : link.pairs)

@@ -40,8 +40,7 @@ bool MacroPlayback::AllKeysDelivered() const {
   return !hasStep_ || stepIsGroup_ || keyPosition_ >= step_.keys.size();
 }
 
-bool MacroPlayback::ReadStep(const std::string& key, const std::string& value,
-                             ValueKind kind) {
+bool MacroPlayback::ReadStep(const std::string& key, const std::string& value, ValueKind kind) {
   stepKey_ = key;
   hasStep_ = true;
   stepIsGroup_ = kind == ValueKind::Group;
@@ -103,9 +102,9 @@ bool MacroPlayback::PushPlayFrame() {
   }
   if (depth_ == 0) store_.StorePutEmpty(catalogue_, MacroPartPath(macro::PlayStack) + '\0');
   ++depth_;
-  store_.StorePut(catalogue_, FramePath(depth_),
-                  EncodePlayFrame({static_cast<uint8_t>(keyPosition_), paused_, stepKey_,
-                                   played_}));
+  store_.StorePut(
+      catalogue_, FramePath(depth_),
+      EncodePlayFrame({static_cast<uint8_t>(keyPosition_), paused_, stepKey_, played_}));
   return true;
 }
 
@@ -125,8 +124,7 @@ void MacroPlayback::EndOfMacro() {
   }
   std::string value;
   PlayFrame frame;
-  if (!store_.StoreGet(catalogue_, FramePath(depth_), value) ||
-      !DecodePlayFrame(value, frame))
+  if (!store_.StoreGet(catalogue_, FramePath(depth_), value) || !DecodePlayFrame(value, frame))
     return Damaged();
   --depth_;
   played_ = frame.macro;

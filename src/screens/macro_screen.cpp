@@ -192,8 +192,7 @@ class MacroScreens {
 
 }  // namespace
 
-bool RunMacroScreen(Dialog& d, Store& store, MacroPlayback& player, KeyCode key,
-                    bool playing) {
+bool RunMacroScreen(Dialog& d, Store& store, MacroPlayback& player, KeyCode key, bool playing) {
   const int topic = d.helpTopic;
   int cursorRow = 0, cursorCol = 0;
   d.screen.GetCursor(cursorRow, cursorCol);

@@ -13,26 +13,54 @@ namespace {
 constexpr char kMiddleDot = '\xFA';
 
 constexpr std::array<std::pair<KeyCode, std::string_view>, 27> kKeyNames{{
-    {key::F10, "F10"},           {key::Tab, "Tab"},           {key::BkTab, "BkTab"},
-    {key::Esc, "Esc"},           {key::Enter, kEnterKey},     {key::Up, "Up"},
-    {key::Down, "Down"},         {key::Left, "Left"},         {key::Right, "Right"},
-    {key::CtrlUp, "Ctrl-Up"},    {key::CtrlDown, "Ctrl-Down"}, {key::CtrlLeft, "Ctrl-Left"},
-    {key::CtrlRight, "Ctrl-Right"}, {key::CtrlPgUp, "Ctrl-PgUp"}, {key::CtrlPgDn, "Ctrl-PgDn"},
-    {key::PgUp, "PgUp"},         {key::PgDn, "PgDn"},         {key::F1, "F1"},
-    {key::CtrlHome, "Ctrl-Home"}, {key::CtrlEnd, "Ctrl-End"},  {key::Home, "Home"},
-    {key::End, "End"},           {key::CtrlDel, "Ctrl-Del"},  {key::Del, "Del"},
-    {key::BkSpc, "BkSpc"},       {key::CtrlPrtSc, "Ctrl-PrtSc"}, {key::Ins, "Ins"},
+    {key::F10, "F10"},
+    {key::Tab, "Tab"},
+    {key::BkTab, "BkTab"},
+    {key::Esc, "Esc"},
+    {key::Enter, kEnterKey},
+    {key::Up, "Up"},
+    {key::Down, "Down"},
+    {key::Left, "Left"},
+    {key::Right, "Right"},
+    {key::CtrlUp, "Ctrl-Up"},
+    {key::CtrlDown, "Ctrl-Down"},
+    {key::CtrlLeft, "Ctrl-Left"},
+    {key::CtrlRight, "Ctrl-Right"},
+    {key::CtrlPgUp, "Ctrl-PgUp"},
+    {key::CtrlPgDn, "Ctrl-PgDn"},
+    {key::PgUp, "PgUp"},
+    {key::PgDn, "PgDn"},
+    {key::F1, "F1"},
+    {key::CtrlHome, "Ctrl-Home"},
+    {key::CtrlEnd, "Ctrl-End"},
+    {key::Home, "Home"},
+    {key::End, "End"},
+    {key::CtrlDel, "Ctrl-Del"},
+    {key::Del, "Del"},
+    {key::BkSpc, "BkSpc"},
+    {key::CtrlPrtSc, "Ctrl-PrtSc"},
+    {key::Ins, "Ins"},
 }};
 
 constexpr std::string_view kFunctionNames[] = {
-    "Playback ",          "Message to user",      "Keystrokes by user", "Beep",
-    "Date from System",   "Time from System",     "Copy to Clipboard",  "Paste from Clipboard",
-    "Repeat for each page", "Next page",          "<end of macro>",     "Escape Key",
-    "Start of Field(Data)", "End of Field(Data)",
+    "Playback ",
+    "Message to user",
+    "Keystrokes by user",
+    "Beep",
+    "Date from System",
+    "Time from System",
+    "Copy to Clipboard",
+    "Paste from Clipboard",
+    "Repeat for each page",
+    "Next page",
+    "<end of macro>",
+    "Escape Key",
+    "Start of Field(Data)",
+    "End of Field(Data)",
 };
 
-constexpr std::string_view kSpecificationNames[] = {
-    "(Restore Find pattern)", "(Restore Sort order)", "(Restore Layout)"};
+constexpr std::string_view kSpecificationNames[] = {"(Restore Find pattern)",
+                                                    "(Restore Sort order)", "(Restore Layout)"};
 
 std::string TwoColumns(int n) { return (n < 10 ? " " : "") + std::to_string(n); }
 
@@ -73,7 +101,8 @@ std::string MenuText(const MacroStep& step) {
 std::string NicknameText(KeyCode k) {
   if (k >= key::Ctrl('A') && k <= key::Ctrl('Z'))
     return "   ctrl-" + std::string(1, static_cast<char>('A' + (k - key::Ctrl('A'))));
-  if (k >= key::AltFn(1) && k <= key::AltFn(10)) return "  alt-F" + TwoColumns(k - key::AltFn(1) + 1);
+  if (k >= key::AltFn(1) && k <= key::AltFn(10))
+    return "  alt-F" + TwoColumns(k - key::AltFn(1) + 1);
   if (k >= key::CtrlFn(1) && k <= key::CtrlFn(10))
     return " ctrl-F" + TwoColumns(k - key::CtrlFn(1) + 1);
   if (k >= key::ShiftFn(1) && k <= key::ShiftFn(10))
@@ -102,6 +131,8 @@ std::string SpecificationStepText(std::optional<MacroStep> kind, size_t width) {
   return Indented(std::string(kSpecificationNames[kind->keys[0]]), kind->level, width);
 }
 
-std::string EmptyStepText(size_t width) { return std::string(std::min<size_t>(10, width), kMiddleDot); }
+std::string EmptyStepText(size_t width) {
+  return std::string(std::min<size_t>(10, width), kMiddleDot);
+}
 
 }  // namespace cv

@@ -1,7 +1,7 @@
 #include "screens/modify_screen.h"
 
-#include "screens/record_steps.h"
 #include "screens/record_paint.h"
+#include "screens/record_steps.h"
 #include "ui/key_reader.h"
 #include "ui/menu_tables.h"
 

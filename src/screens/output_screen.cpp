@@ -11,11 +11,20 @@ namespace {
 
 bool StepOf(KeyCode k, LayoutStep& step) {
   switch (k) {
-    case key::PgUp: step = LayoutStep::Previous; return true;
-    case key::PgDn: step = LayoutStep::Next; return true;
-    case key::CtrlPgUp: step = LayoutStep::First; return true;
-    case key::CtrlPgDn: step = LayoutStep::Last; return true;
-    default: return false;
+    case key::PgUp:
+      step = LayoutStep::Previous;
+      return true;
+    case key::PgDn:
+      step = LayoutStep::Next;
+      return true;
+    case key::CtrlPgUp:
+      step = LayoutStep::First;
+      return true;
+    case key::CtrlPgDn:
+      step = LayoutStep::Last;
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -48,9 +57,12 @@ void OutputScreen(RecordContext& rc, const ExportTools& tools, const PrintTools&
     if (k == key::Esc) break;
     if (StepOf(k, step)) {
       LayoutId next = 0;
-      if (StepLayout(store, shown.catalogue(), shown.id(), step, next)) show(next);
-      else if (step == LayoutStep::Previous) message = kFirstLayoutMessage;
-      else if (step == LayoutStep::Next) message = kLastOutputLayoutMessage;
+      if (StepLayout(store, shown.catalogue(), shown.id(), step, next))
+        show(next);
+      else if (step == LayoutStep::Previous)
+        message = kFirstLayoutMessage;
+      else if (step == LayoutStep::Next)
+        message = kLastOutputLayoutMessage;
     } else if (k == key::F2) {
       const int choice = MenuChoose(d, menu::Output);
       ShowPrompt(d, "");

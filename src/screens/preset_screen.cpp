@@ -57,13 +57,26 @@ void PresetScreen::PresetMenu(RecordContext& rc) {
   // The other commands are reached through the whole chain of record command units.
   RecordCommands& commands = *rc.plugs.commands;
   switch (MenuChoose(rc.d, st.invalidValue ? menu::PresetInvalid : menu::Preset)) {
-    case 1: commands.ShowIndex(rc); break;
-    case 2: ClearPresets(rc); break;
-    case 3: commands.Ditto(rc); break;
-    case 4: commands.ValidationCommand(rc); break;
-    case 5: commands.Undo(rc); break;
-    case 6: commands.Override(rc); break;
-    default: break;
+    case 1:
+      commands.ShowIndex(rc);
+      break;
+    case 2:
+      ClearPresets(rc);
+      break;
+    case 3:
+      commands.Ditto(rc);
+      break;
+    case 4:
+      commands.ValidationCommand(rc);
+      break;
+    case 5:
+      commands.Undo(rc);
+      break;
+    case 6:
+      commands.Override(rc);
+      break;
+    default:
+      break;
   }
   if (st.invalidValue) {
     st.invalidValue = false;
@@ -80,8 +93,10 @@ void PresetScreen::LeavePreset(RecordContext& rc) {
   const bool typed = st.recordChanged;
   entry_.RestoreScreenState(rc);
   ShowStatusLine(rc);
-  if (typed) ApplyPresets(rc, entry_);
-  else PaintRecord(rc, 2, 22);
+  if (typed)
+    ApplyPresets(rc, entry_);
+  else
+    PaintRecord(rc, 2, 22);
   ForgetRecord(rc, PresetRecordKey());
   st.menuLineFlag = true;
   st.continueEditing = true;

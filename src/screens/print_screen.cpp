@@ -11,8 +11,8 @@
 #include "screens/export_screen.h"
 #include "screens/run_status.h"
 #include "screens/settings_list.h"
-#include "ui/help_topics.h"
 #include "ui/file_names.h"
+#include "ui/help_topics.h"
 #include "ui/line_editor.h"
 #include "ui/menu_tables.h"
 #include "ui/screen_frame.h"
@@ -37,15 +37,20 @@ constexpr int kScreenBottom = 22;
 enum Row { Destination, Model, Chars, Lines, Paper, Pause, Labels, Width, Divide, kRows };
 
 constexpr std::string_view kLabels[kRows] = {
-    "Destination:",  "Printer model:", "Character spacing:", "Line spacing:", "Paper length:",
-    "Pause between pages:", "Number of labels:", "Label width:", "Divide Body:"};
+    "Destination:",      "Printer model:", "Character spacing:",
+    "Line spacing:",     "Paper length:",  "Pause between pages:",
+    "Number of labels:", "Label width:",   "Divide Body:"};
 
 std::string_view CharsText(CharSpacing s) {
   switch (s) {
-    case CharSpacing::Wide: return "Wide           ";
-    case CharSpacing::WideCompressed: return "Wide compressed";
-    case CharSpacing::Normal: return "Normal (10 cpi)";
-    case CharSpacing::Compressed: return "Compressed     ";
+    case CharSpacing::Wide:
+      return "Wide           ";
+    case CharSpacing::WideCompressed:
+      return "Wide compressed";
+    case CharSpacing::Normal:
+      return "Normal (10 cpi)";
+    case CharSpacing::Compressed:
+      return "Compressed     ";
   }
   return {};
 }
@@ -55,17 +60,25 @@ std::string_view YesNoText(bool yes) { return yes ? "Yes            " : "No     
 std::string ValueText(const PrintSettings& s, int row) {
   const bool noCodes = s.printer == kNoCodesPrinter;
   switch (row) {
-    case Destination: return s.destination;
-    case Model: return std::string(PrinterOfNumber(s.printer).name);
-    case Chars: return noCodes ? "<none>" : std::string(CharsText(s.charSpacing));
+    case Destination:
+      return s.destination;
+    case Model:
+      return std::string(PrinterOfNumber(s.printer).name);
+    case Chars:
+      return noCodes ? "<none>" : std::string(CharsText(s.charSpacing));
     case Lines:
       if (noCodes) return "<none>";
       return s.lineSpacing == LineSpacing::Six ? "Normal (6 lpi) " : "Dense (8 lpi)  ";
-    case Paper: return s.paperLength + " lines  ";
-    case Pause: return std::string(YesNoText(s.pause));
-    case Labels: return s.labels;
-    case Width: return s.labelWidth.empty() ? std::string(8, ' ') : s.labelWidth + " columns";
-    default: return std::string(YesNoText(s.divideBody));
+    case Paper:
+      return s.paperLength + " lines  ";
+    case Pause:
+      return std::string(YesNoText(s.pause));
+    case Labels:
+      return s.labels;
+    case Width:
+      return s.labelWidth.empty() ? std::string(8, ' ') : s.labelWidth + " columns";
+    default:
+      return std::string(YesNoText(s.divideBody));
   }
 }
 
@@ -143,8 +156,12 @@ void EditRow(RecordContext& rc, PrintSettings& s, int row, int screenRow,
   const bool noCodes = s.printer == kNoCodesPrinter;
   ShowMessage(rc.d, "");
   switch (row) {
-    case Destination: EditDestination(rc, s, screenRow); break;
-    case Model: EditModel(rc, s); break;
+    case Destination:
+      EditDestination(rc, s, screenRow);
+      break;
+    case Model:
+      EditModel(rc, s);
+      break;
     case Chars: {
       if (noCodes) {
         message = kModelFixedMessage;
@@ -170,14 +187,24 @@ void EditRow(RecordContext& rc, PrintSettings& s, int row, int screenRow,
     case Paper: {
       const uint8_t form = FormOf(s);
       EditDigits(rc, s.paperLength, 3, screenRow,
-                 form == 0 ? "" : form == 1 ? "(1 - 127)" : "(1 - 99) ");
+                 form == 0   ? ""
+                 : form == 1 ? "(1 - 127)"
+                             : "(1 - 99) ");
       s.paperLength = LimitPaperLength(s.paperLength, form);
       break;
     }
-    case Pause: ChooseYesNo(rc, s.pause); break;
-    case Labels: EditDigits(rc, s.labels, 1, screenRow, "(1 - 9)"); break;
-    case Width: EditDigits(rc, s.labelWidth, 2, screenRow, "(1 - 99)"); break;
-    default: ChooseYesNo(rc, s.divideBody); break;
+    case Pause:
+      ChooseYesNo(rc, s.pause);
+      break;
+    case Labels:
+      EditDigits(rc, s.labels, 1, screenRow, "(1 - 9)");
+      break;
+    case Width:
+      EditDigits(rc, s.labelWidth, 2, screenRow, "(1 - 99)");
+      break;
+    default:
+      ChooseYesNo(rc, s.divideBody);
+      break;
   }
   ShowPrompt(rc.d, "");
 }
@@ -314,7 +341,8 @@ bool RunPrintCommand(RecordContext& rc, const PrintTools& tools, LayoutId layout
   PrintResult result;
   if (bytes) {
     result = RunOn(rc, tools, job, *bytes, prompts);
-    if (!bytes->Close() && result.end == PrintEnd::Completed) result.end = PrintEnd::WriteFailed;
+    if (!bytes->Close() && result.end == PrintEnd::Completed)
+      result.end = PrintEnd::WriteFailed;
   } else {
     ScreenRect shown;  // the rows the screen as destination takes, put back afterwards
     rc.screen().SaveRect(shown, kScreenTop, 0, kScreenBottom, 79);

@@ -19,12 +19,12 @@
 #include <vector>
 
 #include "database/catalogue.h"
-#include "database/record_index.h"
-#include "store/store.h"
 #include "database/layout_model.h"
+#include "database/record_index.h"
 #include "platform/keycode.h"
 #include "screens/record_plugs.h"
 #include "screens/record_screens.h"
+#include "store/store.h"
 #include "ui/dialog.h"
 #include "ui/help_topics.h"
 
@@ -41,7 +41,14 @@ constexpr KeyCode ItemEnd = 0x019C;    // last line of a multi-line item and its
 constexpr KeyCode UsedUp = 0xFFFF;
 }  // namespace key
 
-enum class ScreenMode : uint8_t { Browse = 0, Find = 1, Add = 2, Modify = 3, Remove = 4, Preset = 5 };
+enum class ScreenMode : uint8_t {
+  Browse = 0,
+  Find = 1,
+  Add = 2,
+  Modify = 3,
+  Remove = 4,
+  Preset = 5
+};
 constexpr int kScreenModeCount = 6;
 
 // Layout grid limits of the cursor.

@@ -3,13 +3,13 @@
 #include <algorithm>
 
 #include "database/catalogue.h"
+#include "screens/browse_set.h"
 #include "screens/word_wrap.h"
 #include "store/page_format.h"
-#include "values/value_format.h"
-#include "screens/browse_set.h"
 #include "ui/key_reader.h"
 #include "ui/menu_tables.h"
 #include "ui/screen_frame.h"
+#include "values/value_format.h"
 
 namespace cv {
 
@@ -35,7 +35,7 @@ struct Painting {
   int invalidSlot = -1;  // (20)(record), when it has entries
   int firstLine = 1;     // layout lines painted
   int lastLine = 1;
-  bool invert = false;   // show invalid values inverted
+  bool invert = false;  // show invalid values inverted
   bool summaryComputed = false;
 };
 
@@ -80,8 +80,8 @@ void PaintFieldItem(Painting& p, const LayoutItem& entry) {
 
   if (entry.isLookup()) {
     std::vector<std::string> linked;
-    const bool shown = mode == ScreenMode::Browse || mode == ScreenMode::Add ||
-                       mode == ScreenMode::Modify;
+    const bool shown =
+        mode == ScreenMode::Browse || mode == ScreenMode::Add || mode == ScreenMode::Modify;
     if (shown && rc.plugs.linkedFiles->LookupLines(rc, entry, linked))
       for (size_t i = 0; i < linked.size(); ++i) put(static_cast<int>(i) + 1, linked[i]);
   } else if (entry.type == FieldType::Summary) {
@@ -211,7 +211,8 @@ void ShowStatusLine(RecordContext& rc) {
   if (st.screenMode == ScreenMode::Browse || st.screenMode == ScreenMode::Add ||
       st.screenMode == ScreenMode::Modify || st.screenMode == ScreenMode::Remove) {
     int column = 0;
-    const std::string text = RecordCountText(found ? st.foundCount : st.recordCount, found, column);
+    const std::string text =
+        RecordCountText(found ? st.foundCount : st.recordCount, found, column);
     s.PutChars(0, column, text);
   }
   if (st.sortedFlag) s.PutChars(0, 66, "sorted");
@@ -222,8 +223,12 @@ void ShowScreenMenu(RecordContext& rc) {
   int menuNumber = 0;
   int topic = 0;
   switch (rc.state.screenMode) {
-    case ScreenMode::Browse: menuNumber = menu::Main; break;
-    case ScreenMode::Find: menuNumber = menu::Find; break;
+    case ScreenMode::Browse:
+      menuNumber = menu::Main;
+      break;
+    case ScreenMode::Find:
+      menuNumber = menu::Find;
+      break;
     case ScreenMode::Add:
       menuNumber = invalid ? menu::AddInvalid : menu::Add;
       topic = help::Add;
@@ -236,11 +241,14 @@ void ShowScreenMenu(RecordContext& rc) {
       menuNumber = invalid ? menu::PresetInvalid : menu::Preset;
       topic = help::Preset;
       break;
-    case ScreenMode::Remove: return;
+    case ScreenMode::Remove:
+      return;
   }
   ShowMenuLine(rc.screen(), menuNumber);
-  if (invalid) rc.d.helpTopic = help::InvalidValue;
-  else if (topic != 0) rc.d.helpTopic = topic;
+  if (invalid)
+    rc.d.helpTopic = help::InvalidValue;
+  else if (topic != 0)
+    rc.d.helpTopic = topic;
 }
 
 void ShowRecordMarks(RecordContext& rc) {

@@ -15,34 +15,59 @@ void RecordScreenSet::MenuRemove(RecordContext& rc) { RemoveCommand(rc); }
 
 void RecordScreenSet::Leave(RecordContext& rc) {
   switch (rc.state.screenMode) {
-    case ScreenMode::Find: find.LeaveFind(rc); break;
-    case ScreenMode::Add: LeaveAdd(rc); break;
-    case ScreenMode::Modify: LeaveModify(rc, entry); break;
-    case ScreenMode::Preset: rc.plugs.commands->LeavePreset(rc); break;
+    case ScreenMode::Find:
+      find.LeaveFind(rc);
+      break;
+    case ScreenMode::Add:
+      LeaveAdd(rc);
+      break;
+    case ScreenMode::Modify:
+      LeaveModify(rc, entry);
+      break;
+    case ScreenMode::Preset:
+      rc.plugs.commands->LeavePreset(rc);
+      break;
     case ScreenMode::Browse:
-    case ScreenMode::Remove: break;
+    case ScreenMode::Remove:
+      break;
   }
 }
 
 void RecordScreenSet::Menu(RecordContext& rc) {
   switch (rc.state.screenMode) {
-    case ScreenMode::Find: find.FindMenu(rc); break;
-    case ScreenMode::Add: AddMenu(rc, entry); break;
-    case ScreenMode::Modify: ModifyMenu(rc, entry); break;
-    case ScreenMode::Preset: rc.plugs.commands->PresetMenu(rc); break;
+    case ScreenMode::Find:
+      find.FindMenu(rc);
+      break;
+    case ScreenMode::Add:
+      AddMenu(rc, entry);
+      break;
+    case ScreenMode::Modify:
+      ModifyMenu(rc, entry);
+      break;
+    case ScreenMode::Preset:
+      rc.plugs.commands->PresetMenu(rc);
+      break;
     case ScreenMode::Browse:
-    case ScreenMode::Remove: break;
+    case ScreenMode::Remove:
+      break;
   }
 }
 
 void RecordScreenSet::Accept(RecordContext& rc) {
   switch (rc.state.screenMode) {
-    case ScreenMode::Find: find.RunSearch(rc); break;
-    case ScreenMode::Add: AddRecord(rc, entry); break;
-    case ScreenMode::Preset: rc.plugs.commands->LeavePreset(rc); break;
+    case ScreenMode::Find:
+      find.RunSearch(rc);
+      break;
+    case ScreenMode::Add:
+      AddRecord(rc, entry);
+      break;
+    case ScreenMode::Preset:
+      rc.plugs.commands->LeavePreset(rc);
+      break;
     case ScreenMode::Browse:
     case ScreenMode::Modify:
-    case ScreenMode::Remove: break;
+    case ScreenMode::Remove:
+      break;
   }
 }
 

@@ -2,9 +2,9 @@
 
 #include "database/catalogue.h"
 #include "database/record_index.h"
-#include "store/page_format.h"
 #include "screens/cursor_steps.h"
 #include "screens/record_paint.h"
+#include "store/page_format.h"
 
 namespace cv {
 

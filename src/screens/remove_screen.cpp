@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "database/catalogue.h"
-#include "store/page_format.h"
-#include "screens/record_steps.h"
 #include "screens/record_paint.h"
+#include "screens/record_steps.h"
+#include "store/page_format.h"
 #include "ui/key_reader.h"
 #include "ui/menu_tables.h"
 #include "ui/screen_frame.h"
@@ -16,7 +16,9 @@ namespace {
 
 bool BrowsingFound(const RecordContext& rc) { return rc.state.browseSet == slots::FoundSet; }
 
-void DeleteSummaryCache(RecordContext& rc) { rc.store.StoreDelete(rc.db, KeyByte(cat::Summaries)); }
+void DeleteSummaryCache(RecordContext& rc) {
+  rc.store.StoreDelete(rc.db, KeyByte(cat::Summaries));
+}
 
 // Takes one record out of validation's memory, its indexes and its group.
 void TakeOutRecord(RecordContext& rc, const RecordKey& record) {
@@ -137,7 +139,8 @@ void RemoveOneRecord(RecordContext& rc) {
   bool moved;
   if (st.sortedFlag) {
     RecordKey next;
-    moved = rc.plugs.sortOrder->RemoveFromSortedIndex(rc.store, rc.db, st.browseSet, record, next);
+    moved =
+        rc.plugs.sortOrder->RemoveFromSortedIndex(rc.store, rc.db, st.browseSet, record, next);
     if (moved) st.currentRecordKey = next;
   } else {
     moved = NextRecord(rc) || PrevRecord(rc);

@@ -21,8 +21,6 @@ void RunStatus::Advance(int64_t done) {
   d_.screen.PutText(attr::Frame, 0, countColumn_, std::to_string(done));
 }
 
-bool RunStatus::CancelRequested() {
-  return done_ % pollEvery_ == 0 && cv::CancelRequested(d_);
-}
+bool RunStatus::CancelRequested() { return done_ % pollEvery_ == 0 && cv::CancelRequested(d_); }
 
 }  // namespace cv

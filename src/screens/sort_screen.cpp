@@ -12,8 +12,8 @@
 #include "store/page_format.h"
 #include "ui/help_topics.h"
 #include "ui/menu_tables.h"
-#include "ui/scroll_list.h"
 #include "ui/screen_frame.h"
+#include "ui/scroll_list.h"
 
 namespace cv {
 
@@ -105,13 +105,14 @@ class SortList {
     SortEntry e;
     FieldDefinition def;
     const bool decoded = DecodeSortEntry(value, e);
-    const bool known = decoded && e.linkPath.empty() &&
-                       ReadFieldDefinition(rc_.store, rc_.db, e.field, def);
-    std::string text(1, e.direction == SortDirection::Descending ? kDescendingArrow
-                                                                 : kAscendingArrow);
+    const bool known =
+        decoded && e.linkPath.empty() && ReadFieldDefinition(rc_.store, rc_.db, e.field, def);
+    std::string text(
+        1, e.direction == SortDirection::Descending ? kDescendingArrow : kAscendingArrow);
     text += ' ';
     if (decoded && !e.linkPath.empty())
-      text += ShownName(LinkedFieldName(rc_.store, *rc_.plugs.links, rc_.db, e.linkPath, e.field));
+      text +=
+          ShownName(LinkedFieldName(rc_.store, *rc_.plugs.links, rc_.db, e.linkPath, e.field));
     else
       text += known ? ShownName(def.name) : std::string(kMissingFieldName);
     return text;
@@ -120,7 +121,8 @@ class SortList {
   static constexpr size_t kTextWidth = Screen::kCols - 1 - kListLeft - 1;
   RecordContext& rc_;
   ListContext list_;
-  ListWindow window_{kListTop, kListBottom, kListLeft, Screen::kCols - 1, kListTop - 1, kListTop};
+  ListWindow window_{kListTop,          kListBottom,  kListLeft,
+                     Screen::kCols - 1, kListTop - 1, kListTop};
   ListEntries entries_;
   int slot_ = -1;
 };
@@ -157,9 +159,9 @@ void AddFields(RecordContext& rc, SortList& list) {
       ShowMessage(rc.d, kAlreadySortedText);
       continue;
     }
-    list.ShowNew(linkPath.empty() ? def.name
-                                  : LinkedFieldName(rc.store, *rc.plugs.links, rc.db, linkPath,
-                                                    def.key));
+    list.ShowNew(linkPath.empty()
+                     ? def.name
+                     : LinkedFieldName(rc.store, *rc.plugs.links, rc.db, linkPath, def.key));
     const int choice = MenuChoose(rc.d, menu::SortDirection);
     if (choice != 0) {
       const SortEntry entry{choice == 2 ? SortDirection::Descending : SortDirection::Ascending,
@@ -196,15 +198,20 @@ void ModifyOrder(RecordContext& rc, SortList& list) {
   const int choice = MenuChoose(rc.d, menu::SortOrderEdit);
   const int position = list.CursorPosition();
   switch (choice) {
-    case kAddField: AddFields(rc, list); return;
-    case kMoveField: MoveField(rc, list); return;
+    case kAddField:
+      AddFields(rc, list);
+      return;
+    case kMoveField:
+      MoveField(rc, list);
+      return;
     case kRemoveField:
       if (position == 0 || !RemoveSortEntry(rc.store, rc.db, position)) return;
       break;
     case kChangeDirection:
       if (position == 0 || !ToggleSortDirection(rc.store, rc.db, position)) return;
       break;
-    default: return;
+    default:
+      return;
   }
   list.Reopen();
   list.Paint(position);
@@ -213,8 +220,7 @@ void ModifyOrder(RecordContext& rc, SortList& list) {
 
 }  // namespace
 
-TitleRowProgress::TitleRowProgress(Dialog& d)
-    : d_(d), lastPoll_(d.console.PollClock()) {}
+TitleRowProgress::TitleRowProgress(Dialog& d) : d_(d), lastPoll_(d.console.PollClock()) {}
 
 TitleRowProgress::~TitleRowProgress() {
   d_.screen.PutChars(0, 0, std::string(kProgressWidth, ' '));
@@ -248,12 +254,14 @@ SortScreenUnit::Outcome SortScreenUnit::StartSorting(RecordContext& rc) {
   }
   order_.Forget();
   switch (result) {
-    case SortResult::EmptyOrder: return Outcome::AddFields;
+    case SortResult::EmptyOrder:
+      return Outcome::AddFields;
     case SortResult::Sorted:
       rc.state.sortedFlag = true;
       ShowMessage(rc.d, "");
       return Outcome::Leave;
-    case SortResult::Cancelled: break;
+    case SortResult::Cancelled:
+      break;
   }
   ShowMessage(rc.d, kSortCancelledText);
   return Outcome::Stay;
@@ -286,9 +294,13 @@ bool SortScreenUnit::Run(RecordContext& rc, std::string& message) {
     switch (MenuChoose(rc.d, menu::Sort)) {
       case kStartSorting:
         switch (StartSorting(rc)) {
-          case Outcome::Leave: return true;
-          case Outcome::AddFields: AddFields(rc, list); break;
-          case Outcome::Stay: break;
+          case Outcome::Leave:
+            return true;
+          case Outcome::AddFields:
+            AddFields(rc, list);
+            break;
+          case Outcome::Stay:
+            break;
         }
         break;
       case kNewOrder:
@@ -298,9 +310,14 @@ bool SortScreenUnit::Run(RecordContext& rc, std::string& message) {
         Unsorted(rc);
         AddFields(rc, list);
         break;
-      case kModifyOrder: ModifyOrder(rc, list); break;
-      case kUnsort: Unsorted(rc); return true;
-      default: break;
+      case kModifyOrder:
+        ModifyOrder(rc, list);
+        break;
+      case kUnsort:
+        Unsorted(rc);
+        return true;
+      default:
+        break;
     }
   }
   return true;

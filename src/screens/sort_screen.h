@@ -28,8 +28,10 @@ inline constexpr std::string_view kSummarySortText =
     "Cannot sort by a summary field.  Choose another field.";
 inline constexpr std::string_view kAlreadySortedText =
     "This field is already in the sort order.  Choose another.";
-inline constexpr std::string_view kSortingPrompt = "(Please wait)    Press Esc to cancel sorting.";
-inline constexpr std::string_view kSortCancelledText = "Sorting cancelled.  Records are unsorted.";
+inline constexpr std::string_view kSortingPrompt =
+    "(Please wait)    Press Esc to cancel sorting.";
+inline constexpr std::string_view kSortCancelledText =
+    "Sorting cancelled.  Records are unsorted.";
 inline constexpr std::string_view kSortingRecordText = "Now sorting record ";
 inline constexpr std::string_view kMissingFieldName = "???";
 

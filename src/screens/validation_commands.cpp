@@ -23,7 +23,8 @@ void ValidationCommands::ValidationCommand(RecordContext& rc) {
     const ScreenMode mode = rc.state.screenMode;
     if ((mode == ScreenMode::Modify || mode == ScreenMode::Preset) && entry_.changes.active())
       entry_.changes.SaveOldValue(rc, record.get(), item.field);
-    if (rc.store.StoreHas(record.get(), item.field)) rc.store.StoreDelete(record.get(), item.field);
+    if (rc.store.StoreHas(record.get(), item.field))
+      rc.store.StoreDelete(record.get(), item.field);
     rc.store.StorePut(record.get(), item.field, picked);
     PaintItem(rc, item);
     rc.state.continueEditing = true;

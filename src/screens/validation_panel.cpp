@@ -119,9 +119,12 @@ bool ChooseItem(RecordContext& rc, const std::vector<std::string>& items, int fi
       picked = items[at];
       return true;
     }
-    if (k == key::Down && at + 1 < shown) ++at;
-    else if (k == key::Up && at > 0) --at;
-    else rc.d.Beep();
+    if (k == key::Down && at + 1 < shown)
+      ++at;
+    else if (k == key::Up && at > 0)
+      --at;
+    else
+      rc.d.Beep();
   }
 }
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <map>
 
-#include "database/record_index.h"
 #include "database/layout_model.h"
+#include "database/record_index.h"
 
 namespace cv {
 
@@ -14,7 +14,8 @@ std::string LineKey(std::string_view field, uint16_t n) {
 
 uint16_t LineNumberOf(std::string_view key) {
   if (key.size() != 3 || key[0] != 2) return 0;
-  return static_cast<uint16_t>((static_cast<uint8_t>(key[1]) << 8) | static_cast<uint8_t>(key[2]));
+  return static_cast<uint16_t>((static_cast<uint8_t>(key[1]) << 8) |
+                               static_cast<uint8_t>(key[2]));
 }
 
 // ---- FieldLines ----

@@ -1,9 +1,8 @@
 #include "shell/file_loop.h"
 
-#include "ui/help_topics.h"
-
 #include "platform/console.h"
 #include "ui/error_reports.h"
+#include "ui/help_topics.h"
 #include "ui/screen_frame.h"
 #include "ui/text_trim.h"
 
@@ -11,8 +10,8 @@ namespace cv {
 namespace {
 
 // Box characters of CP437.
-constexpr char kH = '\xC4', kV = '\xB3', kTL = '\xDA', kTR = '\xBF', kBL = '\xC0',
-               kBR = '\xD9', kLT = '\xC3', kRT = '\xB4', kDH = '\xCD';
+constexpr char kH = '\xC4', kV = '\xB3', kTL = '\xDA', kTR = '\xBF', kBL = '\xC0', kBR = '\xD9',
+               kLT = '\xC3', kRT = '\xB4', kDH = '\xCD';
 
 std::string Edge(char left, char fill, char right) {
   return left + std::string(kCabinetCols - 2, fill) + right;
@@ -90,8 +89,8 @@ const std::array<std::string, kDrawerRows>& DrawerPicture() {
 void ShowBanner(Dialog& d) {
   d.screen.SetCursorShape(CursorHidden);
   DrawFrame(d, kProductTitle);
-  d.screen.PutText(attr::Bright, 0, (Screen::kCols - static_cast<int>(kProductTitle.size())) / 2,
-                   kProductTitle);
+  d.screen.PutText(attr::Bright, 0,
+                   (Screen::kCols - static_cast<int>(kProductTitle.size())) / 2, kProductTitle);
   d.screen.PutText(attr::Frame, 0, 61, kVersionBanner);
   DrawPicture(d, CabinetPicture(), kBannerTop, kLeftCabinetCol, attr::Picture);
   DrawPicture(d, CabinetPicture(), kBannerTop, kRightCabinetCol, attr::Picture);
@@ -159,7 +158,8 @@ bool Corvanta::Pass() {
     // A file left open by a refused conversion is not used: close it before the next try.
     CloseFile();
     const std::string_view message = FileErrorMessage(fileError_);
-    ShowMessage(d_, fileError_ >= FileError::InvalidName && !message.empty() ? message : kUseFileMessage);
+    ShowMessage(d_, fileError_ >= FileError::InvalidName && !message.empty() ? message
+                                                                             : kUseFileMessage);
     return true;
   }
   UseOpenFile();

@@ -98,7 +98,8 @@ int RunCorvanta(const std::vector<std::string>& args, FileSystem& fs,
     }
     RunEnd end;
     {
-      Program program(std::move(console), fs, CachePagesFromSetting(std::getenv("CORVANTA_CACHE_PAGES")));
+      Program program(std::move(console), fs,
+                      CachePagesFromSetting(std::getenv("CORVANTA_CACHE_PAGES")));
       RunLoop(program, cmd);
       end = EndOf(program);
     }  // the terminal is given back here, before anything is written to it
@@ -130,7 +131,8 @@ int RunCorvanta(const std::vector<std::string>& args, FileSystem& fs,
 
   auto owned = std::make_unique<HeadlessConsole>(std::move(script.items), out);
   HeadlessConsole& console = *owned;  // owned by the program below, which outlives its use
-  Program program(std::move(owned), fs, CachePagesFromSetting(std::getenv("CORVANTA_CACHE_PAGES")));
+  Program program(std::move(owned), fs,
+                  CachePagesFromSetting(std::getenv("CORVANTA_CACHE_PAGES")));
   RunLoop(program, cmd);
   out.flush();
   const RunEnd end = EndOf(program);

@@ -7,18 +7,18 @@
 #include "database/lookup_files.h"
 #include "database/record_validation.h"
 #include "platform/command_pipe.h"
-#include "store/page_cache.h"
-#include "screens/macro_screen.h"
 #include "screens/browse_screen.h"
+#include "screens/edit_commands.h"
 #include "screens/lookup_file_prompt.h"
 #include "screens/lookup_items.h"
-#include "screens/edit_commands.h"
-#include "screens/preset_screen.h"
-#include "screens/validation_commands.h"
+#include "screens/macro_screen.h"
 #include "screens/output_screen.h"
+#include "screens/preset_screen.h"
 #include "screens/record_screen_set.h"
 #include "screens/sort_screen.h"
+#include "screens/validation_commands.h"
 #include "shell/store_session.h"
+#include "store/page_cache.h"
 #include "ui/file_picker.h"
 
 namespace cv {
@@ -43,7 +43,8 @@ Program::Program(std::unique_ptr<Console> consoleIn, FileSystem& fsIn, size_t ca
       blocks(fs, criticalFlags, criticalPrompt),
       storeEvents(dialog),
       store(blocks, storeEvents, cachePages),
-      clock(ClockFromSettings(std::getenv("CORVANTA_TODAY"), std::getenv("CORVANTA_NOW")).clock),
+      clock(
+          ClockFromSettings(std::getenv("CORVANTA_TODAY"), std::getenv("CORVANTA_NOW")).clock),
       macros(dialog, store, clock),
       session(std::make_unique<StoreSession>(store, dialog)) {
   dialog.flushStore = [this] { store.FlushStore(); };
@@ -72,8 +73,9 @@ Program::Program(std::unique_ptr<Console> consoleIn, FileSystem& fsIn, size_t ca
     records.plugs.calculations = &calculations;
     RecordValidation validation;
     records.plugs.validation = &validation;
-    OutputScreenPlug output(ExportTools{blocks, clock},
-                            PrintTools{blocks, clock, PrinterCommandOf(std::getenv("CORVANTA_PRINTER"))});
+    OutputScreenPlug output(
+        ExportTools{blocks, clock},
+        PrintTools{blocks, clock, PrinterCommandOf(std::getenv("CORVANTA_PRINTER"))});
     records.plugs.output = &output;
     RecordScreenSet screens(records);
     NoRecordCommands notBuilt;
@@ -99,7 +101,8 @@ size_t CachePagesFromSetting(const char* setting) {
   char* end = nullptr;
   const unsigned long long n = std::strtoull(setting, &end, 10);
   if (*end != '\0' || n == 0) return kDefault;
-  return std::max<size_t>(kMinCachePages, static_cast<size_t>(std::min<unsigned long long>(n, 1u << 22)));
+  return std::max<size_t>(kMinCachePages,
+                          static_cast<size_t>(std::min<unsigned long long>(n, 1u << 22)));
 }
 
 }  // namespace cv

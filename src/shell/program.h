@@ -6,8 +6,6 @@
 #pragma once
 #include <memory>
 
-#include "store/block_file.h"
-#include "store/store.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/critical.h"
@@ -15,6 +13,8 @@
 #include "platform/screen.h"
 #include "screens/macro_playback.h"
 #include "shell/session.h"
+#include "store/block_file.h"
+#include "store/store.h"
 #include "ui/dialog.h"
 #include "ui/error_reports.h"
 #include "ui/store_reports.h"

@@ -1,8 +1,8 @@
 #include "shell/store_session.h"
 
 #include "database/catalogue.h"
-#include "store/page_format.h"
 #include "platform/keycode.h"
+#include "store/page_format.h"
 #include "ui/screen_frame.h"
 
 namespace cv {
@@ -19,11 +19,13 @@ bool StoreSession::OpenDatabase(const std::string& fullName, FileError& fileErro
 }
 
 bool StoreSession::HasFileMark() {
-  return store_.StoreHas(slots::Database, KeyByte(cat::Settings) + SettingKey(settings::Converted));
+  return store_.StoreHas(slots::Database,
+                         KeyByte(cat::Settings) + SettingKey(settings::Converted));
 }
 
 void StoreSession::PutFileMark() {
-  store_.StorePut(slots::Database, KeyByte(cat::Settings) + SettingKey(settings::Converted), "1");
+  store_.StorePut(slots::Database, KeyByte(cat::Settings) + SettingKey(settings::Converted),
+                  "1");
 }
 
 void StoreSession::StampVersion() {

@@ -4,8 +4,8 @@
 #pragma once
 #include <functional>
 
-#include "store/store.h"
 #include "shell/session.h"
+#include "store/store.h"
 #include "ui/dialog.h"
 
 namespace cv {

@@ -15,7 +15,8 @@ constexpr size_t kMaxTextChunk = 255;
 // (a handler that abandons the command throws).
 class CriticalFrame {
  public:
-  explicit CriticalFrame(CriticalFlags& flags) : flags_(flags), saved_(flags.criticalCancelled) {
+  explicit CriticalFrame(CriticalFlags& flags)
+      : flags_(flags), saved_(flags.criticalCancelled) {
     flags_.criticalCancelled = false;
   }
   ~CriticalFrame() { flags_.criticalCancelled = saved_; }
@@ -159,9 +160,7 @@ bool StartOpen(FileSystem& fs, BlockFile& file, std::string_view name) {
 
 }  // namespace
 
-bool BlockIo::ValidName(std::string_view name) {
-  return ParseName(name).has_value();
-}
+bool BlockIo::ValidName(std::string_view name) { return ParseName(name).has_value(); }
 
 bool BlockIo::OpenBlockFile(BlockFile& file, std::string_view name, bool writable) {
   CriticalFrame frame(flags_);
@@ -229,9 +228,12 @@ bool BlockIo::FailDatabase(BlockFile& file, IoStatus st, uint8_t otherwise) {
   file.handle.reset();
   file.readOnly = false;
   switch (st) {
-    case IoStatus::ReadOnly: return Finish(file, BlockReadOnly, st);
-    case IoStatus::Locked: return Finish(file, BlockLocked, st);
-    default: return Finish(file, otherwise, st);
+    case IoStatus::ReadOnly:
+      return Finish(file, BlockReadOnly, st);
+    case IoStatus::Locked:
+      return Finish(file, BlockLocked, st);
+    default:
+      return Finish(file, otherwise, st);
   }
 }
 
@@ -449,7 +451,9 @@ void BlockIo::CommitBlockFile(BlockFile& file) {
     return;
   }
   IoStatus st;
-  auto commit = [&] { return file.journal ? file.journal->Commit(*file.handle) : file.handle->Sync(); };
+  auto commit = [&] {
+    return file.journal ? file.journal->Commit(*file.handle) : file.handle->Sync();
+  };
   while (IsCritical(st = commit())) {
     if (!AskRetry(handler_, flags_, st, true)) {
       Finish(file, BlockCancelled, st);

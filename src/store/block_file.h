@@ -18,9 +18,9 @@
 #include <string>
 #include <string_view>
 
-#include "store/journal.h"
 #include "platform/critical.h"
 #include "platform/filesystem.h"
+#include "store/journal.h"
 
 namespace cv {
 
@@ -39,13 +39,13 @@ enum BlockStatus : uint8_t {
 
 struct BlockFile {
   uint8_t status = BlockOk;
-  bool written = false;      // a block was written since the last commit
-  std::string name;          // as passed to open or create (usable: at most 80 characters)
+  bool written = false;  // a block was written since the last commit
+  std::string name;      // as passed to open or create (usable: at most 80 characters)
   // The path actually opened: after the case-insensitive lookup, and for a database file
   // the file's own path with links followed (its journal lies beside the file itself).
   std::string path;
-  bool readOnly = false;     // opened without write access
-  uint64_t textPos = 0;      // position of the next text read or write
+  bool readOnly = false;           // opened without write access
+  uint64_t textPos = 0;            // position of the next text read or write
   IoStatus lastIo = IoStatus::Ok;  // the last file-system failure, for messages
   // A commit found that the path no longer names the file opened (another file was
   // renamed over it, or it was removed): what was written since cannot reach that name.

@@ -30,10 +30,14 @@ struct Separator {
 
 std::string IoText(IoStatus s) {
   switch (s) {
-    case IoStatus::NoSpace: return "the disk is full";
-    case IoStatus::ReadOnly: return "the file cannot be written";
-    case IoStatus::IoError: return "an I/O error";
-    default: return "the write failed";
+    case IoStatus::NoSpace:
+      return "the disk is full";
+    case IoStatus::ReadOnly:
+      return "the file cannot be written";
+    case IoStatus::IoError:
+      return "an I/O error";
+    default:
+      return "the write failed";
   }
 }
 
@@ -60,7 +64,10 @@ class BulkLoader::LevelWriter {
   using Emit = std::function<bool(uint32_t n, const uint8_t* page, std::string& error)>;
 
   LevelWriter(int level, uint32_t firstPage, int fill, Emit emit, bool oldGroupEnds)
-      : level_(level), firstPage_(firstPage), fill_(fill), emit_(std::move(emit)),
+      : level_(level),
+        firstPage_(firstPage),
+        fill_(fill),
+        emit_(std::move(emit)),
         groupEndSep_(oldGroupEnds ? kOldGroupEndSeparator : kGroupEndSeparator) {
     in_.emplace_back();
   }
@@ -100,7 +107,8 @@ class BulkLoader::LevelWriter {
   bool Finish() {
     if (ended_) return Fail("the tree has already ended");
     if (!sawToken_) return Fail("the tree is empty");
-    if (in_.size() > 1) return Fail(std::to_string(in_.size() - 1) + " group(s) are still open");
+    if (in_.size() > 1)
+      return Fail(std::to_string(in_.size() - 1) + " group(s) are still open");
     if (!AddGroupEnd()) return false;
     ended_ = true;
     if (!PlaceFront(atom_.size())) return false;
@@ -138,8 +146,10 @@ class BulkLoader::LevelWriter {
     if (f.hasLast && key.compare(f.last) <= 0) {
       Path group;
       for (size_t i = 1; i < in_.size(); ++i) group.push_back(in_[i].key);
-      return Fail("key " + FormatComponent(key) + " does not come after " + FormatComponent(f.last) +
-                  (group.empty() ? std::string(" at the top level") : " in the group " + FormatPath(group)));
+      return Fail("key " + FormatComponent(key) + " does not come after " +
+                  FormatComponent(f.last) +
+                  (group.empty() ? std::string(" at the top level")
+                                 : " in the group " + FormatPath(group)));
     }
     return true;
   }
@@ -201,8 +211,8 @@ class BulkLoader::LevelWriter {
       if (!together && used_ + tokenSize > kTokenArea) {
         Path sep = SeparatorOf(atom_[i]);
         if (used_ < first_ || HeaderSize() + tokenSize > kTokenArea || !MayStartWith(sep))
-          return Fail("a token and the context header of its " + std::to_string(placed_.size()) +
-                      " open group(s) do not fit in one page");
+          return Fail("a token and the context header of its " +
+                      std::to_string(placed_.size()) + " open group(s) do not fit in one page");
         if (!NewPage(std::move(sep))) return false;
       }
       Append(atom_[i], tokenSize);
@@ -250,7 +260,8 @@ class BulkLoader::LevelWriter {
   // one before it (that would need an entry and a group of the same key).
   bool MayStartWith(const Path& sep) const {
     if (!(pageSep_ < sep)) return false;
-    return !(pageSep_.size() < sep.size() && std::equal(pageSep_.begin(), pageSep_.end(), sep.begin()));
+    return !(pageSep_.size() < sep.size() &&
+             std::equal(pageSep_.begin(), pageSep_.end(), sep.begin()));
   }
 
   bool NewPage(Path sep) {
@@ -300,12 +311,12 @@ class BulkLoader::LevelWriter {
   int fill_;
   Emit emit_;
   const std::string& groupEndSep_;
-  std::vector<Frame> in_;          // groups open in the input; in_[0] is the top level
+  std::vector<Frame> in_;            // groups open in the input; in_[0] is the top level
   std::vector<std::string> placed_;  // groups open after the tokens already on pages
-  Path pageSep_;                   // separator of the current page
-  std::string atomBytes_;          // tokens not yet on a page
+  Path pageSep_;                     // separator of the current page
+  std::string atomBytes_;            // tokens not yet on a page
   std::vector<Pending> atom_;
-  int undecided_ = -1;             // index in atom_ of an opening whose Cut is undecided
+  int undecided_ = -1;  // index in atom_ of an opening whose Cut is undecided
   std::array<uint8_t, kBlockSize> page_{};
   bool havePage_ = false;
   uint32_t pageNo_ = 0;
@@ -344,11 +355,13 @@ bool FeedSeparators(const std::vector<Separator>& seps, BulkLoader::LevelWriter&
 
 }  // namespace
 
-BulkLoader::BulkLoader(PageSink& sink, BulkLoadOptions options) : sink_(sink), options_(options) {
+BulkLoader::BulkLoader(PageSink& sink, BulkLoadOptions options)
+    : sink_(sink), options_(options) {
   options_.leafFill = std::clamp(options_.leafFill, 1, kTokenArea);
   options_.indexFill = std::clamp(options_.indexFill, 1, kTokenArea);
   leaves_ = std::make_unique<LevelWriter>(
-      0, 2, options_.leafFill, [this](uint32_t n, const uint8_t* page, std::string& error) {
+      0, 2, options_.leafFill,
+      [this](uint32_t n, const uint8_t* page, std::string& error) {
         if (n == 2) {
           // Page 1 is written last; hold its place so the file never has a hole.
           const std::array<uint8_t, kBlockSize> blank{};
@@ -362,7 +375,8 @@ BulkLoader::BulkLoader(PageSink& sink, BulkLoadOptions options) : sink_(sink), o
 BulkLoader::~BulkLoader() = default;
 
 bool BulkLoader::OpenGroup(std::string_view key) {
-  if (!sawFirst_) return Fail("the tree must begin with the version stamp () = \"HBAM1205DEC84\"");
+  if (!sawFirst_)
+    return Fail("the tree must begin with the version stamp () = \"HBAM1205DEC84\"");
   return leaves_->Open(key) || Fail(leaves_->error());
 }
 
@@ -379,7 +393,8 @@ bool BulkLoader::PutEntry(std::string_view key, std::string_view value) {
 bool BulkLoader::CloseGroup() { return leaves_->Close() || Fail(leaves_->error()); }
 
 bool BulkLoader::Finish() {
-  if (!sawFirst_) return Fail("the tree must begin with the version stamp () = \"HBAM1205DEC84\"");
+  if (!sawFirst_)
+    return Fail("the tree must begin with the version stamp () = \"HBAM1205DEC84\"");
   if (!leaves_->Finish()) return Fail(leaves_->error());
   std::vector<Separator> seps = std::move(leaves_->separators());
   uint32_t nextPage = leaves_->lastPage() + 1;
@@ -397,7 +412,8 @@ bool BulkLoader::Finish() {
       pages.clear();
       w = std::make_unique<LevelWriter>(level, nextPage, fill, keep,
                                         options_.oldGroupEndSeparators);
-      if (!FeedSeparators(seps, *w)) return Fail("index level " + std::to_string(level) + ": " + w->error());
+      if (!FeedSeparators(seps, *w))
+        return Fail("index level " + std::to_string(level) + ": " + w->error());
       if (pages.size() == 1 || pages.size() < below) break;
     }
     if (pages.size() > 1 && pages.size() >= below)
@@ -414,7 +430,8 @@ bool BulkLoader::Finish() {
     }
     for (size_t i = 0; i < pages.size(); ++i) {
       std::string error;
-      if (!sink_.WritePage(nextPage + static_cast<uint32_t>(i), pages[i].data(), error)) return Fail(error);
+      if (!sink_.WritePage(nextPage + static_cast<uint32_t>(i), pages[i].data(), error))
+        return Fail(error);
     }
     nextPage += static_cast<uint32_t>(pages.size());
     below = static_cast<uint32_t>(pages.size());

@@ -13,17 +13,17 @@
 // with its group's last key when that key begins with FF FF.
 //
 // The loader checks its input: the first key of the tree is the empty key holding a
-// stamp that begins "HBAM1" (the store opens no other), keys ascend inside every group, a group key is 1..63 bytes, an entry key
-// 0..63, a value at most 255; at most 127 groups are open; the file stays within 65 535
-// pages. Any violation stops it with a message (error()).
+// stamp that begins "HBAM1" (the store opens no other), keys ascend inside every group, a group
+// key is 1..63 bytes, an entry key 0..63, a value at most 255; at most 127 groups are open; the
+// file stays within 65 535 pages. Any violation stops it with a message (error()).
 #pragma once
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 
-#include "store/store_dump.h"
 #include "platform/filesystem.h"
+#include "store/store_dump.h"
 
 namespace cv {
 

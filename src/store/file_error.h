@@ -8,9 +8,9 @@ namespace cv {
 
 enum class FileError : uint8_t {
   None = 0,
-  Cancelled = 1,          // a critical error was cancelled
+  Cancelled = 1,  // a critical error was cancelled
   InvalidName = 2,
-  CreateFailed = 3,       // the device is full
+  CreateFailed = 3,  // the device is full
   NotFound = 4,
   NotDatabase = 5,        // the first two pages fail the open checks
   OtherStoreVersion = 6,  // the store's version stamp is of another version

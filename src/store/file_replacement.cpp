@@ -15,7 +15,10 @@ std::string DirectoryOf(const std::string& path) {
 }  // namespace
 
 DatabaseReplacement::DatabaseReplacement(FileSystem& fs, std::string outPath)
-    : fs_(fs), outPath_(std::move(outPath)), tempPath_(outPath_ + ".part"), dir_(DirectoryOf(outPath_)) {}
+    : fs_(fs),
+      outPath_(std::move(outPath)),
+      tempPath_(outPath_ + ".part"),
+      dir_(DirectoryOf(outPath_)) {}
 
 DatabaseReplacement::~DatabaseReplacement() { DropTemp(); }
 

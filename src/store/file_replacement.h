@@ -43,7 +43,7 @@ class DatabaseReplacement {
   std::string outPath_;
   std::string tempPath_;
   std::string dir_;
-  std::unique_ptr<FileHandle> out_;   // OUT while locked (nothing when it did not exist)
+  std::unique_ptr<FileHandle> out_;  // OUT while locked (nothing when it did not exist)
   bool outWritable_ = false;
   std::unique_ptr<FileHandle> temp_;
   bool created_ = false;

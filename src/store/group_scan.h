@@ -20,8 +20,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "store/store.h"
 #include "store/page_cache.h"
+#include "store/store.h"
 
 namespace cv {
 

@@ -5,7 +5,8 @@ namespace cv {
 std::string HelpTopicRecord(const std::vector<std::string>& lines, std::string& error) {
   error.clear();
   if (lines.size() > static_cast<size_t>(kHelpLines)) {
-    error = std::to_string(lines.size()) + " lines; a topic holds " + std::to_string(kHelpLines);
+    error =
+        std::to_string(lines.size()) + " lines; a topic holds " + std::to_string(kHelpLines);
     return {};
   }
   std::string record;

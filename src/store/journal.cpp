@@ -105,7 +105,8 @@ namespace {
 // Calls `apply` for every entry of the journal whose checksum holds and whose block lies
 // inside the committed length; counts the others.
 template <class Apply>
-IoStatus ForEachEntry(FileHandle& journal, const JournalHeader& h, size_t& skipped, Apply apply) {
+IoStatus ForEachEntry(FileHandle& journal, const JournalHeader& h, size_t& skipped,
+                      Apply apply) {
   skipped = 0;
   std::vector<uint8_t> chunk(kEntriesPerRead * kJournalEntrySize);
   for (uint64_t at = kJournalHeaderSize;; at += chunk.size()) {
@@ -209,11 +210,13 @@ IoStatus Journal::Begin(FileHandle& db) {
   committedLength_ = fileLength_ = size;
   std::array<uint8_t, kJournalBlock> first{};
   size_t got = 0;
-  if (IoStatus st = db.ReadAt(0, first.data(), first.size(), got); st != IoStatus::Ok) return st;
+  if (IoStatus st = db.ReadAt(0, first.data(), first.size(), got); st != IoStatus::Ok)
+    return st;
   if (!journal_) {
     // Made empty, so that no bytes of an older file's entries lie in it; its directory
     // entry is synced with the first header.
-    if (IoStatus st = fs_.Open(path_, OpenMode::Create, journal_); st != IoStatus::Ok) return st;
+    if (IoStatus st = fs_.Open(path_, OpenMode::Create, journal_); st != IoStatus::Ok)
+      return st;
     dirSynced_ = false;
     salt_ = NewSalt();
   } else {
@@ -255,8 +258,10 @@ IoStatus Journal::Write(FileHandle& db, uint32_t block, const uint8_t* data) {
     if (IoStatus st = Begin(db); st != IoStatus::Ok) {
       // Kept for the commit when it lies inside the file. When the file's length is
       // unknown the block may be lost, and this transaction must never be committed.
-      if (!sizeKnown_) lost_ = true;
-      else if (offset < fileLength_) Stash(block, data);
+      if (!sizeKnown_)
+        lost_ = true;
+      else if (offset < fileLength_)
+        Stash(block, data);
       return st;
     }
   }
@@ -297,7 +302,8 @@ IoStatus Journal::FlushPending(FileHandle& db) {
     entries.resize(at + kJournalEntrySize, 0);
     uint8_t* e = entries.data() + at;
     size_t got = 0;
-    if (IoStatus st = db.ReadAt(offset, e + 8, kJournalBlock, got); st != IoStatus::Ok) return st;
+    if (IoStatus st = db.ReadAt(offset, e + 8, kJournalBlock, got); st != IoStatus::Ok)
+      return st;
     Put32(e, block);
     Put32(e + 4, EntryCrc(salt_, block, e + 8));
     added.push_back(block);

@@ -89,9 +89,9 @@ bool DecodeJournalHeader(const uint8_t* bytes, size_t n, JournalHeader& h);
 struct RollbackReport {
   bool journalFound = false;
   bool headerValid = false;
-  bool foreign = false;        // another file's journal: removed, not applied
+  bool foreign = false;  // another file's journal: removed, not applied
   size_t blocksRestored = 0;
-  size_t entriesSkipped = 0;   // torn or foreign entries
+  size_t entriesSkipped = 0;  // torn or foreign entries
   uint64_t committedLength = 0;
 };
 
@@ -152,15 +152,15 @@ class Journal {
   size_t limit_;
   std::unique_ptr<FileHandle> journal_;
   bool active_ = false;
-  bool sizeKnown_ = false;  // Begin learned the file's length
-  bool lost_ = false;       // a block was not kept: no commit until a rollback
+  bool sizeKnown_ = false;     // Begin learned the file's length
+  bool lost_ = false;          // a block was not kept: no commit until a rollback
   bool headerSynced_ = false;  // this transaction's header is on the disk
   bool dirSynced_ = false;     // the journal's directory entry is on the disk
   std::array<uint8_t, kJournalHeaderSize> header_{};
   uint32_t salt_ = 0;
   uint64_t committedLength_ = 0;
-  uint64_t fileLength_ = 0;    // the file's length as this journal has made it
-  uint64_t journalEnd_ = 0;    // where the next entry goes
+  uint64_t fileLength_ = 0;  // the file's length as this journal has made it
+  uint64_t journalEnd_ = 0;  // where the next entry goes
   std::vector<bool> journaled_;
   std::map<uint32_t, Block> pending_;  // in block order, written in that order
   uint64_t journalSyncs_ = 0;
@@ -173,9 +173,10 @@ class CommitPacer {
  public:
   using Clock = std::function<std::chrono::steady_clock::time_point()>;
 
-  explicit CommitPacer(size_t records = 200,
-                       std::chrono::milliseconds interval = std::chrono::milliseconds(1000),
-                       Clock clock = [] { return std::chrono::steady_clock::now(); });
+  explicit CommitPacer(
+      size_t records = 200,
+      std::chrono::milliseconds interval = std::chrono::milliseconds(1000),
+      Clock clock = [] { return std::chrono::steady_clock::now(); });
   // Counts one finished record; true when the caller should commit now.
   bool RecordDone();
 

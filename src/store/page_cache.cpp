@@ -67,23 +67,37 @@ void PageIndex::Erase(const BlockFile* file, uint16_t n) {
 // ---- PageCache ----
 
 PageCache::PageCache(BlockIo& io, StoreEvents& events, size_t buffers)
-    : io_(io), events_(events), capacity_(buffers < kMinCachePages ? kMinCachePages : buffers) {}
+    : io_(io),
+      events_(events),
+      capacity_(buffers < kMinCachePages ? kMinCachePages : buffers) {}
 
 void PageCache::Unlink(PageBuffer* b) {
-  if (b->newer) b->newer->older = b->older; else head_ = b->older;
-  if (b->older) b->older->newer = b->newer; else tail_ = b->newer;
+  if (b->newer)
+    b->newer->older = b->older;
+  else
+    head_ = b->older;
+  if (b->older)
+    b->older->newer = b->newer;
+  else
+    tail_ = b->newer;
   b->newer = b->older = nullptr;
 }
 void PageCache::PushFront(PageBuffer* b) {
   b->newer = nullptr;
   b->older = head_;
-  if (head_) head_->newer = b; else tail_ = b;
+  if (head_)
+    head_->newer = b;
+  else
+    tail_ = b;
   head_ = b;
 }
 void PageCache::PushBack(PageBuffer* b) {
   b->older = nullptr;
   b->newer = tail_;
-  if (tail_) tail_->older = b; else head_ = b;
+  if (tail_)
+    tail_->older = b;
+  else
+    head_ = b;
   tail_ = b;
 }
 

@@ -5,10 +5,10 @@
 // up when a page is allocated. The free list of a file lives in its page 1 (offset 2: head,
 // offset 4: page count); freed pages are chained through their offset-2 word.
 //
-// Lookup goes through a table of page numbers per file; replacement is least recently used. A PageRef pins its
-// buffer: a pinned buffer is never reused, so a PageRef stays valid for as long as it lives,
-// whatever else is fetched meanwhile. Keep few of them at once (the cache may hold as few
-// as kMinCachePages buffers).
+// Lookup goes through a table of page numbers per file; replacement is least recently used. A
+// PageRef pins its buffer: a pinned buffer is never reused, so a PageRef stays valid for as
+// long as it lives, whatever else is fetched meanwhile. Keep few of them at once (the cache may
+// hold as few as kMinCachePages buffers).
 //
 // Damage (page 0 followed, a page that cannot be read) is reported through
 // StoreEvents::FileDamaged unless the block layer's failCriticalErrors flag is set, in

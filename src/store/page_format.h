@@ -44,8 +44,8 @@ inline void SetWord(uint8_t* page, int offset, uint16_t value) {
 
 namespace hdr {
 constexpr int Level = 0;
-constexpr int Prev = 2;   // page 1: free-list head
-constexpr int Next = 4;   // page 1: page count
+constexpr int Prev = 2;  // page 1: free-list head
+constexpr int Next = 4;  // page 1: page count
 constexpr int First = 6;
 constexpr int Used = 8;
 }  // namespace hdr
@@ -59,12 +59,12 @@ enum class TokenKind : uint8_t { GroupEnd, GroupOpen, Entry, ShortEntry, EmptyEn
 // One decoded token. Positions are token positions on the page.
 struct Token {
   TokenKind kind = TokenKind::GroupEnd;
-  int start = 0;        // position of the tag
-  int end = 0;          // position after the token
-  int keyPos = 0;       // position of the key bytes (ShortEntry: none, see shortKey)
+  int start = 0;   // position of the tag
+  int end = 0;     // position after the token
+  int keyPos = 0;  // position of the key bytes (ShortEntry: none, see shortKey)
   int keyLen = 0;
-  uint8_t shortKey = 0; // the key byte of a ShortEntry
-  int valuePos = 0;     // position of the value bytes (after the length byte)
+  uint8_t shortKey = 0;  // the key byte of a ShortEntry
+  int valuePos = 0;      // position of the value bytes (after the length byte)
   int valueLen = 0;
   bool isEntry() const {
     return kind == TokenKind::Entry || kind == TokenKind::ShortEntry ||

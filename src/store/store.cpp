@@ -44,13 +44,20 @@ int Used(const PageRef& p) { return p.word(hdr::Used); }
 // The FileError of a failed database open or create, from the file's block status.
 FileError FileErrorOf(uint8_t blockStatus) {
   switch (static_cast<BlockStatus>(blockStatus)) {
-    case BlockOk: return FileError::None;
-    case BlockCancelled: return FileError::Cancelled;
-    case BlockInvalidName: return FileError::InvalidName;
-    case BlockRefused: return FileError::CreateFailed;
-    case BlockNotFound: return FileError::NotFound;
-    case BlockReadOnly: return FileError::CannotChange;
-    case BlockLocked: return FileError::InUse;
+    case BlockOk:
+      return FileError::None;
+    case BlockCancelled:
+      return FileError::Cancelled;
+    case BlockInvalidName:
+      return FileError::InvalidName;
+    case BlockRefused:
+      return FileError::CreateFailed;
+    case BlockNotFound:
+      return FileError::NotFound;
+    case BlockReadOnly:
+      return FileError::CannotChange;
+    case BlockLocked:
+      return FileError::InUse;
   }
   return FileError::CreateFailed;  // no other status is set
 }
@@ -223,8 +230,8 @@ bool Store::OpenStoreFile(int slot, std::string_view name, bool writable) {
     if (file->status != BlockOk) return fail(ReadFileError(file->status));
     const uint8_t* d = p2.data();
     const int used = Used(p2);
-    if (p2.word(hdr::Level) != 0 || p2.word(hdr::First) != 1 || used <= 1 || used > kTokenArea ||
-        PosByte(d, 1) != 0x00)
+    if (p2.word(hdr::Level) != 0 || p2.word(hdr::First) != 1 || used <= 1 ||
+        used > kTokenArea || PosByte(d, 1) != 0x00)
       return fail(FileError::NotDatabase);
     const int len = PosByte(d, 2);
     const int avail = std::min(len, used - 2);
@@ -495,8 +502,8 @@ std::vector<ScanTok> ScanPage(StoreTree& tree, uint16_t page, int upto, int& dep
   int pos = p.word(hdr::First);
   while (pos < upto) {
     if (!DecodeToken(p.data(), pos, used, t)) tree.Damaged();
-    toks.push_back({t.start, t.end, t.kind, t.kind == TokenKind::ShortEntry ? 1 : t.keyLen,
-                    depth});
+    toks.push_back(
+        {t.start, t.end, t.kind, t.kind == TokenKind::ShortEntry ? 1 : t.keyLen, depth});
     if (t.kind == TokenKind::GroupOpen) ++depth;
     if (t.kind == TokenKind::GroupEnd) --depth;
     pos = t.end;

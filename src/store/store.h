@@ -32,9 +32,9 @@
 
 #include "store/block_file.h"
 #include "store/file_error.h"
-#include "store/store_tree.h"
 #include "store/page_cache.h"
 #include "store/store_events.h"
+#include "store/store_tree.h"
 
 namespace cv {
 
@@ -150,7 +150,7 @@ class Store {
   struct Slot {
     SlotType type = SlotType::Closed;
     Cursor cur;
-    KeyPath path;  // the slot's group from the top of the file
+    KeyPath path;                      // the slot's group from the top of the file
     std::unique_ptr<BlockFile> owned;  // main slots
     bool commitReported = false;       // a failed commit was reported, none worked since
   };

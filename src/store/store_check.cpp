@@ -70,11 +70,11 @@ struct IndexName {
 
 // What scanning one level chain yields for the checks between levels.
 struct LevelScan {
-  std::vector<uint32_t> pages;                 // the chain, in order
-  std::vector<std::optional<Path>> separators; // per chain page; empty when undecidable
+  std::vector<uint32_t> pages;                  // the chain, in order
+  std::vector<std::optional<Path>> separators;  // per chain page; empty when undecidable
   std::vector<bool> startsWithGroupEnd;         // per chain page: may carry the older form
-  std::vector<IndexName> names;                // index levels only, in token order
-  uint32_t firstChild = 0;                     // child of the leading empty-key entry
+  std::vector<IndexName> names;                 // index levels only, in token order
+  uint32_t firstChild = 0;                      // child of the leading empty-key entry
 };
 
 class Checker {
@@ -109,11 +109,11 @@ class Checker {
 
   const PageImage& image_;
   Problems problems_;
-  uint32_t limit_ = 0;           // highest page number that may be followed
-  std::vector<int32_t> owner_;   // per page: level of its chain, kFreeOwner or kNoOwner
+  uint32_t limit_ = 0;               // highest page number that may be followed
+  std::vector<int32_t> owner_;       // per page: level of its chain, kFreeOwner or kNoOwner
   std::vector<int32_t> chainIndex_;  // scratch of CheckNames, all -1 between calls
-  std::vector<Frame> frames_;    // open groups of the level being scanned, top first
-  bool ended_ = false;           // the level's final group end has been read
+  std::vector<Frame> frames_;        // open groups of the level being scanned, top first
+  bool ended_ = false;               // the level's final group end has been read
   bool depthReported_ = false;
 };
 
@@ -177,7 +177,8 @@ bool Checker::CheckRoot() {
   limit_ = count < 2 ? filePages : std::min(count, filePages);
   owner_.assign(limit_ + 1, kNoOwner);
   if (used <= 1)
-    problems_.Add(PageAt(1) + "used " + std::to_string(used) + " leaves no room for the root's entries");
+    problems_.Add(PageAt(1) + "used " + std::to_string(used) +
+                  " leaves no room for the root's entries");
   if (level == 0) {
     problems_.Add(PageAt(1) + "the root has level 0; its level is at least 1");
     CheckFreeList();
@@ -192,20 +193,20 @@ std::vector<uint32_t> Checker::FollowChain(uint32_t start, uint32_t from, int le
   uint32_t prev = 0;
   uint32_t referrer = from;
   for (uint32_t n = start; n != 0;) {
-    const std::string what = chain.empty()
-                                 ? PageAt(referrer) + "the first page of " + LevelName(level) + ", page "
-                                 : PageAt(referrer) + "the next page, page ";
+    const std::string what =
+        chain.empty() ? PageAt(referrer) + "the first page of " + LevelName(level) + ", page "
+                      : PageAt(referrer) + "the next page, page ";
     if (n > limit_) {
-      problems_.Add(what + std::to_string(n) + ", is beyond the file (" + std::to_string(limit_) +
-                    " pages)");
+      problems_.Add(what + std::to_string(n) + ", is beyond the file (" +
+                    std::to_string(limit_) + " pages)");
       break;
     }
     if (owner_[n] != kNoOwner) {
       if (n == 1)
         problems_.Add(what + "1, is the root");
       else if (owner_[n] == level)
-        problems_.Add(what + std::to_string(n) + ", is already in the chain of " + LevelName(level) +
-                      " (a loop)");
+        problems_.Add(what + std::to_string(n) + ", is already in the chain of " +
+                      LevelName(level) + " (a loop)");
       else
         problems_.Add(what + std::to_string(n) + ", is already in the chain of " +
                       LevelName(owner_[n]) + "; a page is in two chains");
@@ -219,7 +220,8 @@ std::vector<uint32_t> Checker::FollowChain(uint32_t start, uint32_t from, int le
                     LevelName(level));
     const uint32_t back = GetWord(page, hdr::Prev);
     if (back != prev)
-      problems_.Add(PageAt(n) + "prev is " + std::to_string(back) + ", expected " + std::to_string(prev));
+      problems_.Add(PageAt(n) + "prev is " + std::to_string(back) + ", expected " +
+                    std::to_string(prev));
     chain.push_back(n);
     prev = n;
     referrer = n;
@@ -269,7 +271,8 @@ void Checker::ScanLevel(int level, LevelScan& scan) {
         break;
       }
       if (t.kind != TokenKind::GroupOpen) {
-        problems_.Add(PageAt(pageNo, pos) + "the context header holds a token that is not a group opening");
+        problems_.Add(PageAt(pageNo, pos) +
+                      "the context header holds a token that is not a group opening");
         headerOk = false;
         break;
       }
@@ -279,8 +282,9 @@ void Checker::ScanLevel(int level, LevelScan& scan) {
     if (idx > 0 && headerOk && header != open)
       problems_.Add(PageAt(pageNo) + "the context header opens " +
                     (header.empty() ? std::string("no group") : FormatPath(header)) +
-                    ", but the groups open at the end of page " + std::to_string(scan.pages[idx - 1]) +
-                    " are " + (open.empty() ? std::string("none") : FormatPath(open)));
+                    ", but the groups open at the end of page " +
+                    std::to_string(scan.pages[idx - 1]) + " are " +
+                    (open.empty() ? std::string("none") : FormatPath(open)));
 
     // The separator this page must be named by.
     if (idx == 0) {
@@ -296,15 +300,18 @@ void Checker::ScanLevel(int level, LevelScan& scan) {
           sep.push_back(t.Key(page));
           sep.push_back(std::string(1, '\0'));
           break;
-        default: sep.push_back(t.Key(page)); break;
+        default:
+          sep.push_back(t.Key(page));
+          break;
       }
       scan.separators[idx] = std::move(sep);
     }
     ScanOwnTokens(level, pageNo, first, used, idx == 0, scan);
   }
   if (!ended_ && !scan.pages.empty())
-    problems_.Add(PageAt(scan.pages.back()) + LevelName(level) + " ends without its final group end (" +
-                  std::to_string(frames_.size() - 1) + " group(s) open)");
+    problems_.Add(PageAt(scan.pages.back()) + LevelName(level) +
+                  " ends without its final group end (" + std::to_string(frames_.size() - 1) +
+                  " group(s) open)");
 }
 
 void Checker::ScanOwnTokens(int level, uint32_t pageNo, int first, int used, bool firstOfLevel,
@@ -313,7 +320,8 @@ void Checker::ScanOwnTokens(int level, uint32_t pageNo, int first, int used, boo
   Token t;
   for (int pos = first; pos <= used; pos = t.end) {
     if (ended_) {
-      problems_.Add(PageAt(pageNo, pos) + "a token follows the final group end of " + LevelName(level));
+      problems_.Add(PageAt(pageNo, pos) + "a token follows the final group end of " +
+                    LevelName(level));
       return;
     }
     if (!DecodeToken(page, pos, used, t)) {
@@ -370,9 +378,10 @@ void Checker::CheckOrder(uint32_t pageNo, int pos, std::string_view key) {
   Frame& f = frames_.back();
   if (f.hasLast && CompareKeys(key, f.last) <= 0) {
     const Path group = OpenPath();
-    problems_.Add(PageAt(pageNo, pos) + "key " + FormatComponent(key) + " does not come after " +
-                  FormatComponent(f.last) + (group.empty() ? std::string(" at the top level")
-                                                           : " in the group " + FormatPath(group)));
+    problems_.Add(PageAt(pageNo, pos) + "key " + FormatComponent(key) +
+                  " does not come after " + FormatComponent(f.last) +
+                  (group.empty() ? std::string(" at the top level")
+                                 : " in the group " + FormatPath(group)));
   }
   f.last.assign(key);
   f.hasLast = true;
@@ -393,13 +402,14 @@ void Checker::CheckNames(int upperLevel, const LevelScan& upper, const LevelScan
   // proportional to the level's pages.
   std::vector<int32_t>& index = chainIndex_;
   index.resize(limit_ + 1, -1);
-  for (size_t i = 0; i < lower.pages.size(); ++i) index[lower.pages[i]] = static_cast<int32_t>(i);
+  for (size_t i = 0; i < lower.pages.size(); ++i)
+    index[lower.pages[i]] = static_cast<int32_t>(i);
   std::vector<const IndexName*> namedBy(lower.pages.size(), nullptr);
   int32_t lastIdx = -1;
   bool orderReported = false;
   for (const IndexName& n : upper.names) {
-    const std::string at = PageAt(n.page, n.pos) + FormatPath(n.path) + " names page " +
-                           std::to_string(n.child);
+    const std::string at =
+        PageAt(n.page, n.pos) + FormatPath(n.path) + " names page " + std::to_string(n.child);
     if (n.child == 0 || n.child > limit_) {
       problems_.Add(at + ", outside the file's pages 1.." + std::to_string(limit_));
       continue;
@@ -424,9 +434,9 @@ void Checker::CheckNames(int upperLevel, const LevelScan& upper, const LevelScan
   for (size_t i = 0; i < lower.pages.size(); ++i) {
     const std::string page = "page " + std::to_string(lower.pages[i]);
     const auto& sep = lower.separators[i];
-    const std::string expected =
-        i == 0 ? std::string("the empty-key entry")
-               : sep ? "its separator " + FormatPath(*sep) : std::string("its separator");
+    const std::string expected = i == 0 ? std::string("the empty-key entry")
+                                 : sep  ? "its separator " + FormatPath(*sep)
+                                        : std::string("its separator");
     if (!namedBy[i])
       problems_.Add(page + " of " + LevelName(lowerLevel) + " is not named by " +
                     LevelName(upperLevel) + " (expected: " + expected + ")");
@@ -441,7 +451,8 @@ void Checker::CheckNames(int upperLevel, const LevelScan& upper, const LevelScan
 void Checker::CheckFreeList() {
   uint32_t from = 1;
   for (uint32_t n = GetWord(image_.page(1), hdr::Prev); n != 0;) {
-    const std::string what = PageAt(from) + "the free list goes on to page " + std::to_string(n);
+    const std::string what =
+        PageAt(from) + "the free list goes on to page " + std::to_string(n);
     if (n == 1 || n > limit_) {
       problems_.Add(what + ", outside pages 2.." + std::to_string(limit_));
       return;
@@ -465,8 +476,9 @@ void Checker::CheckUnowned() {
     if (owner_[n] != kNoOwner) continue;
     uint32_t last = n;
     while (last + 1 <= limit_ && owner_[last + 1] == kNoOwner) ++last;
-    problems_.Add((last == n ? "page " + std::to_string(n) + " is"
-                             : "pages " + std::to_string(n) + ".." + std::to_string(last) + " are") +
+    problems_.Add((last == n
+                       ? "page " + std::to_string(n) + " is"
+                       : "pages " + std::to_string(n) + ".." + std::to_string(last) + " are") +
                   " in no level chain and not on the free list");
     n = last;
   }

@@ -41,6 +41,7 @@ struct CheckLimits {
 
 // Every problem found, one message each ("page 7 position 33: ..."); empty when the file
 // is sound.
-std::vector<std::string> CheckStoreImage(const PageImage& image, const CheckLimits& limits = {});
+std::vector<std::string> CheckStoreImage(const PageImage& image,
+                                         const CheckLimits& limits = {});
 
 }  // namespace cv

@@ -86,7 +86,8 @@ bool LoadPageImage(FileHandle& file, PageImage& image, std::string& error) {
     return false;
   }
   if (size % kBlockSize != 0) {
-    error = "the file's size (" + std::to_string(size) + " bytes) is not a whole number of 512-byte pages";
+    error = "the file's size (" + std::to_string(size) +
+            " bytes) is not a whole number of 512-byte pages";
     return false;
   }
   if (size / kBlockSize > kMaxBlocks) {
@@ -116,8 +117,9 @@ bool DumpStoreTree(const PageImage& image, TreeSink& sink, std::string& error) {
   bool ended = false;
   while (pageNo != 0) {
     if (pageNo > count) {
-      error = "page " + std::to_string(prevPage) + ": next leaf page " + std::to_string(pageNo) +
-              " is beyond the end of the file (" + std::to_string(count) + " pages)";
+      error = "page " + std::to_string(prevPage) + ": next leaf page " +
+              std::to_string(pageNo) + " is beyond the end of the file (" +
+              std::to_string(count) + " pages)";
       return false;
     }
     if (seen[pageNo]) {
@@ -144,7 +146,8 @@ bool DumpStoreTree(const PageImage& image, TreeSink& sink, std::string& error) {
       return false;
     }
     if (first < 1 || first > used + 1) {
-      error = at + "first " + std::to_string(first) + " lies outside 1.." + std::to_string(used + 1);
+      error = at + "first " + std::to_string(first) + " lies outside 1.." +
+              std::to_string(used + 1);
       return false;
     }
     Token t;
@@ -154,7 +157,8 @@ bool DumpStoreTree(const PageImage& image, TreeSink& sink, std::string& error) {
         return false;
       }
       if (!DecodeToken(page, pos, used, t)) {
-        error = Where(pageNo, pos) + "the token runs past the used bytes (" + std::to_string(used) + ")";
+        error = Where(pageNo, pos) + "the token runs past the used bytes (" +
+                std::to_string(used) + ")";
         return false;
       }
       bool ok = true;
@@ -184,8 +188,9 @@ bool DumpStoreTree(const PageImage& image, TreeSink& sink, std::string& error) {
     pageNo = GetWord(page, hdr::Next);
   }
   if (!ended) {
-    error = "page " + std::to_string(prevPage) + ": the leaf chain ends without its final group end (" +
-            std::to_string(depth) + " group(s) open)";
+    error = "page " + std::to_string(prevPage) +
+            ": the leaf chain ends without its final group end (" + std::to_string(depth) +
+            " group(s) open)";
     return false;
   }
   return true;
@@ -319,7 +324,8 @@ class LineReader {
         if (!ParseHex(out, ')')) return false;
         if (out.size() < 2) return Fail("a one-byte component is written as its number");
       } else {
-        if (body.empty() || body.size() > 3) return Fail("expected a number 0..255, text or hex");
+        if (body.empty() || body.size() > 3)
+          return Fail("expected a number 0..255, text or hex");
         int n = 0;
         for (char c : body) {
           if (c < '0' || c > '9') return Fail("expected a number 0..255, text or hex");
@@ -384,7 +390,9 @@ bool ParseDump(std::istream& in, TreeSink& sink, std::string& error) {
     if (n == 0) return fail("a line starts with a key component \"(\"");
     const bool entry = !r.AtEnd();
     if (entry) {
-      if (!r.Take(" = ")) return fail(r.error().empty() ? "expected \" = \" or the end of the line after the key" : r.error());
+      if (!r.Take(" = "))
+        return fail(r.error().empty() ? "expected \" = \" or the end of the line after the key"
+                                      : r.error());
       if (!r.ParseValue(value)) return fail(r.error());
     } else {
       if (n < 2 || !comps[n - 1].empty())
@@ -399,7 +407,8 @@ bool ParseDump(std::istream& in, TreeSink& sink, std::string& error) {
     size_t same = 0;
     while (same < parents && same < open.size() && open[same] == comps[same]) ++same;
     if (same < parents) {
-      std::vector<std::string> missing(comps.begin(), comps.begin() + static_cast<long>(same + 1));
+      std::vector<std::string> missing(comps.begin(),
+                                       comps.begin() + static_cast<long>(same + 1));
       return fail("the group " + FormatPath(missing) + "() is not open here");
     }
     while (open.size() > parents) {

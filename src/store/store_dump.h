@@ -17,8 +17,8 @@
 #include <string_view>
 #include <vector>
 
-#include "store/block_file.h"
 #include "platform/filesystem.h"
+#include "store/block_file.h"
 
 namespace cv {
 
@@ -79,8 +79,8 @@ class DumpWriter : public TreeSink {
 
  private:
   std::ostream& out_;
-  std::string prefix_;                // the formatted components of the open groups
-  std::vector<size_t> prefixLengths_; // prefix_ length before each open group
+  std::string prefix_;                 // the formatted components of the open groups
+  std::vector<size_t> prefixLengths_;  // prefix_ length before each open group
   std::string line_;
 };
 

@@ -32,7 +32,6 @@ bool ParseStoreKey(std::string_view key, KeyPath& out) {
 
 std::string OneComponentKey(std::string_view component) { return MakeKey({component}); }
 
-
 // ---- cursors ----
 
 void CursorRegistry::Remove(Cursor* c) {
@@ -369,8 +368,8 @@ SearchResult StoreTree::Descend(const KeyPath& key, int targetLevel) {
         child = ChildOf(t);  // the empty-key entry that starts the first page of a level
     }
     r.childBefore = child;
-    const bool done = level == 0 || level == targetLevel ||
-                      (targetLevel == kAnyLevel && r.found);
+    const bool done =
+        level == 0 || level == targetLevel || (targetLevel == kAnyLevel && r.found);
     if (done) return r;
     if (child == 0) Damaged();
     page = child;  // its level is checked when the scan starts there

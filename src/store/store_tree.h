@@ -141,12 +141,12 @@ struct Tok {
 
 // Result of a search from the root.
 struct SearchResult {
-  int level = 0;       // level of the page where the search finished
-  Tok tok;             // the token found, or the one where the key would be inserted
+  int level = 0;  // level of the page where the search finished
+  Tok tok;        // the token found, or the one where the key would be inserted
   bool found = false;
-  bool underEntry = false;  // a component before the last matched an entry
-  size_t matched = 0;       // components matched (the first missing one's index)
-  uint16_t childBefore = 0; // index levels: the child in effect before tok
+  bool underEntry = false;   // a component before the last matched an entry
+  size_t matched = 0;        // components matched (the first missing one's index)
+  uint16_t childBefore = 0;  // index levels: the child in effect before tok
 };
 
 constexpr int kAnyLevel = -1;
@@ -157,7 +157,10 @@ class StoreTree {
  public:
   StoreTree(PageCache& cache, StoreEvents& events, CursorRegistry& cursors, BlockFile& file,
             std::function<void(BlockFile&)> compress)
-      : cache_(cache), events_(events), cursors_(cursors), file_(file),
+      : cache_(cache),
+        events_(events),
+        cursors_(cursors),
+        file_(file),
         compress_(std::move(compress)) {}
 
   BlockFile& file() { return file_; }

@@ -89,9 +89,10 @@ StoreTree::Split StoreTree::SplitPage(uint16_t x, int pos) {
   xp = PageRef();
   mp = PageRef();
   // When the old page holds a single token whose separator is the new page's too (a group
-  // opening before the group's (00) entry, a kGroupEndSeparator entry before the group's end), the
-  // new page could not be named apart from it: the insertion goes to the new page first.
-  if (moved > 0 && pos > Page(x).word(hdr::First) && SeparatorOf(x).comps == SeparatorOf(m).comps)
+  // opening before the group's (00) entry, a kGroupEndSeparator entry before the group's end),
+  // the new page could not be named apart from it: the insertion goes to the new page first.
+  if (moved > 0 && pos > Page(x).word(hdr::First) &&
+      SeparatorOf(x).comps == SeparatorOf(m).comps)
     return {m, static_cast<int>(header.size()) + 1};
   // The old page is the smaller half: the new page's separator goes up now and the
   // insertion continues at the end of the old page.
@@ -149,8 +150,8 @@ StoreTree::Placed StoreTree::InsertToken(uint16_t page, int pos, const std::stri
   return {written.c.page, written.c.start};
 }
 
-StoreTree::Placed StoreTree::InsertPath(uint16_t page, int pos, const KeyPath& key,
-                                        size_t from, std::string_view value) {
+StoreTree::Placed StoreTree::InsertPath(uint16_t page, int pos, const KeyPath& key, size_t from,
+                                        std::string_view value) {
   Placed last{page, pos};
   const size_t n = key.comps.size();
   for (size_t i = from; i < n; ++i) {
@@ -181,7 +182,7 @@ void StoreTree::PostSeparator(uint16_t x) {
   {
     PageRef xp = Page(x);
     if (x == 1 || xp.word(hdr::Prev) == 0) return;  // the first page of a level
-    if (First(xp) > Used(xp)) return;                 // no own token to name it by
+    if (First(xp) > Used(xp)) return;               // no own token to name it by
     level = xp.word(hdr::Level) + 1;
   }
   if (level > RootLevel()) Damaged();
@@ -376,7 +377,8 @@ bool StoreTree::MoveFirstTokenBack(uint16_t b) {
     }
     uint8_t* bd = bp.data();
     if (bUsed >= t.end)
-      std::memmove(&PosByte(bd, rest), &PosByte(bd, t.end), static_cast<size_t>(bUsed - t.end + 1));
+      std::memmove(&PosByte(bd, rest), &PosByte(bd, t.end),
+                   static_cast<size_t>(bUsed - t.end + 1));
     bp.setWord(hdr::Used, static_cast<uint16_t>(bUsed - (t.end - rest)));
     bp.setWord(hdr::First, static_cast<uint16_t>(rest));
   }
@@ -483,8 +485,7 @@ void StoreTree::RemoveSeparatorPath(uint16_t x, int level, const KeyPath& sep) {
   }
 }
 
-void StoreTree::RemoveBytes(uint16_t page, int start, int end, bool sepMaintenance,
-                            bool post) {
+void StoreTree::RemoveBytes(uint16_t page, int start, int end, bool sepMaintenance, bool post) {
   bool atFirst;
   {
     PageRef p = Page(page);

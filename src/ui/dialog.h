@@ -25,13 +25,16 @@ struct PageMarks {
 
 class Dialog {
  public:
-  Dialog(Screen& screen, Console& console) : screen(screen), console(console), keys(screen, console) {}
+  Dialog(Screen& screen, Console& console)
+      : screen(screen), console(console), keys(screen, console) {}
   Dialog(const Dialog&) = delete;
   Dialog& operator=(const Dialog&) = delete;
 
   KeyCode GetKey() { return keys.GetKey(); }
   void Beep() { console.Beep(); }
-  void Beep3() { for (int i = 0; i < 3; ++i) console.Beep(); }
+  void Beep3() {
+    for (int i = 0; i < 3; ++i) console.Beep();
+  }
   // What every report does before it shows anything: stop macro playback, then write the
   // store's dirty pages.
   void PrepareReport() {

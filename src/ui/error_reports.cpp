@@ -74,7 +74,9 @@ std::string WithLocation(std::string_view text, size_t at, uint32_t location) {
 
 // Saves rows 23 and 24 while a report covers them.
 struct BottomRows {
-  explicit BottomRows(Screen& s) : screen(s) { s.SaveRect(saved, kMessageRow, 0, kPromptRow, Screen::kCols - 1); }
+  explicit BottomRows(Screen& s) : screen(s) {
+    s.SaveRect(saved, kMessageRow, 0, kPromptRow, Screen::kCols - 1);
+  }
   void Restore() { screen.RestoreRect(saved); }
   void RestorePromptRow() {
     ScreenRect row;
@@ -90,7 +92,9 @@ struct BottomRows {
 
 }  // namespace
 
-uint32_t CallLocation(const std::source_location& where) { return HashLocation(where.function_name()); }
+uint32_t CallLocation(const std::source_location& where) {
+  return HashLocation(where.function_name());
+}
 
 std::string FormatCallLocation(uint32_t location) {
   char buf[16];
@@ -99,7 +103,8 @@ std::string FormatCallLocation(uint32_t location) {
   return buf;
 }
 
-CallScope::CallScope(Dialog& d, std::source_location where) : d_(d), outermost_(d.callLocation == 0) {
+CallScope::CallScope(Dialog& d, std::source_location where)
+    : d_(d), outermost_(d.callLocation == 0) {
   if (outermost_) d_.callLocation = CallLocation(where);
 }
 
@@ -116,7 +121,8 @@ std::string_view FileErrorMessage(FileError error) {
 std::string_view CriticalErrorText(int code) {
   if (code == critical::NotDiskError) return kPrinterText;
   // Codes without a text of their own (above 15) show the general failure.
-  if (code < 0 || code >= static_cast<int>(kCriticalTexts.size())) return kCriticalTexts[critical::GeneralFailure];
+  if (code < 0 || code >= static_cast<int>(kCriticalTexts.size()))
+    return kCriticalTexts[critical::GeneralFailure];
   return kCriticalTexts[code];
 }
 
@@ -158,7 +164,8 @@ KeyCode WaitKey(Dialog& d) {
 void ErrorInFileAt(Dialog& d, uint32_t location) {
   d.PrepareReport();
   BottomRows rows(d.screen);
-  std::string text = WithLocation(kErrorInFileText, kErrorInFileLocationAt, ShownLocation(d, location));
+  std::string text =
+      WithLocation(kErrorInFileText, kErrorInFileLocationAt, ShownLocation(d, location));
   d.Beep3();
   if (!Confirm(d, text)) Escape();
   rows.Restore();
@@ -182,7 +189,8 @@ void InternalErrorAt(Dialog& d, int kind, uint32_t location) {
   if (kind == kOutOfMemory) {
     ShowMessage(d, kOutOfMemoryText);
   } else {
-    ShowMessage(d, WithLocation(kInternalErrorText, kInternalErrorLocationAt, ShownLocation(d, location)));
+    ShowMessage(d, WithLocation(kInternalErrorText, kInternalErrorLocationAt,
+                                ShownLocation(d, location)));
   }
   d.Beep3();
   while (d.GetKey() != key::Esc) {

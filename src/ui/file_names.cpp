@@ -21,8 +21,9 @@ bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 char Lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
 
 bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Lower(x) == Lower(y); });
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return Lower(x) == Lower(y);
+         });
 }
 
 std::string Join(const std::string& base, const std::string& part) {
@@ -61,7 +62,8 @@ std::string ResolveDirectory(FileSystem& fs, const std::string& dir) {
 
 bool IsNameChar(uint8_t ch) {
   if (std::isalnum(ch) && ch < 0x80) return true;
-  return std::string_view("@!#$%&'()-_`{}").find(static_cast<char>(ch)) != std::string_view::npos;
+  return std::string_view("@!#$%&'()-_`{}").find(static_cast<char>(ch)) !=
+         std::string_view::npos;
 }
 
 bool ParseFileName(std::string_view text, std::string_view defaultExt, ParsedFileName& out,
@@ -94,7 +96,8 @@ bool ParseFileName(std::string_view text, std::string_view defaultExt, ParsedFil
     if (i < n && IsSeparator(t[i])) {
       out.separator = t[i];
       std::string part = out.name + out.extension + t[i];
-      if (out.path.size() + part.size() > static_cast<size_t>(kMaxPathLength)) pathTooLong = true;
+      if (out.path.size() + part.size() > static_cast<size_t>(kMaxPathLength))
+        pathTooLong = true;
       out.path += part;
       ++i;
       continue;
@@ -121,7 +124,8 @@ std::string RebuildFileName(const ParsedFileName& p) {
     s.push_back(':');
   }
   s += p.path;
-  if (!p.path.empty() && !(p.path.size() == 1 && IsSeparator(p.path[0]))) s.push_back(p.separator);
+  if (!p.path.empty() && !(p.path.size() == 1 && IsSeparator(p.path[0])))
+    s.push_back(p.separator);
   s += p.name + p.extension;
   if (!p.rest.empty()) s += (s.empty() ? "" : " ") + p.rest;
   return s;
@@ -171,7 +175,8 @@ bool EnterNameDirectory(FileSystem& fs, SavedDirectory& saved, std::string_view 
   saved.path = fs.CurrentDir();
   const std::string typed(name);
   size_t cut = typed.find_last_of("\\/");
-  bool hasDrive = typed.size() >= 2 && typed[1] == ':' && std::isalpha(static_cast<unsigned char>(typed[0]));
+  bool hasDrive = typed.size() >= 2 && typed[1] == ':' &&
+                  std::isalpha(static_cast<unsigned char>(typed[0]));
   if (cut == std::string::npos || hasDrive) {
     filePart = typed;
     return true;

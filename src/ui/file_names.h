@@ -20,12 +20,12 @@ namespace cv {
 
 // The parts of a checked file name.
 struct ParsedFileName {
-  char drive = 0;          // the letter before ":", or 0
-  std::string path;        // directories, without a trailing separator unless the root
-  std::string name;        // the name (a device name keeps its ":")
-  std::string extension;   // "." and the characters after it, or empty
-  std::string rest;        // what follows the name after blanks or a non-name character
-  char separator = '\\';   // the directory separator the name was typed with
+  char drive = 0;         // the letter before ":", or 0
+  std::string path;       // directories, without a trailing separator unless the root
+  std::string name;       // the name (a device name keeps its ":")
+  std::string extension;  // "." and the characters after it, or empty
+  std::string rest;       // what follows the name after blanks or a non-name character
+  char separator = '\\';  // the directory separator the name was typed with
 };
 
 constexpr int kMaxPathLength = 65;

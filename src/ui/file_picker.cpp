@@ -106,7 +106,8 @@ class Picker {
   // directory too long for it shows its end.
   void ShowPathBox() {
     std::string dir = ShownName(fs_.CurrentDir());
-    const int right = std::clamp(static_cast<int>(dir.size()) + 16, kListRight, Screen::kCols - 1);
+    const int right =
+        std::clamp(static_cast<int>(dir.size()) + 16, kListRight, Screen::kCols - 1);
     const size_t room = static_cast<size_t>(right - kPathColumn);
     if (dir.size() > room) dir = "..." + dir.substr(dir.size() - (room - 3));
     DrawPathBox(right);
@@ -136,10 +137,17 @@ class Picker {
   // F2 on the list: menu 3 and the item chosen.
   void ChangeByMenu() {
     switch (MenuChoose(d_, menu::FileListPath)) {
-      case 1: ChangeDrive(); break;
-      case 2: ChangeExtension(); break;
-      case 3: ChangePath(); break;
-      default: break;
+      case 1:
+        ChangeDrive();
+        break;
+      case 2:
+        ChangeExtension();
+        break;
+      case 3:
+        ChangePath();
+        break;
+      default:
+        break;
     }
   }
 

@@ -7,21 +7,21 @@
 namespace cv::help {
 
 constexpr int None = 0;
-constexpr int FileName = 1;     // the start screen's file-name field
-constexpr int NoFields = 2;     // a file without fields
-constexpr int NoRecords = 3;    // an empty browse set
+constexpr int FileName = 1;   // the start screen's file-name field
+constexpr int NoFields = 2;   // a file without fields
+constexpr int NoRecords = 3;  // an empty browse set
 constexpr int BrowseAll = 4;
 constexpr int BrowseFound = 5;
 constexpr int Find = 6;
-constexpr int AlsoFind = 7;     // Find with more than one request page
+constexpr int AlsoFind = 7;  // Find with more than one request page
 constexpr int Add = 8;
 constexpr int Modify = 9;
 constexpr int Remove = 10;
-constexpr int Sort = 11;        // the Sort screen and its field picker
-constexpr int Output = 12;      // the Output screen, set again when an export ends
+constexpr int Sort = 11;       // the Sort screen and its field picker
+constexpr int Output = 12;     // the Output screen, set again when an export ends
 constexpr int ShowIndex = 22;  // the index list of Show index
 constexpr int InvalidValue = 24;
-constexpr int Import = 25;     // the Import screen and its runs
+constexpr int Import = 25;  // the Import screen and its runs
 constexpr int Export = 29;
 constexpr int DiskFull = 41;
 constexpr int CompressFailed = 42;

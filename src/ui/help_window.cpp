@@ -1,8 +1,8 @@
 #include "ui/help_window.h"
 
-#include "store/help_file.h"
 #include <algorithm>
 
+#include "store/help_file.h"
 #include "ui/error_reports.h"
 #include "ui/help_topics.h"
 

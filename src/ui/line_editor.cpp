@@ -146,20 +146,37 @@ bool EditLine(Dialog& d, int maxLength, std::string& text, bool digitsOnly, int 
       continue;
     }
     switch (k) {
-      case key::Tab: break;
-      case key::Left: ed.Left(); break;
-      case key::Right: ed.Right(); break;
-      case key::CtrlLeft: ed.PageLeft(); break;
-      case key::CtrlRight: ed.PageRight(); break;
+      case key::Tab:
+        break;
+      case key::Left:
+        ed.Left();
+        break;
+      case key::Right:
+        ed.Right();
+        break;
+      case key::CtrlLeft:
+        ed.PageLeft();
+        break;
+      case key::CtrlRight:
+        ed.PageRight();
+        break;
       case key::Home:
       case key::BkTab:
         ed.scroll = 0;
         ed.cursor = col;
         break;
-      case key::End: ed.EndOfText(); break;
-      case key::Del: ed.Delete(); break;
-      case key::BkSpc: ed.BackSpace(); break;
-      case key::CtrlDel: text.resize(std::min(ed.Length(), ed.Position() - 1)); break;
+      case key::End:
+        ed.EndOfText();
+        break;
+      case key::Del:
+        ed.Delete();
+        break;
+      case key::BkSpc:
+        ed.BackSpace();
+        break;
+      case key::CtrlDel:
+        text.resize(std::min(ed.Length(), ed.Position() - 1));
+        break;
       default:
         if (key::IsChar(k)) {
           ed.TypeChar(static_cast<char>(k));

@@ -18,8 +18,8 @@ constexpr std::string_view kFind[] = {"Show index", "Find all", "Clear", "Also f
                                       "Invalid records"};
 constexpr std::string_view kAdd[] = {"Show index", "Import from file", "Ditto",
                                      "Validation", "Preset",           "Zoom"};
-constexpr std::string_view kAddInvalid[] = {"Show index", "Import from file", "Ditto", "Validation",
-                                            "Preset",     "Zoom",             "Override"};
+constexpr std::string_view kAddInvalid[] = {
+    "Show index", "Import from file", "Ditto", "Validation", "Preset", "Zoom", "Override"};
 constexpr std::string_view kImport[] = {"Start importing"};
 constexpr std::string_view kModify[] = {"Show index", "Ditto", "Validation", "Undo", "Zoom"};
 constexpr std::string_view kModifyInvalid[] = {"Show index", "Ditto", "Validation",

@@ -7,9 +7,9 @@
 
 namespace cv {
 
-constexpr int kMenuCount = 59;          // menu numbers 0 .. 58
-constexpr int kMenuItemCapacity = 21;   // characters of one item text
-constexpr int kMaxMenuItems = 9;        // items of the longest menu (the main menu)
+constexpr int kMenuCount = 59;         // menu numbers 0 .. 58
+constexpr int kMenuItemCapacity = 21;  // characters of one item text
+constexpr int kMaxMenuItems = 9;       // items of the longest menu (the main menu)
 
 // Menu numbers the screens use.
 namespace menu {

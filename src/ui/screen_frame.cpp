@@ -80,7 +80,9 @@ void ShowPageMarks(Dialog& d, bool above, bool below) {
 
 PageMarks SavePageMarks(const Dialog& d) { return d.pageMarks; }
 
-void RestorePageMarks(Dialog& d, PageMarks marks) { ShowPageMarks(d, marks.above, marks.below); }
+void RestorePageMarks(Dialog& d, PageMarks marks) {
+  ShowPageMarks(d, marks.above, marks.below);
+}
 
 void OpenLowerPanel(Dialog& d, ScreenRect& saved) {
   d.screen.SaveRect(saved, 12, 0, 22, Screen::kCols - 1);
@@ -106,7 +108,8 @@ bool CancelRequested(Dialog& d) {
   return false;
 }
 
-void DrawDoubleBox(Screen& s, int top, int left, int bottom, int right, std::string_view title) {
+void DrawDoubleBox(Screen& s, int top, int left, int bottom, int right,
+                   std::string_view title) {
   const std::string inner(static_cast<size_t>(right - left - 1), '\xCD');
   s.PutText(attr::Text, top, left, "\xC9" + inner + "\xBB");
   for (int row = top + 1; row < bottom; ++row)
@@ -114,7 +117,8 @@ void DrawDoubleBox(Screen& s, int top, int left, int bottom, int right, std::str
   s.PutText(attr::Text, bottom, left, "\xC8" + inner + "\xBC");
   if (title.empty()) return;
   const std::string shown = " " + std::string(title) + " ";
-  const int at = left + 1 + (static_cast<int>(inner.size()) - static_cast<int>(shown.size())) / 2;
+  const int at =
+      left + 1 + (static_cast<int>(inner.size()) - static_cast<int>(shown.size())) / 2;
   s.PutText(attr::Text, top, at, shown);
 }
 

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/cp437.h"
 #include "store/block_file.h"
 #include "store/page_format.h"
-#include "platform/cp437.h"
+#include "ui/file_names.h"
 #include "ui/line_editor.h"
 #include "ui/screen_frame.h"
-#include "ui/file_names.h"
 #include "ui/text_trim.h"
 
 namespace cv {
@@ -22,9 +22,10 @@ constexpr char kRowMarker = '_';
 
 // Code page 437, 128 to 167: Ç ü é â ä à å ç ê ë è ï î ì Ä Å É æ Æ ô ö ò û ù ÿ Ö Ü ¢ £ ¥ ₧
 // ƒ á í ó ú ñ Ñ ª º, folded as the letter search compares them.
-constexpr std::array<uint8_t, 40> kFold128 = {
-    128, 154, 144, 'A', 142, 'A', 143, 128, 'E', 'E', 'E', 'I', 'I', 'I', 142, 143, 144, 146, 146, 'O',
-    153, 'O', 'U', 'U', 'Y', 153, 154, 155, 156, 157, 158, 159, 'A', 'I', 'O', 'U', 165, 165, 'A', 'O'};
+constexpr std::array<uint8_t, 40> kFold128 = {128, 154, 144, 'A', 142, 'A', 143, 128, 'E', 'E',
+                                              'E', 'I', 'I', 'I', 142, 143, 144, 146, 146, 'O',
+                                              153, 'O', 'U', 'U', 'Y', 153, 154, 155, 156, 157,
+                                              158, 159, 'A', 'I', 'O', 'U', 165, 165, 'A', 'O'};
 
 constexpr std::string_view kCrLf = "\r\n";
 
@@ -45,14 +46,19 @@ class ListRun {
 
   KeyCode Run(ListMode mode) {
     switch (mode) {
-      case ListMode::FirstPage: FirstPage(); break;
-      case ListMode::Refresh: Refresh(); break;
+      case ListMode::FirstPage:
+        FirstPage();
+        break;
+      case ListMode::Refresh:
+        Refresh();
+        break;
       case ListMode::Append:
         AppendPosition();
         DrawCursor();
         return key::Up;
       case ListMode::Keep:
-      case ListMode::OneKey: break;
+      case ListMode::OneKey:
+        break;
     }
     for (;;) {
       DrawCursor();
@@ -117,8 +123,10 @@ class ListRun {
     d_.screen.PutText(kRowAttr, row, w_.left, std::string(Width() + 2, ' '));
   }
   void Redraw(int row) {
-    if (HasEntry(row)) DrawRow(row, TextOf(row), false);
-    else DrawEmpty(row);
+    if (HasEntry(row))
+      DrawRow(row, TextOf(row), false);
+    else
+      DrawEmpty(row);
   }
   // The bar on the cursor row (taken off the row that had it), the page marks, the cursor.
   void DrawCursor() {
@@ -182,7 +190,9 @@ class ListRun {
   void FillFrom(const std::string& key) { FillBackFrom(key, 1); }
   // Fills the page that ends just before `key`: one step back per row and one more.
   void PageBackFrom(const std::string& key) { FillBackFrom(key, Rows() + 1); }
-  void PrevPage() { PageBackFrom(HasEntry(w_.top) ? Slot(w_.top) : Position(ListStep::AfterLast)); }
+  void PrevPage() {
+    PageBackFrom(HasEntry(w_.top) ? Slot(w_.top) : Position(ListStep::AfterLast));
+  }
   void LastPage() {
     ctx_.moreBelow = false;
     PageBackFrom(Position(ListStep::AfterLast));
@@ -276,14 +286,18 @@ class ListRun {
       case key::Up:
       case key::BkSpc:
       case key::BkTab:
-        if (w_.cursorRow > w_.top) --w_.cursorRow;
-        else if (ctx_.moreAbove) RowUp();
+        if (w_.cursorRow > w_.top)
+          --w_.cursorRow;
+        else if (ctx_.moreAbove)
+          RowUp();
         return k;
       case key::Down:
       case key::Tab:
       case key::Char(' '):
-        if (w_.cursorRow < w_.lastRow) ++w_.cursorRow;
-        else if (w_.cursorRow == w_.bottom && w_.lastRow == w_.bottom && ctx_.moreBelow) RowDown();
+        if (w_.cursorRow < w_.lastRow)
+          ++w_.cursorRow;
+        else if (w_.cursorRow == w_.bottom && w_.lastRow == w_.bottom && ctx_.moreBelow)
+          RowDown();
         return k;
       case key::PgUp:
         if (ctx_.moreAbove) {
@@ -309,8 +323,10 @@ class ListRun {
         }
         return k;
       case key::CtrlDown:
-        if (w_.lastRow >= w_.top && w_.cursorRow != w_.lastRow) w_.cursorRow = w_.lastRow;
-        else if (ctx_.moreBelow) NextPage();
+        if (w_.lastRow >= w_.top && w_.cursorRow != w_.lastRow)
+          w_.cursorRow = w_.lastRow;
+        else if (ctx_.moreBelow)
+          NextPage();
         return k;
       case key::CtrlHome:
       case key::CtrlPgUp:
@@ -330,14 +346,17 @@ class ListRun {
         return k;
       case key::Enter:
       case key::F10:
-        if (EntryUnderCursor()) end = true;
-        else d_.Beep();
+        if (EntryUnderCursor())
+          end = true;
+        else
+          d_.Beep();
         return k;
       case key::Esc:
         end = true;
         return k;
       case kCopyKey:
-        if (EntryUnderCursor() && ctx_.copyToClipboard) ctx_.copyToClipboard(TextOf(w_.cursorRow));
+        if (EntryUnderCursor() && ctx_.copyToClipboard)
+          ctx_.copyToClipboard(TextOf(w_.cursorRow));
         return k;
       case key::CtrlPrtSc:
         Print();
@@ -358,10 +377,14 @@ class ListRun {
     const int len = static_cast<int>(TextOf(w_.cursorRow).size());
     const int maxShift = std::max(0, len - Width());
     int s = shift_;
-    if (k == key::Left) s -= 1;
-    else if (k == key::Right) s += 1;
-    else if (k == key::CtrlLeft) s -= Width();
-    else s += Width();
+    if (k == key::Left)
+      s -= 1;
+    else if (k == key::Right)
+      s += 1;
+    else if (k == key::CtrlLeft)
+      s -= Width();
+    else
+      s += Width();
     shift_ = std::clamp(s, 0, maxShift);
   }
 
@@ -453,8 +476,9 @@ class ListRun {
         d_.console.DiscardTypeAhead(d_.screen);
         d_.Beep();
         d_.Beep();
-        if (!Confirm(d_, "The file already exists.  To replace it, press \x11\xC4\xC4\xD9. "
-                         "To cancel, press Esc.")) {
+        if (!Confirm(d_,
+                     "The file already exists.  To replace it, press \x11\xC4\xC4\xD9. "
+                     "To cancel, press Esc.")) {
           ShowPrompt(d_, kPrompt);
           continue;
         }
@@ -543,9 +567,12 @@ namespace {
 // The two end positions of the sources here: empty before the first entry, kAfterLastKey
 // after the last. True when `step` asked for one of them.
 bool SetEndPosition(ListStep step, std::string& key) {
-  if (step == ListStep::BeforeFirst) key.clear();
-  else if (step == ListStep::AfterLast) key = kAfterLastKey;
-  else return false;
+  if (step == ListStep::BeforeFirst)
+    key.clear();
+  else if (step == ListStep::AfterLast)
+    key = kAfterLastKey;
+  else
+    return false;
   return true;
 }
 
@@ -567,14 +594,18 @@ ListSource StoreGroupSource(Store& store, int slot, GroupEntryText textOf) {
     switch (step) {
       case ListStep::Next:
         if (key == kAfterLastKey) return false;
-        if (key.empty()) store.StoreRewind(slot);
-        else store.StoreSeek(slot, key);
+        if (key.empty())
+          store.StoreRewind(slot);
+        else
+          store.StoreSeek(slot, key);
         if (!store.StoreNext(slot, found, value, &kind)) return false;
         return take(found);
       case ListStep::Prev:
         if (key.empty()) return false;
-        if (key == kAfterLastKey) store.StoreSeekEnd(slot);
-        else store.StoreSeek(slot, key);
+        if (key == kAfterLastKey)
+          store.StoreSeekEnd(slot);
+        else
+          store.StoreSeek(slot, key);
         if (!store.StorePrev(slot, found, value, &kind)) return false;
         return take(found);
       case ListStep::Current:

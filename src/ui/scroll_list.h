@@ -24,8 +24,8 @@
 #include <string_view>
 #include <vector>
 
-#include "store/store.h"
 #include "platform/keycode.h"
+#include "store/store.h"
 #include "ui/dialog.h"
 
 namespace cv {

@@ -16,7 +16,8 @@ namespace {
 // again (that would re-enter the store from inside its own operation).
 class NoFlushWhileReporting {
  public:
-  explicit NoFlushWhileReporting(Dialog& d) : d_(d), saved_(std::exchange(d.flushStore, nullptr)) {}
+  explicit NoFlushWhileReporting(Dialog& d)
+      : d_(d), saved_(std::exchange(d.flushStore, nullptr)) {}
   ~NoFlushWhileReporting() { d_.flushStore = std::move(saved_); }
   NoFlushWhileReporting(const NoFlushWhileReporting&) = delete;
   NoFlushWhileReporting& operator=(const NoFlushWhileReporting&) = delete;
@@ -106,7 +107,8 @@ bool ScreenStoreEvents::CommitFailed(bool diskFull) {
     const int topic = std::exchange(d_.helpTopic, help::DiskFull);
     ShowMessage(d_, kCommitDiskFullText);
     ShowPrompt(d_, kCommitDiskFullQuestion);
-    d_.screen.SetCursor(kPromptRow, std::min<int>(static_cast<int>(kCommitDiskFullQuestion.size()) + 4, 79));
+    d_.screen.SetCursor(
+        kPromptRow, std::min<int>(static_cast<int>(kCommitDiskFullQuestion.size()) + 4, 79));
     d_.Beep3();
     for (;;) {
       const KeyCode k = d_.GetKey();

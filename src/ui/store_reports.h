@@ -4,8 +4,8 @@
 #pragma once
 #include <string_view>
 
-#include "store/store_events.h"
 #include "platform/screen.h"
+#include "store/store_events.h"
 #include "ui/dialog.h"
 #include "ui/help_topics.h"
 

@@ -10,22 +10,39 @@ constexpr std::array<Justification, 4> kJustificationOfBits = {
 
 uint8_t JustificationBits(Justification j) {
   switch (j) {
-    case Justification::Right: return 0;
-    case Justification::Center: return 1;
-    case Justification::Full: return 2;
-    case Justification::Left: break;
+    case Justification::Right:
+      return 0;
+    case Justification::Center:
+      return 1;
+    case Justification::Full:
+      return 2;
+    case Justification::Left:
+      break;
   }
   return 3;
 }
 
 // "£" 9C, "ƒ" 9F, "Ö" 99, "¥" 9D in code page 437.
-constexpr std::array<std::string_view, 15> kCurrencySymbols = {
-    "$",        "DM ",     "FF",       "\x9C",     "Sfr",      "\x9F ",    "\x99S", "Lit",
-    "P ",       "Kr ",     "\x9D ",    "\x9C" "E ", "I\x9C ",  "Kc ",      " Z "};
+constexpr std::array<std::string_view, 15> kCurrencySymbols = {"$",
+                                                               "DM ",
+                                                               "FF",
+                                                               "\x9C",
+                                                               "Sfr",
+                                                               "\x9F ",
+                                                               "\x99S",
+                                                               "Lit",
+                                                               "P ",
+                                                               "Kr ",
+                                                               "\x9D ",
+                                                               "\x9C"
+                                                               "E ",
+                                                               "I\x9C ",
+                                                               "Kc ",
+                                                               " Z "};
 
 constexpr std::array<std::string_view, kDateStyleCount> kDateStyleLabels = {
-    "Unformatted date", "3/04/90",          "Mar 4, 1990", "March 4, 1990",
-    "Fri, Mar 4, 1990", "Friday, March 4, 1990", "04Mar90", "04 03 1990"};
+    "Unformatted date",      "3/04/90", "Mar 4, 1990", "March 4, 1990", "Fri, Mar 4, 1990",
+    "Friday, March 4, 1990", "04Mar90", "04 03 1990"};
 
 constexpr std::array<std::string_view, kTimeStyleCount> kTimeStyleLabels = {
     "Unformatted time", "13:30:00", "13:30", "01:30:00PM", "01:30PM"};

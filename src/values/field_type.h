@@ -7,13 +7,13 @@
 namespace cv {
 
 enum class FieldType : uint8_t {
-  None = 0,          // a text item of a layout, not a field
+  None = 0,  // a text item of a layout, not a field
   Text = 1,
   Number = 2,
   Date = 3,
-  CalcUntyped = 4,   // calculation whose code is evaluated as a number
+  CalcUntyped = 4,  // calculation whose code is evaluated as a number
   Summary = 5,
-  CalcText = 6,      // calculation with a result that is neither number, date nor time
+  CalcText = 6,  // calculation with a result that is neither number, date nor time
   CalcNumber = 7,
   CalcDate = 8,
   CalcSummary = 9,
@@ -31,8 +31,12 @@ constexpr bool IsDataType(FieldType t) {
 // Calculations: 4, 6, 7, 8, 9, 11.
 constexpr bool IsCalculation(FieldType t) {
   switch (t) {
-    case FieldType::CalcUntyped: case FieldType::CalcText: case FieldType::CalcNumber:
-    case FieldType::CalcDate: case FieldType::CalcSummary: case FieldType::CalcTime:
+    case FieldType::CalcUntyped:
+    case FieldType::CalcText:
+    case FieldType::CalcNumber:
+    case FieldType::CalcDate:
+    case FieldType::CalcSummary:
+    case FieldType::CalcTime:
       return true;
     default:
       return false;
@@ -44,9 +48,7 @@ constexpr bool IsEvaluatedCalculation(FieldType t) {
 }
 constexpr bool IsSummary(FieldType t) { return t == FieldType::Summary; }
 // A code that names a field type at all (1..11).
-constexpr bool IsFieldType(FieldType t) {
-  return TypeCode(t) >= 1 && TypeCode(t) <= 11;
-}
+constexpr bool IsFieldType(FieldType t) { return TypeCode(t) >= 1 && TypeCode(t) <= 11; }
 // Fields that hold values in records and have a value index (1)(field): the data and
 // calculation types.
 constexpr bool HasValueIndex(FieldType t) { return IsDataType(t) || IsCalculation(t); }
@@ -72,8 +74,12 @@ constexpr bool IsTimeResult(FieldType t) {
 // Types a formula may refer to: 2, 3, 4, 7, 8, 10, 11.
 constexpr bool IsUsableInFormula(FieldType t) {
   switch (t) {
-    case FieldType::Number: case FieldType::Date: case FieldType::CalcUntyped:
-    case FieldType::CalcNumber: case FieldType::CalcDate: case FieldType::Time:
+    case FieldType::Number:
+    case FieldType::Date:
+    case FieldType::CalcUntyped:
+    case FieldType::CalcNumber:
+    case FieldType::CalcDate:
+    case FieldType::Time:
     case FieldType::CalcTime:
       return true;
     default:

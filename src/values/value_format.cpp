@@ -3,8 +3,8 @@
 #include <array>
 #include <cstdio>
 
-#include "values/number_text.h"
 #include "values/display_options.h"
+#include "values/number_text.h"
 
 namespace cv {
 
@@ -17,7 +17,8 @@ constexpr std::array<std::string_view, 7> kWeekdayNames = {
     "Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
 
 // Days before each month in a common year.
-constexpr std::array<int, 12> kDaysBefore = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
+constexpr std::array<int, 12> kDaysBefore = {0,   31,  59,  90,  120, 151,
+                                             181, 212, 243, 273, 304, 334};
 
 constexpr int64_t kSecondsPerDay = 86400;
 // Digit runs are read with a ceiling well above every valid value, so that a long run
@@ -119,8 +120,7 @@ std::string Justify(std::string text, int width, Justification j) {
 // The number before decoration: "?" across the width for "?", the text cleaned when
 // `clean`, rounded when `digits` is 0..7, and cut to the width. `final` is set when nothing
 // may be added (an empty, cut or "?" text).
-std::string ShapeNumber(std::string_view value, size_t w, bool clean, int digits,
-                        bool& final) {
+std::string ShapeNumber(std::string_view value, size_t w, bool clean, int digits, bool& final) {
   final = true;
   if (value == "?") return std::string(w, '?');
   std::string text;
@@ -198,8 +198,8 @@ std::string FormatDate(std::string_view value, const DisplayOptions& o) {
     case 4:
       return std::string(month) + " " + day + ", " + year;
     case 5:
-      return std::string(weekday.substr(0, 3)) + ", " + std::string(month.substr(0, 3)) +
-             " " + day + ", " + year;
+      return std::string(weekday.substr(0, 3)) + ", " + std::string(month.substr(0, 3)) + " " +
+             day + ", " + year;
     case 6:
       return std::string(weekday) + ", " + std::string(month) + " " + day + ", " + year;
     case 7: {
@@ -234,9 +234,7 @@ std::string FormatTime(std::string_view value, const DisplayOptions& o) {
 
 }  // namespace
 
-bool IsLeapYear(int year) {
-  return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-}
+bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 
 int DaysInMonth(int year, int month) {
   static constexpr std::array<int, 12> kLengths = {31, 28, 31, 30, 31, 30,

@@ -17,14 +17,14 @@
 #include <string>
 #include <string_view>
 
-#include "values/field_type.h"
 #include "platform/clock.h"
+#include "values/field_type.h"
 
 namespace cv {
 
 // Calendar helpers.
 bool IsLeapYear(int year);
-int DaysInMonth(int year, int month);  // 0 for a month outside 1..12
+int DaysInMonth(int year, int month);     // 0 for a month outside 1..12
 bool IsValidDate(const CalendarDate& d);  // month 1-12, day in the month, year 1-3000
 
 // Month and weekday names: index 1..12 and 0..6 (0 Sunday); empty for other indexes.
@@ -44,8 +44,8 @@ DateScan ScanDate(std::string_view text, size_t& pos);
 // The low-level time scan: from text[pos], skip blanks; hours (at least one digit),
 // then, while no am/pm mark was met, minutes and seconds, each number followed by an
 // optional mark or one separator. Stops after the mark (with the closing point of "a.m."
-// and "p.m.") or after the seconds (a character after the seconds is not taken). Advances pos; pos is left unchanged when no digit
-// begins the time.
+// and "p.m.") or after the seconds (a character after the seconds is not taken). Advances pos;
+// pos is left unchanged when no digit begins the time.
 struct TimeScan {
   TimeOfDay time;  // 24-hour after applying the mark
   bool valid = false;

@@ -4,10 +4,10 @@
 // cycle, so that each unit can be read, and tested, on top of the ones it uses.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <functional>
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <regex>
 #include <set>

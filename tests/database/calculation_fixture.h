@@ -16,7 +16,9 @@ namespace cv::test {
 
 class CalculationTest : public DatabaseTest {
  protected:
-  FieldKey Field(const std::string& name, FieldType type) { return AddField(s(), 1, name, type); }
+  FieldKey Field(const std::string& name, FieldType type) {
+    return AddField(s(), 1, name, type);
+  }
 
   // A calculation of `type` (7, 8, 11) over the fields made so far.
   FieldKey Calc(const std::string& name, FieldType type, const std::string& formula,

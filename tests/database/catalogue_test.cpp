@@ -1,10 +1,11 @@
 // The identifier sequence, the catalogue of a new database, the version check at open,
 // removal from sets, and CopyGroup.
+#include "database/catalogue.h"
+
 #include <gtest/gtest.h>
 
-#include "store/copy_group.h"
-#include "database/catalogue.h"
 #include "database/identifiers.h"
+#include "store/copy_group.h"
 #include "store/page_format.h"
 #include "support/store_fixture.h"
 
@@ -66,8 +67,9 @@ TEST(IdentifierOrdinals, AreThePlacesOfTheSequence) {
     ASSERT_EQ(OrdinalOfIdentifier(id.substr(1)), n);
   }
   // The first identifier of every length follows the last of the length before.
-  for (std::string last : {std::string("\x7F"), std::string("\xBF\xFF"), std::string("\xDF\xFF\xFF"),
-                           std::string("\xEF\xFF\xFF\xFF"), std::string("\xFD\xFF\xFF\xFF\xFF\xFF\xFF")}) {
+  for (std::string last :
+       {std::string("\x7F"), std::string("\xBF\xFF"), std::string("\xDF\xFF\xFF"),
+        std::string("\xEF\xFF\xFF\xFF"), std::string("\xFD\xFF\xFF\xFF\xFF\xFF\xFF")}) {
     std::string next = OneComponentKey(last);
     IncrementId(next);
     const uint64_t at = OrdinalOfIdentifier(last);
@@ -79,16 +81,17 @@ TEST(IdentifierOrdinals, AreThePlacesOfTheSequence) {
   EXPECT_GT(lastOrdinal, 0u);
   EXPECT_EQ(IdentifierOfOrdinal(lastOrdinal + 1), "") << "no identifier follows the last";
   EXPECT_EQ(IdentifierOfOrdinal(0), "");
-  for (const std::string& none : {std::string(), std::string(1, '\0'), std::string("\x80"),
-                                  std::string("\x80\x7F"), std::string("\xC0\x3F\xFF"),
-                                  std::string(9, '\x01')})
+  for (const std::string& none :
+       {std::string(), std::string(1, '\0'), std::string("\x80"), std::string("\x80\x7F"),
+        std::string("\xC0\x3F\xFF"), std::string(9, '\x01')})
     EXPECT_EQ(OrdinalOfIdentifier(none), 0u) << Hex(none);
 }
 
 TEST(MakeComponent, PrefixesTheLength) {
   std::string s = "abc";
   MakeComponent(s);
-  EXPECT_EQ(s, std::string("\x03" "abc"));
+  EXPECT_EQ(s, std::string("\x03"
+                           "abc"));
 }
 
 class Catalogue : public ::testing::Test {

@@ -70,7 +70,8 @@ TEST(DataCheck, FindsEveryKindOfDamage) {
        [](SmallDatabase& d, Store& s) {
          s.StorePutEmpty(1, FieldIndexPath(d.name) + KS({"Cid"}) + d.records[1]);
        },
-       "field (1): the index names record (2) under the term (\"Cid\"), which its value does not give"},
+       "field (1): the index names record (2) under the term (\"Cid\"), which its value does "
+       "not give"},
       {"an index group missing",
        [](SmallDatabase& d, Store& s) { s.StoreDelete(1, FieldIndexPath(d.amount)); },
        "field (2): its index (1)(2) is missing"},
@@ -83,7 +84,9 @@ TEST(DataCheck, FindsEveryKindOfDamage) {
        [](SmallDatabase&, Store& s) { s.StorePut(1, K({cat::Counter}), K({1})); },
        "the identifier counter (0) of the records stands at (1), below (2) in use"},
       {"a field counter below a field",
-       [](SmallDatabase&, Store& s) { s.StoreDelete(1, K({cat::Fields, cat::Counter})); },
+       [](SmallDatabase&, Store& s) {
+         s.StoreDelete(1, K({cat::Fields, cat::Counter}));
+       },
        "the identifier counter (3)(0) of the fields is missing"},
       {"a found record that does not exist",
        [](SmallDatabase&, Store& s) { s.StorePutEmpty(1, KeyByte(cat::FoundSet) + K({7})); },
@@ -99,10 +102,14 @@ TEST(DataCheck, FindsEveryKindOfDamage) {
        },
        "field (2): its definition (3)(5)(2) does not read (a name and a known type)"},
       {"a value of a field that is not defined",
-       [](SmallDatabase& d, Store& s) { s.StorePut(1, RecordPath(d.records[0]) + K({6}), "x"); },
+       [](SmallDatabase& d, Store& s) {
+         s.StorePut(1, RecordPath(d.records[0]) + K({6}), "x");
+       },
        "record (1): a value of the field (6), which is not defined"},
       {"a layout entry that does not decode",
-       [](SmallDatabase&, Store& s) { s.StorePut(1, LayoutItemsPath(1) + ItemKey(1, 1), "\x01"); },
+       [](SmallDatabase&, Store& s) {
+         s.StorePut(1, LayoutItemsPath(1) + ItemKey(1, 1), "\x01");
+       },
        "layout 1: the entry (00 01 01) does not read"},
       {"a layout without its items",
        [](SmallDatabase&, Store& s) { s.StoreDelete(1, LayoutItemsPath(1)); },

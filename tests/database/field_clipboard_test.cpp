@@ -1,7 +1,8 @@
 // The field clipboard (18)(5): made afresh on each copy, the rest of (18) left alone.
+#include "database/field_clipboard.h"
+
 #include <gtest/gtest.h>
 
-#include "database/field_clipboard.h"
 #include "support/store_fixture.h"
 
 namespace cv::test {

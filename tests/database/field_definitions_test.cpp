@@ -1,12 +1,13 @@
 // Field definitions: the stored form (3)(5)(field), reading it back, the type sets, names
 // and the value index a new field gets.
+#include "database/field_definitions.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "database/records_fixture.h"
-#include "database/field_definitions.h"
 #include "values/field_type.h"
 
 namespace cv::test {
@@ -88,10 +89,10 @@ TEST_F(FieldDefinitions, DefinitionsReadBackInKeyOrder) {
 
 TEST_F(FieldDefinitions, DamagedDefinitionsAreLeftOut) {
   AddField(s(), 1, "Good", FieldType::Text);
-  s().StorePutEmpty(1, G({3, 5, 2}));                 // no name, no type
-  s().StorePut(1, K({3, 5, 3, 1}), "Typeless");       // a name without type
+  s().StorePutEmpty(1, G({3, 5, 2}));            // no name, no type
+  s().StorePut(1, K({3, 5, 3, 1}), "Typeless");  // a name without type
   s().StorePut(1, K({3, 5, 4, 1}), "Wide type");
-  s().StorePut(1, K({3, 5, 4, 2}), "\x01\x02");        // a type of two bytes
+  s().StorePut(1, K({3, 5, 4, 2}), "\x01\x02");  // a type of two bytes
   s().StorePut(1, K({3, 5, 5}), "an entry, not a group");
   const std::vector<FieldDefinition> defs = ReadFieldDefinitions(s(), 1);
   ASSERT_EQ(defs.size(), 1u);
@@ -118,9 +119,9 @@ TEST(FieldNames, Problems) {
   const Case cases[] = {
       {"Name", true},
       {"  Name  ", true},
-      {"Nineteen characters", true},   // 19
-      {"Twenty characters!!", true},   // 19 as well
-      {"Twenty characters !!", false}, // 20
+      {"Nineteen characters", true},    // 19
+      {"Twenty characters!!", true},    // 19 as well
+      {"Twenty characters !!", false},  // 20
       {"", false},
       {"    ", false},
       {"Tab\there", false},
@@ -156,11 +157,11 @@ TEST(SummaryDefinitions, DecodeChecksEveryByte) {
   const std::string bad[] = {
       ""s,
       "\x01"s,
-      "\x04\x02\x01\x07"s,         // kind 4
-      "\x00\x02\x01\x07"s,         // kind 0
-      "\x01\x05\x01\x07"s,         // key string runs past the end
-      "\x01\x04\x01\x07\x01\x08"s,  // a key of two components
-      "\x01\x00"s,                 // no key
+      "\x04\x02\x01\x07"s,                              // kind 4
+      "\x00\x02\x01\x07"s,                              // kind 0
+      "\x01\x05\x01\x07"s,                              // key string runs past the end
+      "\x01\x04\x01\x07\x01\x08"s,                      // a key of two components
+      "\x01\x00"s,                                      // no key
       "\x01\x09\x08\x01\x02\x03\x04\x05\x06\x07\x08"s,  // longer than 10 bytes
   };
   for (const std::string& b : bad) EXPECT_FALSE(DecodeSummaryDefinition(b, d)) << Hex(b);

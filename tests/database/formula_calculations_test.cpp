@@ -1,10 +1,11 @@
 // The calculation unit as the record screens use it: old values kept in the change set of a
 // record being modified, the calculation fields of a loaded layout with their index, lookup
 // references through the links, and summary items over the browsed set.
+#include "database/formula_calculations.h"
+
 #include <gtest/gtest.h>
 
 #include "database/calculation_fixture.h"
-#include "database/formula_calculations.h"
 #include "database/formula_code.h"
 #include "database/index_terms.h"
 #include "database/layout_model.h"
@@ -17,7 +18,8 @@ namespace {
 class LinksToRecord final : public Links {
  public:
   RecordKey target;
-  bool FollowPath(Store&, int db, const RecordKey&, std::string_view, LinkedRecord& out) override {
+  bool FollowPath(Store&, int db, const RecordKey&, std::string_view,
+                  LinkedRecord& out) override {
     if (target.empty()) return false;
     out = LinkedRecord{db, target, false};
     return true;

@@ -1,10 +1,11 @@
 // The stored form of compiled formulas: every instruction byte for byte, and codes that do
 // not decode.
+#include "database/formula_code.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "database/formula_code.h"
 #include "support/store_fixture.h"
 
 namespace cv {
@@ -39,21 +40,26 @@ TEST(FormulaCode, EveryInstructionByteForByte) {
       {"multiply", OperatorStep(formula_op::Multiply), Bytes({2})},
       {"divide", OperatorStep(formula_op::Divide), Bytes({3})},
       {"power", OperatorStep(formula_op::Power), Bytes({10})},
-      {"number 1", ConstantStep(OperandClass::Number, 1), Bytes({4, 0, 0, 0, 0, 0, 0, 0xF0, 0x3F})},
+      {"number 1", ConstantStep(OperandClass::Number, 1),
+       Bytes({4, 0, 0, 0, 0, 0, 0, 0xF0, 0x3F})},
       {"date 726530", ConstantStep(OperandClass::Date, 726530),
        Bytes({9, 0, 0, 0, 0, 0x04, 0x2C, 0x26, 0x41})},
       {"time 30600", ConstantStep(OperandClass::Time, 30600),
        Bytes({12, 0, 0, 0, 0, 0, 0xE2, 0xDD, 0x40})},
       {"field as date", FieldStep(OperandClass::Date, kFieldA), Bytes({7, 3, 2, 1, 5})},
       {"field as time", FieldStep(OperandClass::Time, kFieldA), Bytes({7, 10, 2, 1, 5})},
-      {"lookup as number", Lookup(formula_op::ClassedLookup, OperandClass::Number, Bytes({1, 2}), kFieldA),
+      {"lookup as number",
+       Lookup(formula_op::ClassedLookup, OperandClass::Number, Bytes({1, 2}), kFieldA),
        Bytes({8, 2, 2, 1, 2, 2, 1, 5})},
-      {"field without class", [] {
+      {"field without class",
+       [] {
          FormulaStep s = FieldStep(OperandClass::Number, kFieldA);
          s.op = formula_op::Field;
          return s;
-       }(), Bytes({5, 2, 1, 5})},
-      {"lookup without class", Lookup(formula_op::Lookup, OperandClass::Number, Bytes({1, 2, 1, 3}), kFieldA),
+       }(),
+       Bytes({5, 2, 1, 5})},
+      {"lookup without class",
+       Lookup(formula_op::Lookup, OperandClass::Number, Bytes({1, 2, 1, 3}), kFieldA),
        Bytes({6, 4, 1, 2, 1, 3, 2, 1, 5})},
   };
   for (const Case& c : cases) {

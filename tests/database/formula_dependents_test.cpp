@@ -40,8 +40,10 @@ class Dependents : public test::CalculationTest {
     while (s().StoreNextKey(slot.get(), key, &kind)) {
       std::vector<std::string> at = above;
       at.push_back(key);
-      if (kind == ValueKind::Group) Walk(path + key, at, out);
-      else out.insert(at);
+      if (kind == ValueKind::Group)
+        Walk(path + key, at, out);
+      else
+        out.insert(at);
     }
   }
 };
@@ -68,11 +70,15 @@ TEST_F(Dependents, FormulaDependentsAreClosedOverChainsAndLookups) {
   const std::string lookupMark = KeyByte(0);
   const std::string path = OneComponentKey(step.linkPath);
   EXPECT_EQ(Tree(FormulaDependentsPath()), (std::set<std::vector<std::string>>{
-                                               {a, b}, {a, c}, {a, d},
-                                               {b, c}, {b, d},
+                                               {a, b},
+                                               {a, c},
+                                               {a, d},
+                                               {b, c},
+                                               {b, d},
                                                {c, d},
                                                {when, d},
-                                               {kNoFieldKey, e}, {kNoFieldKey, f},
+                                               {kNoFieldKey, e},
+                                               {kNoFieldKey, f},
                                                {e, f},
                                                {lookupMark, path, g},
                                                {links.trigger, g},
@@ -96,7 +102,8 @@ TEST_F(Dependents, TheFilesOwnLinksGiveTheTriggerFields) {
   RebuildFormulaDependents(s(), 1);
   EXPECT_EQ(FormulaDependentsOf(s(), 1, cust), std::vector<FieldKey>{price});
   EXPECT_EQ(FormulaDependentsOf(s(), 1, region), std::vector<FieldKey>{price});
-  EXPECT_TRUE(s().StoreHas(1, FormulaDependentsPath() + KeyByte(0) + OneComponentKey(link) + price));
+  EXPECT_TRUE(
+      s().StoreHas(1, FormulaDependentsPath() + KeyByte(0) + OneComponentKey(link) + price));
 }
 
 TEST_F(Dependents, AFormulaThatReachesItselfEndsTheClosure) {

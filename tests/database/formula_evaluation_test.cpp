@@ -1,11 +1,11 @@
 // EvaluateFormula over hand-made codes: the stack, the failure rules, missing values, the
 // classes of operands and results, lookups.
+#include "database/formula_evaluation.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
 #include <string>
-
-#include "database/formula_evaluation.h"
 
 namespace cv {
 namespace {
@@ -39,7 +39,9 @@ class MapOperands final : public FormulaOperands {
 FormulaStep N(double v) { return ConstantStep(OperandClass::Number, v); }
 FormulaStep D(double v) { return ConstantStep(OperandClass::Date, v); }
 FormulaStep T(double v) { return ConstantStep(OperandClass::Time, v); }
-FormulaStep F(const FieldKey& f, OperandClass c = OperandClass::Number) { return FieldStep(c, f); }
+FormulaStep F(const FieldKey& f, OperandClass c = OperandClass::Number) {
+  return FieldStep(c, f);
+}
 FormulaStep Op(uint8_t op) { return OperatorStep(op); }
 FormulaStep Classless(const FieldKey& f) {
   FormulaStep s = FieldStep(OperandClass::Number, f);
@@ -77,7 +79,10 @@ TEST(EvaluateFormula, RulesOfTheStackOperandsAndResults) {
       {"two values left", {N(1), N(2)}, FT::CalcNumber, nullptr},
       {"nothing at all", {}, FT::CalcNumber, nullptr},
       {"division by zero", {N(1), N(0), Op(formula_op::Divide)}, FT::CalcNumber, nullptr},
-      {"1/3 unrounded", {N(1), N(3), Op(formula_op::Divide)}, FT::CalcNumber, ".33333333333333"},
+      {"1/3 unrounded",
+       {N(1), N(3), Op(formula_op::Divide)},
+       FT::CalcNumber,
+       ".33333333333333"},
       {"1/3 to 2 digits", {N(1), N(3), Op(formula_op::Divide)}, FT::CalcNumber, ".33", 2},
       {"2/3 to 0 digits", {N(2), N(3), Op(formula_op::Divide)}, FT::CalcNumber, "1", 0},
       {"a power", {N(2), N(10), Op(formula_op::Power)}, FT::CalcNumber, "1024"},
@@ -85,28 +90,53 @@ TEST(EvaluateFormula, RulesOfTheStackOperandsAndResults) {
       {"type 4 is a number", {N(1.5)}, FT::CalcUntyped, "1.5"},
       {"a number field", {F(kA), N(2), Op(formula_op::Multiply)}, FT::CalcNumber, "10"},
       {"a reference without class byte", {Classless(kA)}, FT::CalcNumber, "5"},
-      {"the only reference missing", {F(kEmpty), N(2), Op(formula_op::Add)}, FT::CalcNumber, nullptr},
-      {"a word counts as missing", {F(kWord), N(2), Op(formula_op::Add)}, FT::CalcNumber, nullptr},
+      {"the only reference missing",
+       {F(kEmpty), N(2), Op(formula_op::Add)},
+       FT::CalcNumber,
+       nullptr},
+      {"a word counts as missing",
+       {F(kWord), N(2), Op(formula_op::Add)},
+       FT::CalcNumber,
+       nullptr},
       {"one reference present", {F(kEmpty), F(kA), Op(formula_op::Add)}, FT::CalcNumber, "5"},
-      {"a word with a present value is 0", {F(kWord), F(kA), Op(formula_op::Add)}, FT::CalcNumber, "5"},
-      {"a date field plus 30 as a date", {F(kDate, OperandClass::Date), N(30), Op(formula_op::Add)},
-       FT::CalcDate, "4/03/90"},
-      {"a date constant minus a date field", {D(726531), F(kDate, OperandClass::Date),
-                                              Op(formula_op::Subtract)}, FT::CalcNumber, "1"},
-      {"a missing date", {F(kEmpty, OperandClass::Date), F(kA), Op(formula_op::Add)},
-       FT::CalcDate, nullptr},
-      {"a word read as a date", {F(kWord, OperandClass::Date), N(1), Op(formula_op::Add)},
-       FT::CalcDate, nullptr},
-      {"a date rounds to the nearest day", {D(726529), N(0.6), Op(formula_op::Add)},
-       FT::CalcDate, "3/04/90"},
+      {"a word with a present value is 0",
+       {F(kWord), F(kA), Op(formula_op::Add)},
+       FT::CalcNumber,
+       "5"},
+      {"a date field plus 30 as a date",
+       {F(kDate, OperandClass::Date), N(30), Op(formula_op::Add)},
+       FT::CalcDate,
+       "4/03/90"},
+      {"a date constant minus a date field",
+       {D(726531), F(kDate, OperandClass::Date), Op(formula_op::Subtract)},
+       FT::CalcNumber,
+       "1"},
+      {"a missing date",
+       {F(kEmpty, OperandClass::Date), F(kA), Op(formula_op::Add)},
+       FT::CalcDate,
+       nullptr},
+      {"a word read as a date",
+       {F(kWord, OperandClass::Date), N(1), Op(formula_op::Add)},
+       FT::CalcDate,
+       nullptr},
+      {"a date rounds to the nearest day",
+       {D(726529), N(0.6), Op(formula_op::Add)},
+       FT::CalcDate,
+       "3/04/90"},
       {"a date before day 1", {D(1), N(5), Op(formula_op::Subtract)}, FT::CalcDate, "?"},
       {"a time field as seconds", {F(kTime, OperandClass::Time)}, FT::CalcNumber, "48600"},
-      {"a word read as a time is missing", {F(kWord, OperandClass::Time)}, FT::CalcNumber, nullptr},
+      {"a word read as a time is missing",
+       {F(kWord, OperandClass::Time)},
+       FT::CalcNumber,
+       nullptr},
       {"a time result", {T(30600), N(0.4), Op(formula_op::Add)}, FT::CalcTime, "08:30:00am"},
       {"25 hours", {T(90000)}, FT::CalcTime, "01:00:00am"},
       {"minus one hour", {T(-3600)}, FT::CalcTime, "23:00:00"},
       {"rounding applies to numbers only", {D(726530)}, FT::CalcDate, "3/04/90", 2},
-      {"no lookup source: missing", {Lookup(kA), N(1), Op(formula_op::Add)}, FT::CalcNumber, nullptr},
+      {"no lookup source: missing",
+       {Lookup(kA), N(1), Op(formula_op::Add)},
+       FT::CalcNumber,
+       nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -124,7 +154,8 @@ TEST(EvaluateFormula, LookupReferencesReadTheLookupRecord) {
   operands.lookups[kA] = "40";
   std::string result;
   for (bool classByte : {true, false}) {
-    const DecodedFormula formula{std::nullopt, {Lookup(kA, classByte), N(2), Op(formula_op::Add)}};
+    const DecodedFormula formula{std::nullopt,
+                                 {Lookup(kA, classByte), N(2), Op(formula_op::Add)}};
     EXPECT_TRUE(EvaluateFormula(formula, FieldType::CalcNumber, operands, result));
     EXPECT_EQ(result, "42");
   }
@@ -136,7 +167,8 @@ TEST(EvaluateFormula, LookupReferencesReadTheLookupRecord) {
 TEST(EvaluateFormula, ACodeThatDoesNotDecodeFails) {
   MapOperands operands;
   std::string result = "stale";
-  EXPECT_FALSE(EvaluateFormula(std::string("\x04\x01", 2), FieldType::CalcNumber, operands, result));
+  EXPECT_FALSE(
+      EvaluateFormula(std::string("\x04\x01", 2), FieldType::CalcNumber, operands, result));
   EXPECT_EQ(result, "");
 }
 

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <random>
 
-#include "values/value_format.h"
-#include "values/number_text.h"
 #include "support/store_fixture.h"
+#include "values/number_text.h"
+#include "values/value_format.h"
 
 namespace cv {
 namespace {
@@ -41,25 +41,34 @@ TEST(WordTerms, CutWordsThroughBothTables) {
       {"Main St.", {"Main", "St"}},
       {"O'Neil's", {"O'neil's"}},
       {"rock-'n'-roll--", {"Rock-'n'-roll-"}},
-      {"abc&'", {"Abc"}},         // different trailing marks all go
+      {"abc&'", {"Abc"}},  // different trailing marks all go
       {"and/or/", {"And/or"}},
       {"1,000 and 3.5", {"1000", "And", "3.5"}},
       {"12:30", {"12:30"}},
-      {"a,b", {"A", "B"}},        // a comma not between digits ends the word
+      {"a,b", {"A", "B"}},  // a comma not between digits ends the word
       {"1,", {"1"}},
       {"end.", {"End"}},
-      {"  --x  ", {"X"}},         // a word never starts with a kept mark
+      {"  --x  ", {"X"}},  // a word never starts with a kept mark
       {"tom&jerry", {"Tom&jerry"}},
       {"abcdefghijklmnopqrstuvwxyz next", {"Abcdefghijklmnopqrst", "Next"}},
       {"", {}},
       {" .,;!? ", {}},
       // Accented letters: the first through the upper-case table, the rest lower.
-      {"\x81" "ber \x8E" "RGER", {"Uber", "Arger"}},         // über ÄRGER
+      {"\x81"
+       "ber \x8E"
+       "RGER",
+       {"Uber", "Arger"}},                                  // über ÄRGER
       {"Gr\x81\xE1 B\x84r", {"Gru\xE1", "Bar"}},            // Grüß Bär
       {"\x82t\x82 \x90T\x90", {"\x90t\x82", "\x90t\x82"}},  // été ÉTÉ
-      {"\xA4" "and\xA5", {"\xA5" "and\xA4"}},               // ñandÑ
-      {"\xE1" "e", {"\xE1" "e"}},                           // ß stays
-      {"x\x9By", {"X", "Y"}},                               // ¢ separates
+      {"\xA4"
+       "and\xA5",
+       {"\xA5"
+        "and\xA4"}},  // ñandÑ
+      {"\xE1"
+       "e",
+       {"\xE1"
+        "e"}},                 // ß stays
+      {"x\x9By", {"X", "Y"}},  // ¢ separates
   };
   for (const auto& c : cases) EXPECT_EQ(Terms(FieldType::Text, c.value), c.terms) << c.value;
   EXPECT_EQ(Terms(FieldType::CalcText, "red car"), (Words{"Red", "Car"}));
@@ -93,28 +102,29 @@ TEST(NumberTerms, EncodeDigitsAsHalfBytes) {
     const char* value;
     const char* term;
   };
-  const Case cases[] = {
-      {"5", "81 60"},
-      {"10", "82 21"},
-      {"0.5", "80 60"},
-      {"0.05", "80 16"},
-      {"12.50", "82 23 60"},
-      {"$1,250.00", "84 23 61"},
-      {"007", "81 80"},
-      {"100", "83 21 10"},
-      {"0", "80"},
-      {"0.000", "80"},
-      {"-0", "7F FF"},  // a negative number without digits, as other writers index it
-      {"-0.00", "7F FF"},
-      {"-5", "7E 9F"},
-      {"-1", "7E DF"},
-      {"-1.5", "7E D9 FF"},
-      {"-12", "7D DC FF"},
-      {"1-2", "82 23"},    // a "-" after the first kept digit is ignored
-      {"5 10", "83 62 10"},  // the whole value is one number
-      {"1.2.3", "81 23 40"},
-      {"abc 4", "81 50"},
-  };
+  const Case cases[] =
+      {
+          {"5", "81 60"},
+          {"10", "82 21"},
+          {"0.5", "80 60"},
+          {"0.05", "80 16"},
+          {"12.50", "82 23 60"},
+          {"$1,250.00", "84 23 61"},
+          {"007", "81 80"},
+          {"100", "83 21 10"},
+          {"0", "80"},
+          {"0.000", "80"},
+          {"-0", "7F FF"},  // a negative number without digits, as other writers index it
+          {"-0.00", "7F FF"},
+          {"-5", "7E 9F"},
+          {"-1", "7E DF"},
+          {"-1.5", "7E D9 FF"},
+          {"-12", "7D DC FF"},
+          {"1-2", "82 23"},      // a "-" after the first kept digit is ignored
+          {"5 10", "83 62 10"},  // the whole value is one number
+          {"1.2.3", "81 23 40"},
+          {"abc 4", "81 50"},
+      };
   for (const auto& c : cases) {
     EXPECT_EQ(HexTerms(FieldType::Number, c.value), Words{c.term}) << c.value;
   }
@@ -128,7 +138,7 @@ TEST(NumberTerms, LongNumbersAreCapped) {
   const auto t150 = Terms(FieldType::Number, std::string(150, '7'));
   ASSERT_EQ(t150.size(), 1u);
   EXPECT_EQ(static_cast<uint8_t>(t150[0][0]), 0xE3);  // 99 digits before the point at most
-  EXPECT_EQ(t150[0].size(), 51u);                      // 100 digits kept
+  EXPECT_EQ(t150[0].size(), 51u);                     // 100 digits kept
   const auto neg = Terms(FieldType::Number, "-" + std::string(254, '9'));
   ASSERT_EQ(neg.size(), 1u);
   EXPECT_EQ(neg[0].size(), 52u);  // 100 digits, the sign half-byte, padding
@@ -183,15 +193,9 @@ TEST(DateTerms, EncodeCenturyYearMonthAndDay) {
     const char* term;
   };
   const Case cases[] = {
-      {"12/25/88", "13 B1 99"},
-      {"12-25-1988", "13 B1 99"},
-      {"1/1/2000", "14 00 21"},
-      {"7/31/1999", "13 C6 FF"},
-      {"8/1/1999", "13 C7 01"},
-      {"12/31/3000", "1E 01 9F"},
-      {"2/29/88", "13 B0 5D"},
-      {"2/30/90", "00 00 00"},
-      {"2/29/1900", "00 00 00"},
+      {"12/25/88", "13 B1 99"},  {"12-25-1988", "13 B1 99"}, {"1/1/2000", "14 00 21"},
+      {"7/31/1999", "13 C6 FF"}, {"8/1/1999", "13 C7 01"},   {"12/31/3000", "1E 01 9F"},
+      {"2/29/88", "13 B0 5D"},   {"2/30/90", "00 00 00"},    {"2/29/1900", "00 00 00"},
       {"hello", "00 00 00"},
   };
   for (const auto& c : cases) {
@@ -206,7 +210,7 @@ TEST(DateTerms, EncodeCenturyYearMonthAndDay) {
 
 TEST(DateTerms, SortByDate) {
   const char* ascending[] = {"2/30/90", "1/1/0001", "12/31/1899", "1/1/1900", "7/31/88",
-                             "8/1/88",  "12/25/88", "1/1/89", "1/1/2000", "12/31/3000"};
+                             "8/1/88",  "12/25/88", "1/1/89",     "1/1/2000", "12/31/3000"};
   std::vector<std::string> terms;
   for (const char* v : ascending) terms.push_back(Terms(FieldType::Date, v).at(0));
   for (size_t i = 1; i < terms.size(); ++i) {
@@ -231,9 +235,9 @@ TEST(TimeTerms, PackHoursMinutesAndSeconds) {
     const char* term;
   };
   const Case cases[] = {
-      {"0:00", "00 00 00"},      {"13:30", "6B C0 00"},   {"1:30 pm", "6B C0 00"},
-      {"23:59:59", "BF 7D 80"},  {"0:00:01", "00 00 80"}, {"1:30", "C0 00 00"},
-      {"25:00", "C0 00 00"},     {"junk", "C0 00 00"},
+      {"0:00", "00 00 00"},     {"13:30", "6B C0 00"},   {"1:30 pm", "6B C0 00"},
+      {"23:59:59", "BF 7D 80"}, {"0:00:01", "00 00 80"}, {"1:30", "C0 00 00"},
+      {"25:00", "C0 00 00"},    {"junk", "C0 00 00"},
   };
   for (const auto& c : cases) {
     const auto terms = HexTerms(FieldType::Time, c.value);
@@ -310,7 +314,8 @@ TEST(TermReader, RangeGivesBothEnds) {
   EXPECT_EQ(HexTerms(FieldType::Date, "1/1/90..2/1/90"), (Words{"13 B4 21", "13 B4 41"}));
   EXPECT_EQ(HexTerms(FieldType::Time, "13:00:00..14:00:00"), (Words{"68 00 00", "70 00 00"}));
   // The range after "p.m." keeps its points, with or without the mark's own.
-  for (const char* range : {"1:00 p.m...2:00 p.m.", "1:00 p.m..2:00 p.m.", "1:00 p.m....2:00 p.m."})
+  for (const char* range :
+       {"1:00 p.m...2:00 p.m.", "1:00 p.m..2:00 p.m.", "1:00 p.m....2:00 p.m."})
     EXPECT_EQ(HexTerms(FieldType::Time, range), (Words{"68 00 00", "70 00 00"})) << range;
   EXPECT_EQ(Terms(FieldType::Text, "a..b"), (Words{"A", "B"}));
 }
@@ -320,17 +325,21 @@ TEST(TermReader, ReadsPartsAsOneTextAndZeroBytesAsBlanks) {
   const std::string parts = std::string("The qu") + "ick bro" + "wn fox";
   EXPECT_EQ(Terms(FieldType::Text, parts), (Words{"The", "Quick", "Brown", "Fox"}));
   EXPECT_EQ(Terms(FieldType::Text, std::string("red\0blue", 8)), (Words{"Red", "Blue"}));
-  EXPECT_EQ(HexTerms(FieldType::Number, std::string("1\0" "5", 3)), Words{"82 26"});
+  EXPECT_EQ(HexTerms(FieldType::Number, std::string("1\0"
+                                                    "5",
+                                                    3)),
+            Words{"82 26"});
 }
 
 TEST(TermReader, EveryByteValueEndsWithoutCrashing) {
   // Every value of up to 255 bytes of any kind gives at most one term per byte.
   std::string all;
   for (int c = 1; c < 256; ++c) all += static_cast<char>(c);
-  for (FieldType type : {FieldType::Text, FieldType::Number, FieldType::Date, FieldType::Time}) {
-    for (const std::string& v : {all, std::string(255, '.'), std::string(255, '<'),
-                                 std::string(255, ':'), std::string(255, '9'),
-                                 std::string(255, 'p')}) {
+  for (FieldType type :
+       {FieldType::Text, FieldType::Number, FieldType::Date, FieldType::Time}) {
+    for (const std::string& v :
+         {all, std::string(255, '.'), std::string(255, '<'), std::string(255, ':'),
+          std::string(255, '9'), std::string(255, 'p')}) {
       const auto terms = Terms(type, v);
       EXPECT_LE(terms.size(), v.size());
       for (const auto& t : terms) {

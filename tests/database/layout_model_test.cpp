@@ -1,6 +1,8 @@
 // The layout model: stored items and partitions byte for byte, the model read back from
 // stored bytes (items of every kind, multi-line items, partitions), choosing the current
 // and output layouts, stepping through layouts and finding the partition of a line.
+#include "database/layout_model.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -8,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "database/layout_model.h"
 #include "database/records_fixture.h"
 #include "support/byte_pattern.h"
 
@@ -61,20 +62,26 @@ TEST_F(Layouts, ItemsAreStoredByteForByte) {
   LayoutItem lookup = FieldItem(4, 1, 8, FieldType::Text, K({7}));
   lookup.linkPath = "CUST.DB";
   const std::vector<Case> cases = {
-      {"text item", TextItem(2, 3, "Name:"),
+      {"text item",
+       TextItem(2, 3, "Name:"),
        {{"03 00 02 03", "05 03 00 01 00 01 00 ff 00 05 'Name:'"}}},
-      {"field item", FieldItem(2, 9, 20, FieldType::Text, K({1})),
+      {"field item",
+       FieldItem(2, 9, 20, FieldType::Text, K({1})),
        {{"03 00 02 09", "14 0b 01 01 00 01 00 ff 00 02 01 01"}}},
-      {"display options and size mode", currency,
+      {"display options and size mode",
+       currency,
        {{"03 00 03 0a", "0c 0b 02 01 00 01 00 62 21 02 01 02"}}},
-      {"lookup item", lookup,
+      {"lookup item",
+       lookup,
        {{"03 00 04 01",
          "08 0b 01 01 00 01 00 ff 00 02 01 07 00 00 00 00 00 00 00 00 07 'CUST.DB'"}}},
-      {"multi-line item", FieldItem(10, 5, 30, FieldType::Text, K({3}), 3),
+      {"multi-line item",
+       FieldItem(10, 5, 30, FieldType::Text, K({3}), 3),
        {{"03 00 0a 05", "1e 0b 01 01 00 03 00 ff 00 05 01 03 02 00 01"},
         {"03 00 0b 05", "1e 0b 01 02 00 03 00 ff 00 05 01 03 02 00 02"},
         {"03 00 0c 05", "1e 0b 01 03 00 03 00 ff 00 05 01 03 02 00 03"}}},
-      {"line 300, column 240", TextItem(300, 240, "x"),
+      {"line 300, column 240",
+       TextItem(300, 240, "x"),
        {{"03 01 2c f0", "01 03 00 01 00 01 00 ff 00 01 'x'"}}},
   };
   for (const Case& c : cases) {
@@ -84,10 +91,10 @@ TEST_F(Layouts, ItemsAreStoredByteForByte) {
       const std::string stored = Stored(LayoutItemsPath(1) + Bytes(key));
       EXPECT_EQ(Hex(stored), Hex(Bytes(value))) << c.what;
       // The store's length byte counts 10 + text or key string, 21 + link path.
-      const size_t expectedLength = c.item.isLookup()
-                                        ? 21 + c.item.linkPath.size()
-                                        : 10 + (c.item.isText() ? c.item.text.size()
-                                                                : static_cast<uint8_t>(stored[9]));
+      const size_t expectedLength =
+          c.item.isLookup()
+              ? 21 + c.item.linkPath.size()
+              : 10 + (c.item.isText() ? c.item.text.size() : static_cast<uint8_t>(stored[9]));
       EXPECT_EQ(stored.size(), expectedLength) << c.what;
     }
   }
@@ -101,13 +108,17 @@ TEST_F(Layouts, PartitionsAreStoredByteForByte) {
   const Case cases[] = {
       {{1, 5, PartitionKind::Header, false, "", ""}, "02 00 01", "00 05 00 00 00 00 00 00 00"},
       {{6, 6, PartitionKind::Body, true, "", ""}, "02 00 06", "81 06 00 00 00 00 00 00 00"},
-      {{7, 256, PartitionKind::SubSummary, true, K({7}), ""}, "02 00 07",
+      {{7, 256, PartitionKind::SubSummary, true, K({7}), ""},
+       "02 00 07",
        "82 00 01 02 01 07 00 00 00"},
-      {{300, 301, PartitionKind::SubSummary, false, K({2}), "LINK"}, "02 01 2c",
+      {{300, 301, PartitionKind::SubSummary, false, K({2}), "LINK"},
+       "02 01 2c",
        "02 2d 01 02 01 02 00 00 04 'LINK'"},
-      {{400, 410, PartitionKind::GrandSummary, false, "", ""}, "02 01 90",
+      {{400, 410, PartitionKind::GrandSummary, false, "", ""},
+       "02 01 90",
        "03 9a 01 00 00 00 00 00 00"},
-      {{500, 500, PartitionKind::Footer, false, "", ""}, "02 01 f4",
+      {{500, 500, PartitionKind::Footer, false, "", ""},
+       "02 01 f4",
        "04 f4 01 00 00 00 00 00 00"},
   };
   for (const Case& c : cases) {
@@ -132,12 +143,14 @@ TEST_F(Layouts, TheModelReadsBackFromStoredBytes) {
       {"03 00 0b 05", "1e 0b 01 02 00 03 00 ff 00 05 01 03 02 00 02"},
       {"03 00 0c 05", "1e 0b 01 03 00 03 00 ff 00 05 01 03 02 00 03"},
       {"03 00 14 01", "0a 0b 01 02 00 02 00 ff 00 05 01 04 02 00 02"},  // first line missing
-      {"03 00 15 01", "0a 0b 01 01"},                                    // cut short
+      {"03 00 15 01", "0a 0b 01 01"},                                   // cut short
   };
   for (const auto& [key, value] : raw) s().StorePut(1, items + Bytes(key), Bytes(value));
   s().StorePutEmpty(1, LayoutPartitionsPath(1) + '\0');
-  s().StorePut(1, LayoutPartitionsPath(1) + Bytes("02 00 01"), Bytes("00 03 00 00 00 00 00 00 00"));
-  s().StorePut(1, LayoutPartitionsPath(1) + Bytes("02 00 0a"), Bytes("82 0c 00 02 01 03 00 00 00"));
+  s().StorePut(1, LayoutPartitionsPath(1) + Bytes("02 00 01"),
+               Bytes("00 03 00 00 00 00 00 00 00"));
+  s().StorePut(1, LayoutPartitionsPath(1) + Bytes("02 00 0a"),
+               Bytes("82 0c 00 02 01 03 00 00 00"));
   s().StorePut(1, LayoutPartitionsPath(1) + Bytes("02 00 14"), Bytes("07 20 00"));  // kind 7
 
   LayoutModel m;
@@ -165,8 +178,7 @@ TEST_F(Layouts, TheModelReadsBackFromStoredBytes) {
   EXPECT_EQ(m.partitions[0], (LayoutPartition{1, 3, PartitionKind::Header, false, "", ""}));
   EXPECT_EQ(m.partitions[1],
             (LayoutPartition{10, 12, PartitionKind::SubSummary, true, K({3}), ""}));
-  EXPECT_EQ(m.badEntries,
-            (std::vector<std::string>{Bytes("03 00 15 01"), Bytes("02 00 14")}));
+  EXPECT_EQ(m.badEntries, (std::vector<std::string>{Bytes("03 00 15 01"), Bytes("02 00 14")}));
 
   EXPECT_FALSE(ReadLayout(s(), 1, 2, m));
 }
@@ -198,24 +210,26 @@ TEST(LayoutDecoding, ValuesThatHoldNoItemAreRefused) {
   LayoutItem item;
   const char* bad[] = {
       "",
-      "05 03 00 01 00 01 00 ff 00",                    // no string
-      "05 03 00 01 00 01 00 ff 00 06 'Name:'",         // text runs past the end
-      "05 03 00 00 00 01 00 ff 00 01 'N'",             // line index 0
-      "05 03 00 02 00 01 00 ff 00 01 'N'",             // line index above the height
-      "05 03 00 01 00 00 00 ff 00 01 'N'",             // height 0
-      "14 0b 01 01 00 01 00 ff 00 00",                 // no field key
-      "14 0b 01 01 00 01 00 ff 00 04 02 01 07",        // key string runs past the end
-      "14 0b 01 01 00 01 00 ff 00 04 01 01 01 02",     // a second one-byte component
+      "05 03 00 01 00 01 00 ff 00",                 // no string
+      "05 03 00 01 00 01 00 ff 00 06 'Name:'",      // text runs past the end
+      "05 03 00 00 00 01 00 ff 00 01 'N'",          // line index 0
+      "05 03 00 02 00 01 00 ff 00 01 'N'",          // line index above the height
+      "05 03 00 01 00 00 00 ff 00 01 'N'",          // height 0
+      "14 0b 01 01 00 01 00 ff 00 00",              // no field key
+      "14 0b 01 01 00 01 00 ff 00 04 02 01 07",     // key string runs past the end
+      "14 0b 01 01 00 01 00 ff 00 04 01 01 01 02",  // a second one-byte component
       "14 0b 01 01 00 01 00 ff 00 02 01 07 00 00 00 00 00 00 00 00 09 'ab'",  // link path
   };
   for (const char* b : bad) EXPECT_FALSE(DecodeLayoutItem(key, Bytes(b), item)) << b;
-  EXPECT_FALSE(DecodeLayoutItem(Bytes("02 00 01"), Bytes("05 03 00 01 00 01 00 ff 00 01 'N'"),
-                                item));
+  EXPECT_FALSE(
+      DecodeLayoutItem(Bytes("02 00 01"), Bytes("05 03 00 01 00 01 00 ff 00 01 'N'"), item));
   LayoutPartition p;
   EXPECT_FALSE(DecodeLayoutPartition(Bytes("02 00 01"), Bytes("01 05"), p));
   EXPECT_FALSE(DecodeLayoutPartition(Bytes("02 00 01"), Bytes("05 05 00"), p));
-  EXPECT_FALSE(DecodeLayoutPartition(Bytes("02 00 01"), Bytes("02 05 00 05 01 07 00 00 00"), p));
-  EXPECT_FALSE(DecodeLayoutPartition(Bytes("02 00 01"), Bytes("02 05 00 02 01 07 00 00 03 'a'"), p));
+  EXPECT_FALSE(
+      DecodeLayoutPartition(Bytes("02 00 01"), Bytes("02 05 00 05 01 07 00 00 00"), p));
+  EXPECT_FALSE(
+      DecodeLayoutPartition(Bytes("02 00 01"), Bytes("02 05 00 02 01 07 00 00 03 'a'"), p));
   EXPECT_FALSE(DecodeLayoutPartition(Bytes("01 01"), Bytes("00 05 00"), p));
   // A short value (three bytes) is a partition without sort field.
   ASSERT_TRUE(DecodeLayoutPartition(Bytes("02 00 01"), Bytes("01 05 00"), p));
@@ -260,21 +274,23 @@ TEST(LayoutItemProblems, ItemsThatCannotBeStored) {
       {"multi-line text", FieldItem(1, 1, 10, FieldType::Text, K({1}), 5), true},
       {"multi-line calc text", FieldItem(1, 1, 10, FieldType::CalcText, K({1}), 5), true},
       {"multi-line number", FieldItem(1, 1, 10, FieldType::Number, K({1}), 2), false},
-      {"multi-line past line 65000", FieldItem(64999, 1, 10, FieldType::Text, K({1}), 3), false},
-      {"key string of 8 bytes", FieldItem(1, 1, 9, FieldType::Text, C_(kSeven)), true},
-      {"key string of 11 bytes with the line", FieldItem(1, 1, 9, FieldType::Text, C_(kSeven), 2),
+      {"multi-line past line 65000", FieldItem(64999, 1, 10, FieldType::Text, K({1}), 3),
        false},
+      {"key string of 8 bytes", FieldItem(1, 1, 9, FieldType::Text, C_(kSeven)), true},
+      {"key string of 11 bytes with the line",
+       FieldItem(1, 1, 9, FieldType::Text, C_(kSeven), 2), false},
       {"link path of 231", longLink, false},
   };
   for (const Case& c : cases) EXPECT_EQ(LayoutItemProblem(c.item).empty(), c.ok) << c.what;
 
   EXPECT_TRUE(LayoutPartitionProblem({1, 1, PartitionKind::Body, false, "", ""}).empty());
   EXPECT_FALSE(LayoutPartitionProblem({5, 4, PartitionKind::Body, false, "", ""}).empty());
-  EXPECT_FALSE(LayoutPartitionProblem({1, 2, PartitionKind::SubSummary, false, "", ""}).empty());
-  EXPECT_FALSE(LayoutPartitionProblem({1, 2, PartitionKind::Body, false, K({1}), ""}).empty());
   EXPECT_FALSE(
-      LayoutPartitionProblem({1, 2, PartitionKind::SubSummary, false, C_("\x80\x80\x01\x02"), ""})
-          .empty());  // a key string of 5 bytes
+      LayoutPartitionProblem({1, 2, PartitionKind::SubSummary, false, "", ""}).empty());
+  EXPECT_FALSE(LayoutPartitionProblem({1, 2, PartitionKind::Body, false, K({1}), ""}).empty());
+  EXPECT_FALSE(LayoutPartitionProblem(
+                   {1, 2, PartitionKind::SubSummary, false, C_("\x80\x80\x01\x02"), ""})
+                   .empty());  // a key string of 5 bytes
   EXPECT_TRUE(PartitionsOverlap({1, 5, PartitionKind::Body, false, "", ""},
                                 {5, 9, PartitionKind::Footer, false, "", ""}));
   EXPECT_FALSE(PartitionsOverlap({1, 4, PartitionKind::Body, false, "", ""},
@@ -293,11 +309,11 @@ TEST_F(Layouts, StepsThroughTheLayoutsInIdOrder) {
     LayoutId to;
   };
   const Case cases[] = {
-      {0, LayoutStep::First, true, 1},  {0, LayoutStep::Last, true, 7},
-      {1, LayoutStep::Next, true, 3},   {3, LayoutStep::Next, true, 7},
-      {7, LayoutStep::Next, false, 0},  {7, LayoutStep::Previous, true, 3},
+      {0, LayoutStep::First, true, 1},    {0, LayoutStep::Last, true, 7},
+      {1, LayoutStep::Next, true, 3},     {3, LayoutStep::Next, true, 7},
+      {7, LayoutStep::Next, false, 0},    {7, LayoutStep::Previous, true, 3},
       {3, LayoutStep::Previous, true, 1}, {1, LayoutStep::Previous, false, 0},
-      {5, LayoutStep::Next, true, 7},   {5, LayoutStep::Previous, true, 3},  // a gone id
+      {5, LayoutStep::Next, true, 7},     {5, LayoutStep::Previous, true, 3},  // a gone id
   };
   for (const Case& c : cases) {
     LayoutId got = 0;
@@ -369,7 +385,7 @@ TEST_F(Layouts, PartitionOfLine) {
     uint16_t line;
     int first;  // 0: no partition
   };
-  const Case cases[] = {{1, 1}, {3, 1}, {4, 0}, {5, 5}, {7, 5},  {9, 5},
+  const Case cases[] = {{1, 1},  {3, 1},  {4, 0},   {5, 5},  {7, 5},    {9, 5},
                         {10, 0}, {19, 0}, {20, 20}, {21, 0}, {65000, 0}};
   for (const Case& c : cases) {
     LayoutPartition p;

@@ -70,8 +70,10 @@ class Linking : public DatabaseTest {
   Linking() {
     custNo_ = AddField(s(), 1, "CustNo", FieldType::Number);
     branch_ = AddField(s(), 1, "Branch", FieldType::Text);
-    MakeLookupFile("/customer.db", {{"7", "North", "Ann"}, {"7", "south", "Bob"},
-                                    {"7", "SOUTH", "Cid"}, {"8", "North", "Dan"}});
+    MakeLookupFile("/customer.db", {{"7", "North", "Ann"},
+                                    {"7", "south", "Bob"},
+                                    {"7", "SOUTH", "Cid"},
+                                    {"8", "North", "Dan"}});
   }
 
   void MakeLookupFile(const std::string& path, std::vector<std::vector<std::string>> rows) {
@@ -124,8 +126,7 @@ TEST_F(Linking, AddedLinksAreFoundByNameAndTrigger) {
 }
 
 TEST_F(Linking, APairLinkMatchesRecordsEqualInBothFields) {
-  const LinkKey link =
-      AddLink(s(), 1, {"Customer", {{custNo_, K({1})}, {branch_, K({2})}}});
+  const LinkKey link = AddLink(s(), 1, {"Customer", {{custNo_, K({1})}, {branch_, K({2})}}});
   LookupFiles links(s(), 1, "/", trouble_);
   struct Case {
     const char* custNo;
@@ -137,7 +138,7 @@ TEST_F(Linking, APairLinkMatchesRecordsEqualInBothFields) {
       {"7.00", "South", "Bob", true},  // Bob and Cid; the first in record order
       {"8", "South", "-", false},
       {"9", "North", "-", false},
-      {"", "North", "-", false},       // an empty trigger matches nothing
+      {"", "North", "-", false},  // an empty trigger matches nothing
   };
   for (const Case& c : cases) {
     bool several = false;

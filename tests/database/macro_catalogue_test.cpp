@@ -1,8 +1,9 @@
 // The macro catalogue (16): the stored forms byte for byte, the ready-made macros, nicknames
 // and the conversion of steps without a level byte.
+#include "database/macro_catalogue.h"
+
 #include <gtest/gtest.h>
 
-#include "database/macro_catalogue.h"
 #include "support/store_fixture.h"
 
 namespace cv::test {
@@ -12,7 +13,8 @@ using namespace std::string_literals;
 
 TEST(MacroForms, BytesOfEachForm) {
   EXPECT_EQ(EncodeMacroHeader({key::Ctrl('D'), "\x01\x03", "Date"}),
-            "\x04\x02\x02\x01\x03\0\0\0\x04" "Date"s);
+            "\x04\x02\x02\x01\x03\0\0\0\x04"
+            "Date"s);
   EXPECT_EQ(EncodeMacroStep(SpecialStep(MacroFunction::MessageToUser, "Hi", 2)),
             "\x02\x02\x43\x01\x01\x00\x02Hi"s);
   EXPECT_EQ(EncodeMacroStep(MenuChoiceStep(1, 3)), "\0\x03\x3C\x01\x01\0\x03\0"s);
@@ -32,8 +34,8 @@ TEST(MacroForms, DecodersGiveBackWhatWasEncoded) {
   MacroStep keys;
   keys.level = 1;
   keys.keys.assign(kMaxStepKeys, key::Enter);
-  for (const MacroStep& step : {keys, SpecialStep(MacroFunction::Playback, "\x01\x04"),
-                                MenuChoiceStep(7, 0)}) {
+  for (const MacroStep& step :
+       {keys, SpecialStep(MacroFunction::Playback, "\x01\x04"), MenuChoiceStep(7, 0)}) {
     MacroStep s;
     ASSERT_TRUE(DecodeMacroStep(EncodeMacroStep(step), s));
     EXPECT_EQ(s, step);
@@ -46,21 +48,23 @@ TEST(MacroForms, DecodersGiveBackWhatWasEncoded) {
 
 TEST(MacroForms, DecodersRefuseWhatDoesNotFit) {
   MacroHeader h;
-  for (const std::string& bad : {""s, "\0\0\x02\x01\x01\0\0\0"s,     // shorter than 9
-                                 "\0\0\x09\x01\x01\0\0\0\x01x"s,     // key longer than 5
-                                 "\0\0\x02\x01\x01\0\0\0\x05" "abc"s,  // name past the end
+  for (const std::string& bad : {""s, "\0\0\x02\x01\x01\0\0\0"s,  // shorter than 9
+                                 "\0\0\x09\x01\x01\0\0\0\x01x"s,  // key longer than 5
+                                 "\0\0\x02\x01\x01\0\0\0\x05"
+                                 "abc"s,  // name past the end
                                  "\0\0\x02\x01\x01\0\0\0\x15" + std::string(21, 'a')})
     EXPECT_FALSE(DecodeMacroHeader(bad, h)) << testing::PrintToString(bad);
   MacroStep s;
-  for (const std::string& bad : {"\0"s, "\0\x02\x01\x01"s,          // keys past the end
+  for (const std::string& bad : {"\0"s, "\0\x02\x01\x01"s,         // keys past the end
                                  "\0\x31" + std::string(98, 'k'),  // 49 keys
-                                 "\0\x02\x43\x01\x01\0\x05" "ab"s,   // text past the end
-                                 "\0\0" + std::string(98, 'x')})   // longer than the buffer
+                                 "\0\x02\x43\x01\x01\0\x05"
+                                 "ab"s,                           // text past the end
+                                 "\0\0" + std::string(98, 'x')})  // longer than the buffer
     EXPECT_FALSE(DecodeMacroStep(bad, s)) << testing::PrintToString(bad);
   PlayFrame f;
   for (const std::string& bad : {""s, "\0\0\x03\x02\0\x01\x02\x01"s,  // key past the end
-                                 "\0\0\x02\x01\0\0\x02\x01\x01"s,    // step key of 1 byte
-                                 "\0\0\x03\x02\0\x01\x01\x05"s})     // not a macro key
+                                 "\0\0\x02\x01\0\0\x02\x01\x01"s,     // step key of 1 byte
+                                 "\0\0\x03\x02\0\x01\x01\x05"s})      // not a macro key
     EXPECT_FALSE(DecodePlayFrame(bad, f)) << testing::PrintToString(bad);
 }
 
@@ -68,10 +72,10 @@ TEST(MacroForms, NicknameRange) {
   const struct {
     KeyCode key;
     bool nickname;
-  } cases[] = {{key::Ctrl('A'), true},   {key::Ctrl('Z'), true},    {0x021B, false},
-               {key::F2, false},         {key::F3, true},           {key::F8, true},
-               {key::F9, false},         {key::ShiftF1, true},      {key::AltFn(10), true},
-               {key::CtrlPrtSc, false},  {'a', false},              {key::F1, false}};
+  } cases[] = {{key::Ctrl('A'), true},  {key::Ctrl('Z'), true}, {0x021B, false},
+               {key::F2, false},        {key::F3, true},        {key::F8, true},
+               {key::F9, false},        {key::ShiftF1, true},   {key::AltFn(10), true},
+               {key::CtrlPrtSc, false}, {'a', false},           {key::F1, false}};
   for (const auto& c : cases) EXPECT_EQ(IsNicknameKey(c.key), c.nickname) << c.key;
 }
 

@@ -1,9 +1,10 @@
 // The calculated values of records: CalculateRecord and FieldChanged over a chain of
 // calculations, what the observer hears, and the summary results dropped on the way.
+#include "database/record_calculation.h"
+
 #include <gtest/gtest.h>
 
 #include "database/calculation_fixture.h"
-#include "database/record_calculation.h"
 #include "database/summary_cache.h"
 
 namespace cv {

@@ -1,5 +1,7 @@
 // Records and their field indexes: values stored and read back (also in parts), the index
 // terms after adding, removing and updating a record, and the errors of a damaged catalogue.
+#include "database/record_index.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
@@ -7,11 +9,10 @@
 #include <tuple>
 #include <vector>
 
-#include "database/record_index.h"
-#include "store/store_tree.h"
-#include "store/page_format.h"
-#include "database/records_fixture.h"
 #include "database/field_definitions.h"
+#include "database/records_fixture.h"
+#include "store/page_format.h"
+#include "store/store_tree.h"
 
 namespace cv::test {
 namespace {
@@ -125,8 +126,10 @@ TEST_F(Records, ValuesReadBackAsTheyWereStored) {
 
 TEST_F(Records, IndexHoldsExactlyTheTermsOfTheValues) {
   const std::vector<RecordKey> records = {
-      NewRecord({{name_, "smith and SMITH, O'Neil's"}, {amount_, "$1,250.00"},
-                 {since_, "12/25/88"}, {at_, "9:15 pm"}}),
+      NewRecord({{name_, "smith and SMITH, O'Neil's"},
+                 {amount_, "$1,250.00"},
+                 {since_, "12/25/88"},
+                 {at_, "9:15 pm"}}),
       NewRecord({{name_, "Main St."}, {amount_, "-5"}, {since_, "2/30/90"}}),
       NewRecord({{amount_, "5"}}),
       NewRecord({}),
@@ -285,7 +288,8 @@ TEST_F(Records, UpdateLeavesThePageOfAnUnchangedTermAlone) {
     AddRecordToIndexes(s(), 1, r);
     if (i == 300) changed = r;
   }
-  const std::vector<std::string> bluePath = {"\x01", name_.substr(1), "Blue", changed.substr(1)};
+  const std::vector<std::string> bluePath = {"\x01", name_.substr(1), "Blue",
+                                             changed.substr(1)};
   s().FlushStore();
   const std::string before = w_.Disk("/db.db");
   const int page = LeafPageOf(before, bluePath);

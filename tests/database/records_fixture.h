@@ -1,6 +1,6 @@
 // A new database (CreateDatabase: the groups (1), (2), (3)(5), (4)(5)(1), (5), (6)(5)) in
-// slot 1 of an in-memory store, for the tests of records, field definitions and layouts, and helpers that
-// read groups back as plain lists.
+// slot 1 of an in-memory store, for the tests of records, field definitions and layouts, and
+// helpers that read groups back as plain lists.
 #pragma once
 #include <string>
 #include <utility>

@@ -1,6 +1,8 @@
 // The index search: every operator on words, numbers, dates and times, ranges, several
 // terms, fields and requests, the empty-field criterion and its negation, the empty pattern,
 // cancelling, the link match mode, large sets, and that no record is read.
+#include "database/search.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -8,13 +10,12 @@
 #include <utility>
 #include <vector>
 
-#include "database/record_index.h"
+#include "database/field_definitions.h"
 #include "database/identifiers.h"
+#include "database/record_index.h"
+#include "database/records_fixture.h"
 #include "store/group_scan.h"
 #include "store/store_tree.h"
-#include "database/records_fixture.h"
-#include "database/search.h"
-#include "database/field_definitions.h"
 
 namespace cv::test {
 namespace {
@@ -166,10 +167,14 @@ TEST_F(SearchTest, ZeroAndMinusZeroAreOneValue) {
       {"amount", "<0", {"brown"}},
       {"amount", "<=-0", {"brown", "zero", "minus zero"}},
       {"amount", ">0", {"smith", "smithers", "jones", "smythe", "nameless"}},
-      {"amount", ">=0", {"smith", "smithers", "jones", "smythe", "nameless", "zero", "minus zero"}},
+      {"amount",
+       ">=0",
+       {"smith", "smithers", "jones", "smythe", "nameless", "zero", "minus zero"}},
       {"amount", "-5..0", {"brown", "zero", "minus zero"}},
       {"amount", "0..1", {"smith", "zero", "minus zero"}},
-      {"amount", "-0..", {"smith", "smithers", "jones", "smythe", "nameless", "zero", "minus zero"}},
+      {"amount",
+       "-0..",
+       {"smith", "smithers", "jones", "smythe", "nameless", "zero", "minus zero"}},
       {"amount", "<>0", {"smith", "smithers", "jones", "smythe", "brown", "nameless"}},
   };
   for (const Case& c : cases)
@@ -185,7 +190,7 @@ TEST_F(SearchTest, FieldsOfARequestAllHoldRequestsAnyMay) {
   const Requests cases[] = {
       {{{{"name", "smi"}, {"amount", ">2"}}}, {"smithers"}},
       {{{{"name", "smi"}, {"amount", ">200"}}}, {}},
-      {{{{"note", "red"}, {"since", "=" }}}, {}},
+      {{{{"note", "red"}, {"since", "="}}}, {}},
       {{{{"amount", ">2"}, {"name", "="}}}, {"nameless"}},
       {{{{"name", "=smith"}}, {{"name", "jones"}}}, {"smith", "jones"}},
       {{{{"name", "jones"}}, {{"name", "=smith"}}}, {"smith", "jones"}},
@@ -278,8 +283,8 @@ TEST_F(SearchTest, CancelLeavesTheResultEmpty) {
   for (int allowed : {0, 1, 2, 3}) {
     int calls = 0;
     int status = -1;
-    const Labels found = Find({{{"name", "smi"}}, {{"amount", ">0"}}}, &status,
-                              MatchMode::Find, [&] { return ++calls > allowed; });
+    const Labels found = Find({{{"name", "smi"}}, {{"amount", ">0"}}}, &status, MatchMode::Find,
+                              [&] { return ++calls > allowed; });
     EXPECT_EQ(status, kFindCancelled) << allowed;
     EXPECT_EQ(found, Labels{}) << allowed;
   }
@@ -298,7 +303,8 @@ TEST_F(SearchTest, NoRecordIsRead) {
   EXPECT_EQ(Find({{{"name", "smi"}, {"amount", ">2"}}}), Labels{"smithers"});
   EXPECT_EQ(Find({{{"note", "red car"}}, {{"since", "<1/1/89"}}}),
             (Labels{"smith", "jones", "smythe"}));
-  EXPECT_EQ(Find({{{"name", "<>="}}}), (Labels{"smith", "smithers", "jones", "smythe", "brown"}));
+  EXPECT_EQ(Find({{{"name", "<>="}}}),
+            (Labels{"smith", "smithers", "jones", "smythe", "brown"}));
   // Negations start from all records: there are none now.
   EXPECT_EQ(Find({{{"note", "<>red"}}}), Labels{});
 }

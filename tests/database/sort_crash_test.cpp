@@ -2,14 +2,13 @@
 // several points while it writes (before the first commit, after some, at the last
 // record): the file checks clean, holds every record, and opens either sorted by the whole
 // index it had before or unsorted, never sorted by a part of one.
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "database/catalogue.h"
 #include "database/field_definitions.h"

@@ -1,5 +1,7 @@
 // The sort order (14): entries byte for byte, values that do not decode, and the edits
 // of the Sort screen (add with its refusals, remove, move, change direction, clear).
+#include "database/sort_fields.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -8,7 +10,6 @@
 
 #include "database/field_definitions.h"
 #include "database/records_fixture.h"
-#include "database/sort_fields.h"
 
 namespace cv::test {
 namespace {
@@ -35,7 +36,9 @@ TEST(SortEntries, BytesThatAreNoEntry) {
       std::string("\x03\x01\x02\x01\x05\x00\x00\x00", 8),      // direction 3
       std::string("\x01\x01\x05\x01\x05\x00\x00\x00\x00", 9),  // key string of 5
       std::string("\x01\x01\x00\x00\x00\x00\x00\x00", 8),      // no field at all
-      std::string("\x01\x01\x02\x01\x05\x00\x00\x03" "ab", 10),  // link path past the end
+      std::string("\x01\x01\x02\x01\x05\x00\x00\x03"
+                  "ab",
+                  10),  // link path past the end
   };
   for (const std::string& bytes : cases) {
     SortEntry e;
@@ -95,7 +98,12 @@ TEST_F(SortOrderEdits, RemoveMoveAndDirection) {
       {"move 2 to 2", [](Store& s) { return MoveSortEntry(s, 1, 2, 2); }, "0123"},
       {"remove 5", [](Store& s) { return !RemoveSortEntry(s, 1, 5); }, "0123"},
       {"move 0 to 1", [](Store& s) { return !MoveSortEntry(s, 1, 0, 1); }, "0123"},
-      {"clear", [](Store& s) { ClearSortOrder(s, 1); return true; }, ""},
+      {"clear",
+       [](Store& s) {
+         ClearSortOrder(s, 1);
+         return true;
+       },
+       ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -1,12 +1,13 @@
 // The sort keys, byte for byte: the terms joined by the byte 1, the folding of text, the
 // cut to 60, the empty key, the complement of a descending field and the FE prefix; and
 // the orders the keys give.
+#include "database/sort_keys.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "database/sort_keys.h"
 #include "support/store_fixture.h"
 
 namespace cv::test {
@@ -26,10 +27,12 @@ TEST(SortKeys, ByteForByte) {
       {FieldType::Text, "new  york, NY", Up, "New\x01York\x01Ny\x01"},
       {FieldType::Text, "M\x81ller", Up, "Muller\x01"},  // the word term drops the umlaut
       {FieldType::Text, "\x91sop", Up, "Aesop\x01"},     // the term's first letter Æ folds
-      {FieldType::CalcText, "\xE1x", Up, "Ss" "x\x01"},   // so does a text result's
+      {FieldType::CalcText, "\xE1x", Up,
+       "Ss"
+       "x\x01"},  // so does a text result's
       {FieldType::Text, "", Up, "\x01"},
-      {FieldType::Text, "--", Up, "\x01"},                // no term at all
-      {FieldType::Text, "", Down, "\xFE\xFE\xFF"},        // complement, FF, the FE prefix
+      {FieldType::Text, "--", Up, "\x01"},          // no term at all
+      {FieldType::Text, "", Down, "\xFE\xFE\xFF"},  // complement, FF, the FE prefix
       {FieldType::Text, "ab", Down, "\xBE\x9D\xFE\xFF"},
       {FieldType::Number, "10", Up, "\x82\x21\x01"},
       {FieldType::Number, "-1", Up, "\x7E\xDF\x01"},
@@ -46,8 +49,16 @@ TEST(SortKeys, AreCutTo60Bytes) {
   // Terms are joined while the key is shorter than 60; the last one may reach past it.
   const std::string words = "alpha bravo charlie delta echo foxtrot golf hotel india juliet";
   const std::string key = SortKeyOf(FieldType::Text, words, SortDirection::Ascending);
-  EXPECT_EQ(key, std::string("Alpha\x01" "Bravo\x01" "Charlie\x01" "Delta\x01" "Echo\x01"
-                             "Foxtrot\x01" "Golf\x01" "Hotel\x01" "India\x01" "Juli"));
+  EXPECT_EQ(key, std::string("Alpha\x01"
+                             "Bravo\x01"
+                             "Charlie\x01"
+                             "Delta\x01"
+                             "Echo\x01"
+                             "Foxtrot\x01"
+                             "Golf\x01"
+                             "Hotel\x01"
+                             "India\x01"
+                             "Juli"));
   EXPECT_EQ(SortKeyOf(FieldType::Text, words, SortDirection::Descending).size(), 61u);
 }
 
@@ -60,9 +71,15 @@ TEST(SortKeys, OrderTheValues) {
   };
   const Case cases[] = {
       {FieldType::Number, SortDirection::Descending, {"10", "9", "0.5", "-1", ""}},
-      {FieldType::Number, SortDirection::Ascending, {"", "-10", "-1", "0", "9", "10", "$1,250"}},
-      {FieldType::Text, SortDirection::Ascending, {"", "Jones", "jones smith", "Muller", "Smith"}},
-      {FieldType::Text, SortDirection::Descending, {"Smith", "Muller", "jones smith", "Jones", ""}},
+      {FieldType::Number,
+       SortDirection::Ascending,
+       {"", "-10", "-1", "0", "9", "10", "$1,250"}},
+      {FieldType::Text,
+       SortDirection::Ascending,
+       {"", "Jones", "jones smith", "Muller", "Smith"}},
+      {FieldType::Text,
+       SortDirection::Descending,
+       {"Smith", "Muller", "jones smith", "Jones", ""}},
       {FieldType::Date, SortDirection::Ascending, {"", "1/1/88", "12/31/88", "1/1/89"}},
       {FieldType::Time, SortDirection::Descending, {"11:00 pm", "1:00 pm", "9:00 am", ""}},
   };

@@ -2,6 +2,8 @@
 // sort fields in both directions with their break levels, walking backwards and within a
 // group, group starts, removing records while sorted, saved walkers, the found set, an
 // empty order and a cancelled run.
+#include "database/sort_run.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -9,13 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "database/field_definitions.h"
 #include "database/records_fixture.h"
 #include "database/sort_fields.h"
-#include "database/sort_run.h"
 #include "database/sort_walker.h"
 #include "database/sorted_index.h"
 #include "database/sorted_record_order.h"
-#include "database/field_definitions.h"
 #include "database/work_progress.h"
 
 namespace cv::test {
@@ -143,8 +144,8 @@ TEST_F(SortRunTest, OrdersByTheFieldsWithBreakLevels) {
     }
     for (size_t i = steps.size(); i-- > 0;) {
       const std::string name = steps[i].substr(0, steps[i].find(':'));
-      expected += expected.empty() ? name
-                                   : " " + name + steps[i + 1].substr(steps[i + 1].find(':'));
+      expected +=
+          expected.empty() ? name : " " + name + steps[i + 1].substr(steps[i + 1].find(':'));
     }
     EXPECT_EQ(Walk(false), expected) << c.walked;
   }
@@ -319,7 +320,8 @@ TEST_F(SortRunTest, RecordStepsAndGroupsFollowTheIndex) {
       if (n == name) return k;
     return RecordKey();
   };
-  const auto step = [&](RecordStep st, const std::string& from, int set = slots::RecordsCursor) {
+  const auto step = [&](RecordStep st, const std::string& from,
+                        int set = slots::RecordsCursor) {
     RecordKey out;
     return order.SortedStep(s(), 1, set, st, key(from), out) ? names_[out] : "-";
   };
@@ -343,8 +345,10 @@ TEST_F(SortRunTest, RecordStepsAndGroupsFollowTheIndex) {
     std::string cities;  // "" when there is no group
   };
   const Case cases[] = {
-      {"e", state_, "Austin Austin Dallas "}, {"c", state_, "Austin Austin Dallas "},
-      {"e", city_, "Austin Austin "},         {"d", city_, "Fresno Fresno "},
+      {"e", state_, "Austin Austin Dallas "},
+      {"c", state_, "Austin Austin Dallas "},
+      {"e", city_, "Austin Austin "},
+      {"d", city_, "Fresno Fresno "},
       {"d", amount_, ""},  // not a sort field
   };
   std::map<std::string, std::string> groupKeys;
@@ -469,16 +473,42 @@ TEST_F(SortRunTest, DamagedIndexIsAnErrorInTheFileNeverACrash) {
     std::function<void(Store&)> damage;
   };
   const Case cases[] = {
-      {"a child node missing", [](Store& st) { st.StoreDelete(1, K({8, 2})); }},
-      {"a child named by junk", [&](Store& st) { st.StorePut(1, K({8, 1}) + ca, "\x07junk"); }},
-      {"an empty child name", [&](Store& st) { st.StorePut(1, K({8, 1}) + ca, ""); }},
-      {"a back link missing", [](Store& st) { st.StoreDelete(1, K({8, 3, 255})); }},
-      {"a back link of junk", [](Store& st) { st.StorePut(1, K({8, 3, 255}), "\x09x"); }},
-      {"a back link to no node", [&](Store& st) { st.StorePut(1, K({8, 3, 255}), K({9}) + ca); }},
-      {"a child shared by two keys", [&](Store& st) { st.StorePut(1, K({8, 1}) + ca, K({4})); }},
-      {"a child that is the root", [&](Store& st) { st.StorePut(1, K({8, 1}) + ca, K({1})); }},
-      {"an empty key group", [&](Store& st) {
-         for (const std::string& r : {K({1}), K({5})}) st.StoreDelete(1, K({8, 4}) + austin + r);
+      {"a child node missing",
+       [](Store& st) {
+         st.StoreDelete(1, K({8, 2}));
+       }},
+      {"a child named by junk",
+       [&](Store& st) {
+         st.StorePut(1, K({8, 1}) + ca, "\x07junk");
+       }},
+      {"an empty child name",
+       [&](Store& st) {
+         st.StorePut(1, K({8, 1}) + ca, "");
+       }},
+      {"a back link missing",
+       [](Store& st) {
+         st.StoreDelete(1, K({8, 3, 255}));
+       }},
+      {"a back link of junk",
+       [](Store& st) {
+         st.StorePut(1, K({8, 3, 255}), "\x09x");
+       }},
+      {"a back link to no node",
+       [&](Store& st) {
+         st.StorePut(1, K({8, 3, 255}), K({9}) + ca);
+       }},
+      {"a child shared by two keys",
+       [&](Store& st) {
+         st.StorePut(1, K({8, 1}) + ca, K({4}));
+       }},
+      {"a child that is the root",
+       [&](Store& st) {
+         st.StorePut(1, K({8, 1}) + ca, K({1}));
+       }},
+      {"an empty key group",
+       [&](Store& st) {
+         for (const std::string& r : {K({1}), K({5})})
+           st.StoreDelete(1, K({8, 4}) + austin + r);
        }},
   };
   AddPeople();

@@ -1,11 +1,12 @@
 // Summary fields: the three kinds over all and over found records, the cache and a
 // cancelled walk, and the group an item's partition gives.
+#include "database/summary_values.h"
+
 #include <gtest/gtest.h>
 
 #include "database/calculation_fixture.h"
 #include "database/layout_model.h"
 #include "database/summary_cache.h"
-#include "database/summary_values.h"
 
 namespace cv {
 namespace {
@@ -57,8 +58,8 @@ TEST_F(Summaries, KindsOverAllAndOverFoundRecords) {
     const char* found;  // over r2 and r3
   };
   const std::vector<Case> cases = {
-      {total, "3", "2"},   {average, "1.5", "2"}, {count, "3", "1"},
-      {names, "3", "2"},   {nothing, "", ""},     {none, "0", "0"},
+      {total, "3", "2"}, {average, "1.5", "2"}, {count, "3", "1"},
+      {names, "3", "2"}, {nothing, "", ""},     {none, "0", "0"},
   };
   Find({r2, r3});
   for (const Case& c : cases) {
@@ -119,7 +120,8 @@ class OneSortedGroup final : public SortedGroups {
                std::unique_ptr<SummaryRecords>& records) override {
     if (field != sortField) return false;
     key = KeyByte(7) + KeyByte(9);
-    auto list = std::make_shared<std::vector<RecordKey>>(std::vector<RecordKey>{record, member});
+    auto list =
+        std::make_shared<std::vector<RecordKey>>(std::vector<RecordKey>{record, member});
     records = std::make_unique<ListedRecords>([list, at = size_t{0}](RecordKey& out) mutable {
       if (at == list->size()) return false;
       out = (*list)[at++];
@@ -146,7 +148,7 @@ TEST_F(Summaries, TheItemsPartitionDecidesTheGroup) {
   };
   EXPECT_EQ(item(3, nullptr).text, "");  // unsorted: nothing
   EXPECT_FALSE(item(3, nullptr).computed);
-  EXPECT_EQ(item(5, &sorted).text, "");  // Amount is no sort field
+  EXPECT_EQ(item(5, &sorted).text, "");   // Amount is no sort field
   EXPECT_EQ(item(3, &sorted).text, "2");  // Bob's group: r2 and r3
   std::string cached;
   EXPECT_TRUE(CachedSummary(s(), 1, KeyByte(7) + KeyByte(9), total, cached));

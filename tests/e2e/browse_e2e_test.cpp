@@ -37,7 +37,8 @@ Bob,Oslo,
 Cid,Lima,
 )";
 
-const std::string kMainMenu = " _ Find _ Add _ Modify _ Remove _ Sort _ Output _ Layout _ Version _ Zoom";
+const std::string kMainMenu =
+    " _ Find _ Add _ Modify _ Remove _ Sort _ Output _ Layout _ Version _ Zoom";
 
 class BrowseE2E : public ::testing::Test {
  protected:
@@ -64,8 +65,9 @@ class BrowseE2E : public ::testing::Test {
 
 TEST_F(BrowseE2E, PagesThroughTheRecords) {
   Build(std::string(kDefinition) + kRecords);
-  const auto screens = Run("<screen><PgUp><screen><PgDn><screen><Ctrl-PgDn><screen><PgDn><screen>"
-                           "<Ctrl-PgUp><screen><Ctrl-PgUp><screen>");
+  const auto screens =
+      Run("<screen><PgUp><screen><PgDn><screen><Ctrl-PgDn><screen><PgDn><screen>"
+          "<Ctrl-PgUp><screen><Ctrl-PgUp><screen>");
   ASSERT_EQ(screens.size(), 8u);
   const struct {
     std::string name, message, marks;
@@ -80,7 +82,8 @@ TEST_F(BrowseE2E, PagesThroughTheRecords) {
   };
   for (size_t i = 0; i < std::size(expected); ++i) {
     const ScreenLines& s = screens[i];
-    EXPECT_EQ(CellsAt(s, 2, 9, 20), expected[i].name + std::string(20 - expected[i].name.size(), ' '))
+    EXPECT_EQ(CellsAt(s, 2, 9, 20),
+              expected[i].name + std::string(20 - expected[i].name.size(), ' '))
         << i;
     EXPECT_EQ(RuleMessage(s), expected[i].message) << i;
     EXPECT_EQ(CellsAt(s, 0, 72, 7), expected[i].marks) << i;
@@ -117,8 +120,9 @@ TEST_F(BrowseE2E, NoRecordsSaysHowToAddThem) {
 
 TEST_F(BrowseE2E, LayoutScreenSwitchesTheLayoutAndTheChoiceStays) {
   Build(std::string(kDefinition) + kRecords);
-  const auto screens = Run("<F2>L<Enter><screen><PgDn><screen><PgDn><screen><PgUp><PgUp><screen>"
-                           "<Ctrl-PgDn><Esc><screen><PgDn><screen><Esc><Enter>");
+  const auto screens =
+      Run("<F2>L<Enter><screen><PgDn><screen><PgDn><screen><PgUp><PgUp><screen>"
+          "<Ctrl-PgDn><Esc><screen><PgDn><screen><Esc><Enter>");
   ASSERT_GE(screens.size(), 6u);
   const ScreenLines& first = screens[0];
   EXPECT_EQ(CellsAt(first, 0, 35, 10), "  Layout  ");
@@ -173,7 +177,8 @@ TEST_F(BrowseE2E, CloseQuestionEscGoesOnEnterReturnsToTheFileName) {
   Build(std::string(kDefinition) + kRecords);
   const auto screens = Run("<PgDn><Esc><screen><Esc><screen><Esc><Enter><screen><Esc>");
   ASSERT_GE(screens.size(), 3u);
-  EXPECT_EQ(Row(screens[0], 24), "    To close this file, press ◄──┘.  To continue, press Esc.");
+  EXPECT_EQ(Row(screens[0], 24),
+            "    To close this file, press ◄──┘.  To continue, press Esc.");
   EXPECT_EQ(CellsAt(screens[1], 2, 9, 3), "Bob");
   EXPECT_EQ(Row(screens[1], 24), kMainMenu);
   EXPECT_EQ(RuleMessage(screens[1]), "");
@@ -184,10 +189,12 @@ TEST_F(BrowseE2E, CloseQuestionEscGoesOnEnterReturnsToTheFileName) {
 TEST_F(BrowseE2E, FailureInsideACommandShowsOperationCancelled) {
   // Layout 3 has lost its items group: stepping to it on the Layout screen is an error in
   // the file; Esc at the report abandons the command.
-  Build(std::string(kDefinition) + kRecords + "[raw]\n(4)()\n(4)(0) = 01 03\n(4)(5)()\n(4)(5)(3)()\n");
+  Build(std::string(kDefinition) + kRecords +
+        "[raw]\n(4)()\n(4)(0) = 01 03\n(4)(5)()\n(4)(5)(3)()\n");
   const auto screens = Run("<F2>L<Enter><Ctrl-PgDn><screen><Esc><screen>", "app.db", 1);
   ASSERT_GE(screens.size(), 2u);
-  EXPECT_NE(Row(screens[0], 24).find("Error in file"), std::string::npos) << Row(screens[0], 24);
+  EXPECT_NE(Row(screens[0], 24).find("Error in file"), std::string::npos)
+      << Row(screens[0], 24);
   const ScreenLines& back = screens[1];
   EXPECT_EQ(RuleMessage(back), "Operation cancelled.");
   EXPECT_EQ(CellsAt(back, 0, 37, 6), "Browse");

@@ -1,8 +1,7 @@
 // The demo in a real terminal: tmux on a private socket runs corvanta on the demo file in
 // an 80x25 pane; keys go in with send-keys, the screen comes back with capture-pane.
-#include <unistd.h>
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>

@@ -74,8 +74,9 @@ class CalculationE2E : public ::testing::Test {
 TEST_F(CalculationE2E, TypingRecalculatesTheChainAndAFindSeesTheNewValues) {
   Make(kShop);
   // Modify Ann's Qty; look before and after leaving the record; then find Gross 44.
-  const auto screens = Run("<F2>m<Enter><Tab><Ctrl-Del>4<Tab><screen><Esc><screen>"
-                           "<F2>f<Enter><Tab><Tab><Tab><Tab><Tab>44<F10><screen>");
+  const auto screens =
+      Run("<F2>m<Enter><Tab><Ctrl-Del>4<Tab><screen><Esc><screen>"
+          "<F2>f<Enter><Tab><Tab><Tab><Tab><Tab>44<F10><screen>");
   ASSERT_EQ(screens.size(), 4u);
   for (int s : {0, 1}) {
     SCOPED_TRACE(s);
@@ -144,12 +145,12 @@ TEST_F(CalculationE2E, SummariesOverAllAndOverFoundRecords) {
     const char* found;
   };
   const std::vector<Row> rows = {
-      {8, "22", "11"},    // Total of Gross
-      {9, "1.5", "2"},    // Average of 1, 2 and an empty Qty
-      {10, "3", "1"},     // Count of Name, a text field
-      {11, "0", "0"},     // Count of a field without values
-      {12, "", ""},       // Total of a field without values
-      {14, "", ""},       // a sub-summary while unsorted
+      {8, "22", "11"},  // Total of Gross
+      {9, "1.5", "2"},  // Average of 1, 2 and an empty Qty
+      {10, "3", "1"},   // Count of Name, a text field
+      {11, "0", "0"},   // Count of a field without values
+      {12, "", ""},     // Total of a field without values
+      {14, "", ""},     // a sub-summary while unsorted
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.line);
@@ -160,8 +161,9 @@ TEST_F(CalculationE2E, SummariesOverAllAndOverFoundRecords) {
 
 // 1500 records of Qty 1 and one Total: a walk long enough to read the keyboard.
 std::string LongFile() {
-  std::string def = "[fields]\nQty number\nTotal summary total=Qty\n[layout 1]\n"
-                    "field 1,10 Qty width=8\nfield 3,10 Total width=8\n[records]\nQty\n";
+  std::string def =
+      "[fields]\nQty number\nTotal summary total=Qty\n[layout 1]\n"
+      "field 1,10 Qty width=8\nfield 3,10 Total width=8\n[records]\nQty\n";
   for (int i = 0; i < 1500; ++i) def += "1\n";
   return def;
 }
@@ -171,8 +173,9 @@ TEST_F(CalculationE2E, EscDuringASummaryShowsQuestionMarksUntilTheCacheIsDropped
   // The first screen is written while the walk reads the Esc; Add and Esc drop the cache.
   const auto screens = Run("<screen><Esc><screen><PgDn><screen><F2>a<Enter><Esc>");
   ASSERT_EQ(screens.size(), 4u);
-  EXPECT_NE(RowCells(screens[0], 24).find("(Please wait)    To cancel summarization, press Esc."),
-            std::string::npos);
+  EXPECT_NE(
+      RowCells(screens[0], 24).find("(Please wait)    To cancel summarization, press Esc."),
+      std::string::npos);
   // "?" reads as no number: the item's number format fills its width with it.
   EXPECT_EQ(Cell(screens[1], 3), std::string(8, '?'));
   EXPECT_EQ(Cell(screens[2], 3), std::string(8, '?'));  // the next record keeps it

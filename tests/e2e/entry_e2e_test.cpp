@@ -6,14 +6,14 @@
 #include <map>
 #include <set>
 
-#include "database/record_index.h"
-#include "store/store.h"
-#include "store/page_format.h"
-#include "database/index_terms.h"
 #include "database/field_definitions.h"
+#include "database/index_terms.h"
+#include "database/record_index.h"
 #include "platform/posixfs.h"
 #include "screens/record_context.h"
 #include "screens/word_wrap.h"
+#include "store/page_format.h"
+#include "store/store.h"
 #include "support/e2e_process.h"
 #include "support/e2e_screens.h"
 #include "support/file_view.h"
@@ -85,8 +85,9 @@ class EntryE2E : public ::testing::Test {
 };
 
 TEST_F(EntryE2E, AddShowsRecordAddedAndTheCountGoesUp) {
-  const auto screens = Run("<F2>a<Enter><screen>Cid Moe<Tab>Lima<Tab>29<Tab><F10><screen>"
-                           "<Esc><screen>");
+  const auto screens =
+      Run("<F2>a<Enter><screen>Cid Moe<Tab>Lima<Tab>29<Tab><F10><screen>"
+          "<Esc><screen>");
   ASSERT_EQ(screens.size(), 4u);
   EXPECT_EQ(Title(screens[0]), "Add");
   EXPECT_EQ(Count(screens[0]), "3 Records");  // the new record counts from the start
@@ -118,8 +119,9 @@ TEST_F(EntryE2E, ModifiedValueIsThereAfterReopening) {
 }
 
 TEST_F(EntryE2E, ModifyStepsOnWithPgDnAndF10) {
-  const auto screens = Run("<F2>m<Enter><screen><Ctrl-Del>Al<PgDn><screen><Ctrl-Del>Bo<F10>"
-                           "<screen><Esc>");
+  const auto screens =
+      Run("<F2>m<Enter><screen><Ctrl-Del>Al<PgDn><screen><Ctrl-Del>Bo<F10>"
+          "<screen><Esc>");
   ASSERT_EQ(screens.size(), 4u);
   EXPECT_EQ(Title(screens[0]), "Modify");
   EXPECT_EQ(CellsAt(screens[1], 2, 9, 7), "Bob Ray");
@@ -137,8 +139,9 @@ TEST_F(EntryE2E, RemoveOneRecord) {
   ASSERT_EQ(screens.size(), 4u);
   EXPECT_EQ(screens[0][24].find("One record") != std::string::npos, true);
   EXPECT_EQ(Title(screens[0]), "Remove");
-  EXPECT_EQ(RowCells(screens[1], 24).find(Cp437("To remove this record, press ◄──┘.  To cancel, "
-                                                "press Esc.")) != std::string::npos,
+  EXPECT_EQ(RowCells(screens[1], 24)
+                    .find(Cp437("To remove this record, press ◄──┘.  To cancel, "
+                                "press Esc.")) != std::string::npos,
             true);
   EXPECT_EQ(RuleMessage(screens[2]), "Record removed.");
   EXPECT_EQ(Count(screens[2]), "1 Record");
@@ -146,16 +149,18 @@ TEST_F(EntryE2E, RemoveOneRecord) {
 }
 
 TEST_F(EntryE2E, RemoveAllRecordsRestartsTheNumbering) {
-  const auto screens = Run("<F2>r<Enter><Right><Enter><screen><Enter><screen><Enter><screen>"
-                           "<F2>a<Enter>Dee<F10><Esc>");
+  const auto screens =
+      Run("<F2>r<Enter><Right><Enter><screen><Enter><screen><Enter><screen>"
+          "<F2>a<Enter>Dee<F10><Esc>");
   ASSERT_GE(screens.size(), 3u);
   EXPECT_EQ(RuleMessage(screens[2]), "There are no records.  To add records, select Add.");
-  EXPECT_EQ(RowCells(screens[0], 24).find(Cp437("To remove ALL RECORDS IN THIS FILE, press ◄──┘."
-                                                "  To cancel, press Esc.")) != std::string::npos,
+  EXPECT_EQ(RowCells(screens[0], 24)
+                    .find(Cp437("To remove ALL RECORDS IN THIS FILE, press ◄──┘."
+                                "  To cancel, press Esc.")) != std::string::npos,
             true);
-  EXPECT_EQ(RowCells(screens[1], 24).find(Cp437("To confirm the removal of ALL RECORDS, press "
-                                                "◄──┘.  To cancel, press Esc.")) !=
-                std::string::npos,
+  EXPECT_EQ(RowCells(screens[1], 24)
+                    .find(Cp437("To confirm the removal of ALL RECORDS, press "
+                                "◄──┘.  To cancel, press Esc.")) != std::string::npos,
             true);
   FileView file(dir.path(), "app.db");
   ASSERT_TRUE(file.open());
@@ -166,8 +171,9 @@ TEST_F(EntryE2E, RemoveAllRecordsRestartsTheNumbering) {
 }
 
 TEST_F(EntryE2E, MultiLineTextWrapsAndEndsParagraphsWithTheMark) {
-  const auto screens = Run("<F2>a<Enter>Eve<Tab><Tab><Tab>hello world<Enter>bye<screen><Tab>"
-                           "<F10><Esc><screen>");
+  const auto screens =
+      Run("<F2>a<Enter>Eve<Tab><Tab><Tab>hello world<Enter>bye<screen><Tab>"
+          "<F10><Esc><screen>");
   ASSERT_EQ(screens.size(), 3u);
   // The Add screen shows the mark and the dots of the empty places.
   EXPECT_EQ(CellsAt(screens[0], 5, 9, 10), "hello \xFA\xFA\xFA\xFA");

@@ -61,8 +61,8 @@ class ExportE2E : public ::testing::Test {
     ASSERT_EQ(r.status, 0) << r.err;
   }
   ProcessResult Run(const std::string& keys, const std::string& file = "app.db") {
-    const ProcessResult r = RunProcess(BuiltProgram("corvanta"), {"--keys", keys, file},
-                                       dir.path());
+    const ProcessResult r =
+        RunProcess(BuiltProgram("corvanta"), {"--keys", keys, file}, dir.path());
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(ChecksClean(dir.path(), file));
     return r;
@@ -131,8 +131,9 @@ TEST_F(ExportE2E, SortedRecordsInSortOrder) {
 }
 
 TEST_F(ExportE2E, ALookupFieldIsNamedAndFilledFromItsLookupFile) {
-  ASSERT_EQ(MakeDatabase(dir, "[fields]\nCode text\n\"Home town\" text\n\n[records]\n"
-                              "Code,Home town\nN,Oslo\nW,Bergen\n",
+  ASSERT_EQ(MakeDatabase(dir,
+                         "[fields]\nCode text\n\"Home town\" text\n\n[records]\n"
+                         "Code,Home town\nN,Oslo\nW,Bergen\n",
                          "region")
                 .status,
             0);
@@ -164,8 +165,9 @@ Cy,N
 }
 
 TEST_F(ExportE2E, EscStopsALongRunAndResumeWritesTheRest) {
-  std::string definition = "[fields]\nName text\n\n[layout 1]\nfield 1,1 Name width=8\n\n"
-                           "[records]\nName\n";
+  std::string definition =
+      "[fields]\nName text\n\n[layout 1]\nfield 1,1 Name width=8\n\n"
+      "[records]\nName\n";
   for (int i = 1; i <= 250; ++i) {
     char name[8];
     std::snprintf(name, sizeof name, "R%03d", i);
@@ -173,9 +175,9 @@ TEST_F(ExportE2E, EscStopsALongRunAndResumeWritesTheRest) {
   }
   Make(definition);
   Run(ToExportScreen(0) + Settings(1, "whole") + "<F2><Enter>");
-  const ProcessResult r = Run(ToExportScreen(0) + Settings(1, "stopped") + "<F2><Enter><Esc>" +
-                              "<screen><Enter>" + Repeat("<Del>", 20) + "rest<Enter>" +
-                              "<F2><Right><Enter><screen>");
+  const ProcessResult r =
+      Run(ToExportScreen(0) + Settings(1, "stopped") + "<F2><Enter><Esc>" + "<screen><Enter>" +
+          Repeat("<Del>", 20) + "rest<Enter>" + "<F2><Right><Enter><screen>");
   const std::string stopped = File("stopped.asc"), rest = File("rest.asc");
   // Esc is read before record 100: 99 records are written, the 100th is the first resumed.
   EXPECT_EQ(stopped.substr(stopped.size() - 8), "\"R099\"\r\n");
@@ -193,7 +195,8 @@ TEST_F(ExportE2E, EscStopsALongRunAndResumeWritesTheRest) {
 TEST_F(ExportE2E, AnExistingFileIsReplacedOnlyAfterTheQuestion) {
   Make(kDefinition);
   dir.WriteFile("old.asc", "keep");
-  const ProcessResult r = Run(ToExportScreen(0) + Settings(1, "old") + "<F2><Enter><screen><Esc>");
+  const ProcessResult r =
+      Run(ToExportScreen(0) + Settings(1, "old") + "<F2><Enter><screen><Esc>");
   EXPECT_EQ(File("old.asc"), "keep");
   EXPECT_NE(r.err.find("beeps: 2"), std::string::npos) << r.err;
   const auto screens = SplitScreens(r.out);

@@ -8,11 +8,11 @@
 
 #include "definition/definition.h"
 #include "definition/definition_builder.h"
-#include "store/journal.h"
-#include "store/page_format.h"
 #include "platform/faultfs.h"
 #include "platform/memoryfs.h"
 #include "shell/launch.h"
+#include "store/journal.h"
+#include "store/page_format.h"
 #include "support/definitions.h"
 #include "support/e2e_process.h"
 #include "support/record_reading.h"
@@ -44,10 +44,12 @@ TEST(FailedSave, ARunWhoseChangesCannotBeSavedFailsAndTheFileIsAtItsLastCommit) 
     if (c.diskFull) fs.LimitSpace(0);
     std::ostringstream screens, err;
     // The keys end in the middle of a new record: the program keeps it and closes the file.
-    const int status = RunCorvanta({"--keys", "<F2>a<Enter>Fay", "app.db"}, fs, nullptr, screens, err);
+    const int status =
+        RunCorvanta({"--keys", "<F2>a<Enter>Fay", "app.db"}, fs, nullptr, screens, err);
     EXPECT_EQ(status, c.status) << err.str();
     if (c.diskFull) {
-      EXPECT_THAT(err.str(), HasSubstr("corvanta: the last changes to a file could not be saved"));
+      EXPECT_THAT(err.str(),
+                  HasSubstr("corvanta: the last changes to a file could not be saved"));
     } else {
       EXPECT_THAT(err.str(), Not(HasSubstr("could not be saved")));
     }

@@ -34,8 +34,8 @@ class FindE2E : public ::testing::Test {
     EXPECT_EQ(r.status, 0) << r.err;
   }
   std::vector<ScreenLines> Run(const std::string& keys, const std::string& file = "app.db") {
-    const ProcessResult r = RunProcess(BuiltProgram("corvanta"), {"--keys", keys, file},
-                                       dir.path());
+    const ProcessResult r =
+        RunProcess(BuiltProgram("corvanta"), {"--keys", keys, file}, dir.path());
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(ChecksClean(dir.path(), file));
     return SplitScreens(r.out);
@@ -47,8 +47,9 @@ class FindE2E : public ::testing::Test {
 };
 
 TEST_F(FindE2E, F10BrowsesOnlyTheFoundRecords) {
-  const auto screens = Run("<F2><Enter><screen>smi<F10><screen><PgDn><screen><PgDn><screen>"
-                           "<F2><Enter><F2>F<Enter><screen>");
+  const auto screens =
+      Run("<F2><Enter><screen>smi<F10><screen><PgDn><screen><PgDn><screen>"
+          "<F2><Enter><F2>F<Enter><screen>");
   ASSERT_EQ(screens.size(), 6u);
   EXPECT_EQ(Status(screens[0]), "        Find                               ");
   EXPECT_EQ(RuleMessage(screens[0]), "To find records, type a pattern, then press F10.");
@@ -102,9 +103,10 @@ Bob Jones,1200,5/6/89,11:30pm
 TEST_F(FindE2E, CriteriaInFormattedItemsShowAsTyped) {
   ASSERT_EQ(MakeDatabase(dir, kFormattedDefinition, "formatted").status, 0);
   // Criteria in the three formatted items, then a second page and back (a full repaint).
-  const auto screens = Run("<F2><Enter><Down>100..2000<Down><Home>>1/1/88<Down><Home>>11:00pm"
-                           "<F2>A<Enter><PgUp><screen><F10><screen>",
-                           "formatted.db");
+  const auto screens =
+      Run("<F2><Enter><Down>100..2000<Down><Home>>1/1/88<Down><Home>>11:00pm"
+          "<F2>A<Enter><PgUp><screen><F10><screen>",
+          "formatted.db");
   ASSERT_EQ(screens.size(), 3u);
   ScreenLines golden(25);
   golden[0] = "F1: Help  F2: Menu                 Also Find                              Pg ↓";
@@ -159,8 +161,8 @@ TEST(FindE2EAfterRemoveAll, TheFirstFindKeepsTheFileSound) {
   const ProcessResult made = MakeDatabase(dir, definition);
   ASSERT_EQ(made.status, 0) << made.err;
   for (const char* keys : {"<F2>r<Enter><Right><Enter><Enter><Enter>", "<F2><Enter>x<F10>"}) {
-    const ProcessResult r = RunProcess(BuiltProgram("corvanta"), {"--keys", keys, "app.db"},
-                                       dir.path());
+    const ProcessResult r =
+        RunProcess(BuiltProgram("corvanta"), {"--keys", keys, "app.db"}, dir.path());
     EXPECT_EQ(r.status, 0) << keys << ": " << r.err;
     EXPECT_TRUE(ChecksClean(dir.path(), "app.db")) << keys;
   }

@@ -17,7 +17,8 @@ const char kEmpty[] = "[fields]\nName text\n[layout 1]\nfield 1,1 Name width=20\
 
 // The first line of topic `topic`'s text in help/, as the window shows it.
 std::string FirstLineOfTopic(int topic) {
-  for (const auto& e : std::filesystem::directory_iterator(std::string(CORVANTA_SOURCE_DIR) + "/help")) {
+  for (const auto& e :
+       std::filesystem::directory_iterator(std::string(CORVANTA_SOURCE_DIR) + "/help")) {
     if (std::stoi(e.path().filename().string()) != topic) continue;
     std::ifstream in(e.path());
     std::string line;
@@ -50,7 +51,8 @@ TEST(HelpE2E, F1ShowsTheTopicOfEachScreenAndMessage) {
       ASSERT_EQ(made.status, 0) << made.err;
       args.push_back("app.db");
     }
-    const test::ProcessResult r = test::RunProcess(test::BuiltProgram("corvanta"), args, dir.path());
+    const test::ProcessResult r =
+        test::RunProcess(test::BuiltProgram("corvanta"), args, dir.path());
     EXPECT_EQ(r.status, 0) << r.err;
     const auto screens = test::SplitScreens(r.out);
     ASSERT_GE(screens.size(), 2u);

@@ -53,7 +53,9 @@ TEST_F(ImportE2E, TheImportScreenShowsItsSettings) {
   EXPECT_EQ(CellsAt(s, 0, 32, 16), "Import from File");
   EXPECT_EQ(CellsAt(s, 14, 17, 28), "Import type:        Corvanta");
   EXPECT_EQ(CellsAt(s, 15, 17, 21), "Source file:         ");
-  EXPECT_EQ(RuleMessage(s), Cp437("To change a setting, position the cursor, then press \u25c4\u2500\u2500\u2518."));
+  EXPECT_EQ(
+      RuleMessage(s),
+      Cp437("To change a setting, position the cursor, then press \u25c4\u2500\u2500\u2518."));
   EXPECT_EQ(CellsAt(s, 24, 4, 15), "Start importing");
 }
 
@@ -74,13 +76,17 @@ TEST_F(ImportE2E, SourcesThatDoNotOpenAskAgainAndEscGivesUp) {
     std::string message;
   } cases[] = {
       {1, "none", "The source file was not found.  Use another file, or press Esc to cancel."},
-      {5, "bad", "Not a valid dBASEIII/IV file.  Type another filename, or press Esc to cancel."},
-      {1, "nodir/x", "This path was not found.  Change the source filename, or press Esc to cancel."},
-      {0, "bad.dbf", "This is not a Corvanta file.  Type another filename or press Esc to exit."},
+      {5, "bad",
+       "Not a valid dBASEIII/IV file.  Type another filename, or press Esc to cancel."},
+      {1, "nodir/x",
+       "This path was not found.  Change the source filename, or press Esc to cancel."},
+      {0, "bad.dbf",
+       "This is not a Corvanta file.  Type another filename or press Esc to exit."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.source);
-    ASSERT_EQ(MakeDatabase(dir, kDefinition).status, 0);  // the type menu starts at the stored type
+    ASSERT_EQ(MakeDatabase(dir, kDefinition).status,
+              0);  // the type menu starts at the stored type
     const auto screens = Run(ToImport(c.type, c.source) + "<F2><Enter><screen><Esc><screen>");
     ASSERT_GE(screens.size(), 2u);
     EXPECT_EQ(RuleMessage(screens[0]), c.message);

@@ -83,8 +83,9 @@ TEST_F(LinksE2E, ALookupItemFollowsAChangedTriggerAtOnce) {
 }
 
 TEST_F(LinksE2E, ReachingALookupItemThatMatchesNothingSaysSo) {
-  const auto screens = Run("<F2>a<Enter>9<Tab>North<Tab>5<Tab><screen><Esc>"
-                           "<F2>a<Enter>7<Tab><Tab>5<Tab><screen>");
+  const auto screens =
+      Run("<F2>a<Enter>9<Tab>North<Tab>5<Tab><screen><Esc>"
+          "<F2>a<Enter>7<Tab><Tab>5<Tab><screen>");
   ASSERT_GE(screens.size(), 2u);
   EXPECT_EQ(RuleMessage(screens[0]), "No records match.");
   EXPECT_EQ(RuleMessage(screens[1]), "");  // an empty trigger matches nothing, unsaid
@@ -92,8 +93,9 @@ TEST_F(LinksE2E, ReachingALookupItemThatMatchesNothingSaysSo) {
 
 TEST_F(LinksE2E, TheSortScreenSortsByAFieldOfTheLinkedFile) {
   // Sort: F2 in the field picker, "Lookup", the customer's Name, ascending; then sort.
-  const auto screens = Run("<F2>S<Enter><F2><Enter><screen><Down><Down><Enter><Enter><screen>"
-                           "<Esc><F2><Enter><screen><PgDn><screen>");
+  const auto screens =
+      Run("<F2>S<Enter><F2><Enter><screen><Down><Down><Enter><Enter><screen>"
+          "<Esc><F2><Enter><screen><PgDn><screen>");
   ASSERT_GE(screens.size(), 4u);
   EXPECT_EQ(CellsAt(screens[0], 15, 10, 4), "Name");  // the lookup file's fields
   EXPECT_EQ(CellsAt(screens[1], 5, 12, 13), Cp437("Customer»Name"));
@@ -104,13 +106,15 @@ TEST_F(LinksE2E, TheSortScreenSortsByAFieldOfTheLinkedFile) {
 TEST_F(LinksE2E, TheFieldPickerGoesBackToTheBaseFileAndALinkedSortFieldKeepsItsName) {
   // Lookup, F2 there (menu 58), "Return to base file"; Lookup again and the customer's Name,
   // ascending; the same field again is refused; after reopening, the list names it.
-  const auto screens = Run("<F2>S<Enter><F2><Enter><F2><screen><Right><Enter><screen>"
-                           "<F2><Enter><Down><Down><Enter><Enter><F2><Enter><Down><Down><Enter>"
-                           "<screen><Esc><Esc><Esc>");
+  const auto screens =
+      Run("<F2>S<Enter><F2><Enter><F2><screen><Right><Enter><screen>"
+          "<F2><Enter><Down><Down><Enter><Enter><F2><Enter><Down><Down><Enter>"
+          "<screen><Esc><Esc><Esc>");
   ASSERT_GE(screens.size(), 3u);
   EXPECT_EQ(Trimmed(RowCells(screens[0], 24)), Cp437("  ■ Lookup  _ Return to base file"));
   EXPECT_EQ(CellsAt(screens[1], 15, 10, 6), "Amount");  // the base file's fields again
-  EXPECT_EQ(RuleMessage(screens[2]), "This field is already in the sort order.  Choose another.");
+  EXPECT_EQ(RuleMessage(screens[2]),
+            "This field is already in the sort order.  Choose another.");
   const auto again = Run("<F2>S<Enter><screen><Esc>");
   ASSERT_GE(again.size(), 1u);
   EXPECT_EQ(CellsAt(again[0], 5, 12, 13), Cp437("Customer»Name"));
@@ -119,12 +123,15 @@ TEST_F(LinksE2E, TheFieldPickerGoesBackToTheBaseFileAndALinkedSortFieldKeepsItsN
 TEST_F(LinksE2E, AMissingLookupFileIsAskedAboutOnceAndEscLeavesItsItemsEmpty) {
   dir.MakeDir("other");
   ASSERT_EQ(RunProcess("/bin/mv", {"customer.db", "other/customer.db"}, dir.path()).status, 0);
-  const auto screens = Run("<screen><Esc><screen><PgDn><F2>m<Enter><Tab><Tab><Ctrl-Del>60<Esc>"
-                           "<screen>");
+  const auto screens =
+      Run("<screen><Esc><screen><PgDn><F2>m<Enter><Tab><Tab><Ctrl-Del>60<Esc>"
+          "<screen>");
   ASSERT_GE(screens.size(), 3u);
   EXPECT_EQ(RowCells(screens[0], 17).substr(27, 13), "Lookup file: ");
-  EXPECT_EQ(RuleMessage(screens[0]), std::string(
-      "This lookup file was not found.  Correct and retry, or press Esc to ignore it."));
+  EXPECT_EQ(
+      RuleMessage(screens[0]),
+      std::string(
+          "This lookup file was not found.  Correct and retry, or press Esc to ignore it."));
   EXPECT_EQ(Trimmed(Cells(screens[1], 5)), "");
   EXPECT_EQ(Trimmed(Cells(screens[1], 6)), "100");
   EXPECT_EQ(Trimmed(Cells(screens[2], 4)), "60");  // the orders file takes changes
@@ -141,8 +148,8 @@ TEST_F(LinksE2E, AMissingLookupFileIsAskedAboutOnceAndEscLeavesItsItemsEmpty) {
 }
 
 TEST_F(LinksE2E, ALookupFileOfAnotherVersionIsToldAndTheBaseFileWorks) {
-  const ProcessResult old = MakeDatabase(dir, std::string(kCustomer) + "\n[raw]\n(2)()\n(2)(5) = \"3.00\"\n",
-                                         "customer");
+  const ProcessResult old = MakeDatabase(
+      dir, std::string(kCustomer) + "\n[raw]\n(2)()\n(2)(5) = \"3.00\"\n", "customer");
   ASSERT_EQ(old.status, 0) << old.err << old.out;
   const auto screens = Run("<screen><Esc><screen>");
   ASSERT_GE(screens.size(), 2u);
@@ -165,8 +172,9 @@ TEST_F(LinksE2E, ADamagedLookupFileIsReportedOnceAndTheOrdersFileKeepsWorking) {
     EXPECT_TRUE(ChecksClean(dir.path(), "orders.db"));
     return SplitScreens(last.out);
   };
-  const auto screens = damaged("<screen><Esc><screen><PgDn><F2>m<Enter><Tab><Tab><Ctrl-Del>60<Esc>"
-                               "<screen>");
+  const auto screens = damaged(
+      "<screen><Esc><screen><PgDn><F2>m<Enter><Tab><Tab><Ctrl-Del>60<Esc>"
+      "<screen>");
   ASSERT_GE(screens.size(), 3u);
   EXPECT_NE(RowCells(screens[0], 24).find("The file is damaged."), std::string::npos);
   EXPECT_NE(RowCells(screens[1], 24).find("Find"), std::string::npos);  // Browse, told once
@@ -184,7 +192,8 @@ TEST(DemoOrders, ShowTheirCustomersAndTheCreditLeft) {
   ASSERT_EQ(MakeDemo(dir).status, 0);
   std::ifstream in(std::string(CORVANTA_SOURCE_DIR) + "/examples/orders.def");
   ASSERT_TRUE(in.good());
-  const std::string orders{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const std::string orders{std::istreambuf_iterator<char>(in),
+                           std::istreambuf_iterator<char>()};
   const ProcessResult made = MakeDatabase(dir, orders, "orders");
   ASSERT_EQ(made.status, 0) << made.err << made.out;
   const ProcessResult run =

@@ -63,10 +63,10 @@ class MacrosE2E : public ::testing::Test {
  protected:
   std::vector<ScreenLines> Run(const std::string& keys, const char* definition = kOneField) {
     EXPECT_EQ(MakeDatabase(dir, definition).status, 0);
-    last = RunProcess("/usr/bin/env",
-                      {"CORVANTA_TODAY=1990-03-04", BuiltProgram("corvanta"), "--keys", keys,
-                       "app.db"},
-                      dir.path());
+    last = RunProcess(
+        "/usr/bin/env",
+        {"CORVANTA_TODAY=1990-03-04", BuiltProgram("corvanta"), "--keys", keys, "app.db"},
+        dir.path());
     EXPECT_EQ(last.status, 0) << last.err;
     EXPECT_TRUE(ChecksClean(dir.path(), "app.db"));
     return SplitScreens(last.out);
@@ -94,15 +94,19 @@ TEST_F(MacrosE2E, TheFirstF9ListsTheReadyMadeMacrosAndPlaysOne) {
   // CP437: the double-line frame, the title, the headings, the items and the markers.
   const std::vector<std::string> list = {
       "\xC9" + std::string(12, '\xCD') + " Macros " + std::string(13, '\xCD') + "\xBB",
-      "\xBA   Name                 Nickname \xBA", "\xBA \xFE Copy to Clipboard      ctrl-C \xBA",
-      "\xBA _ Paste from Clipboard   ctrl-P \xBA", "\xBA _ Date from System       ctrl-D \xBA",
-      "\xBA _ Time from System       ctrl-T \xBA", "\xBA" + std::string(33, ' ') + "\xBA"};
+      "\xBA   Name                 Nickname \xBA",
+      "\xBA \xFE Copy to Clipboard      ctrl-C \xBA",
+      "\xBA _ Paste from Clipboard   ctrl-P \xBA",
+      "\xBA _ Date from System       ctrl-D \xBA",
+      "\xBA _ Time from System       ctrl-T \xBA",
+      "\xBA" + std::string(33, ' ') + "\xBA"};
   const int rows[] = {2, 4, 6, 7, 8, 9, 10};
   for (size_t i = 0; i < list.size(); ++i)
     EXPECT_EQ(CellsAt(screens[0], rows[i], 12, 35), list[i]) << rows[i];
-  EXPECT_NE(screens[0][24].find("To play back a macro, press \u25C4\u2500\u2500\u2518.  To cancel, "
-                                "press Esc."),
-            std::string::npos);
+  EXPECT_NE(
+      screens[0][24].find("To play back a macro, press \u25C4\u2500\u2500\u2518.  To cancel, "
+                          "press Esc."),
+      std::string::npos);
   EXPECT_EQ(CellsAt(screens[1], 2, 9, 7), "3/04/90");
   EXPECT_EQ(CellsAt(screens[1], 4, 12, 10), std::string(10, ' '));  // the window is gone
 }
@@ -161,7 +165,8 @@ TEST_F(MacrosE2E, AMacroThatFindsSortsAndPrintsWritesWhatTheKeysByHandWrite) {
 
 // Macros that cannot be played as they stand: one calls itself as its only step, one has a
 // header cut short, one a step longer than the step buffer.
-const char kBroken[] = R"([fields]
+const char kBroken[] =
+    R"([fields]
 Name text
 
 [layout 1]
@@ -218,9 +223,10 @@ TEST_F(MacrosE2E, CallsAndPlayOtherFromThePausedMenu) {
   ASSERT_FALSE(screens.empty());
   EXPECT_EQ(CellsAt(screens[0], 2, 9, 7), "oin Lee");
   // Pause plays "ab" and waits; Play other plays Inner; Pause is paused again, F10 goes on.
-  screens = Run("<F2>m<Enter><F5><F9><screen>p<Enter><screen><Down><Down><Enter><screen>"
-                "<F10><screen>",
-                kWithMacros);
+  screens =
+      Run("<F2>m<Enter><F5><F9><screen>p<Enter><screen><Down><Down><Enter><screen>"
+          "<F10><screen>",
+          kWithMacros);
   ASSERT_EQ(screens.size(), 5u);
   EXPECT_NE(Row(screens[0], 2).find(" Macro steps "), std::string::npos);
   EXPECT_NE(Row(screens[0], 24).find("Play other"), std::string::npos);
@@ -249,12 +255,13 @@ TEST_F(MacrosE2E, RepeatForEachPageOverThreeFoundRecords) {
 TEST_F(MacrosE2E, AStepThatDoesNotFitPausesWithTheErrorMenu) {
   const std::vector<ScreenLines> screens = Run("<F7><screen><Esc><screen>", kWithMacros);
   ASSERT_EQ(screens.size(), 3u);
-  EXPECT_NE(Row(screens[0], 23).find(
-                "This step is not valid on this screen.  To resume, first press Esc."),
+  EXPECT_NE(Row(screens[0], 23)
+                .find("This step is not valid on this screen.  To resume, first press Esc."),
             std::string::npos);
   EXPECT_NE(Row(screens[0], 24).find("Stop playback"), std::string::npos);
-  EXPECT_NE(Row(screens[1], 23).find("To resume, display the proper screen, then press F10."
-                                     "  To stop, press F9."),
+  EXPECT_NE(Row(screens[1], 23)
+                .find("To resume, display the proper screen, then press F10."
+                      "  To stop, press F9."),
             std::string::npos);
   EXPECT_EQ(CellsAt(screens[1], 0, 0, 26), "Macro paused (F10: Resume)");
   EXPECT_NE(last.err.find("beeps: 1"), std::string::npos) << last.err;
@@ -271,7 +278,8 @@ TEST_F(MacrosE2E, ASelfCallAndABrokenHeaderNeverLoopNorCrash) {
   const std::vector<ScreenLines> screens =
       Run("<F3><screen><Esc><F9><Enter><F9><screen>", kBroken);
   ASSERT_EQ(screens.size(), 3u);
-  EXPECT_NE(Row(screens[0], 23).find("This step is not valid on this screen."), std::string::npos);
+  EXPECT_NE(Row(screens[0], 23).find("This step is not valid on this screen."),
+            std::string::npos);
   EXPECT_NE(Row(screens[0], 6).find("Playback Self"), std::string::npos);
   EXPECT_NE(Row(screens[1], 23).find("Macro stopped."), std::string::npos);
   EXPECT_EQ(CellsAt(screens[1], 7, 12, 35), "\xBA _ ???                           \xBA");

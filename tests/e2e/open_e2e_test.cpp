@@ -4,11 +4,11 @@
 
 #include <functional>
 
-#include "store/block_file.h"
 #include "database/catalogue.h"
-#include "store/store.h"
-#include "store/page_format.h"
 #include "platform/posixfs.h"
+#include "store/block_file.h"
+#include "store/page_format.h"
+#include "store/store.h"
 #include "support/e2e_process.h"
 #include "support/e2e_screens.h"
 #include "support/store_fixture.h"
@@ -149,7 +149,8 @@ TEST_F(OpenE2E, AStoreOfAnotherProgramIsOfferedTheFileMark) {
   auto screens = Run("other<Enter><screen><Esc><Esc>", "other.db");
   ASSERT_GE(screens.size(), 1u);
   EXPECT_NE(Prompt(screens[0]).find(kConvertFile), std::string::npos);
-  disk.Read("other.db", [](Store& s) { EXPECT_FALSE(s.StoreHas(1, Setting(settings::Converted))); });
+  disk.Read("other.db",
+            [](Store& s) { EXPECT_FALSE(s.StoreHas(1, Setting(settings::Converted))); });
 
   Run("other<Enter><Enter><Esc><Enter><Esc>", "other.db");
   disk.Read("other.db", [](Store& s) {
@@ -167,10 +168,17 @@ TEST_F(OpenE2E, FilesThatAreNotDatabases) {
   };
   std::string otherStamp(1024, '\0');
   // A new file's two pages, but with the stamp "HBAM2205DEC84".
-  otherStamp[0] = 1; otherStamp[4] = 2; otherStamp[6] = 1; otherStamp[8] = 5;
+  otherStamp[0] = 1;
+  otherStamp[4] = 2;
+  otherStamp[6] = 1;
+  otherStamp[8] = 5;
   otherStamp.replace(10, 5, std::string("\x00\x02\x02\x00\xC0", 5));
-  otherStamp[512 + 6] = 1; otherStamp[512 + 8] = 16;
-  otherStamp.replace(512 + 10, 16, std::string("\x00\x0D" "HBAM2205DEC84\xC0", 16));
+  otherStamp[512 + 6] = 1;
+  otherStamp[512 + 8] = 16;
+  otherStamp.replace(512 + 10, 16,
+                     std::string("\x00\x0D"
+                                 "HBAM2205DEC84\xC0",
+                                 16));
   const std::vector<Case> cases = {
       {"text.db", "just some text\n",
        "This is not a Corvanta file.  Type another filename or press Esc to exit."},

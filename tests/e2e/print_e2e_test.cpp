@@ -4,7 +4,6 @@
 // that fails or is missing, Esc in a long run and "Resume printing" after it; corvanta-dump
 // --check after every run.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -162,10 +161,9 @@ Dee,CA,3
 )");
   // Sorted by State; printed; then the record before the last printed one, and the next.
   const std::string sortByState = "<F2>S<Enter><Down><Enter><Enter><Esc><F2><Enter>";
-  const auto screens = SplitScreens(
-      Run(sortByState + kToPrintScreen + Destination("out") + "<F2><Enter><PgUp><screen>" +
-          "<PgUp><screen>")
-          .out);
+  const auto screens = SplitScreens(Run(sortByState + kToPrintScreen + Destination("out") +
+                                        "<F2><Enter><PgUp><screen>" + "<PgUp><screen>")
+                                        .out);
   EXPECT_EQ(File("out.prn"),
             "Bob   CA\r\nDee   CA\r\nTotal 15 \r\nAnn   TX\r\nCid   TX\r\nTotal 12 \r\n\x0c");
   ASSERT_GE(screens.size(), 2u);
@@ -175,16 +173,17 @@ Dee,CA,3
 
 TEST_F(PrintE2E, TheScreenShowsEachPageAndPausesAtItsEnd) {
   Make(kDefinition);
-  const auto screens = SplitScreens(
-      Run(kToPrintScreen + Destination("CON:") + "<F2><Enter><screen><Enter><screen><Enter>" +
-          "<screen>")
-          .out);
+  const auto screens =
+      SplitScreens(Run(kToPrintScreen + Destination("CON:") +
+                       "<F2><Enter><screen><Enter><screen><Enter>" + "<screen>")
+                       .out);
   ASSERT_GE(screens.size(), 3u);
   EXPECT_EQ(CellsAt(screens[0], 2, 0, 16), "Customers page 1");
   EXPECT_EQ(CellsAt(screens[0], 3, 0, 15), "Ann       Paris");
   EXPECT_EQ(CellsAt(screens[0], 5, 0, 14), "Cy        Oslo");
   EXPECT_EQ(CellsAt(screens[0], 24, 4, 16), "Printing paused.");
-  EXPECT_EQ(CellsAt(screens[1], 2, 0, 16), std::string(16, ' ')) << "cleared for the last pause";
+  EXPECT_EQ(CellsAt(screens[1], 2, 0, 16), std::string(16, ' '))
+      << "cleared for the last pause";
   EXPECT_EQ(CellsAt(screens[2], 0, 37, 6), "Browse") << "the run completed";
 }
 
@@ -192,12 +191,13 @@ TEST_F(PrintE2E, TheFileInUseIsNeverADestination) {
   Make(kDefinition);
   std::string before;
   ASSERT_TRUE(dir.ReadFile("app.db", before));
-  const auto screens =
-      SplitScreens(Run(kToPrintScreen + Destination("app.db") + "<F2><Enter><Enter><screen>").out);
+  const auto screens = SplitScreens(
+      Run(kToPrintScreen + Destination("app.db") + "<F2><Enter><Enter><screen>").out);
   ASSERT_FALSE(screens.empty());
   EXPECT_EQ(RuleMessage(screens[0]),
             "Printing to this Destination was unsuccessful.  Press Esc to cancel.");
-  const auto again = SplitScreens(Run("<screen>").out);  // the file still opens with its records
+  const auto again =
+      SplitScreens(Run("<screen>").out);  // the file still opens with its records
   ASSERT_FALSE(again.empty());
   EXPECT_EQ(CellsAt(again[0], 3, 0, 3), "Ann");
 }
@@ -226,16 +226,18 @@ TEST_F(PrintE2E, EscStopsALongRunAndResumePrintsFromTheRecordInHand) {
   }
   Make(definition);
   // Esc is read before the 100th record; resuming asks for the first page number.
-  const ProcessResult r = Run(kToPrintScreen + Destination("stopped") + "<F2><Enter><Esc>" +
-                              Destination("rest") + "<F2><Right><Enter><screen><BkSpc>7<Enter>");
+  const ProcessResult r =
+      Run(kToPrintScreen + Destination("stopped") + "<F2><Enter><Esc>" + Destination("rest") +
+          "<F2><Right><Enter><screen><BkSpc>7<Enter>");
   const std::string stopped = File("stopped.prn"), rest = File("rest.prn");
   EXPECT_EQ(stopped.substr(stopped.size() - 7), "R099\r\n\x0c");
   EXPECT_EQ(rest.substr(0, 14), "page 7\r\nR100\r\n");
   EXPECT_EQ(rest.substr(rest.size() - 7), "R250\r\n\x0c");
   const auto screens = SplitScreens(r.out);
   ASSERT_FALSE(screens.empty());
-  EXPECT_EQ(RuleMessage(screens[0]),
-            Cp437("Start numbering pages with what number?     Type a number, then press ◄──┘."));
+  EXPECT_EQ(
+      RuleMessage(screens[0]),
+      Cp437("Start numbering pages with what number?     Type a number, then press ◄──┘."));
   EXPECT_EQ(CellsAt(screens[0], 22, 18, 13), "Page number: ");
 }
 

@@ -50,7 +50,8 @@ class RecordCommandsE2E : public ::testing::Test {
   }
   std::vector<ScreenLines> Run(const std::string& keys, const std::string& name = "app") {
     const std::string db = name + ".db";
-    const ProcessResult r = RunProcess(BuiltProgram("corvanta"), {"--keys", keys, db}, dir.path());
+    const ProcessResult r =
+        RunProcess(BuiltProgram("corvanta"), {"--keys", keys, db}, dir.path());
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(ChecksClean(dir.path(), db));
     EXPECT_TRUE(IndexesMatch(dir.path(), db));
@@ -61,9 +62,10 @@ class RecordCommandsE2E : public ::testing::Test {
 
 TEST_F(RecordCommandsE2E, UndoTwiceBringsTheChangedValueBack) {
   Make(std::string(kFields) + kRecords);
-  const auto screens = Run("<F2>m<Enter><Tab><Ctrl-Del>3<F2>u<Enter><screen><F2>u<Enter><screen>"
-                           "<Tab><F2>u<Enter><screen><Left><Left><Left><Up><Up><Left><F2>u<Enter>"
-                           "<screen><Esc><screen>");
+  const auto screens =
+      Run("<F2>m<Enter><Tab><Ctrl-Del>3<F2>u<Enter><screen><F2>u<Enter><screen>"
+          "<Tab><F2>u<Enter><screen><Left><Left><Left><Up><Up><Left><F2>u<Enter>"
+          "<screen><Esc><screen>");
   ASSERT_GE(screens.size(), 5u);
   EXPECT_EQ(Cell(screens[0], 2), "1");
   EXPECT_EQ(Cell(screens[0], 4), "10");
@@ -92,8 +94,8 @@ TEST_F(RecordCommandsE2E, DittoCopiesTheFieldFromTheRecordJustAddedOrLeftChanged
   const Case cases[] = {
       {"after an added record", kRecords, "<F2>a<Enter>Cy<Tab>4<Tab>5<F10>Dee<Tab><Tab>3<Up>",
        "4", "12"},
-      {"on the first record of an Add with none current", "",
-       "<F2>a<Enter>Dee<Tab><Tab>3<Up>", "", "0"},
+      {"on the first record of an Add with none current", "", "<F2>a<Enter>Dee<Tab><Tab>3<Up>",
+       "", "0"},
       {"after a modified record", kRecords,
        "<F2>m<Enter><Tab><Ctrl-Del>6<PgDn><Tab><Tab><Ctrl-Del>3<Up>", "6", "18"},
       {"after a record left unchanged", kRecords, "<F2>m<Enter><PgDn><Tab><Tab><Ctrl-Del>3<Up>",
@@ -147,7 +149,8 @@ TEST_F(RecordCommandsE2E, ShowIndexListsTheTermsInOrderAndTypesThePickedOne) {
   EXPECT_EQ(CellsAt(screens[0], 14, 9, 5), "\xFE 9  ");
   EXPECT_EQ(CellsAt(screens[0], 15, 9, 5), "_ 10 ");
   EXPECT_EQ(CellsAt(screens[0], 16, 9, 5), "_ 100");
-  EXPECT_NE(RowCells(screens[0], 24).find(Cp437("To select an item, press ◄──┘.  To cancel, press Esc.")),
+  EXPECT_NE(RowCells(screens[0], 24)
+                .find(Cp437("To select an item, press ◄──┘.  To cancel, press Esc.")),
             std::string::npos);
   // The pick is typed and the cursor moved right once more: 5 lands one column past the 10.
   EXPECT_EQ(Cell(screens[1], 2), "10 5");
@@ -176,9 +179,9 @@ TEST_F(RecordCommandsE2E, APickedTimeGetsTheMarkThatReadsItBackAsTheSameTime) {
     SCOPED_TRACE(c.typed);
     const std::string name = "time" + std::to_string(++n);
     Make(kIndexed, name);
-    const auto screens =
-        Run(std::string("<F2>a<Enter><Tab><Tab><F2>s<Enter>") + c.downs + "<Enter><Tab><screen>",
-            name);
+    const auto screens = Run(
+        std::string("<F2>a<Enter><Tab><Tab><F2>s<Enter>") + c.downs + "<Enter><Tab><screen>",
+        name);
     ASSERT_GE(screens.size(), 1u);
     EXPECT_EQ(Cell(screens[0], 3), c.typed);
     EXPECT_EQ(RuleMessage(screens[0]), "");
@@ -194,7 +197,8 @@ TEST_F(RecordCommandsE2E, ShowIndexOfAFieldWithoutTermsSaysTheIndexIsEmpty) {
 
 TEST_F(RecordCommandsE2E, PresetValuesGoIntoTheRecordBeingAddedAndEveryNewOne) {
   Make(kIndexed);
-  const auto screens = Run("<F2>a<Enter>Zed<F2>p<Enter><screen><Tab>7<Esc><screen><F10><screen>");
+  const auto screens =
+      Run("<F2>a<Enter>Zed<F2>p<Enter><screen><Tab>7<Esc><screen><F10><screen>");
   ASSERT_GE(screens.size(), 3u);
   EXPECT_NE(RowCells(screens[0], 0).find("Preset"), std::string::npos);
   EXPECT_EQ(RowCells(screens[0], 23),
@@ -215,7 +219,8 @@ TEST_F(RecordCommandsE2E, PresetValuesGoIntoTheRecordBeingAddedAndEveryNewOne) {
   EXPECT_EQ(Cell(kept[0], 4), "6");
 
   // Cleared: new records start empty again.
-  const auto cleared = Run("<F2>a<Enter><F2>p<Enter><F2>c<Enter><screen><Esc><Esc><F2>a<Enter><screen>");
+  const auto cleared =
+      Run("<F2>a<Enter><F2>p<Enter><F2>c<Enter><screen><Esc><Esc><F2>a<Enter><screen>");
   ASSERT_GE(cleared.size(), 2u);
   EXPECT_EQ(Cell(cleared[0], 2), "");
   EXPECT_EQ(Cell(cleared[1], 2), "");

@@ -1,10 +1,9 @@
 // Database files the program may not use: one that another program holds open (its lock),
 // and one that cannot be changed. Each gives its message, the file-name field comes back
 // for another name, and the file is left as it was.
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <memory>
@@ -20,7 +19,8 @@ namespace {
 using test::CellsAt;
 using test::RowCells;
 
-const std::string kInUse = "This file is in use by another program.  Type another or press Esc to exit.";
+const std::string kInUse =
+    "This file is in use by another program.  Type another or press Esc to exit.";
 const std::string kCannotChange =
     "This file cannot be changed.  Type another filename or press Esc to exit.";
 
@@ -85,12 +85,11 @@ TEST_F(RefusedE2E, AFileThatCannotBeChangedIsRefused) {
   if (std::system("unshare -m true >/dev/null 2>&1") != 0)
     GTEST_SKIP() << "running as root without mount namespaces: no way to make a file read-only";
   const std::string& d = dir.path();
-  const std::string script = "mount --bind " + d + " " + d + " && mount -o remount,bind,ro " + d +
-                             " " + d + " && cd " + d + " && exec \"$0\" --keys \"$1\"";
-  const test::ProcessResult r =
-      test::RunProcess("/bin/sh", {"-c", "exec unshare -m /bin/sh -c \"$0\" \"$1\" \"$2\"", script,
-                                   corvanta, kKeys},
-                       d);
+  const std::string script = "mount --bind " + d + " " + d + " && mount -o remount,bind,ro " +
+                             d + " " + d + " && cd " + d + " && exec \"$0\" --keys \"$1\"";
+  const test::ProcessResult r = test::RunProcess(
+      "/bin/sh",
+      {"-c", "exec unshare -m /bin/sh -c \"$0\" \"$1\" \"$2\"", script, corvanta, kKeys}, d);
   if (r.status != 0 && r.out.empty())
     GTEST_SKIP() << "the read-only mount could not be made: " << r.err;
   ExpectRefused(r, kCannotChange);

@@ -17,7 +17,8 @@ const std::string kNotFound =
     "This file was not found.  Type another filename or press Esc to exit.";
 const std::string kNotOurs =
     "This is not a Corvanta file.  Type another filename or press Esc to exit.";
-const std::string kInvalid = "This is not a valid filename.  Type another or press Esc to exit.";
+const std::string kInvalid =
+    "This is not a valid filename.  Type another or press Esc to exit.";
 const std::string kNoPath = "This path was not found.  Type a new path, or press Esc to exit.";
 
 class ShellE2E : public ::testing::Test {
@@ -43,8 +44,8 @@ TEST_F(ShellE2E, EscInAnEmptyDirectoryShowsTheStartScreen) {
   ASSERT_EQ(screens.size(), 1u);
   const test::ScreenLines& s = screens[0];
   // The key reader's mode indicator stands at the left of the title row.
-  EXPECT_EQ(s[0], "F1: Help  F2: Menu" + std::string(18, ' ') + "CORVANTA" + std::string(17, ' ') +
-                      "Ver. 2.00  11/7/90");
+  EXPECT_EQ(s[0], "F1: Help  F2: Menu" + std::string(18, ' ') + "CORVANTA" +
+                      std::string(17, ' ') + "Ver. 2.00  11/7/90");
   EXPECT_EQ(RowCells(s, 1), std::string(80, '\xC4'));
   EXPECT_EQ(s[3], "┌─────────────────┐ ┌─────────────────┐");
   EXPECT_EQ(s[5], "│      ┌───┐      │ │      ┌───┐      │");
@@ -90,7 +91,8 @@ TEST_F(ShellE2E, TypedNamesThatCannotBeUsed) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.typed);
-    const test::ProcessResult r = Run({"--keys", std::string(c.typed) + "<Enter><screen><Esc>"});
+    const test::ProcessResult r =
+        Run({"--keys", std::string(c.typed) + "<Enter><screen><Esc>"});
     EXPECT_EQ(r.status, 0);
     const auto screens = test::SplitScreens(r.out);
     ASSERT_EQ(screens.size(), 2u);  // <screen>, and the last screen at the end
@@ -129,10 +131,12 @@ TEST_F(ShellE2E, FileArgument) {
 // exists beside it; opening and closing leaves that other file as it was.
 TEST_F(ShellE2E, NamesAreNeverCutIntoAnotherFilesName) {
   auto make = [this](const std::string& name) {
-    dir.WriteFile("made.def", "[fields]\nName text\n[layout]\nfield 1,1 Name width=20\n"
-                              "[records]\nName\n" + name + "\n");
-    const test::ProcessResult r =
-        test::RunProcess(test::BuiltProgram("corvanta-make"), {"made.def", "made.db"}, dir.path());
+    dir.WriteFile("made.def",
+                  "[fields]\nName text\n[layout]\nfield 1,1 Name width=20\n"
+                  "[records]\nName\n" +
+                      name + "\n");
+    const test::ProcessResult r = test::RunProcess(test::BuiltProgram("corvanta-make"),
+                                                   {"made.def", "made.db"}, dir.path());
     EXPECT_EQ(r.status, 0) << r.err;
     std::string bytes;
     EXPECT_TRUE(dir.ReadFile("made.db", bytes));
@@ -145,10 +149,15 @@ TEST_F(ShellE2E, NamesAreNeverCutIntoAnotherFilesName) {
     std::vector<std::string> args;
     std::string file, cutTo;
   } cases[] = {
-      {{"--keys", "<screen>", dir.path() + "/" + longDir + "/target.db"}, longDir + "/target.db",
+      {{"--keys", "<screen>", dir.path() + "/" + longDir + "/target.db"},
+       longDir + "/target.db",
        "ccccccccccc.db"},
-      {{"--keys", "<screen>", "verylongname_abcdef.db"}, "verylongname_abcdef.db", "verylongnam.db"},
-      {{"--keys", "<screen>", "verylongname_abcdef"}, "verylongname_abcdef.db", "verylongnam.db"},
+      {{"--keys", "<screen>", "verylongname_abcdef.db"},
+       "verylongname_abcdef.db",
+       "verylongnam.db"},
+      {{"--keys", "<screen>", "verylongname_abcdef"},
+       "verylongname_abcdef.db",
+       "verylongnam.db"},
       {{"--keys", "<screen>", "my file.db"}, "my file.db", "myfile.db"},
       {{"--keys", "my file<Enter><screen>"}, "my file.db", "myfile.db"},
   };
@@ -270,8 +279,11 @@ TEST_F(ShellE2E, BadScriptsAndCommandLinesDoNotStart) {
 TEST_F(ShellE2E, ThePickerOpensTheFilePicked) {
   for (const char* name : {"beta", "alpha", "gamma"}) {
     const test::ProcessResult made = test::MakeDatabase(
-        dir, std::string("[fields]\nName text\n[layout 1]\nfield 1,1 Name width=20\n"
-                         "[records]\nName\n") + name + "\n", name);
+        dir,
+        std::string("[fields]\nName text\n[layout 1]\nfield 1,1 Name width=20\n"
+                    "[records]\nName\n") +
+            name + "\n",
+        name);
     ASSERT_EQ(made.status, 0) << made.err;
   }
   dir.WriteFile("notes.txt", "x");

@@ -36,7 +36,8 @@ Eve,,9
 
 // From the Browse screen: the Sort screen, whose empty list goes straight to the picker
 // (Name, State, Amount, Total); State ascending, Amount descending; Esc ends Add.
-const std::string kStateThenAmountDown = "<F2>S<Enter><Down><Enter><Enter><Down><Down><Enter><Right><Enter><Esc>";
+const std::string kStateThenAmountDown =
+    "<F2>S<Enter><Down><Enter><Enter><Down><Down><Enter><Right><Enter><Esc>";
 const std::string kStartSorting = "<F2><Enter>";
 
 class SortE2E : public ::testing::Test {
@@ -74,7 +75,8 @@ TEST_F(SortE2E, PgDnWalksTheSortOrderWhichStaysAfterReopening) {
   for (int i = 0; i < 5; ++i) keys += "<PgDn><screen>";
   const auto screens = Run(keys);
   ASSERT_EQ(screens.size(), 8u);
-  EXPECT_EQ(OrderList(screens[0]), (std::vector<std::string>{Cp437("↑ State"), Cp437("↓ Amount")}));
+  EXPECT_EQ(OrderList(screens[0]),
+            (std::vector<std::string>{Cp437("↑ State"), Cp437("↓ Amount")}));
   // The empty state first, then CA and TX, each by amount downwards.
   std::string walked;
   for (size_t i = 1; i <= 5; ++i) {
@@ -92,14 +94,16 @@ TEST_F(SortE2E, PgDnWalksTheSortOrderWhichStaysAfterReopening) {
   EXPECT_EQ(Name(again[1]), "Ann");
   EXPECT_EQ(Name(again[2]), "Cid");
   EXPECT_EQ(CellsAt(again[3], 3, 10, 12), "  Sort Order");
-  EXPECT_EQ(OrderList(again[3]), (std::vector<std::string>{Cp437("↑ State"), Cp437("↓ Amount")}));
+  EXPECT_EQ(OrderList(again[3]),
+            (std::vector<std::string>{Cp437("↑ State"), Cp437("↓ Amount")}));
 }
 
 TEST_F(SortE2E, AnOrderFromTheDefinitionSortsAtOnce) {
   Build(std::string(kDefinition) + "[sort]\nState\nAmount descending\n");
   const auto screens = Run("<F2>S<Enter><screen>" + kStartSorting + "<screen>");
   ASSERT_EQ(screens.size(), 3u);
-  EXPECT_EQ(OrderList(screens[0]), (std::vector<std::string>{Cp437("↑ State"), Cp437("↓ Amount")}));
+  EXPECT_EQ(OrderList(screens[0]),
+            (std::vector<std::string>{Cp437("↑ State"), Cp437("↓ Amount")}));
   EXPECT_TRUE(Sorted(screens[1]));
   EXPECT_EQ(Name(screens[1]), "Eve");
 }
@@ -112,20 +116,28 @@ TEST_F(SortE2E, TheScreenRefusesAndEditsAsTold) {
     std::vector<std::string> order;
   };
   const Case cases[] = {
-      {"the same field twice", "<F2>S<Enter><Enter><Enter><Enter><screen>",
-       "This field is already in the sort order.  Choose another.", {Cp437("↑ Name")}},
-      {"a summary field", "<F2>S<Enter><Down><Down><Down><Enter><screen>",
-       "Cannot sort by a summary field.  Choose another field.", {}},
+      {"the same field twice",
+       "<F2>S<Enter><Enter><Enter><Enter><screen>",
+       "This field is already in the sort order.  Choose another.",
+       {Cp437("↑ Name")}},
+      {"a summary field",
+       "<F2>S<Enter><Down><Down><Down><Enter><screen>",
+       "Cannot sort by a summary field.  Choose another field.",
+       {}},
       {"Esc at the direction drops the field", "<F2>S<Enter><Enter><Esc><Esc><screen>", "", {}},
       {"remove the second of three",
        "<F2>S<Enter><Enter><Enter><Down><Enter><Enter><Down><Down><Enter><Enter><Esc>"
        "<Up><F2>M<Enter>R<Enter><screen>",
-       "", {Cp437("↑ Name"), Cp437("↑ Amount")}},
+       "",
+       {Cp437("↑ Name"), Cp437("↑ Amount")}},
       {"move the third to the first",
        "<F2>S<Enter><Enter><Enter><Down><Enter><Enter><Down><Down><Enter><Enter><Esc>"
        "<F2>M<Enter>M<Enter><Up><Up><Enter><screen>",
-       "", {Cp437("↑ Amount"), Cp437("↑ Name"), Cp437("↑ State")}},
-      {"change the direction", "<F2>S<Enter><Enter><Enter><Esc><F2>M<Enter>C<Enter><screen>", "",
+       "",
+       {Cp437("↑ Amount"), Cp437("↑ Name"), Cp437("↑ State")}},
+      {"change the direction",
+       "<F2>S<Enter><Enter><Enter><Esc><F2>M<Enter>C<Enter><screen>",
+       "",
        {Cp437("↓ Name")}},
       {"a new order", "<F2>S<Enter><Enter><Enter><Esc><F2>N<Enter><Esc><screen>", "", {}},
   };
@@ -156,7 +168,8 @@ TEST_F(SortE2E, StartWithAnEmptyOrderGoesToAddAndUnsortLeavesUnsorted) {
   const auto again = Run("<screen><F2>S<Enter><screen>");
   ASSERT_EQ(again.size(), 3u);
   EXPECT_FALSE(Sorted(again[0]));
-  EXPECT_EQ(OrderList(again[1]), (std::vector<std::string>{Cp437("↑ State"), Cp437("↓ Amount")}));
+  EXPECT_EQ(OrderList(again[1]),
+            (std::vector<std::string>{Cp437("↑ State"), Cp437("↓ Amount")}));
 }
 
 TEST_F(SortE2E, RemovingWhileSortedKeepsTheOrderOfTheOthers) {
@@ -182,11 +195,12 @@ TEST_F(SortE2E, SubSummaryItemsTotalTheGroupOfTheRecordShown) {
   std::string definition = kDefinition;
   const std::string layoutEnd = "field 3,10   Amount  width=6\n";
   definition.replace(definition.find(layoutEnd), layoutEnd.size(),
-                     layoutEnd + "field 5,10   Total   width=6\npartition 1..3 body\n"
-                                 "partition 5..5 sub-summary sort=State\n");
+                     layoutEnd +
+                         "field 5,10   Total   width=6\npartition 1..3 body\n"
+                         "partition 5..5 sub-summary sort=State\n");
   Build(definition);
-  const auto screens =
-      Run("<screen>" + kStateThenAmountDown + kStartSorting + "<screen><PgDn><screen><Ctrl-PgDn><screen>");
+  const auto screens = Run("<screen>" + kStateThenAmountDown + kStartSorting +
+                           "<screen><PgDn><screen><Ctrl-PgDn><screen>");
   ASSERT_EQ(screens.size(), 5u);
   const auto total = [](const ScreenLines& s) { return CellsAt(s, 6, 9, 6); };
   EXPECT_EQ(total(screens[0]), std::string(6, ' '));  // unsorted: no group
@@ -214,7 +228,8 @@ Name,Amount
     definition += "R" + std::to_string((i * 7919) % kRecords) + "," + std::to_string(i) + "\n";
   Build(definition);
   // Name ascending; the Esc right after Start sorting comes while the sort runs.
-  const auto screens = Run("<F2>S<Enter><Enter><Enter><Esc>" + kStartSorting + "<Esc><screen><Esc><screen>");
+  const auto screens =
+      Run("<F2>S<Enter><Enter><Enter><Esc>" + kStartSorting + "<Esc><screen><Esc><screen>");
   ASSERT_EQ(screens.size(), 3u);
   EXPECT_EQ(RuleMessage(screens[0]), "Sorting cancelled.  Records are unsorted.");
   EXPECT_EQ(CellsAt(screens[0], 0, 38, 4), "Sort");

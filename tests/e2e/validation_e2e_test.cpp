@@ -47,7 +47,8 @@ class ValidationE2E : public ::testing::Test {
   }
   // The lines of the dump under (20).
   std::string Marks() {
-    const ProcessResult dump = RunProcess(BuiltProgram("corvanta-dump"), {"app.db"}, dir.path());
+    const ProcessResult dump =
+        RunProcess(BuiltProgram("corvanta-dump"), {"app.db"}, dir.path());
     std::string marks, line;
     for (size_t at = 0; at < dump.out.size();) {
       const size_t end = dump.out.find('\n', at);
@@ -67,8 +68,9 @@ class ValidationE2E : public ::testing::Test {
 TEST_F(ValidationE2E, EachBrokenRuleIsToldAndTheValueMarked) {
   Make(std::string(kFields) + kRecords);
   // After a refusal the cursor stays in the field: Home and Ctrl-Del empty it.
-  const auto screens = Run("<F2>m<Enter><Tab><Ctrl-Del>Blue<Tab><screen><Home><Ctrl-Del>green<Tab>"
-                           "<Ctrl-Del>9<Tab><screen><Home><Ctrl-Del>20<Esc>");
+  const auto screens =
+      Run("<F2>m<Enter><Tab><Ctrl-Del>Blue<Tab><screen><Home><Ctrl-Del>green<Tab>"
+          "<Ctrl-Del>9<Tab><screen><Home><Ctrl-Del>20<Esc>");
   ASSERT_EQ(screens.size(), 3u);
   EXPECT_EQ(RuleMessage(screens[0]),
             "This field is invalid.  Its value should be in the validation list.");
@@ -87,8 +89,9 @@ TEST_F(ValidationE2E, EachBrokenRuleIsToldAndTheValueMarked) {
 
 TEST_F(ValidationE2E, MustEnterRefusesTheFirstSaveAndMarksTheSecond) {
   Make(std::string(kFields) + kRecords);
-  const auto screens = Run("<F2>a<Enter>Cy<F10><screen><F10><screen><Esc>"
-                           "<F2>f<Enter><F2>i<Enter><screen><F2>m<Enter><screen>");
+  const auto screens =
+      Run("<F2>a<Enter>Cy<F10><screen><F10><screen><Esc>"
+          "<F2>f<Enter><F2>i<Enter><screen><F2>m<Enter><screen>");
   ASSERT_GE(screens.size(), 4u);
   EXPECT_EQ(RuleMessage(screens[0]), "This field is invalid.  It should contain a value.");
   EXPECT_EQ(RuleMessage(screens[1]), "Record added.");
@@ -126,8 +129,9 @@ Cid,Red,11
 
 TEST_F(ValidationE2E, ThePanelShowsTheRulesAndPutsTheChosenItemIntoTheField) {
   Make(std::string(kFields) + kRecords);
-  const auto screens = Run("<F2>m<Enter><Tab><Ctrl-Del>Blue<Tab><F2>v<Enter><screen><Enter>"
-                           "<screen><Tab><Tab><F2>v<Enter><screen><Esc><screen>");
+  const auto screens =
+      Run("<F2>m<Enter><Tab><Ctrl-Del>Blue<Tab><F2>v<Enter><screen><Enter>"
+          "<screen><Tab><Tab><F2>v<Enter><screen><Esc><screen>");
   ASSERT_GE(screens.size(), 4u);
   const ScreenLines& list = screens[0];
   EXPECT_EQ(CellsAt(list, 2, 46, 18), "Field Name: Colour");
@@ -143,14 +147,16 @@ TEST_F(ValidationE2E, ThePanelShowsTheRulesAndPutsTheChosenItemIntoTheField) {
   EXPECT_EQ(CellsAt(range, 4, 46, 31), "      Range          Must Enter");
   EXPECT_EQ(CellsAt(range, 7, 46, 12), "Smallest: 10");
   EXPECT_EQ(CellsAt(range, 8, 46, 12), "Largest : 20");
-  EXPECT_NE(RowCells(range, 24).find("To return from validation, press Esc."), std::string::npos);
+  EXPECT_NE(RowCells(range, 24).find("To return from validation, press Esc."),
+            std::string::npos);
   EXPECT_EQ(Marks(), "");
 }
 
 TEST_F(ValidationE2E, OverrideKeepsTheValueAndMarksBothRecordsOfAUniqueClash) {
   Make(std::string(kFields) + kRecords);
-  const auto screens = Run("<F2>m<Enter><PgDn><Ctrl-Del>ANN<Tab><F2>o<Enter><screen><Esc>"
-                           "<F2>f<Enter><F2>i<Enter><screen>");
+  const auto screens =
+      Run("<F2>m<Enter><PgDn><Ctrl-Del>ANN<Tab><F2>o<Enter><screen><Esc>"
+          "<F2>f<Enter><F2>i<Enter><screen>");
   ASSERT_GE(screens.size(), 2u);
   EXPECT_EQ(RuleMessage(screens[0]), "Validation overridden.");
   EXPECT_NE(RowCells(screens[1], 0).find("2 Records found"), std::string::npos);

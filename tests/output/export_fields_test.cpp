@@ -53,7 +53,7 @@ TEST_F(ExportFieldsTest, LeavesOutSummariesAndNamesWhatCannotBeFound) {
   };
   item(FieldType::Summary, FieldNamed(s(), "Amount"));
   item(FieldType::CalcSummary, FieldNamed(s(), "Amount"));
-  item(FieldType::Text, std::string{'\x01', '\x60'});               // no definition
+  item(FieldType::Text, std::string{'\x01', '\x60'});                           // no definition
   item(FieldType::Text, FieldNamed(s(), "Notes"), std::string("\x01\x01", 2));  // lookup
   LayoutItem second = layout.items.back();
   second.lineIndex = 2;  // a later line of an item is not a field of its own
@@ -111,9 +111,9 @@ class OneLookup : public ExportLookups {
 };
 
 TEST_F(ExportFieldsTest, ReadsValuesOfTheRecordAndOfLookups) {
-  std::vector<ExportField> fields = {
-      Field(FieldType::Text, 0, 10, "Last name"), Field(FieldType::Text, 0, 10, "Town"),
-      Field(FieldType::Number, 0, 8, "Amount", 2)};
+  std::vector<ExportField> fields = {Field(FieldType::Text, 0, 10, "Last name"),
+                                     Field(FieldType::Text, 0, 10, "Town"),
+                                     Field(FieldType::Number, 0, 8, "Amount", 2)};
   fields[0].field = FieldNamed(s(), "Last name");
   fields[1].linkPath = "L";
   fields[2].field = FieldNamed(s(), "Amount");

@@ -44,12 +44,9 @@ struct ExportFixture {
 inline ExportFixture SmallExport() {
   ExportFixture x;
   x.table.fields = {
-      Field(FieldType::Text, 1, 12, "Last name"),
-      Field(FieldType::Text, 2, 6, "M\x81ller"),
-      Field(FieldType::Number, 3, 8, "Amount", 2),
-      Field(FieldType::Text, 4, 3, "Code"),
-      Field(FieldType::Date, 5, 10, "Since"),
-      Field(FieldType::Text, 6, 30, "Notes"),
+      Field(FieldType::Text, 1, 12, "Last name"),  Field(FieldType::Text, 2, 6, "M\x81ller"),
+      Field(FieldType::Number, 3, 8, "Amount", 2), Field(FieldType::Text, 4, 3, "Code"),
+      Field(FieldType::Date, 5, 10, "Since"),      Field(FieldType::Text, 6, 30, "Notes"),
       Field(FieldType::Time, 7, 8, "At"),
   };
   x.table.recordCount = 2;
@@ -57,8 +54,7 @@ inline ExportFixture SmallExport() {
   x.records = {
       {Value("Ann \"Bo\""), Value("a\\b"), Value("1234.5"), Value("7"), Value("1/2/85"),
        Parts({"one ", "two ", "three"}), Value("9:30am")},
-      {Value("tab\there"), Value(""), Value(""), Value(""), Value(""), Value(""),
-       Value("")},
+      {Value("tab\there"), Value(""), Value(""), Value(""), Value(""), Value(""), Value("")},
   };
   return x;
 }

@@ -230,7 +230,8 @@ TEST_F(ExportRunTest, TheOwnFormatIsADatabaseOfTheExportedFields) {
   EXPECT_TRUE(ChecksClean(w_.fs, "/out.cor"));
   EXPECT_EQ(FieldValuesInFile(w_.fs, "/out.cor", FieldKey("\x01\x01", 2)),
             (std::vector<std::string>{"Ann", "Cy"}));
-  EXPECT_EQ(FieldValuesInFile(w_.fs, "/out.cor", notes), (std::vector<std::string>{"", "one two"}));
+  EXPECT_EQ(FieldValuesInFile(w_.fs, "/out.cor", notes),
+            (std::vector<std::string>{"", "one two"}));
   ASSERT_TRUE(s().OpenStoreFile(2, "/out.cor"));
   EXPECT_EQ(StoredRecordCount(s(), 2), 2u);
   EXPECT_EQ(RecordKeys(s(), 2), (std::vector<std::string>{Rec(1), Rec(2)}));

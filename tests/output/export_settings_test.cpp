@@ -15,7 +15,8 @@ class ExportSettingsTest : public ExportDatabaseTest {};
 TEST_F(ExportSettingsTest, WritesAndReadsTheTypeAndDestination) {
   EXPECT_EQ(ReadExportSettings(s(), 1, 2), ExportSettings{});
   WriteExportSettings(s(), 1, 2, {ExportType::DBase3, "out/people.dbf"});
-  EXPECT_EQ(ReadExportSettings(s(), 1, 2), (ExportSettings{ExportType::DBase3, "out/people.dbf"}));
+  EXPECT_EQ(ReadExportSettings(s(), 1, 2),
+            (ExportSettings{ExportType::DBase3, "out/people.dbf"}));
   EXPECT_EQ(ReadExportSettings(s(), 1, 1), ExportSettings{});  // each layout its own
 
   WriteExportSettings(s(), 1, 2, {ExportType::Merge, std::string(70, 'n')});

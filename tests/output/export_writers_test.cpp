@@ -5,9 +5,9 @@
 #include <string>
 
 #include "output/dbase_writers.h"
+#include "output/export_fixture.h"
 #include "output/export_writer.h"
 #include "support/store_fixture.h"
-#include "output/export_fixture.h"
 
 namespace cv::test {
 namespace {
@@ -58,13 +58,13 @@ std::string DBase3Descriptor(const std::string& name, char type, int length, int
 
 TEST(ExportWriters, DBase3WritesTheFixtureByteForByte) {
   const std::string header =
-      Bytes({3, 127, 1, 3}) + Bytes({2, 0, 0, 0}) + Bytes({2, 1}) + Bytes({76, 0}) +
-      Zeros(20) + DBase3Descriptor("LAST_NAME", 'C', 12, 0) +
-      DBase3Descriptor("MUELLER", 'C', 6, 0) + DBase3Descriptor("AMOUNT", 'N', 8, 2) +
-      DBase3Descriptor("CODE", 'C', 3, 0) + DBase3Descriptor("SINCE", 'D', 8, 0) +
-      DBase3Descriptor("NOTES", 'C', 30, 0) + DBase3Descriptor("AT", 'C', 8, 0) + "\r0";
-  const std::string first = " Ann \"Bo\"    a\\b    1234.507  19850102one two three" +
-                            Blanks(17) + "9:30am  ";
+      Bytes({3, 127, 1, 3}) + Bytes({2, 0, 0, 0}) + Bytes({2, 1}) + Bytes({76, 0}) + Zeros(20) +
+      DBase3Descriptor("LAST_NAME", 'C', 12, 0) + DBase3Descriptor("MUELLER", 'C', 6, 0) +
+      DBase3Descriptor("AMOUNT", 'N', 8, 2) + DBase3Descriptor("CODE", 'C', 3, 0) +
+      DBase3Descriptor("SINCE", 'D', 8, 0) + DBase3Descriptor("NOTES", 'C', 30, 0) +
+      DBase3Descriptor("AT", 'C', 8, 0) + "\r0";
+  const std::string first =
+      " Ann \"Bo\"    a\\b    1234.507  19850102one two three" + Blanks(17) + "9:30am  ";
   const std::string second = " tab\there" + Blanks(4 + 6 + 8 + 3 + 8 + 30 + 8);
   ASSERT_EQ(first.size(), 76u);
   ASSERT_EQ(second.size(), 76u);
@@ -77,17 +77,14 @@ std::string DBase2Descriptor(const std::string& name, char type, int length, int
 }
 
 TEST(ExportWriters, DBase2WritesTheFixtureByteForByte) {
-  std::string header = Bytes({2, 2, 0, 1, 3, 127, 78, 0}) +
-                       DBase2Descriptor("Last:name", 'C', 12, 0) +
-                       DBase2Descriptor("M:ller", 'C', 6, 0) +
-                       DBase2Descriptor("Amount", 'N', 8, 2) +
-                       DBase2Descriptor("Code", 'C', 3, 0) +
-                       DBase2Descriptor("Since", 'C', 10, 0) +
-                       DBase2Descriptor("Notes", 'C', 30, 0) +
-                       DBase2Descriptor("At", 'C', 8, 0) + "\r";
+  std::string header =
+      Bytes({2, 2, 0, 1, 3, 127, 78, 0}) + DBase2Descriptor("Last:name", 'C', 12, 0) +
+      DBase2Descriptor("M:ller", 'C', 6, 0) + DBase2Descriptor("Amount", 'N', 8, 2) +
+      DBase2Descriptor("Code", 'C', 3, 0) + DBase2Descriptor("Since", 'C', 10, 0) +
+      DBase2Descriptor("Notes", 'C', 30, 0) + DBase2Descriptor("At", 'C', 8, 0) + "\r";
   header += Zeros(kDBase2HeaderLength - header.size());
-  const std::string first = " Ann \"Bo\"    a\\b    1234.507  1/2/85    one two three" +
-                            Blanks(17) + "9:30am  ";
+  const std::string first =
+      " Ann \"Bo\"    a\\b    1234.507  1/2/85    one two three" + Blanks(17) + "9:30am  ";
   const std::string second = " tab\there" + Blanks(4 + 6 + 8 + 3 + 10 + 30 + 8);
   ASSERT_EQ(first.size(), 78u);
   EXPECT_EQ(Hex(WriteAll(ExportType::DBase2, SmallExport())),
@@ -155,9 +152,13 @@ TEST(ExportWriters, DBaseFieldNamesAreCutAndMappedPerFormat) {
   const Case cases[] = {
       {"Last name", "Last:name", "LAST_NAME"},
       {"M\x81ller", "M:ller", "MUELLER"},
-      {"Stra\xE1" "e", "Stra:e", "STRASSE"},
+      {"Stra\xE1"
+       "e",
+       "Stra:e", "STRASSE"},
       {"Very long name", "Very:long:", "VERY_LONG_"},
-      {"\x8E" "rger-2", ":rger:2", "AERGER_2"},
+      {"\x8E"
+       "rger-2",
+       ":rger:2", "AERGER_2"},
       {"???", ":::", "___"},
   };
   for (const Case& c : cases) {
@@ -173,11 +174,8 @@ TEST(ExportWriters, DBase3DatesAreDigitsOrBlanks) {
     std::string written;
   };
   const Case cases[] = {
-      {"1/2/85", "19850102"},
-      {"12/31/1999", "19991231"},
-      {"3/4/5", "19050304"},
-      {"", "        "},
-      {"not a date", "        "},
+      {"1/2/85", "19850102"}, {"12/31/1999", "19991231"}, {"3/4/5", "19050304"},
+      {"", "        "},       {"not a date", "        "},
   };
   ExportFixture x;
   x.table.fields = {Field(FieldType::CalcDate, 1, 12, "When")};
@@ -216,16 +214,20 @@ TEST(ExportWriters, MergeContinuesALongRecordAfterAnAmpersand) {
   };
   const std::string a = Repeat(200, 'a');
   const Case cases[] = {
-      {"201 + 50 fits in 251", {Value(a), Value(Repeat(50, 'b'))},
+      {"201 + 50 fits in 251",
+       {Value(a), Value(Repeat(50, 'b'))},
        a + "\\" + Repeat(50, 'b') + "\\\r\n"},
-      {"201 + 51 does not", {Value(a), Value(Repeat(51, 'b'))},
+      {"201 + 51 does not",
+       {Value(a), Value(Repeat(51, 'b'))},
        a + "\\&\r\n" + Repeat(51, 'b') + "\\\r\n"},
-      {"the new line counts again", {Value(a), Value(Repeat(52, 'b')), Value(Repeat(52, 'c'))},
+      {"the new line counts again",
+       {Value(a), Value(Repeat(52, 'b')), Value(Repeat(52, 'c'))},
        a + "\\&\r\n" + Repeat(52, 'b') + "\\" + Repeat(52, 'c') + "\\\r\n"},
       {"a part of a long text starts a line",
        {Value(a), Parts({Repeat(40, 'x'), Repeat(40, 'y')})},
        a + "\\" + Repeat(40, 'x') + "&\r\n" + Repeat(40, 'y') + "\\\r\n"},
-      {"a value over 251 stays on its line", {Value(Repeat(10, 'a')), Value(Repeat(300, 'd'))},
+      {"a value over 251 stays on its line",
+       {Value(Repeat(10, 'a')), Value(Repeat(300, 'd'))},
        Repeat(10, 'a') + "\\" + Repeat(300, 'd') + "\\\r\n"},
   };
   for (const Case& c : cases) {

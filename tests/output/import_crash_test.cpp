@@ -1,14 +1,13 @@
 // An import of 20,000 records killed with SIGKILL before its first commit, after some and
 // at its last record: the file checks clean (structure and data: every record indexed,
 // the count right) and holds the first records of the source, a whole number of commits.
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "database/catalogue.h"
 #include "database/formula_calculations.h"
@@ -70,12 +69,14 @@ TEST(ImportCrash, AKilledImportLeavesWholeIndexedRecordsOfACommit) {
       {"at the last record", kRecords, kRecords - kRecordsPerCommit},
   };
   std::string csv;
-  for (int i = 0; i < kRecords; ++i) csv += "\"N" + std::to_string(i) + "\"," + std::to_string(i) + "\r\n";
+  for (int i = 0; i < kRecords; ++i)
+    csv += "\"N" + std::to_string(i) + "\"," + std::to_string(i) + "\r\n";
   for (const auto& c : cases) {
     SCOPED_TRACE(c.when);
     TempDir dir;
-    ASSERT_EQ(MakeDatabase(dir, "[fields]\nName text\nAmount number\n\n[layout 1]\n"
-                                "field 1,1 Name width=10\nfield 2,1 Amount width=8\n")
+    ASSERT_EQ(MakeDatabase(dir,
+                           "[fields]\nName text\nAmount number\n\n[layout 1]\n"
+                           "field 1,1 Name width=10\nfield 2,1 Amount width=8\n")
                   .status,
               0);
     dir.WriteFile("in.asc", csv);

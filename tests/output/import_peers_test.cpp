@@ -5,9 +5,9 @@
 
 #include <string>
 
+#include "output/import_fixture.h"
 #include "support/e2e_process.h"
 #include "support/peers.h"
-#include "output/import_fixture.h"
 
 namespace cv::test {
 namespace {

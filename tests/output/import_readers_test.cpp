@@ -8,9 +8,9 @@
 
 #include "output/dbase_readers.h"
 #include "output/dif_reader.h"
-#include "output/import_reader.h"
 #include "output/export_fixture.h"
 #include "output/import_fixture.h"
+#include "output/import_reader.h"
 
 namespace cv::test {
 namespace {
@@ -35,16 +35,23 @@ TEST(ImportReaders, TextFormatsSplitRecordsAndFields) {
       {ExportType::Ascii, "\"a,b\" x,\"line\r\nbreak\"", "a,b;line\r\nbreak\n"},
       {ExportType::Ascii, "\"one\x11two\"", "{one\x11|two}\n"},
       {ExportType::Ascii, "\"open", "open\n"},
-      {ExportType::Ascii, "a,b\x1a" "c,d\r\n", "a;b\n"},
+      {ExportType::Ascii,
+       "a,b\x1a"
+       "c,d\r\n",
+       "a;b\n"},
       {ExportType::Ascii, "a,b,c,d\r\ne", "a;b\ne\n", 2},
-      {ExportType::Ascii, x250 + "   ", "{" + x250.substr(0, 240) + "|" + x250.substr(240) + "}\n"},
+      {ExportType::Ascii, x250 + "   ",
+       "{" + x250.substr(0, 240) + "|" + x250.substr(240) + "}\n"},
       {ExportType::Ascii, x250.substr(10), x250.substr(10) + "\n"},
       {ExportType::Merge, "a\\b\\\r\n", "a;b;\n"},
       {ExportType::Merge, "ab&\r\n\ncd\\e\\\r\n", "abcd;e;\n"},
       {ExportType::Merge, "a&b\\&\x1a", "a&b;\n"},
       {ExportType::Merge, " x \\y\r\n\r\nz", " x;y\nz\n"},
       {ExportType::Merge, "p\x11q\\", "{p\x11|q};\n"},
-      {ExportType::Tessarine, "a\tb\x0b" "c\r  d\t\r", "a;{b\x11|c}\nd;\n"},
+      {ExportType::Tessarine,
+       "a\tb\x0b"
+       "c\r  d\t\r",
+       "a;{b\x11|c}\nd;\n"},
       {ExportType::Tessarine, "\r\n \r", ""},
   };
   for (const Case& c : cases) Check(c);
@@ -59,9 +66,10 @@ TEST(ImportReaders, ReadTheWritersFixture) {
       {ExportType::Ascii, WriteAll(ExportType::Ascii, x), quoted + "tab\there;;;;;;\n"},
       {ExportType::Tessarine, WriteAll(ExportType::Tessarine, x),
        texts + "tab\x10here;;;;;;\n"},
-      {ExportType::Merge, WriteAll(ExportType::Merge, x), "Ann \"Bo\";a/b;1234.50;7;1/2/85;"
-                                                          "one two three;9:30am;\n"
-                                                          "tab\there;;;;;;;\n"},
+      {ExportType::Merge, WriteAll(ExportType::Merge, x),
+       "Ann \"Bo\";a/b;1234.50;7;1/2/85;"
+       "one two three;9:30am;\n"
+       "tab\there;;;;;;;\n"},
       {ExportType::Dif, WriteAll(ExportType::Dif, x), quoted + "tab\there;;;;;;\n"},
       {ExportType::DBase3, WriteAll(ExportType::DBase3, x),
        "Ann \"Bo\";a\\b;1234.50;7;01/02/1985;one two three;9:30am\ntab\there;;;;;;\n"},
@@ -92,7 +100,8 @@ TEST(ImportReaders, DBaseRecordMarksAndTheEndOfTheFile) {
 TEST(ImportReaders, DBaseDates) {
   const struct {
     std::string stored, text;
-  } cases[] = {{"19850102", "01/02/1985"}, {"        ", ""}, {" 9850102", ""}, {"1985", "1985"}};
+  } cases[] = {
+      {"19850102", "01/02/1985"}, {"        ", ""}, {" 9850102", ""}, {"1985", "1985"}};
   for (const auto& c : cases) EXPECT_EQ(DBaseDateText(c.stored), c.text) << c.stored;
 }
 
@@ -126,12 +135,14 @@ std::string Dif(const std::string& tuples, const std::string& data) {
 
 TEST(ImportReaders, DifItems) {
   const Case cases[] = {
-      {ExportType::Dif, Dif("1", "-1,0\r\nBOT\r\n0,1.5E3\r\nV\r\n0,1E300\r\nV\r\n-1,0\r\nEOD\r\n"),
+      {ExportType::Dif,
+       Dif("1", "-1,0\r\nBOT\r\n0,1.5E3\r\nV\r\n0,1E300\r\nV\r\n-1,0\r\nEOD\r\n"),
        "1500.;??????????\n"},
       {ExportType::Dif, Dif("0", "-1,0\r\nBOT\r\n0,1\r\nV\r\n-1,0\r\nEOD\r\n"), ""},
       {ExportType::Dif,
-       Dif("2", "-1,0\r\nBOT\r\n1,0\r\n  \"a \"b\" c\" \r\n2,0\r\nx\r\n-1,0\r\nTOP\r\n"
-                "-1,0\r\nBOT\r\n 0 , 42 \n\"\"\n-1,0\r\nEOD\r\n-1,0\r\nBOT\r\n1,0\r\nlost\r\n"),
+       Dif("2",
+           "-1,0\r\nBOT\r\n1,0\r\n  \"a \"b\" c\" \r\n2,0\r\nx\r\n-1,0\r\nTOP\r\n"
+           "-1,0\r\nBOT\r\n 0 , 42 \n\"\"\n-1,0\r\nEOD\r\n-1,0\r\nBOT\r\n1,0\r\nlost\r\n"),
        "a \"b\" c;;\n42\n"},
       {ExportType::Dif, Dif("1", "-1,0\r\nBOT\r\n1,0\r\n\"cut"), "cut\n"},
       {ExportType::Dif, Dif("1", "-1,0\r\nEOD\r\n"), ""},
@@ -144,9 +155,10 @@ TEST(ImportReaders, DifExponents) {
   const struct {
     std::string text, plain;
   } cases[] = {
-      {"1.5E3", "1500."}, {"1E2", "100."},   {"2.50E-1", ".25"},   {"5E-3", ".005"},
-      {"-.5E-1", "-.05"}, {"1.5E+3", "1500."}, {"3E", "3."},      {"1E300", "??????????"},
-      {"1E-251", "??????????"}, {"7.25E0", "7.25"}, {"12.5E1", "125."},
+      {"1.5E3", "1500."}, {"1E2", "100."},         {"2.50E-1", ".25"},
+      {"5E-3", ".005"},   {"-.5E-1", "-.05"},      {"1.5E+3", "1500."},
+      {"3E", "3."},       {"1E300", "??????????"}, {"1E-251", "??????????"},
+      {"7.25E0", "7.25"}, {"12.5E1", "125."},
   };
   for (const auto& c : cases) EXPECT_EQ(ExpandExponent(c.text), c.plain) << c.text;
   EXPECT_EQ(ExpandExponent("1E250").size(), 252u);

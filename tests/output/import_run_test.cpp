@@ -78,7 +78,9 @@ class ImportTarget {
   }
   ImportResult Run(ImportReader& reader, ImportProgress& progress) {
     uint32_t count = 0;  // a file built without records has no count yet
-    DecodeRecordCount(w_.store->StoreValue(db_, KeyByte(cat::Settings) + KeyByte(settings::RecordCount)), count);
+    DecodeRecordCount(
+        w_.store->StoreValue(db_, KeyByte(cat::Settings) + KeyByte(settings::RecordCount)),
+        count);
     return ImportRecords(World(), reader, targets_, count, progress);
   }
   // Opens `file` as `type` and imports it.
@@ -137,12 +139,13 @@ TEST(ImportTargetFields, FieldItemsOnTheirFirstLineWithoutLookups) {
   item(FieldType::Summary, "\x01\x04");
   item(FieldType::CalcNumber, "\x01\x05");
   item(FieldType::Text, "\x01\x06", 2);
-  EXPECT_EQ(ImportTargetFields(layout), (std::vector<FieldKey>{"\x01\x01", "\x01\x03", "\x01\x05"}));
+  EXPECT_EQ(ImportTargetFields(layout),
+            (std::vector<FieldKey>{"\x01\x01", "\x01\x03", "\x01\x05"}));
 }
 
 TEST_F(ImportRunTest, RecordsAreStoredCalculatedCheckedAndIndexed) {
-  const ImportResult r = ImportText(ExportType::Ascii,
-                                    ",1,99,note\r\n\"Ann\",2.5,,\"x\",A1,extra\r\n,3\r\n");
+  const ImportResult r =
+      ImportText(ExportType::Ascii, ",1,99,note\r\n\"Ann\",2.5,,\"x\",A1,extra\r\n,3\r\n");
   EXPECT_EQ(r.read, 3u);
   EXPECT_EQ(r.invalid, 2u);
   EXPECT_FALSE(r.cancelled);

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "database/catalogue.h"
-#include "database/record_order.h"
 #include "database/record_index.h"
+#include "database/record_order.h"
 #include "database/sort_fields.h"
 #include "database/sort_run.h"
 #include "definition/definition_builder.h"

@@ -87,21 +87,21 @@ TEST_F(PrintReportTest, ReportOnALaserPrinterAt66Lines) {
   laser.printer = 37;
   const std::string esc = "\x1b";
   const std::string bold = esc + "(s3B", plain = esc + "(s0B";
-  const std::string expected =
-      "\r" + esc + "E" + esc + "&l0O" + esc + "(0U" + esc + "(s0P" + esc + "(s10h12v" + "sb3T" +
-      esc + "&l6D" + esc + "&l66P" + esc + "&d@" + plain +
-      PrintedLines({
-          "Customers  page 1",
-          "Name      City     Amount",
-          bold + "Ann" + plain + "       Paris    10.00 ",
-          bold + "Cy" + plain + "        Paris     5.00 ",
-          "  City total       15.00 ",
-          bold + "Bob" + plain + "       Rome     20.00 ",
-          bold + "Dee" + plain + "       Rome      1.50 ",
-          "  City total       21.50 ",
-          "Customers: 4 ",
-      }) +
-      BlankLines(50) + PrintedLines({"-- 1/03/2027 09:05:00am"});
+  const std::string expected = "\r" + esc + "E" + esc + "&l0O" + esc + "(0U" + esc + "(s0P" +
+                               esc + "(s10h12v" + "sb3T" + esc + "&l6D" + esc + "&l66P" + esc +
+                               "&d@" + plain +
+                               PrintedLines({
+                                   "Customers  page 1",
+                                   "Name      City     Amount",
+                                   bold + "Ann" + plain + "       Paris    10.00 ",
+                                   bold + "Cy" + plain + "        Paris     5.00 ",
+                                   "  City total       15.00 ",
+                                   bold + "Bob" + plain + "       Rome     20.00 ",
+                                   bold + "Dee" + plain + "       Rome      1.50 ",
+                                   "  City total       21.50 ",
+                                   "Customers: 4 ",
+                               }) +
+                               BlankLines(50) + PrintedLines({"-- 1/03/2027 09:05:00am"});
   EXPECT_EQ(Print(Job(laser)), expected);
 }
 
@@ -194,14 +194,16 @@ TEST_F(PrintLabelsTest, ThreeAcrossAndAGroupBreakLeavesTheColumnEmpty) {
   o.labelsAcross = 3;
   o.labelWidth = 30;
   const std::string pad = std::string(27, ' ');
-  const std::string expected = PrintedLines({
-      "Ann" + pad + "Bob",
-      "Paris" + std::string(25, ' ') + "Paris",
-      "",
-      "Cy" + std::string(28, ' ') + "Dee" + pad + "Eve",
-      "Rome" + std::string(26, ' ') + "Rome" + std::string(26, ' ') + "Rome",
-      "",
-  }) + BlankLines(4);  // 10 lines on a model without a page length: no form feed
+  const std::string expected =
+      PrintedLines({
+          "Ann" + pad + "Bob",
+          "Paris" + std::string(25, ' ') + "Paris",
+          "",
+          "Cy" + std::string(28, ' ') + "Dee" + pad + "Eve",
+          "Rome" + std::string(26, ' ') + "Rome" + std::string(26, ' ') + "Rome",
+          "",
+      }) +
+      BlankLines(4);  // 10 lines on a model without a page length: no form feed
   EXPECT_EQ(Print(Job(o)), expected);
   EXPECT_EQ(result_.printed, 5u);
 }
@@ -349,8 +351,9 @@ Cy,Paris
 TEST_F(PrintFixture, LeadingSummariesPrintBeforeTheirGroups) {
   Build(kLeading);
   SortBy({"City"});
-  const std::string expected = PrintedLines({"All: 3 ", "City Paris  2 ", "  Ann", "  Cy",
-                                             "City Rome   1 ", "  Bob"}) + "\x0c";
+  const std::string expected =
+      PrintedLines({"All: 3 ", "City Paris  2 ", "  Ann", "  Cy", "City Rome   1 ", "  Bob"}) +
+      "\x0c";
   EXPECT_EQ(Print(Job(PlainOptions(66))), expected);
 }
 
@@ -373,8 +376,8 @@ TEST_F(PrintFixture, TextValuesWrapToTheirItems) {
   Build(kWrapped);
   // The two-line item shows wrapped lines 1 and 2; the one-line item the first, or the
   // whole value when it fills the width exactly.
-  const std::string expected = PrintedLines({"one two ", "three ", "one two ", "abcdefghij",
-                                             "", "abcdefghij"}) + "\x0c";
+  const std::string expected =
+      PrintedLines({"one two ", "three ", "one two ", "abcdefghij", "", "abcdefghij"}) + "\x0c";
   EXPECT_EQ(Print(Job(PlainOptions(66))), expected);
 }
 

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "output/export_settings.h"
 #include "output/export_database.h"
+#include "output/export_settings.h"
 #include "output/printer_codes.h"
 #include "store/page_format.h"
 
@@ -23,8 +23,15 @@ TEST_F(PrintSettingsTest, ANewLayoutGetsTheDefaultsStoredByteForByte) {
     uint8_t key;
     std::string bytes;
   } stored[] = {
-      {1, "LPT1:"}, {5, "\x01"}, {6, "66"}, {7, "\x02"}, {8, std::string(1, '\0')},
-      {9, std::string(1, '\0')}, {11, "1"}, {12, ""}, {13, std::string(1, '\0')},
+      {1, "LPT1:"},
+      {5, "\x01"},
+      {6, "66"},
+      {7, "\x02"},
+      {8, std::string(1, '\0')},
+      {9, std::string(1, '\0')},
+      {11, "1"},
+      {12, ""},
+      {13, std::string(1, '\0')},
   };
   for (const auto& e : stored) {
     std::string value;
@@ -65,12 +72,13 @@ TEST(PaperLength, TheLimitDependsOnThePageLengthForm) {
     uint8_t form;
     const char* stored;
   } cases[] = {
-      {"150", 2, "99"}, {"150", 8, "99"}, {"150", 1, "127"}, {"127", 1, "127"},
-      {"150", 0, "150"}, {"0", 0, "66"},  {"", 1, "66"},     {"1x", 2, "66"},
-      {"7", 2, "7"},
+      {"150", 2, "99"},  {"150", 8, "99"},  {"150", 1, "127"},
+      {"127", 1, "127"}, {"150", 0, "150"}, {"0", 0, "66"},
+      {"", 1, "66"},     {"1x", 2, "66"},   {"7", 2, "7"},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(LimitPaperLength(c.typed, c.form), c.stored) << c.typed << " form " << int(c.form);
+    EXPECT_EQ(LimitPaperLength(c.typed, c.form), c.stored)
+        << c.typed << " form " << int(c.form);
 }
 
 TEST(PrintOptions, ARunReadsNumbersWithTheirFallbacks) {
@@ -120,8 +128,7 @@ TEST(PrinterSetup, TheSetupStringPageLengthAndPageEndOfAModel) {
        "\r" + esc + "W0\x12" + esc + "P" + esc + "2" + esc + "C" + "\x46" + esc + "-0" + esc +
            "F",
        70, true},
-      {"Epson FX, compressed: bold by slots 2 and 3",
-       Options(15, 66, CharSpacing::Compressed),
+      {"Epson FX, compressed: bold by slots 2 and 3", Options(15, 66, CharSpacing::Compressed),
        "\r" + esc + "W0\x0f" + esc + "2" + esc + "C" + "B" + esc + "-0" + esc + "H", 66, true},
       {"Okidata 82 (form 2), 7 lines, wide", Options(20, 7, CharSpacing::Wide),
        "\r\x1e" + esc + "6" + esc + "F07" + esc + "D" + esc + "I", 7, true},

@@ -52,7 +52,8 @@ const char kCodeSets[] = R"rows(
 | 61 | ESC "strtbld~" | ESC "stopbld~" | ESC "strcbld~" | ESC "stpcbld~" | ESC "strtund~" | ESC "stopund~" | ESC "set6lpi~" | ESC "set8lpi~" | ESC "setpgln~" | 0 | ESC "setpc10~" | ESC "setpc12~" | ESC "setpcxx~" | ESC "strtwid~" | ESC "stopwid~" | ESC "initilz~" |
 )rows";
 
-const char kModelList[] = R"list(1 "Brother HR-15/25" (2), 2 "C. Itoh 8510 (Prowriter)" (3), 3 "C. Itoh 8510 (IBM mode)" (4), 4 "C. Itoh 8600" (5), 5 "C. Itoh A10" (6), 6 "C. Itoh F10 (Starwriter)" (7), 7 "Canon Color Ink Jet" (31), 8 "Canon LBP-8 II" (57), 9 "Citizen" (54), 10 "Comrex II" (8), 11 "Daisy M45" (9), 12 "DaisyWriter 2000" (10), 13 "Dataproducts Prism" (11), 14 "Diablo 630 ECS" (29), 15 "Dynax 15" (14), 16 "Epson FX" (15), 17 "Epson LQ-1500" (38), 18 "Epson MX" (16), 19 "Epson RX" (17), 20 "HP Desk Jet" (52), 21 "HP Desk Jet Plus" (58), 22 "HP Laser Jet (portrait)" (37), 23 "HP Laser Jet (landscape)" (42), 24 "HP Laser Jet Series II (portrait)" (50), 25 "HP Laser Jet Series II (landscape)" (59), 26 "HP Laser Jet Series III (portrait)" (51), 27 "HP Laser Jet Series III (landscape)" (60), 28 "HP Think Jet" (30), 29 "IBM Graphics" (0), 30 "IBM Laser 4019/4019E (portrait)" (55), 31 "IBM Laser 4019/4019E (landscape)" (56), 32 "Juki 6100" (18), 33 "NEC Pinwriters" (47), 34 "NEC Silentwriter" (48), 35 "NEC Silentwriter (landscape)" (49), 36 "NEC 3550 Spinwriter" (19), 37 "NEC 7730 Spinwriter" (36), 38 "Okidata 82, 84, 92, 93" (20), 39 "Okidata 82, 84, 92, 93 (IBM mode)" (21), 40 "Okidata Microline and Plus" (53), 41 "Okidata Laserline 6" (62), 42 "Okidata Laserline 6 (landscape)" (63), 43 "Panasonic 1624, 1124, 1191, 1180" (43), 44 "Panasonic (IBM mode)" (44), 45 "Panasonic KXP4450 (portrait) EpsonFX" (45), 46 "Panasonic KXP4450 (landscape) EpsonFX" (46), 47 "Qume Sprint 11" (22), 48 "Siemens PT88, 89" (23), 49 "Siemens PT88, 89 (IBM mode)" (24), 50 "SilverReed EXP 400/500/550" (39), 51 "Smith-Corona D-200, 300" (25), 52 "Star Delta-10/15" (26), 53 "Star Gemini-10X/15X" (27), 54 "Star Radix-10/15" (28), 55 "TI 855 (DP mode)" (34), 56 "TI 855 (WP mode)" (35), 57 "Toshiba P1340/1350" (40), 58 "Transtar 120/130" (32), 59 "Transtar 315" (33), 60 "Xerox 4045 Laser CP" (41), 61 "Verbose Codes Only (reserved)" followed by ten blanks (61), 62 "Other (no control codes)" (1).)list";
+const char kModelList[] =
+    R"list(1 "Brother HR-15/25" (2), 2 "C. Itoh 8510 (Prowriter)" (3), 3 "C. Itoh 8510 (IBM mode)" (4), 4 "C. Itoh 8600" (5), 5 "C. Itoh A10" (6), 6 "C. Itoh F10 (Starwriter)" (7), 7 "Canon Color Ink Jet" (31), 8 "Canon LBP-8 II" (57), 9 "Citizen" (54), 10 "Comrex II" (8), 11 "Daisy M45" (9), 12 "DaisyWriter 2000" (10), 13 "Dataproducts Prism" (11), 14 "Diablo 630 ECS" (29), 15 "Dynax 15" (14), 16 "Epson FX" (15), 17 "Epson LQ-1500" (38), 18 "Epson MX" (16), 19 "Epson RX" (17), 20 "HP Desk Jet" (52), 21 "HP Desk Jet Plus" (58), 22 "HP Laser Jet (portrait)" (37), 23 "HP Laser Jet (landscape)" (42), 24 "HP Laser Jet Series II (portrait)" (50), 25 "HP Laser Jet Series II (landscape)" (59), 26 "HP Laser Jet Series III (portrait)" (51), 27 "HP Laser Jet Series III (landscape)" (60), 28 "HP Think Jet" (30), 29 "IBM Graphics" (0), 30 "IBM Laser 4019/4019E (portrait)" (55), 31 "IBM Laser 4019/4019E (landscape)" (56), 32 "Juki 6100" (18), 33 "NEC Pinwriters" (47), 34 "NEC Silentwriter" (48), 35 "NEC Silentwriter (landscape)" (49), 36 "NEC 3550 Spinwriter" (19), 37 "NEC 7730 Spinwriter" (36), 38 "Okidata 82, 84, 92, 93" (20), 39 "Okidata 82, 84, 92, 93 (IBM mode)" (21), 40 "Okidata Microline and Plus" (53), 41 "Okidata Laserline 6" (62), 42 "Okidata Laserline 6 (landscape)" (63), 43 "Panasonic 1624, 1124, 1191, 1180" (43), 44 "Panasonic (IBM mode)" (44), 45 "Panasonic KXP4450 (portrait) EpsonFX" (45), 46 "Panasonic KXP4450 (landscape) EpsonFX" (46), 47 "Qume Sprint 11" (22), 48 "Siemens PT88, 89" (23), 49 "Siemens PT88, 89 (IBM mode)" (24), 50 "SilverReed EXP 400/500/550" (39), 51 "Smith-Corona D-200, 300" (25), 52 "Star Delta-10/15" (26), 53 "Star Gemini-10X/15X" (27), 54 "Star Radix-10/15" (28), 55 "TI 855 (DP mode)" (34), 56 "TI 855 (WP mode)" (35), 57 "Toshiba P1340/1350" (40), 58 "Transtar 120/130" (32), 59 "Transtar 315" (33), 60 "Xerox 4045 Laser CP" (41), 61 "Verbose Codes Only (reserved)" followed by ten blanks (61), 62 "Other (no control codes)" (1).)list";
 
 std::string Trim(std::string s) {
   const size_t a = s.find_first_not_of(' ');
@@ -67,12 +68,14 @@ std::string CodesOf(const std::string& cell) {
   std::istringstream in(cell);
   std::string token;
   while (in >> token) {
-    if (token == "ESC") out += '\x1b';
+    if (token == "ESC")
+      out += '\x1b';
     else if (token.size() >= 2 && token.front() == '"' && token.back() == '"')
       out += token.substr(1, token.size() - 2);
     else if (token.size() >= 2 && token.find_first_not_of("0123456789") == std::string::npos)
       out += static_cast<char>(std::stoi(token));
-    else out += token;
+    else
+      out += token;
   }
   return out;
 }
@@ -153,9 +156,10 @@ TEST(PrinterModels, TheUnpackedRecordPutsEachSlotAtItsOffset) {
   ASSERT_EQ(r.size(), kUnpackedPrinterSize);
   EXPECT_EQ(r.substr(0, 6), std::string("\x05\x1b(s3B"));
   EXPECT_EQ(r.substr(80, 4), std::string("\x03\x1b&l"));
-  EXPECT_EQ(r[90], '\x08');                                   // slot 9: the form
+  EXPECT_EQ(r[90], '\x08');                                      // slot 9: the form
   EXPECT_EQ(r.substr(91, 10), std::string("\x09\x1b(s10h12v"));  // slot 10
-  EXPECT_EQ(r.substr(141, 8), std::string("\x07\x1b" "E\x1b&l0O"));
+  EXPECT_EQ(r.substr(141, 8), std::string("\x07\x1b"
+                                          "E\x1b&l0O"));
   EXPECT_EQ(r.substr(151, 24), std::string("\x17HP Laser Jet (portrait)"));
   EXPECT_EQ(r[175], '\0');
   // A number above 63 counts as 1: no codes at all.

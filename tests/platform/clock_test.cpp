@@ -51,8 +51,9 @@ TEST(ClockFromSettings, NamesBadSettings) {
       {"1990-01-01x", nullptr, "CORVANTA_TODAY must be YYYY-MM-DD, not \"1990-01-01x\""},
       {nullptr, "25:00:00", "CORVANTA_NOW must be HH:MM:SS, not \"25:00:00\""},
       {nullptr, "", "CORVANTA_NOW must be HH:MM:SS, not \"\""},
-      {"", "1:00", "CORVANTA_TODAY must be YYYY-MM-DD, not \"\"; "
-                   "CORVANTA_NOW must be HH:MM:SS, not \"1:00\""},
+      {"", "1:00",
+       "CORVANTA_TODAY must be YYYY-MM-DD, not \"\"; "
+       "CORVANTA_NOW must be HH:MM:SS, not \"1:00\""},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ClockFromSettings(c.today, c.now).error, c.error);

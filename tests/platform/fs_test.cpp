@@ -2,18 +2,17 @@
 // model of the in-memory one, the errno mapping of the POSIX one, and the faults of the
 // fault-injecting one.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <csignal>
 #include <cerrno>
+#include <csignal>
 #include <filesystem>
 #include <functional>
-
-#include <gtest/gtest.h>
 
 #include "platform/faultfs.h"
 #include "platform/memoryfs.h"
@@ -34,7 +33,8 @@ std::string Read(FileSystem& fs, const std::string& path) {
   return out;
 }
 
-void Write(FileSystem& fs, const std::string& path, const std::string& bytes, bool sync = true) {
+void Write(FileSystem& fs, const std::string& path, const std::string& bytes,
+           bool sync = true) {
   std::unique_ptr<FileHandle> h;
   ASSERT_EQ(fs.Open(path, OpenMode::Create, h), IoStatus::Ok) << path;
   ASSERT_EQ(h->WriteAt(0, bytes.data(), bytes.size()), IoStatus::Ok);
@@ -221,8 +221,8 @@ TEST(MemoryFileSystem, PathsAreNormalized) {
   ASSERT_EQ(mem.MakeDir("/a"), IoStatus::Ok);
   ASSERT_EQ(mem.ChangeDir("/a"), IoStatus::Ok);
   const std::pair<const char*, const char*> cases[] = {
-      {"", "/a"},          {".", "/a"},    {"x", "/a/x"},    {"./x//y/", "/a/x/y"},
-      {"../b", "/b"},      {"/../..", "/"}, {"/p/./q/../r", "/p/r"},
+      {"", "/a"},     {".", "/a"},     {"x", "/a/x"},           {"./x//y/", "/a/x/y"},
+      {"../b", "/b"}, {"/../..", "/"}, {"/p/./q/../r", "/p/r"},
   };
   for (const auto& [in, out] : cases) EXPECT_EQ(mem.Absolute(in), out) << in;
 }
@@ -235,9 +235,9 @@ TEST(MemoryFileSystem, APowerCutKeepsOnlyWhatWasSynced) {
   ASSERT_EQ(old->WriteAt(0, "OLD+", 4), IoStatus::Ok);  // not synced
   Write(mem, "/synced-data-only", "data");              // data synced, entry not
   Write(mem, "/kept", "kept");
-  ASSERT_EQ(mem.SyncDir("/"), IoStatus::Ok);            // entries of / durable now
+  ASSERT_EQ(mem.SyncDir("/"), IoStatus::Ok);  // entries of / durable now
   Write(mem, "/after-sync", "late");
-  ASSERT_EQ(mem.Remove("/kept"), IoStatus::Ok);         // removal not synced
+  ASSERT_EQ(mem.Remove("/kept"), IoStatus::Ok);  // removal not synced
   ASSERT_EQ(mem.MakeDir("/d"), IoStatus::Ok);
   Write(mem, "/d/orphan", "o");
   ASSERT_EQ(mem.SyncDir("/d"), IoStatus::Ok);  // /d itself is not durable in /
@@ -314,12 +314,12 @@ TEST(MemoryFileSystem, AWildOffsetIsADiskFullNotAnAllocation) {
 
 TEST(PosixFileSystem, ErrnoMapping) {
   const std::pair<int, IoStatus> cases[] = {
-      {ENOENT, IoStatus::NotFound},   {ENOTDIR, IoStatus::PathNotFound},
-      {ENOSPC, IoStatus::NoSpace},    {EDQUOT, IoStatus::NoSpace},
-      {EFBIG, IoStatus::NoSpace},     {EROFS, IoStatus::ReadOnly},
-      {EACCES, IoStatus::ReadOnly},   {EPERM, IoStatus::ReadOnly},
-      {EIO, IoStatus::IoError},       {EMFILE, IoStatus::IoError},
-      {EISDIR, IoStatus::Invalid},    {ENAMETOOLONG, IoStatus::Invalid},
+      {ENOENT, IoStatus::NotFound}, {ENOTDIR, IoStatus::PathNotFound},
+      {ENOSPC, IoStatus::NoSpace},  {EDQUOT, IoStatus::NoSpace},
+      {EFBIG, IoStatus::NoSpace},   {EROFS, IoStatus::ReadOnly},
+      {EACCES, IoStatus::ReadOnly}, {EPERM, IoStatus::ReadOnly},
+      {EIO, IoStatus::IoError},     {EMFILE, IoStatus::IoError},
+      {EISDIR, IoStatus::Invalid},  {ENAMETOOLONG, IoStatus::Invalid},
   };
   for (const auto& [err, st] : cases) EXPECT_EQ(IoStatusFromErrno(err), st) << err;
 }
@@ -451,7 +451,7 @@ TEST_F(FaultFs, ReadsCoveringABadOffsetFail) {
   faults_.FailReadAt(600, 2, "/f");
   char buf[512];
   size_t got;
-  EXPECT_EQ(h_->ReadAt(0, buf, 512, got), IoStatus::Ok);        // [0, 512)
+  EXPECT_EQ(h_->ReadAt(0, buf, 512, got), IoStatus::Ok);         // [0, 512)
   EXPECT_EQ(h_->ReadAt(512, buf, 512, got), IoStatus::IoError);  // [512, 1024)
   EXPECT_EQ(h_->ReadAt(600, buf, 1, got), IoStatus::IoError);
   EXPECT_EQ(h_->ReadAt(600, buf, 1, got), IoStatus::Ok);  // failed twice, as armed
@@ -506,7 +506,8 @@ TEST_F(FaultFs, EveryWriteOfAWorkloadCanBeFailed) {
     std::unique_ptr<FileHandle> h;
     if (fs.Open("/w", OpenMode::Create, h) != IoStatus::Ok) return false;
     for (int i = 0; i < 4; ++i)
-      if (h->WriteAt(uint64_t(i) * 512, std::string(512, char('0' + i)).data(), 512) != IoStatus::Ok)
+      if (h->WriteAt(uint64_t(i) * 512, std::string(512, char('0' + i)).data(), 512) !=
+          IoStatus::Ok)
         return false;
     return h->Sync() == IoStatus::Ok;
   };

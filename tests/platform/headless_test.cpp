@@ -52,7 +52,12 @@ TEST(ScreenDump, AttrsAreTwoUpperHexDigitsPerCell) {
   s.PutAttr(0xAB, 24, 40, 1);
   const std::vector<std::string> lines = Lines(DumpScreenAttrs(s));
   ASSERT_EQ(lines.size(), 26u);
-  EXPECT_EQ(lines[0], "0E" + [] { std::string x; for (int i = 0; i < 78; ++i) x += "03"; return x; }() + "30");
+  EXPECT_EQ(
+      lines[0], "0E" + [] {
+        std::string x;
+        for (int i = 0; i < 78; ++i) x += "03";
+        return x;
+      }() + "30");
   for (int r = 0; r < 25; ++r) EXPECT_EQ(lines[r].size(), 160u) << r;
   EXPECT_EQ(lines[24].substr(80, 2), "AB");
   EXPECT_EQ(lines[25], "\f");
@@ -104,7 +109,6 @@ TEST(HeadlessConsole, AnEmptyScriptEndsAtTheFirstWait) {
   EXPECT_THROW(con.ReadKey(s), ScriptEnded);
   EXPECT_EQ(out.str(), DumpScreenText(s));
 }
-
 
 TEST(HeadlessConsole, EndOfProgramWritesTheLastScreenOnlyWhenNoKeyIsLeft) {
   Screen s;

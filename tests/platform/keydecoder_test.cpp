@@ -137,13 +137,22 @@ const std::vector<KeyCase> kKeys = {
     {"alt-x", "\x1bx", key::Alt('x')},
     {"alt-q", "\x1bq", 0x0110},
     {"alt-p", "\x1bp", 0x0119},
-    {"alt-a", "\x1b" "a", 0x011E},
+    {"alt-a",
+     "\x1b"
+     "a",
+     0x011E},
     {"alt-l", "\x1bl", 0x0126},
     {"alt-z", "\x1bz", 0x012C},
     {"alt-m", "\x1bm", 0x0132},
     {"alt-capital", "\x1bX", key::Alt('x')},
-    {"alt-1", "\x1b" "1", 0x0178},
-    {"alt-0", "\x1b" "0", 0x0181},
+    {"alt-1",
+     "\x1b"
+     "1",
+     0x0178},
+    {"alt-0",
+     "\x1b"
+     "0",
+     0x0181},
     {"alt-equals", "\x1b=", 0x0183},
 };
 
@@ -204,12 +213,9 @@ TEST(KeyDecoder, UnfinishedSequencesAtTheTimeoutAreDropped) {
     size_t used;
   };
   const std::vector<Cut> cuts = {
-      {"\x1b[", Kind::Skip, 0, 2},
-      {"\x1b[1;5", Kind::Skip, 0, 5},
-      {"\x1b[[", Kind::Skip, 0, 3},
-      {"\x1bO", Kind::Key, key::Alt('O'), 2},  // Alt-Shift-O
-      {"\x1bO5", Kind::Skip, 0, 3},
-      {"\xe2\x95", Kind::Skip, 0, 1},  // half a UTF-8 character
+      {"\x1b[", Kind::Skip, 0, 2},  {"\x1b[1;5", Kind::Skip, 0, 5},
+      {"\x1b[[", Kind::Skip, 0, 3}, {"\x1bO", Kind::Key, key::Alt('O'), 2},  // Alt-Shift-O
+      {"\x1bO5", Kind::Skip, 0, 3}, {"\xe2\x95", Kind::Skip, 0, 1},  // half a UTF-8 character
   };
   for (const auto& c : cuts) {
     SCOPED_TRACE(c.bytes);
@@ -281,12 +287,14 @@ TEST(KeyDecoder, AnEndlessSequenceIsDroppedNotAwaitedForever) {
 // past the buffer (checked by the sanitizer build), never stalls and uses bytes it was given.
 TEST(KeyDecoder, RandomBytesAlwaysMakeProgress) {
   std::mt19937 rng(12345);
-  const std::string alphabet = "\x1b[O;0123456789~^$@ABCDHFPQRSZu:<?\x7f\x08\r\n\t\xc3\xa9\xe2\x95";
+  const std::string alphabet =
+      "\x1b[O;0123456789~^$@ABCDHFPQRSZu:<?\x7f\x08\r\n\t\xc3\xa9\xe2\x95";
   for (int round = 0; round < 2000; ++round) {
     std::string buf;
     const int len = static_cast<int>(rng() % 40);
     for (int i = 0; i < len; ++i)
-      buf += rng() % 4 == 0 ? static_cast<char>(rng() % 256) : alphabet[rng() % alphabet.size()];
+      buf +=
+          rng() % 4 == 0 ? static_cast<char>(rng() % 256) : alphabet[rng() % alphabet.size()];
     size_t pos = 0;
     int steps = 0;
     while (pos < buf.size()) {

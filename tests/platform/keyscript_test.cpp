@@ -16,19 +16,19 @@ struct NameCase {
 };
 
 const NameCase kFixedNames[] = {
-    {"Enter", 0x0101},     {"Esc", 0x0102},        {"Tab", 0x0103},
-    {"BkTab", 0x010F},     {"BkSpc", 0x0104},      {"Up", 0x0148},
-    {"Down", 0x0150},      {"Left", 0x014B},       {"Right", 0x014D},
-    {"Home", 0x0147},      {"End", 0x014F},        {"PgUp", 0x0149},
-    {"PgDn", 0x0151},      {"Ins", 0x0152},        {"Del", 0x0153},
-    {"Space", 0x0020},     {"Ctrl-Left", 0x0173},  {"Ctrl-Right", 0x0174},
-    {"Ctrl-Up", 0x010A},   {"Ctrl-Down", 0x010B},  {"Ctrl-Home", 0x0177},
-    {"Ctrl-End", 0x0175},  {"Ctrl-PgUp", 0x0184},  {"Ctrl-PgDn", 0x0176},
-    {"Ctrl-Del", 0x010C},  {"Ctrl-PrtSc", 0x0172}, {"Ctrl-Enter", 0x020A},
-    {"Ctrl-BkSpc", 0x0208}, {"Ctrl-Tab", 0x0010},  {"GreyPlus", 0x0144},
-    {"Alt-Q", 0x0110},     {"Alt-P", 0x0119},      {"Alt-A", 0x011E},
-    {"Alt-L", 0x0126},     {"Alt-Z", 0x012C},      {"Alt-M", 0x0132},
-    {"Alt-W", 0x0111},     {"Alt-S", 0x011F},      {"Alt-X", 0x012D},
+    {"Enter", 0x0101},      {"Esc", 0x0102},        {"Tab", 0x0103},
+    {"BkTab", 0x010F},      {"BkSpc", 0x0104},      {"Up", 0x0148},
+    {"Down", 0x0150},       {"Left", 0x014B},       {"Right", 0x014D},
+    {"Home", 0x0147},       {"End", 0x014F},        {"PgUp", 0x0149},
+    {"PgDn", 0x0151},       {"Ins", 0x0152},        {"Del", 0x0153},
+    {"Space", 0x0020},      {"Ctrl-Left", 0x0173},  {"Ctrl-Right", 0x0174},
+    {"Ctrl-Up", 0x010A},    {"Ctrl-Down", 0x010B},  {"Ctrl-Home", 0x0177},
+    {"Ctrl-End", 0x0175},   {"Ctrl-PgUp", 0x0184},  {"Ctrl-PgDn", 0x0176},
+    {"Ctrl-Del", 0x010C},   {"Ctrl-PrtSc", 0x0172}, {"Ctrl-Enter", 0x020A},
+    {"Ctrl-BkSpc", 0x0208}, {"Ctrl-Tab", 0x0010},   {"GreyPlus", 0x0144},
+    {"Alt-Q", 0x0110},      {"Alt-P", 0x0119},      {"Alt-A", 0x011E},
+    {"Alt-L", 0x0126},      {"Alt-Z", 0x012C},      {"Alt-M", 0x0132},
+    {"Alt-W", 0x0111},      {"Alt-S", 0x011F},      {"Alt-X", 0x012D},
 };
 
 // Every name the script accepts, with its code: the fixed ones and the numbered families.
@@ -116,9 +116,9 @@ TEST(KeyScript, TypedTextBecomesCp437Characters) {
       {">", {'>'}},
       {"x\ny\r\nz\r", {'x', 'y', 'z'}},
       {"<Enter>\n<Esc>", {0x0101, 0x0102}},
-      {"\xC3\xA9", {0x82}},                              // é
+      {"\xC3\xA9", {0x82}},                                                            // é
       {"\xE2\x97\x84\xE2\x94\x80\xE2\x94\x80\xE2\x94\x98", {0x11, 0xC4, 0xC4, 0xD9}},  // ◄──┘
-      {"\xE2\x96\x88\xC2\xA0", {0xDB, 0xFF}},            // full block, no-break space
+      {"\xE2\x96\x88\xC2\xA0", {0xDB, 0xFF}},  // full block, no-break space
       {"", {}},
   };
   for (const Case& c : cases) {
@@ -142,10 +142,12 @@ TEST(KeyScript, ErrorsSayWhatAndWhere) {
       {"< Enter>", {"\" Enter\""}},
       {"abc<Enter", {"not closed", "position 4"}},
       {"a<Ent\ner>", {"not closed", "position 2"}},
-      {"ab\xD0\x90z", {"U+0410", "position 3", "line 1, column 3"}},      // Cyrillic A
+      {"ab\xD0\x90z", {"U+0410", "position 3", "line 1, column 3"}},              // Cyrillic A
       {"x\n\xC3\xA9\xE2\x82\xAC", {"U+20AC", "position 4", "line 2, column 2"}},  // €
       {"a\tb", {"U+0009", "position 2"}},
-      {"a\xFF" "b", {"malformed UTF-8", "position 2"}},
+      {"a\xFF"
+       "b",
+       {"malformed UTF-8", "position 2"}},
       {"\xE2\x94", {"malformed UTF-8", "position 1"}},
   };
   for (const Case& c : cases) {
@@ -157,17 +159,17 @@ TEST(KeyScript, ErrorsSayWhatAndWhere) {
   }
 }
 
-
 // Any bytes at all give either keys or an error, never a crash or a half list.
 TEST(KeyScript, ArbitraryBytesAreHandled) {
   std::mt19937 rng(12345);
-  const std::string alphabet = std::string("<>aZ-\n\r\xE2\x94\x80\xC3\xA9\xFF\x80", 14) +
-                               std::string(1, '\0');
+  const std::string alphabet =
+      std::string("<>aZ-\n\r\xE2\x94\x80\xC3\xA9\xFF\x80", 14) + std::string(1, '\0');
   for (int round = 0; round < 3000; ++round) {
     std::string text;
     const int n = static_cast<int>(rng() % 24);
     for (int i = 0; i < n; ++i)
-      text += (rng() % 3 == 0) ? static_cast<char>(rng() & 0xFF) : alphabet[rng() % alphabet.size()];
+      text += (rng() % 3 == 0) ? static_cast<char>(rng() & 0xFF)
+                               : alphabet[rng() % alphabet.size()];
     const KeyScript s = ParseKeyScript(text);
     if (!s.ok()) {
       EXPECT_TRUE(s.items.empty());

@@ -71,8 +71,7 @@ TEST(Renderer, ColourChangesOnlyWhenTheAttributeDiffers) {
   d.screen.PutText(14, 23, 0, "Hi");
   d.screen.PutText(14, 23, 3, "!");
   d.screen.PutText(6, 23, 4, "-");
-  EXPECT_EQ(d.renderer.Render(d.screen),
-            "\x1b[24;1H\x1b[93;40mHi\x1b[24;4H!\x1b[33;40m-");
+  EXPECT_EQ(d.renderer.Render(d.screen), "\x1b[24;1H\x1b[93;40mHi\x1b[24;4H!\x1b[33;40m-");
   // The pen is remembered: a yellow cell after the brown one switches back once.
   d.screen.PutText(14, 0, 0, "Y");
   EXPECT_EQ(d.renderer.Render(d.screen), "\x1b[1;1H\x1b[93;40mY");
@@ -190,8 +189,9 @@ TEST(Renderer, AfterInvalidateTheCursorStateIsSentAgain) {
 TEST(Renderer, EnlargeRequestWrapsToTheWindow) {
   const std::string wide = EnlargeRequest(79, 25);
   EXPECT_NE(wide.find("\x1b[?25l"), std::string::npos);
-  EXPECT_NE(wide.find("\x1b[1;1HCorvanta needs a screen of 80 columns by 25 rows. Please enlarge"),
-            std::string::npos);
+  EXPECT_NE(
+      wide.find("\x1b[1;1HCorvanta needs a screen of 80 columns by 25 rows. Please enlarge"),
+      std::string::npos);
   EXPECT_NE(wide.find("79 columns and 25 rows."), std::string::npos);
 
   // A narrow window: no line is longer than the window, words stay whole.

@@ -1,10 +1,11 @@
 // BrowseFile and the record key loop: closing the file, the recovery point, the first
 // messages, keys the Browse screen refuses, the main menu, copying a field.
+#include "screens/browse_screen.h"
+
 #include <gtest/gtest.h>
 
-#include "screens/record_keys.h"
 #include "screens/fake_plugs.h"
-#include "screens/browse_screen.h"
+#include "screens/record_keys.h"
 #include "screens/record_paint.h"
 #include "screens/record_screen_fixture.h"
 #include "ui/error_reports.h"
@@ -146,8 +147,7 @@ TEST_F(BrowseTest, MainMenuItemsNotBuiltSaySoUntilTheNextKey) {
   EXPECT_TRUE(RunUntilKeysEnd());
   const std::string none(kNotAvailableText);
   // The reads: F2, letter, Enter of each item, then PgDn; the message shows until a key.
-  EXPECT_EQ(messages,
-            (std::vector<std::string>{"", "", "", none, "", "", none, "", "", none}));
+  EXPECT_EQ(messages, (std::vector<std::string>{"", "", "", none, "", "", none, "", "", none}));
   EXPECT_EQ(console.beeps, 0);
   EXPECT_EQ(Cells(2, 0, 10), "Bob       ");
 }
@@ -171,7 +171,8 @@ TEST_F(RecordScreenTest, FileWithoutFieldsSaysSo) {
     if (message.empty()) message = Message();
   };
   BrowseFile(rc);
-  EXPECT_EQ(message, "There are no fields defined for this file, press Esc, then select another.");
+  EXPECT_EQ(message,
+            "There are no fields defined for this file, press Esc, then select another.");
   EXPECT_EQ(rc.state.noRecordsMessage, message);
   EXPECT_EQ(dialog.helpTopic, help::NoFields);
 }
@@ -184,7 +185,8 @@ TEST_F(BrowseTest, EmptyLayoutSaysSo) {
   };
   console.Keys({key::Esc, key::Enter});
   BrowseFile(rc);
-  EXPECT_EQ(message, "The layout is empty.  To include fields and text, press F2, then select Layout.");
+  EXPECT_EQ(message,
+            "The layout is empty.  To include fields and text, press F2, then select Layout.");
 }
 
 TEST_F(BrowseTest, CopyPutsTheFieldUnderTheCursorOnTheClipboard) {

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "screens/record_keys.h"
 #include "screens/browse_screen.h"
-#include "screens/record_screen_set.h"
+#include "screens/record_keys.h"
 #include "screens/record_screen_fixture.h"
+#include "screens/record_screen_set.h"
 #include "screens/word_wrap.h"
 #include "support/record_reading.h"
 
@@ -26,7 +26,6 @@ inline std::string Marks(std::string s) {
 
 class EntryTest : public RecordScreenTest {
  protected:
-
   // Runs the record key loop over the queued keys until they are used up.
   void Drive() {
     try {

@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include "screens/add_screen.h"
 #include "screens/entry_fixture.h"
 #include "screens/fake_plugs.h"
 #include "screens/modify_screen.h"
-#include "screens/add_screen.h"
 #include "screens/record_paint.h"
 
 namespace cv::test {
@@ -27,10 +27,10 @@ class FieldEditTest : public EntryTest {
     calc = Field("Twice", FieldType::CalcNumber);
     Put(FieldItem(1, 10, 10, FieldType::Text, name));
     Put(FieldItem(2, 10, 5, FieldType::Text, five));
-    Put(FieldItem(4, 10, 10, FieldType::Text, notes, 3));    // rows 4..6
-    Put(FieldItem(8, 10, 20, FieldType::Text, wide, 3));     // rows 8..10
-    Put(FieldItem(12, 10, 10, FieldType::Text, para, 4));    // rows 12..15
-    Put(FieldItem(17, 10, 5, FieldType::Text, tiny, 2));     // rows 17..18
+    Put(FieldItem(4, 10, 10, FieldType::Text, notes, 3));  // rows 4..6
+    Put(FieldItem(8, 10, 20, FieldType::Text, wide, 3));   // rows 8..10
+    Put(FieldItem(12, 10, 10, FieldType::Text, para, 4));  // rows 12..15
+    Put(FieldItem(17, 10, 5, FieldType::Text, tiny, 2));   // rows 17..18
     Put(FieldItem(20, 10, 10, FieldType::Date, date));
     Put(FieldItem(21, 10, 5, FieldType::Number, num));
     Put(FieldItem(21, 30, 5, FieldType::CalcNumber, calc));
@@ -242,7 +242,8 @@ TEST_F(FieldEditTest, AValueThatDoesNotFitItsItemIsRefused) {
   s().StorePut(1, RecordPath(rec) + notes, "a plain value on a multi-line item");
   CursorAt(4, 10);
   Type("x");
-  EXPECT_EQ(Message(), "To modify this field, first select Layout, then make the field larger.");
+  EXPECT_EQ(Message(),
+            "To modify this field, first select Layout, then make the field larger.");
   EXPECT_EQ(Stored(rec, notes), "a plain value on a multi-line item");
 }
 

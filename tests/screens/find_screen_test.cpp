@@ -10,8 +10,8 @@
 #include "platform/keyscript.h"
 #include "screens/entry_fixture.h"
 #include "screens/fake_plugs.h"
-#include "screens/record_steps.h"
 #include "screens/record_paint.h"
+#include "screens/record_steps.h"
 
 namespace cv::test {
 namespace {
@@ -285,7 +285,8 @@ struct CrashCase {
 
 void PrintTo(const CrashCase& c, std::ostream* os) { *os << c.what; }
 
-class ReopenAfterCrashTest : public FindTest, public ::testing::WithParamInterface<CrashCase> {};
+class ReopenAfterCrashTest : public FindTest,
+                             public ::testing::WithParamInterface<CrashCase> {};
 
 TEST_P(ReopenAfterCrashTest, BrowsesWhatWasBrowsedAtTheLastCommit) {
   const CrashCase& c = GetParam();
@@ -316,7 +317,8 @@ INSTANTIATE_TEST_SUITE_P(
                   slots::RecordsCursor, 0},
         CrashCase{"Esc from a changed pattern", "<F2>F<Enter>smi<F10><F2>F<Enter>x<Esc>",
                   slots::RecordsCursor, 0},
-        CrashCase{"an empty pattern, then Esc", "<F2>F<Enter><F10><Esc>", slots::RecordsCursor, 0},
+        CrashCase{"an empty pattern, then Esc", "<F2>F<Enter><F10><Esc>", slots::RecordsCursor,
+                  0},
         CrashCase{"an empty pattern on the Find screen", "<F2>F<Enter><F10>",
                   slots::RecordsCursor, 0},
         CrashCase{"the found records removed",

@@ -1,8 +1,9 @@
 // The Layout screen: the picture of a layout, stepping through layouts, the view over the
 // grid, the choice it leaves behind and the find criteria it prunes.
+#include "screens/layout_screen.h"
+
 #include <gtest/gtest.h>
 
-#include "screens/layout_screen.h"
 #include "screens/record_screen_fixture.h"
 #include "ui/fake_macros.h"
 
@@ -24,10 +25,8 @@ TEST(LayoutItemPicture, TextBlanksAndFieldBars) {
     bool linked;
     std::string picture;
   } cases[] = {
-      {0, false, "\x16\x16\x16\x16\x16"},
-      {1, false, "\x16\x16\x16\x16\x1D"},
-      {5, false, "\x16\x16\x16\x16\x12"},
-      {0, true, "\x07\x07\x07\x07\x07"},
+      {0, false, "\x16\x16\x16\x16\x16"}, {1, false, "\x16\x16\x16\x16\x1D"},
+      {5, false, "\x16\x16\x16\x16\x12"}, {0, true, "\x07\x07\x07\x07\x07"},
       {5, true, "\x07\x07\x07\x07\x12"},
   };
   for (const auto& c : cases) {
@@ -71,7 +70,8 @@ TEST_F(LayoutScreenTest, StepsThroughTheLayoutsAndKeepsTheOneShown) {
   console.Keys({key::PgUp, key::PgUp, key::CtrlPgDn, key::PgDn, key::F10, key::Esc});
   Run(1, 1);
   ASSERT_EQ(seen.size(), 6u);
-  EXPECT_EQ(seen[0], std::make_pair(std::string(""), std::string("Second") + std::string(14, ' ')));
+  EXPECT_EQ(seen[0],
+            std::make_pair(std::string(""), std::string("Second") + std::string(14, ' ')));
   EXPECT_EQ(seen[1].second.substr(0, 9), "First\xFAone");
   EXPECT_EQ(seen[2].first, "This is the first layout.");
   EXPECT_EQ(seen[3].second.substr(0, 5), "Third");
@@ -95,7 +95,7 @@ TEST_F(LayoutScreenTest, TheViewOpensAtTheRecordCursor) {
   EXPECT_EQ(screen.cursorRow(), 4);
   EXPECT_EQ(Cells(0, 50, 22), "line 3    position 130");
   EXPECT_EQ(Cells(4, 60, 8), std::string(8, '\x16'));  // column 121 at screen column 60
-  EXPECT_EQ(Cells(2, 0, 6), "      ");                  // "Second" lies left of the view
+  EXPECT_EQ(Cells(2, 0, 6), "      ");                 // "Second" lies left of the view
 }
 
 TEST_F(LayoutScreenTest, MacroChoiceReplacesTheLayoutShown) {

@@ -1,11 +1,12 @@
 // Macro playback: the keys and answers a macro gives, the special functions, calls through
 // the play stack, pausing and resuming, and the macros that must be stopped or reported
 // rather than played for ever.
+#include "screens/macro_playback.h"
+
 #include <gtest/gtest.h>
 
 #include "database/layout_model.h"
 #include "database/macro_catalogue.h"
-#include "screens/macro_playback.h"
 #include "support/fake_console.h"
 #include "support/store_fixture.h"
 #include "values/value_format.h"
@@ -191,7 +192,8 @@ void PutSpecification(Store& s, const MacroKey& k, uint16_t n, SpecificationKind
 TEST_F(MacroPlaybackTest, SpecificationStepsReplaceTheScreensOwn) {
   Store& s = *w.store;
   const MacroKey k = Add({Keys("a"), Keys("placeholder"), Keys("b"), End()});
-  PutSpecification(s, k, 2, SpecificationKind::SortOrder, {{K({1}), "first"}, {K({2}), "second"}});
+  PutSpecification(s, k, 2, SpecificationKind::SortOrder,
+                   {{K({1}), "first"}, {K({2}), "second"}});
   s.StorePut(1, K({14, 0}), "counter");
   s.StorePut(1, K({14, 7}), "old");
   const int order = s.OpenSubtree(1, K({14}));
@@ -228,7 +230,8 @@ TEST_F(MacroPlaybackTest, SpecificationStepsReplaceTheScreensOwn) {
 TEST_F(MacroPlaybackTest, ARecordedLayoutChoice) {
   Store& s = *w.store;
   s.StorePutEmpty(1, LayoutPath(3) + '\0');
-  const MacroKey k = Add({Keys("a"), Keys("placeholder"), Keys("b"), Keys("placeholder"), End()});
+  const MacroKey k =
+      Add({Keys("a"), Keys("placeholder"), Keys("b"), Keys("placeholder"), End()});
   PutSpecification(s, k, 2, SpecificationKind::LayoutChoice, {{KeyByte(5), KeyByte(3)}});
   PutSpecification(s, k, 4, SpecificationKind::LayoutChoice, {{KeyByte(5), KeyByte(9)}});
   player.RunNicknameKey(key::F9);

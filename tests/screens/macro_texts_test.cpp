@@ -1,7 +1,7 @@
 // The texts of the macro screens: nicknames, keys and step lines, byte for byte.
-#include <gtest/gtest.h>
-
 #include "screens/macro_texts.h"
+
+#include <gtest/gtest.h>
 
 namespace cv::test {
 namespace {
@@ -27,9 +27,18 @@ TEST(MacroTexts, Keys) {
   const struct {
     KeyCode key;
     const char* text;
-  } cases[] = {{'a', "a"},          {0x00FA, "\xFA"},          {key::Enter, "<\x11\xC4\xC4\xD9>"},
-               {key::F10, "<F10>"}, {key::CtrlPgUp, "<Ctrl-PgUp>"}, {key::BkTab, "<BkTab>"},
-               {key::F5, "<??" "?>"},  {key::Ctrl('B'), "<??" "?>"}};
+  } cases[] = {{'a', "a"},
+               {0x00FA, "\xFA"},
+               {key::Enter, "<\x11\xC4\xC4\xD9>"},
+               {key::F10, "<F10>"},
+               {key::CtrlPgUp, "<Ctrl-PgUp>"},
+               {key::BkTab, "<BkTab>"},
+               {key::F5,
+                "<??"
+                "?>"},
+               {key::Ctrl('B'),
+                "<??"
+                "?>"}};
   for (const auto& c : cases) EXPECT_EQ(KeyText(c.key), c.text) << c.key;
 }
 

@@ -43,8 +43,7 @@ TEST_F(ModifyTest, PgDnFinishesTheRecordLeftAndBeginsAFreshChangeSet) {
   EXPECT_EQ(rc.state.currentRecordKey, b);
   EXPECT_EQ(rc.state.dittoSource, a);
   EXPECT_EQ(ChangeSet(), "");  // empty again for the next record
-  EXPECT_EQ(IndexOf(name),
-            ExpectedIndex(FieldType::Text, {{a, "blue green"}, {b, "blue"}}));
+  EXPECT_EQ(IndexOf(name), ExpectedIndex(FieldType::Text, {{a, "blue green"}, {b, "blue"}}));
   // A record left unchanged does not become the Ditto source.
   Keys({key::PgUp});
   EXPECT_EQ(rc.state.dittoSource, a);

@@ -2,11 +2,11 @@
 // grid limits, and the scrolling of the work area.
 #include <gtest/gtest.h>
 
-#include "screens/fake_plugs.h"
 #include "screens/cursor_steps.h"
-#include "screens/record_steps.h"
+#include "screens/fake_plugs.h"
 #include "screens/record_paint.h"
 #include "screens/record_screen_fixture.h"
+#include "screens/record_steps.h"
 
 namespace cv::test {
 namespace {
@@ -185,7 +185,8 @@ TEST_F(CursorTest, EnterStepsDownAndSaysWhenBelowTheLastField) {
       {ScreenMode::Browse, "This is the last line."},
       {ScreenMode::Find, "To find the matching records, press F10."},
       {ScreenMode::Add, "To add another record, press F10.  To stop adding, press Esc."},
-      {ScreenMode::Modify, "To modify the next record, press F10.  To finish modifying, press Esc."},
+      {ScreenMode::Modify,
+       "To modify the next record, press F10.  To finish modifying, press Esc."},
       {ScreenMode::Remove, "This is the last line."},
       {ScreenMode::Preset, "This is the last line.  To return to the Add screen, press Esc."},
   };
@@ -234,13 +235,13 @@ TEST_F(CursorTest, ArrowsStayInsideTheGrid) {
       {65000, 240, key::Down, {65000, 240}},
       {65000, 240, key::Right, {65000, 240}},
       {10, 10, key::Down, {11, 10}},
-      {10, 10, key::CtrlUp, {1, 10}},      // to the top row of the screen
-      {1, 10, key::CtrlUp, {1, 10}},       // on it: 21 up, at most to row 1
-      {10, 10, key::CtrlDown, {21, 10}},   // to the bottom row
-      {21, 10, key::CtrlDown, {42, 10}},   // on it: 21 down
-      {5, 10, key::CtrlRight, {5, 80}},    // to the right edge
-      {5, 80, key::CtrlRight, {5, 160}},   // on it: 80 right
-      {5, 200, key::CtrlRight, {5, 80}},   // scroll 0: the right edge is column 80
+      {10, 10, key::CtrlUp, {1, 10}},     // to the top row of the screen
+      {1, 10, key::CtrlUp, {1, 10}},      // on it: 21 up, at most to row 1
+      {10, 10, key::CtrlDown, {21, 10}},  // to the bottom row
+      {21, 10, key::CtrlDown, {42, 10}},  // on it: 21 down
+      {5, 10, key::CtrlRight, {5, 80}},   // to the right edge
+      {5, 80, key::CtrlRight, {5, 160}},  // on it: 80 right
+      {5, 200, key::CtrlRight, {5, 80}},  // scroll 0: the right edge is column 80
       {5, 10, key::CtrlLeft, {5, 1}},
   };
   for (const auto& c : cases) {

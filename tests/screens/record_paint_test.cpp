@@ -1,10 +1,11 @@
 // The record display: the status line, the menu line, and painting the current record's
 // values through the layout on the different record screens.
+#include "screens/record_paint.h"
+
 #include <gtest/gtest.h>
 
 #include "screens/cursor_steps.h"
 #include "screens/fake_plugs.h"
-#include "screens/record_paint.h"
 #include "screens/record_screen_fixture.h"
 #include "ui/screen_frame.h"
 
@@ -18,12 +19,9 @@ TEST(RecordCountText, SingularStandsOneColumnFurtherRight) {
     std::string text;
     int lastColumn;
   } cases[] = {
-      {1, false, "1 Record", 64},
-      {0, false, "      0 Records", 63},
-      {12, false, "     12 Records", 63},
-      {4000000000u, false, "4000000000 Records", 63},
-      {1, true, "1 Record found", 64},
-      {7, true, "     7 Records found", 63},
+      {1, false, "1 Record", 64},         {0, false, "      0 Records", 63},
+      {12, false, "     12 Records", 63}, {4000000000u, false, "4000000000 Records", 63},
+      {1, true, "1 Record found", 64},    {7, true, "     7 Records found", 63},
   };
   for (const auto& c : cases) {
     int column = -1;
@@ -94,7 +92,8 @@ TEST_F(PaintTest, MenuLineByScreenAndInvalidFlag) {
       {ScreenMode::Modify, true,
        "  _ Show index  _ Ditto  _ Validation  _ Undo  _ Zoom  _ Override", help::InvalidValue},
       {ScreenMode::Add, false,
-       "  _ Show index  _ Import from file  _ Ditto  _ Validation  _ Preset  _ Zoom", help::Add},
+       "  _ Show index  _ Import from file  _ Ditto  _ Validation  _ Preset  _ Zoom",
+       help::Add},
   };
   for (const auto& c : cases) {
     dialog.helpTopic = -1;

@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "database/catalogue.h"
-#include "database/record_index.h"
-#include "store/page_format.h"
 #include "database/field_definitions.h"
 #include "database/layout_model.h"
+#include "database/record_index.h"
 #include "platform/screen.h"
 #include "screens/browse_screen.h"
 #include "screens/record_context.h"
+#include "store/page_format.h"
 #include "support/fake_console.h"
 #include "support/store_fixture.h"
 #include "ui/dialog.h"
@@ -26,9 +26,7 @@ namespace cv::test {
 
 class RecordScreenTest : public ::testing::Test {
  protected:
-  RecordScreenTest() {
-    EXPECT_TRUE(CreateDatabase(s(), 1, "/t.db"));
-  }
+  RecordScreenTest() { EXPECT_TRUE(CreateDatabase(s(), 1, "/t.db")); }
 
   Store& s() { return *w_.store; }
 

@@ -45,7 +45,8 @@ TEST_F(RemoveTest, OneRecordAfterItsConfirmation) {
   // Enter chooses "One record", Enter answers the question.
   const auto prompts = Remove({key::Enter, key::Enter});
   ASSERT_GE(prompts.size(), 2u);
-  EXPECT_EQ(prompts[1], "To remove this record, press \x11\xC4\xC4\xD9.  To cancel, press Esc.");
+  EXPECT_EQ(prompts[1],
+            "To remove this record, press \x11\xC4\xC4\xD9.  To cancel, press Esc.");
   EXPECT_EQ(Message(), "Record removed.");
   EXPECT_FALSE(RecordExists(a));
   EXPECT_EQ(StoredCount(), 1u);
@@ -68,10 +69,12 @@ TEST_F(RemoveTest, AllRecordsResetsTheNumbering) {
   Open();
   const auto prompts = Remove({key::Right, key::Enter, key::Enter, key::Enter});
   ASSERT_GE(prompts.size(), 4u);
-  EXPECT_EQ(prompts[2],
-            "To remove ALL RECORDS IN THIS FILE, press \x11\xC4\xC4\xD9.  To cancel, press Esc.");
-  EXPECT_EQ(prompts[3],
-            "To confirm the removal of ALL RECORDS, press \x11\xC4\xC4\xD9.  To cancel, press Esc.");
+  EXPECT_EQ(
+      prompts[2],
+      "To remove ALL RECORDS IN THIS FILE, press \x11\xC4\xC4\xD9.  To cancel, press Esc.");
+  EXPECT_EQ(
+      prompts[3],
+      "To confirm the removal of ALL RECORDS, press \x11\xC4\xC4\xD9.  To cancel, press Esc.");
   EXPECT_EQ(RecordsInFile(), 0);
   EXPECT_EQ(StoredCount(), 0u);
   EXPECT_TRUE(s().StoreHas(1, FieldIndexPath(name)));  // the index group is there, empty
@@ -119,8 +122,9 @@ TEST_F(RemoveTest, OneFoundRecordAsksAboutThisRecord) {
   Open();
   const auto prompts = Remove({key::Right, key::Enter, key::Enter, key::Esc});
   ASSERT_GE(prompts.size(), 4u);
-  EXPECT_EQ(prompts[3],
-            "To confirm the removal of this record, press \x11\xC4\xC4\xD9.  To cancel, press Esc.");
+  EXPECT_EQ(
+      prompts[3],
+      "To confirm the removal of this record, press \x11\xC4\xC4\xD9.  To cancel, press Esc.");
   EXPECT_TRUE(RecordExists(gone));
 }
 

@@ -4,8 +4,8 @@
 
 #include <map>
 
-#include "database/record_index.h"
 #include "database/layout_model.h"
+#include "database/record_index.h"
 #include "support/store_fixture.h"
 
 namespace cv {
@@ -58,13 +58,13 @@ TEST(PullUpCountTest, Cases) {
     size_t width;
     size_t moved;
   } cases[] = {
-      {"hello ", "world", 20, 5},        // the whole lower line when shorter than the room
-      {"hello ", "big world", 10, 4},    // up to the last blank within the room
-      {"hello ", "worlds", 10, 0},       // a word longer than the room stays
-      {"hello|", "world", 20, 0},        // a paragraph end takes nothing
-      {"abcdefghij", "x", 10, 0},        // a full upper line takes nothing
-      {"abc ", "", 10, 0},               // nothing below
-      {"abcdef ", "ab|x", 10, 3},        // the mark at the room's last place
+      {"hello ", "world", 20, 5},      // the whole lower line when shorter than the room
+      {"hello ", "big world", 10, 4},  // up to the last blank within the room
+      {"hello ", "worlds", 10, 0},     // a word longer than the room stays
+      {"hello|", "world", 20, 0},      // a paragraph end takes nothing
+      {"abcdefghij", "x", 10, 0},      // a full upper line takes nothing
+      {"abc ", "", 10, 0},             // nothing below
+      {"abcdef ", "ab|x", 10, 3},      // the mark at the room's last place
   };
   for (const Case& c : cases)
     EXPECT_EQ(PullUpCount(M(c.upper), M(c.lower), c.width), c.moved)
@@ -79,11 +79,11 @@ TEST(PushCarryTest, Cases) {
     const char* out;
     const char* carryOut;
   } cases[] = {
-      {"ab|", "cd", 10, "ab|", "cd"},             // a carry ending a paragraph takes a line
-      {"ab ", "cd", 10, "ab cd", ""},             // the whole line fits
+      {"ab|", "cd", 10, "ab|", "cd"},                // a carry ending a paragraph takes a line
+      {"ab ", "cd", 10, "ab cd", ""},                // the whole line fits
       {"ab ", "cdef ghij", 10, "ab cdef ", "ghij"},  // words up to the last blank in the room
       {"abcde ", "fghijkl", 10, "abcde ", "fghijkl"},  // a long word goes on down
-      {"abcdef ", "gh|ij", 10, "abcdef gh|", "ij"},  // the mark at the room's last place
+      {"abcdef ", "gh|ij", 10, "abcdef gh|", "ij"},    // the mark at the room's last place
   };
   for (const Case& c : cases) {
     std::string out;
@@ -101,11 +101,11 @@ TEST(RewrapLinesTest, Cases) {
       {{"alpha beta gamma"}, 8, {"alpha ", "beta ", "gamma"}},
       {{"one ", "two|"}, 20, {"one two|"}},
       {{"one|", "two"}, 20, {"one|", "two"}},
-      {{"hello ", "world"}, 10, {"hello ", "world"}},             // already in shape
+      {{"hello ", "world"}, 10, {"hello ", "world"}},  // already in shape
       {{"hello ", "big ", "world|", "x"}, 10, {"hello big ", "world|", "x"}},
-      {{"|", "|", "text"}, 10, {"|", "|", "text"}},               // empty paragraphs stay
-      {{"a ", "b|c d"}, 10, {"a b|", "c d"}},                     // through B's first mark
-      {{"abcdefghijklmno"}, 5, {"abcde", "fghij", "klmno"}},      // no blank at all
+      {{"|", "|", "text"}, 10, {"|", "|", "text"}},           // empty paragraphs stay
+      {{"a ", "b|c d"}, 10, {"a b|", "c d"}},                 // through B's first mark
+      {{"abcdefghijklmno"}, 5, {"abcde", "fghij", "klmno"}},  // no blank at all
   };
   for (const Case& c : cases)
     EXPECT_EQ(RewrapLines(ML(c.stored), c.width), ML(c.produced)) << c.stored.front();
@@ -115,7 +115,7 @@ TEST(JoinLinesTest, Cases) {
   std::string joined;
   EXPECT_TRUE(JoinLines(ML({"one ", "two|"}), 20, joined));
   EXPECT_EQ(joined, M("one two|"));
-  EXPECT_FALSE(JoinLines(ML({"one|", "two"}), 20, joined));   // a paragraph end inside
+  EXPECT_FALSE(JoinLines(ML({"one|", "two"}), 20, joined));     // a paragraph end inside
   EXPECT_FALSE(JoinLines(ML({"hello ", "world"}), 8, joined));  // too long together
   EXPECT_TRUE(JoinLines({}, 8, joined));
   EXPECT_EQ(joined, "");

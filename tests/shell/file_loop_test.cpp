@@ -108,11 +108,15 @@ const std::string kUseFile(kUseFileMessage);
 
 TEST(FullFileName, AddsTheDefaultExtensionOnlyWithoutADot) {
   const std::pair<const char*, const char*> cases[] = {
-      {"people", "people.db"},           {"people.", "people."},
-      {"notes.txt", "notes.txt"},        {"abcdefghijk", "abcdefghijk.db"},
+      {"people", "people.db"},
+      {"people.", "people."},
+      {"notes.txt", "notes.txt"},
+      {"abcdefghijk", "abcdefghijk.db"},
       // Never cut: "abcdefghijk.db" may be another file.
-      {"abcdefghijklmn", "abcdefghijklmn.db"}, {"abcdefghijklmn.x", "abcdefghijklmn.x"},
-      {"my file", "my file.db"},         {"", ".db"},
+      {"abcdefghijklmn", "abcdefghijklmn.db"},
+      {"abcdefghijklmn.x", "abcdefghijklmn.x"},
+      {"my file", "my file.db"},
+      {"", ".db"},
   };
   for (const auto& [part, full] : cases) EXPECT_EQ(FullFileName(part), full) << part;
 }
@@ -213,22 +217,67 @@ TEST_F(ShellTest, OpenOutcomesAndConversionQuestions) {
   };
   const std::string open = "open x.db in /start";
   const Case cases[] = {
-      {"opened", {{true, FileError::None}}, true, "", {open, "mark?", "stamp", "browse", "close"}, kUseFile},
-      {"not found", {{false, FileError::NotFound}}, true, "", {open}, std::string(FileErrorMessage(FileError::NotFound))},
-      {"not ours", {{false, FileError::NotDatabase}}, true, "", {open}, std::string(FileErrorMessage(FileError::NotDatabase))},
+      {"opened",
+       {{true, FileError::None}},
+       true,
+       "",
+       {open, "mark?", "stamp", "browse", "close"},
+       kUseFile},
+      {"not found",
+       {{false, FileError::NotFound}},
+       true,
+       "",
+       {open},
+       std::string(FileErrorMessage(FileError::NotFound))},
+      {"not ours",
+       {{false, FileError::NotDatabase}},
+       true,
+       "",
+       {open},
+       std::string(FileErrorMessage(FileError::NotDatabase))},
       {"cancelled", {{false, FileError::Cancelled}}, true, "", {open}, kUseFile},
-      {"old store", {{false, FileError::OtherStoreVersion}}, true, "", {open}, std::string(FileErrorMessage(FileError::OtherStoreVersion))},
-      {"old version converted", {{false, FileError::OldDatabase}}, true, "<Enter>",
-       {open, "mark?", "stamp", "browse", "close"}, kUseFile},
-      {"old version converted by F10", {{false, FileError::OldDatabase}}, true, "<F10>",
-       {open, "mark?", "stamp", "browse", "close"}, kUseFile},
-      {"old version refused", {{false, FileError::OldDatabase}}, true, "<Esc>", {open, "close"},
+      {"old store",
+       {{false, FileError::OtherStoreVersion}},
+       true,
+       "",
+       {open},
+       std::string(FileErrorMessage(FileError::OtherStoreVersion))},
+      {"old version converted",
+       {{false, FileError::OldDatabase}},
+       true,
+       "<Enter>",
+       {open, "mark?", "stamp", "browse", "close"},
+       kUseFile},
+      {"old version converted by F10",
+       {{false, FileError::OldDatabase}},
+       true,
+       "<F10>",
+       {open, "mark?", "stamp", "browse", "close"},
+       kUseFile},
+      {"old version refused",
+       {{false, FileError::OldDatabase}},
+       true,
+       "<Esc>",
+       {open, "close"},
        std::string(FileErrorMessage(FileError::OldDatabase))},
-      {"unmarked converted", {{true, FileError::None}}, false, "<Enter>",
-       {open, "mark?", "put mark", "stamp", "browse", "close"}, kUseFile},
-      {"unmarked refused", {{true, FileError::None}}, false, "<Esc>", {open, "mark?", "close"}, kUseFile},
-      {"old and unmarked, second refused", {{false, FileError::OldDatabase}}, false, "<Enter><Esc>",
-       {open, "mark?", "close"}, std::string(FileErrorMessage(FileError::OldDatabase))},
+      {"unmarked converted",
+       {{true, FileError::None}},
+       false,
+       "<Enter>",
+       {open, "mark?", "put mark", "stamp", "browse", "close"},
+       kUseFile},
+      {"unmarked refused",
+       {{true, FileError::None}},
+       false,
+       "<Esc>",
+       {open, "mark?", "close"},
+       kUseFile},
+      {"old and unmarked, second refused",
+       {{false, FileError::OldDatabase}},
+       false,
+       "<Enter><Esc>",
+       {open, "mark?", "close"},
+       std::string(FileErrorMessage(FileError::OldDatabase))},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -277,8 +326,8 @@ TEST_F(ShellTest, EscapeWhileBrowsingClosesTheFileAndAsksAgain) {
   session.opens = {{true, FileError::None}, {false, FileError::NotFound}};
   session.browse = [] { Escape(); };
   Run("x<Enter>y<Enter>");
-  const std::vector<std::string> want = {"open x.db in /start", "mark?", "stamp", "browse",
-                                         "close", "open y.db in /start"};
+  const std::vector<std::string> want = {
+      "open x.db in /start", "mark?", "stamp", "browse", "close", "open y.db in /start"};
   EXPECT_EQ(session.calls, want);  // the field kept "x.db"; the y overwrote its x
 }
 
@@ -359,7 +408,8 @@ TEST_F(ShellTest, CommandTail) {
     ASSERT_EQ(screens.size(), 1u);
     const std::string field = test::CellsAt(screens[0], 21, 57, 14);
     EXPECT_EQ(field.substr(0, c.field.size()), c.field);
-    EXPECT_EQ(Message(0), c.calls.empty() ? kUseFile : std::string(FileErrorMessage(FileError::NotFound)));
+    EXPECT_EQ(Message(0),
+              c.calls.empty() ? kUseFile : std::string(FileErrorMessage(FileError::NotFound)));
   }
 }
 

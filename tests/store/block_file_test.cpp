@@ -3,6 +3,7 @@
 #include "store/block_file.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,8 +13,6 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
-
-#include <gtest/gtest.h>
 
 #include "platform/faultfs.h"
 #include "platform/memoryfs.h"
@@ -48,7 +47,9 @@ class MemoryWorld : public World {
     mem_.ChangeDir("/work");
   }
   FileSystem& fs() override { return mem_; }
-  void Put(const std::string& rel, const std::string& bytes) override { mem_.PutFile(rel, bytes); }
+  void Put(const std::string& rel, const std::string& bytes) override {
+    mem_.PutFile(rel, bytes);
+  }
   std::string Get(const std::string& rel) override {
     std::string out;
     return mem_.GetFile(rel, out) ? out : "<missing>";
@@ -126,7 +127,8 @@ std::array<uint8_t, kBlockSize> Block(uint8_t fill) {
 // them), and a block layer over the fault layer.
 class BlockIoTest : public ::testing::TestWithParam<WorldParam> {
  protected:
-  BlockIoTest() : world_(GetParam().make()), faults_(world_->fs()), io_(faults_, flags_, handler_) {
+  BlockIoTest()
+      : world_(GetParam().make()), faults_(world_->fs()), io_(faults_, flags_, handler_) {
     flags_.failCriticalErrors = true;
   }
 
@@ -140,8 +142,17 @@ class BlockIoTest : public ::testing::TestWithParam<WorldParam> {
 
 TEST_P(BlockIoTest, UnusableNamesGiveStatus2WithoutTouchingTheDisk) {
   const std::string names[] = {
-      "",         "   ",         "*.db",       "da?a.db",     "dir/*.db", "a:data.db",
-      "C:\\x.db", "z:",          "data/",      "data\\",      std::string("a\0b", 3),
+      "",
+      "   ",
+      "*.db",
+      "da?a.db",
+      "dir/*.db",
+      "a:data.db",
+      "C:\\x.db",
+      "z:",
+      "data/",
+      "data\\",
+      std::string("a\0b", 3),
   };
   for (const std::string& name : names) {
     SCOPED_TRACE("name \"" + name + "\"");
@@ -377,16 +388,25 @@ TEST_P(BlockIoTest, CriticalErrorsAreRetriedUntilTheyPass) {
   };
   const Case cases[] = {
       {"block write", [](FaultFileSystem& f) { f.FailWrite(1, 2); },
-       [](BlockIo& io, BlockFile& b) { auto d = Block(1); return io.WriteBlock(b, 2, d.data()); },
+       [](BlockIo& io, BlockFile& b) {
+         auto d = Block(1);
+         return io.WriteBlock(b, 2, d.data());
+       },
        critical::WriteFault},
       {"block read", [](FaultFileSystem& f) { f.FailReadAt(700, 2); },
-       [](BlockIo& io, BlockFile& b) { auto d = Block(0); return io.ReadBlock(b, 2, d.data()); },
+       [](BlockIo& io, BlockFile& b) {
+         auto d = Block(0);
+         return io.ReadBlock(b, 2, d.data());
+       },
        critical::ReadFault},
       {"text write", [](FaultFileSystem& f) { f.FailWrite(1, 2); },
        [](BlockIo& io, BlockFile& b) { return io.WriteTextChunk(b, "abc"); },
        critical::WriteFault},
       {"text read", [](FaultFileSystem& f) { f.FailReadAt(0, 2); },
-       [](BlockIo& io, BlockFile& b) { std::string s(5, ' '); return io.ReadTextChunk(b, s); },
+       [](BlockIo& io, BlockFile& b) {
+         std::string s(5, ' ');
+         return io.ReadTextChunk(b, s);
+       },
        critical::ReadFault},
       {"open", [](FaultFileSystem& f) { f.FailOpen(2); },
        [](BlockIo& io, BlockFile& b) { return io.OpenBlockFile(b, "f.db"); },
@@ -420,11 +440,27 @@ TEST_P(BlockIoTest, ACancelledCriticalErrorIsStatus1AndTheFlagIsRestored) {
     std::function<bool(BlockIo&, BlockFile&)> op;
   };
   const Case cases[] = {
-      {"write block", [](BlockIo& io, BlockFile& b) { auto d = Block(1); return io.WriteBlock(b, 1, d.data()); }},
-      {"read block", [](BlockIo& io, BlockFile& b) { auto d = Block(1); return io.ReadBlock(b, 1, d.data()); }},
+      {"write block",
+       [](BlockIo& io, BlockFile& b) {
+         auto d = Block(1);
+         return io.WriteBlock(b, 1, d.data());
+       }},
+      {"read block",
+       [](BlockIo& io, BlockFile& b) {
+         auto d = Block(1);
+         return io.ReadBlock(b, 1, d.data());
+       }},
       {"write text", [](BlockIo& io, BlockFile& b) { return io.WriteTextChunk(b, "x"); }},
-      {"read text", [](BlockIo& io, BlockFile& b) { std::string s(3, ' '); return io.ReadTextChunk(b, s); }},
-      {"commit", [](BlockIo& io, BlockFile& b) { io.CommitBlockFile(b); return b.status == BlockOk; }},
+      {"read text",
+       [](BlockIo& io, BlockFile& b) {
+         std::string s(3, ' ');
+         return io.ReadTextChunk(b, s);
+       }},
+      {"commit",
+       [](BlockIo& io, BlockFile& b) {
+         io.CommitBlockFile(b);
+         return b.status == BlockOk;
+       }},
       {"open", [](BlockIo& io, BlockFile& b) { return io.OpenBlockFile(b, "f.db"); }},
       {"create", [](BlockIo& io, BlockFile& b) { return io.CreateBlockFile(b, "new.db"); }},
   };
@@ -495,9 +531,12 @@ TEST_P(BlockIoTest, ReadOnlyFileSystem) {
 
 INSTANTIATE_TEST_SUITE_P(
     Worlds, BlockIoTest,
-    ::testing::Values(WorldParam{"Memory", [] { return std::unique_ptr<World>(new MemoryWorld); }},
-                      WorldParam{"Posix", [] { return std::unique_ptr<World>(new PosixWorld); }}),
-    [](const ::testing::TestParamInfo<WorldParam>& info) { return std::string(info.param.name); });
+    ::testing::Values(
+        WorldParam{"Memory", [] { return std::unique_ptr<World>(new MemoryWorld); }},
+        WorldParam{"Posix", [] { return std::unique_ptr<World>(new PosixWorld); }}),
+    [](const ::testing::TestParamInfo<WorldParam>& info) {
+      return std::string(info.param.name);
+    });
 
 // Durability over the memory file system: what a commit keeps across a power cut.
 TEST(BlockIoPowerCut, CommittedBlocksSurviveAndLaterOnesDoNot) {

@@ -9,9 +9,9 @@
 #include <set>
 #include <sstream>
 
+#include "platform/memoryfs.h"
 #include "store/page_format.h"
 #include "store/store_check.h"
-#include "platform/memoryfs.h"
 #include "support/store_fixture.h"
 
 namespace cv {
@@ -75,7 +75,8 @@ class TreeGen {
     const int len = kind < 2 ? 0 : kind < 8 ? Pick(1, 20) : Pick(21, 255);
     std::string v;
     const bool text = Pick(0, 1);
-    for (int i = 0; i < len; ++i) v += static_cast<char>(text ? Pick(0x20, 0x7E) : Pick(0, 255));
+    for (int i = 0; i < len; ++i)
+      v += static_cast<char>(text ? Pick(0x20, 0x7E) : Pick(0, 255));
     return v;
   }
 
@@ -121,7 +122,8 @@ TEST(BulkLoad, StampAloneGivesTheNewFile) {
   ASSERT_EQ(image.pageCount(), 2u);
   std::vector<uint8_t> expected(2 * kPageSize, 0);
   const std::string page1 = "\x01\x00\x00\x00\x02\x00\x01\x00\x05\x00\x00\x02\x02\x00\xC0"s;
-  const std::string page2 = "\x00\x00\x00\x00\x00\x00\x01\x00\x10\x00\x00\x0D"s + "HBAM1205DEC84" + "\xC0";
+  const std::string page2 =
+      "\x00\x00\x00\x00\x00\x00\x01\x00\x10\x00\x00\x0D"s + "HBAM1205DEC84" + "\xC0";
   std::copy(page1.begin(), page1.end(), expected.begin());
   std::copy(page2.begin(), page2.end(), expected.begin() + kPageSize);
   EXPECT_EQ(image.bytes, expected);
@@ -154,14 +156,16 @@ std::vector<Shape> Shapes() {
   uint32_t seed = 1;
   for (const auto& t : trees)
     for (const auto& f : fills)
-      for (int again = 0; again < 3; ++again) shapes.push_back({seed++, t[0], t[1], f[0], f[1]});
+      for (int again = 0; again < 3; ++again)
+        shapes.push_back({seed++, t[0], t[1], f[0], f[1]});
   return shapes;
 }
 
 INSTANTIATE_TEST_SUITE_P(Trees, BulkLoadShapes, ::testing::ValuesIn(Shapes()));
 
 TEST(BulkLoad, GroupOpeningsEndPagesWhenPagesHoldOneToken) {
-  const std::string text = kStampLine + "(5)()\n(5)(1) = \"a\"\n(5)(2)()\n(5)(2)(7) = \"b\"\n(6) = \"c\"\n";
+  const std::string text =
+      kStampLine + "(5)()\n(5)(1) = \"a\"\n(5)(2)()\n(5)(2)(7) = \"b\"\n(6) = \"c\"\n";
   PageImage image;
   ASSERT_EQ(Load(text, image, {1, 502}), "");
   EXPECT_GT(PagesEndingInAnOpening(image), 0);
@@ -173,11 +177,12 @@ TEST(BulkLoad, GroupOpeningsEndPagesWhenPagesHoldOneToken) {
 // page of their predecessor: the empty key, a leading (00), the end of a group whose last
 // key begins with FF FF.
 TEST(BulkLoad, TokensWithoutAnOrderedSeparatorNeverStartAPage) {
-  const std::string text = kStampLine +
-                           "(5)()\n(5)() = \"\"\n(5)(0) = \"zero\"\n(5)(1) = \"one\"\n"
-                           "(6)()\n(6)(FF FF 01) = \"last\"\n"
-                           "(7)()\n(7)(0)()\n(7)(0)(0) = \"deep\"\n"
-                           "(8)()\n(8)() = \"\"\n(8)(0)()\n(8)(0)(0)()\n(8)(0)(0)(1) = \"deeper\"\n";
+  const std::string text =
+      kStampLine +
+      "(5)()\n(5)() = \"\"\n(5)(0) = \"zero\"\n(5)(1) = \"one\"\n"
+      "(6)()\n(6)(FF FF 01) = \"last\"\n"
+      "(7)()\n(7)(0)()\n(7)(0)(0) = \"deep\"\n"
+      "(8)()\n(8)() = \"\"\n(8)(0)()\n(8)(0)(0)()\n(8)(0)(0)(1) = \"deeper\"\n";
   PageImage image;
   ASSERT_EQ(Load(text, image, {1, 1}), "");
   EXPECT_THAT(CheckStoreImage(image), IsEmpty());
@@ -200,7 +205,8 @@ TEST(BulkLoad, GluedTokensTooLargeForOnePageAreSpread) {
   const std::string g = "(\"" + std::string(60, 'g') + "\")";
   text += g + "(\"" + std::string(60, 'h') + "\")()\n";
   const std::string h = g + "(\"" + std::string(60, 'h') + "\")";
-  text += h + "() = \"" + v + "\"\n" + h + "(0) = \"" + v + "\"\n" + h + "(1) = \"" + v + "\"\n";
+  text +=
+      h + "() = \"" + v + "\"\n" + h + "(0) = \"" + v + "\"\n" + h + "(1) = \"" + v + "\"\n";
   for (int fill : {502, 1}) {
     PageImage image;
     ASSERT_EQ(Load(text, image, {fill, 502}), "");
@@ -215,7 +221,8 @@ TEST(BulkLoad, LargeTreesGetSeveralIndexLevels) {
   for (int r = 0; r < 4000; ++r) {
     const std::string id = FormatComponent(std::string{char(0x80 | (r >> 8)), char(r & 0xFF)});
     text << "(5)" << id << "()\n";
-    for (int f = 1; f <= 5; ++f) text << "(5)" << id << "(" << f << ") = \"value " << r * f << "\"\n";
+    for (int f = 1; f <= 5; ++f)
+      text << "(5)" << id << "(" << f << ") = \"value " << r * f << "\"\n";
   }
   for (int indexFill : {502, 40}) {
     PageImage image;
@@ -238,7 +245,8 @@ TEST(BulkLoad, DeepestNesting) {
   ASSERT_EQ(Load(text, image), "");
   EXPECT_THAT(CheckStoreImage(image), IsEmpty());
   EXPECT_EQ(Dumped(image), text);
-  EXPECT_THAT(Load(text + path + "(1)()\n", image), HasSubstr("more than 127 groups would be open"));
+  EXPECT_THAT(Load(text + path + "(1)()\n", image),
+              HasSubstr("more than 127 groups would be open"));
 }
 
 TEST(BulkLoad, BadInputStopsTheLoad) {
@@ -247,27 +255,42 @@ TEST(BulkLoad, BadInputStopsTheLoad) {
     std::function<bool(BulkLoader&)> feed;
     const char* expected;
   } cases[] = {
-      {[](BulkLoader& l) { return l.PutEntry("\x05", "x"); }, "the tree must begin with the version stamp"},
-      {[](BulkLoader& l) { return l.OpenGroup("\x05"); }, "the tree must begin with the version stamp"},
-      {[](BulkLoader& l) { return l.PutEntry("", "XBAM"); }, "the tree must begin with the version stamp"},
-      {[](BulkLoader& l) { return l.PutEntry("", "HBAM2205DEC84"); }, "the tree must begin with the version stamp"},
+      {[](BulkLoader& l) { return l.PutEntry("\x05", "x"); },
+       "the tree must begin with the version stamp"},
+      {[](BulkLoader& l) { return l.OpenGroup("\x05"); },
+       "the tree must begin with the version stamp"},
+      {[](BulkLoader& l) { return l.PutEntry("", "XBAM"); },
+       "the tree must begin with the version stamp"},
+      {[](BulkLoader& l) { return l.PutEntry("", "HBAM2205DEC84"); },
+       "the tree must begin with the version stamp"},
       {[](BulkLoader& l) { return l.Finish(); }, "the tree must begin with the version stamp"},
-      {[](BulkLoader& l) { return l.PutEntry("", "HBAM1") && l.PutEntry("\x06", "") && l.PutEntry("\x05", ""); },
+      {[](BulkLoader& l) {
+         return l.PutEntry("", "HBAM1") && l.PutEntry("\x06", "") && l.PutEntry("\x05", "");
+       },
        "key (5) does not come after (6) at the top level"},
       {[](BulkLoader& l) {
-         return l.PutEntry("", "HBAM1") && l.OpenGroup("\x05") && l.PutEntry("\x01", "") && l.OpenGroup("\x01");
+         return l.PutEntry("", "HBAM1") && l.OpenGroup("\x05") && l.PutEntry("\x01", "") &&
+                l.OpenGroup("\x01");
        },
        "key (1) does not come after (1) in the group (5)"},
-      {[&](BulkLoader& l) { return l.PutEntry("", "HBAM1") && l.PutEntry(kLong, "v"); }, "an entry key is at most 63 bytes"},
-      {[&](BulkLoader& l) { return l.PutEntry("", "HBAM1") && l.OpenGroup(kLong); }, "a group key is 1..63 bytes"},
-      {[](BulkLoader& l) { return l.PutEntry("", "HBAM1") && l.PutEntry("\x05", std::string(256, 'v')); },
+      {[&](BulkLoader& l) { return l.PutEntry("", "HBAM1") && l.PutEntry(kLong, "v"); },
+       "an entry key is at most 63 bytes"},
+      {[&](BulkLoader& l) { return l.PutEntry("", "HBAM1") && l.OpenGroup(kLong); },
+       "a group key is 1..63 bytes"},
+      {[](BulkLoader& l) {
+         return l.PutEntry("", "HBAM1") && l.PutEntry("\x05", std::string(256, 'v'));
+       },
        "a value is at most 255 bytes"},
-      {[](BulkLoader& l) { return l.PutEntry("", "HBAM1") && l.CloseGroup(); }, "a group end with no open group"},
-      {[](BulkLoader& l) { return l.PutEntry("", "HBAM1") && l.OpenGroup("\x05") && l.Finish(); },
+      {[](BulkLoader& l) { return l.PutEntry("", "HBAM1") && l.CloseGroup(); },
+       "a group end with no open group"},
+      {[](BulkLoader& l) {
+         return l.PutEntry("", "HBAM1") && l.OpenGroup("\x05") && l.Finish();
+       },
        "1 group(s) are still open"},
       {[](BulkLoader& l) {
          bool ok = l.PutEntry("", "HBAM1");
-         for (int i = 0; ok && i < 10; ++i) ok = l.OpenGroup(std::string(63, static_cast<char>('a' + i)));
+         for (int i = 0; ok && i < 10; ++i)
+           ok = l.OpenGroup(std::string(63, static_cast<char>('a' + i)));
          return ok && l.PutEntry("\x01", "x") && l.Finish();
        },
        "do not fit in one page"},
@@ -285,10 +308,13 @@ TEST(BulkLoad, TooManyPagesIsAnError) {
   std::ostringstream text;
   text << kStampLine << "(5)()\n";
   for (int r = 0; r < 66000; ++r)
-    text << "(5)" << FormatComponent(std::string{char(0xC0 | (r >> 16)), char((r >> 8) & 0xFF), char(r & 0xFF)})
+    text << "(5)"
+         << FormatComponent(
+                std::string{char(0xC0 | (r >> 16)), char((r >> 8) & 0xFF), char(r & 0xFF)})
          << " = \"v\"\n";
   PageImage image;
-  EXPECT_THAT(Load(text.str(), image, {1, 502}), HasSubstr("the tree needs more than 65535 pages"));
+  EXPECT_THAT(Load(text.str(), image, {1, 502}),
+              HasSubstr("the tree needs more than 65535 pages"));
 }
 
 TEST(BulkLoad, WritesThroughTheFileSystem) {
@@ -339,13 +365,17 @@ class TreeModel : public TreeSink {
     lengths_.pop_back();
     return true;
   }
-  static std::string Component(std::string_view key) { return static_cast<char>(key.size()) + std::string(key); }
+  static std::string Component(std::string_view key) {
+    return static_cast<char>(key.size()) + std::string(key);
+  }
 
   std::map<std::string, std::string> entries;
   std::map<std::string, std::vector<std::pair<std::string, bool>>> children;  // by group path
 
  private:
-  void Child(std::string_view key, bool group) { children[path_].emplace_back(Component(key), group); }
+  void Child(std::string_view key, bool group) {
+    children[path_].emplace_back(Component(key), group);
+  }
   std::string path_;
   std::vector<size_t> lengths_;
 };
@@ -357,7 +387,8 @@ std::string CatalogueLikeText(int records) {
   for (int r = 0; r < records; ++r) {
     const std::string id = FormatComponent(std::string{char(0x80 | (r >> 8)), char(r & 0xFF)});
     text << "(5)" << id << "()\n(5)" << id << "() = \"\"\n";
-    for (int f = 1; f <= 6; ++f) text << "(5)" << id << "(" << f << ") = \"v" << r << "." << f << "\"\n";
+    for (int f = 1; f <= 6; ++f)
+      text << "(5)" << id << "(" << f << ") = \"v" << r << "." << f << "\"\n";
   }
   text << "(6)()\n(6)(5)()\n";
   return text.str();
@@ -402,7 +433,8 @@ void GetAndWalk(const std::string& text, int fill) {
       std::vector<std::pair<std::string, bool>> walked;
       std::string key, value;
       ValueKind kind = ValueKind::None;
-      while (s.StoreNext(slot, key, value, &kind)) walked.emplace_back(key, kind == ValueKind::Group);
+      while (s.StoreNext(slot, key, value, &kind))
+        walked.emplace_back(key, kind == ValueKind::Group);
       EXPECT_EQ(walked, children) << Hex(group);
       if (slot != 1) s.CloseSlot(slot);
     }
@@ -414,7 +446,8 @@ void GetAndWalk(const std::string& text, int fill) {
       EXPECT_EQ(kind, ValueKind::Entry) << Hex(key);
     }
     // The store goes on writing into the loaded shape; the result still passes the checker.
-    for (int i = 0; i < 300; ++i) s.StorePut(1, K({5, 0x81, i % 50, i / 50}), std::string(i % 40, 'n'));
+    for (int i = 0; i < 300; ++i)
+      s.StorePut(1, K({5, 0x81, i % 50, i / 50}), std::string(i % 40, 'n'));
     s.CloseStoreFile(1);
     EXPECT_THAT(CheckStoreImage(w.DiskImage("/b.db")), IsEmpty());
   }
@@ -431,8 +464,9 @@ TEST(StoreChangesOldSeparators, PutsAndDeletesAroundGroupEnds) {
   for (int g = 1; g <= 40; ++g) {
     text += FormatComponent(std::string(1, char(g))) + "()\n";
     for (int i = 1; i <= 6; ++i)
-      text += FormatComponent(std::string(1, char(g))) + FormatComponent(std::string(1, char(i))) +
-              " = \"" + std::string(10 + (g * 7 + i) % 30, 'v') + "\"\n";
+      text += FormatComponent(std::string(1, char(g))) +
+              FormatComponent(std::string(1, char(i))) + " = \"" +
+              std::string(10 + (g * 7 + i) % 30, 'v') + "\"\n";
   }
   for (int indexFill : {502, 1}) {
     SCOPED_TRACE(indexFill);
@@ -470,7 +504,8 @@ TEST(StoreChangesOldSeparators, PutsAndDeletesAroundGroupEnds) {
         } else {
           s.StoreDelete(1, G({g}));
           const std::string prefix = K({g});
-          for (auto it = model.lower_bound(prefix); it != model.end() && it->first.starts_with(prefix);)
+          for (auto it = model.lower_bound(prefix);
+               it != model.end() && it->first.starts_with(prefix);)
             it = model.erase(it);
         }
         // Compression merges neighbour leaves, removing the separator of the later one.

@@ -7,6 +7,7 @@
 // After each, the file opens, passes the structure checker, holds every record whose
 // commit returned, and no half record.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,15 +21,13 @@
 #include <random>
 #include <string>
 
-#include <gtest/gtest.h>
-
+#include "platform/faultfs.h"
+#include "platform/memoryfs.h"
+#include "platform/posixfs.h"
 #include "store/block_file.h"
 #include "store/store.h"
 #include "store/store_check.h"
 #include "store/store_dump.h"
-#include "platform/faultfs.h"
-#include "platform/memoryfs.h"
-#include "platform/posixfs.h"
 #include "support/e2e_process.h"
 #include "support/store_fixture.h"
 
@@ -120,7 +119,8 @@ bool DoOp(Store& s, Model& m, uint32_t op) {
       s.StorePut(1, RecordKey(o.id) + '\0', "");
       [[fallthrough]];
     case Model::Modify:
-      for (int k = 1; k <= kFields; ++k) s.StorePut(1, FieldKey(o.id, k), Value(o.id, o.version, k));
+      for (int k = 1; k <= kFields; ++k)
+        s.StorePut(1, FieldKey(o.id, k), Value(o.id, o.version, k));
       break;
     case Model::Remove:
       s.StoreDelete(1, RecordKey(o.id));
@@ -157,7 +157,8 @@ std::string Differences(Store& s, const Model& m) {
     std::string fk, fv;
     while (s.StoreNext(r, fk, fv)) ++fields;
     s.CloseSlot(r);
-    if (fields != kFields) out += "record " + id + " has " + std::to_string(fields) + " fields; ";
+    if (fields != kFields)
+      out += "record " + id + " has " + std::to_string(fields) + " fields; ";
   }
   s.CloseSlot(g);
   if (seen != m.records.size()) out += "records counted: " + std::to_string(seen) + "; ";
@@ -201,11 +202,10 @@ std::string CheckFile(FileSystem& fs, const std::string& path) {
 }
 
 TEST(CrashLoop, AProgramKilledAtAnyMomentLosesNoCommittedRecord) {
-  const std::string dir =
-      [] {
-        std::string t = (std::filesystem::temp_directory_path() / "cvcrashXXXXXX").string();
-        return ::mkdtemp(t.data()) ? t : std::string();
-      }();
+  const std::string dir = [] {
+    std::string t = (std::filesystem::temp_directory_path() / "cvcrashXXXXXX").string();
+    return ::mkdtemp(t.data()) ? t : std::string();
+  }();
   ASSERT_FALSE(dir.empty());
   PosixFileSystem fs(dir);
   CriticalFlags flags;
@@ -222,15 +222,16 @@ TEST(CrashLoop, AProgramKilledAtAnyMomentLosesNoCommittedRecord) {
     Model m;
     const auto t0 = std::chrono::steady_clock::now();
     for (uint32_t op = 0; op < 3; ++op) ASSERT_TRUE(DoOp(s, m, op));
-    opMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count() / 3;
+    opMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
+               .count() /
+           3;
     s.CloseStoreFile(1);
   }
   ASSERT_EQ(::symlink("crash.db", (dir + "/link.db").c_str()), 0);
   // On a loaded machine the children start and work more slowly than the first three
   // operations showed: a child that got nothing done makes the next delays longer, one that
   // got much done makes them shorter again.
-  auto maxDelayUs =
-      static_cast<uint32_t>(std::clamp(opMs * 4000 + 5000, 10000.0, 150000.0));
+  auto maxDelayUs = static_cast<uint32_t>(std::clamp(opMs * 4000 + 5000, 10000.0, 150000.0));
   int fds[2];
   ASSERT_EQ(::pipe2(fds, O_CLOEXEC), 0);
   ::fcntl(fds[0], F_SETFL, O_NONBLOCK);
@@ -238,7 +239,7 @@ TEST(CrashLoop, AProgramKilledAtAnyMomentLosesNoCommittedRecord) {
   std::mt19937 rnd(4711);
   uint32_t reported = 3, maxSeen = 0;
   uint32_t lastChecked = 3;  // operations found at the last check
-  uint32_t unchecked = 0;  // children since the file was last checked
+  uint32_t unchecked = 0;    // children since the file was last checked
   int rollbacksLeftForChild = 0;
   const auto start = std::chrono::steady_clock::now();
   for (int kill = 0; kill < 200; ++kill) {
@@ -291,8 +292,8 @@ TEST(CrashLoop, AProgramKilledAtAnyMomentLosesNoCommittedRecord) {
   ::close(fds[1]);
   const auto seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  std::printf("crash loop: 200 kills, %u operations committed (%.1f ms each), %.1f s\n", maxSeen,
-              opMs, seconds);
+  std::printf("crash loop: 200 kills, %u operations committed (%.1f ms each), %.1f s\n",
+              maxSeen, opMs, seconds);
   EXPECT_GT(maxSeen, 100u) << "the children should get work done between the kills";
   EXPECT_GT(rollbacksLeftForChild, 0);
   std::error_code ec;
@@ -385,8 +386,8 @@ TEST_F(StoreFaults, EveryFailingWriteLeavesTheLastCommit) {
     for (uint64_t n = 1; n <= writes; ++n) {
       SCOPED_TRACE("write " + std::to_string(n) + (close ? " close" : " crash"));
       bool inCommit = false;
-      const uint32_t committed =
-          RunUntilFailure([&] { faults_.FailWrite(n, FaultFileSystem::kForever); }, inCommit, close);
+      const uint32_t committed = RunUntilFailure(
+          [&] { faults_.FailWrite(n, FaultFileSystem::kForever); }, inCommit, close);
       EXPECT_EQ(Reopened(), committed);
     }
   }

@@ -4,6 +4,7 @@
 // of files that cannot be changed.
 #include "store/journal.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,12 +17,10 @@
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
-#include "store/block_file.h"
 #include "platform/faultfs.h"
 #include "platform/memoryfs.h"
 #include "platform/posixfs.h"
+#include "store/block_file.h"
 #include "support/critical_stub.h"
 #include "support/store_fixture.h"
 
@@ -105,7 +104,7 @@ class Workload {
 };
 
 struct Outcome {
-  size_t commits = 0;      // commits that returned success
+  size_t commits = 0;  // commits that returned success
   bool stoppedInCommit = false;
   bool stopped = false;
 };
@@ -136,9 +135,7 @@ Outcome RunSteps(Program& p, const Workload& w, bool pastFailedWrites = false) {
 
 class JournalWorld : public ::testing::Test {
  protected:
-  JournalWorld() : faults_(mem_) {
-    mem_.PutFile(kDb, Blocks({'a', 'b', 'c', 'd', 'e', 'f'}));
-  }
+  JournalWorld() : faults_(mem_) { mem_.PutFile(kDb, Blocks({'a', 'b', 'c', 'd', 'e', 'f'})); }
 
   std::string Disk(const std::string& path = kDb) {
     std::string s;
@@ -181,7 +178,7 @@ TEST_F(JournalWorld, HeaderAndEntriesHaveTheirLayout) {
   const std::string j = Disk(kJournal);
   ASSERT_EQ(j.size(), kJournalHeaderSize + kJournalEntrySize);
   EXPECT_EQ(j.substr(0, 8), "CVJRNL1\n");
-  EXPECT_EQ(j.substr(8, 4), std::string("\x00\x02\x00\x00", 4));                  // 512
+  EXPECT_EQ(j.substr(8, 4), std::string("\x00\x02\x00\x00", 4));                   // 512
   EXPECT_EQ(j.substr(16, 8), std::string("\x00\x0c\x00\x00\x00\x00\x00\x00", 8));  // 3072
   const std::string first(kBlockSize, 'a');
   EXPECT_EQ(j.substr(24, 4), Le32(Crc32(first.data(), first.size())));  // the file's tie
@@ -238,8 +235,8 @@ const std::string kFirstBlock(kBlockSize, 'a');
 
 std::string MakeJournal(uint32_t salt, uint64_t length, const std::vector<Entry>& entries,
                         const std::string& first = kFirstBlock) {
-  const auto h = EncodeJournalHeader(
-      JournalHeader{salt, length, Crc32(first.data(), std::min<uint64_t>(first.size(), length))});
+  const auto h = EncodeJournalHeader(JournalHeader{
+      salt, length, Crc32(first.data(), std::min<uint64_t>(first.size(), length))});
   std::string j(reinterpret_cast<const char*>(h.data()), h.size());
   for (const Entry& e : entries) {
     std::string data(kBlockSize, e.fill);
@@ -494,7 +491,8 @@ TEST_F(JournalWorld, EveryFailingWriteLeavesTheLastCommit) {
     const Ending ending = mode == 1 ? Ending::Close : Ending::Crash;
     const bool pastFailedWrites = mode == 2;
     for (uint64_t n = 1; n <= counts.writes; ++n) {
-      SCOPED_TRACE("write " + std::to_string(n) + (ending == Ending::Close ? " close" : " crash") +
+      SCOPED_TRACE("write " + std::to_string(n) +
+                   (ending == Ending::Close ? " close" : " crash") +
                    (pastFailedWrites ? " going on" : ""));
       mem_.PutFile(kDb, work_.images[0]);
       faults_.Heal();
@@ -543,7 +541,10 @@ TEST_F(JournalWorld, AFailureThatPassesLosesNothing) {
       Program p(faults_, retry);
       ASSERT_TRUE(p.io.OpenDatabaseFile(*p.file, kDb));
       const int askedBefore = retry.asked;
-      if (sync) faults_.FailSync(n); else faults_.FailWrite(n);
+      if (sync)
+        faults_.FailSync(n);
+      else
+        faults_.FailWrite(n);
       const Outcome out = RunSteps(p, work_);
       EXPECT_FALSE(out.stopped);
       EXPECT_EQ(retry.asked, askedBefore + 1) << "the failure was reported";
@@ -680,8 +681,8 @@ TEST_F(JournalWorld, AFileThatCannotBeChangedIsRefused) {
     faults_.Heal();
     c.arrange();
     Program p(faults_, cancel_);
-    const bool ok = c.create ? p.io.CreateDatabaseFile(*p.file, kDb)
-                             : p.io.OpenDatabaseFile(*p.file, kDb);
+    const bool ok =
+        c.create ? p.io.CreateDatabaseFile(*p.file, kDb) : p.io.OpenDatabaseFile(*p.file, kDb);
     EXPECT_FALSE(ok);
     EXPECT_EQ(p.file->status, BlockReadOnly);
     EXPECT_FALSE(p.file->isOpen());
@@ -700,13 +701,17 @@ TEST_F(JournalWorld, AFileThatCannotBeChangedIsRefused) {
 class NoNewFiles : public FileSystem {
  public:
   explicit NoNewFiles(FileSystem& inner) : inner_(inner) {}
-  IoStatus Open(const std::string& path, OpenMode mode, std::unique_ptr<FileHandle>& out) override {
-    if (mode == OpenMode::Create && inner_.Kind(path) == EntryKind::None) return IoStatus::ReadOnly;
+  IoStatus Open(const std::string& path, OpenMode mode,
+                std::unique_ptr<FileHandle>& out) override {
+    if (mode == OpenMode::Create && inner_.Kind(path) == EntryKind::None)
+      return IoStatus::ReadOnly;
     return inner_.Open(path, mode, out);
   }
   EntryKind Kind(const std::string& path) override { return inner_.Kind(path); }
   IoStatus Remove(const std::string&) override { return IoStatus::ReadOnly; }
-  IoStatus Rename(const std::string&, const std::string&) override { return IoStatus::ReadOnly; }
+  IoStatus Rename(const std::string&, const std::string&) override {
+    return IoStatus::ReadOnly;
+  }
   IoStatus List(const std::string& dir, std::vector<DirEntry>& out) override {
     return inner_.List(dir, out);
   }

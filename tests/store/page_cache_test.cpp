@@ -1,13 +1,14 @@
 // The page cache: hits never read, one page more than the buffers evicts the least
 // recently used (written first when dirty), pinned buffers are never reused, new pages are
 // written at once, the free list, forgetting a file's pages, the buffer count setting.
+#include "store/page_cache.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
-#include "store/page_cache.h"
 #include "store/page_format.h"
 #include "support/store_fixture.h"
 
@@ -143,8 +144,10 @@ TEST(CacheSize, FromTheEnvironment) {
   EXPECT_EQ(CachePagesFromEnvironment(), 11u);
   setenv("CORVANTA_CACHE_PAGES", "lots", 1);
   EXPECT_EQ(CachePagesFromEnvironment(), 65536u);
-  if (old) setenv("CORVANTA_CACHE_PAGES", saved.c_str(), 1);
-  else unsetenv("CORVANTA_CACHE_PAGES");
+  if (old)
+    setenv("CORVANTA_CACHE_PAGES", saved.c_str(), 1);
+  else
+    unsetenv("CORVANTA_CACHE_PAGES");
   MemoryFileSystem fs;
   CriticalFlags flags;
   CancellingCriticalHandler handler;

@@ -68,30 +68,33 @@ TEST_P(StoreCheckDamage, IsReported) {
 }
 
 const Damage kDamages[] = {
-    {"LeafWithIndexLevel", [](auto& p) { p[2].level = 1; }, "page 3: level 1 in the chain of the leaf level"},
+    {"LeafWithIndexLevel", [](auto& p) { p[2].level = 1; },
+     "page 3: level 1 in the chain of the leaf level"},
     {"RootLevelZero", [](auto& p) { p[0].level = 0; }, "page 1: the root has level 0"},
-    {"UsedBeyondTokenArea", [](auto& p) { p[2].used = 600; }, "page 3: used 600 is more than 502"},
-    {"TokenPastUsed", [](auto& p) { p[1].used = 10; }, "page 2 position 1: the token (tag 00) runs past used (10)"},
-    {"KeysOutOfOrder",
-     [](auto& p) { p[2].tokens = Bytes("C1 05 41 01 'x' 40 01 'y' C0 C0"); },
+    {"UsedBeyondTokenArea", [](auto& p) { p[2].used = 600; },
+     "page 3: used 600 is more than 502"},
+    {"TokenPastUsed", [](auto& p) { p[1].used = 10; },
+     "page 2 position 1: the token (tag 00) runs past used (10)"},
+    {"KeysOutOfOrder", [](auto& p) { p[2].tokens = Bytes("C1 05 41 01 'x' 40 01 'y' C0 C0"); },
      "page 3 position 6: key (0) does not come after (1) in the group (5)"},
-    {"DuplicateKey",
-     [](auto& p) { p[2].tokens = Bytes("C1 05 41 01 'x' 81 01 C0 C0"); },
+    {"DuplicateKey", [](auto& p) { p[2].tokens = Bytes("C1 05 41 01 'x' 81 01 C0 C0"); },
      "key (1) does not come after (1)"},
-    {"WrongContextHeader",
-     [](auto& p) { p[2].tokens = Bytes("C1 06 41 01 'x' C0 C0"); },
+    {"WrongContextHeader", [](auto& p) { p[2].tokens = Bytes("C1 06 41 01 'x' C0 C0"); },
      "page 3: the context header opens (6), but the groups open at the end of page 2 are (5)"},
     {"MissingContextHeader",
      [](auto& p) {
        p[2].tokens = Bytes("41 01 'x' C0 C0");
        p[2].first = 1;
      },
-     "page 3: the context header opens no group, but the groups open at the end of page 2 are (5)"},
+     "page 3: the context header opens no group, but the groups open at the end of page 2 are "
+     "(5)"},
     {"HeaderWithAnEntry",
-     [](auto& p) { p[2].tokens = Bytes("41 01 'x' 41 01 'x' C0 C0"); p[2].first = 4; },
+     [](auto& p) {
+       p[2].tokens = Bytes("41 01 'x' 41 01 'x' C0 C0");
+       p[2].first = 4;
+     },
      "page 3 position 1: the context header holds a token that is not a group opening"},
-    {"MissingSeparator",
-     [](auto& p) { p[0].tokens = Bytes("00 02 02 00 C0"); },
+    {"MissingSeparator", [](auto& p) { p[0].tokens = Bytes("00 02 02 00 C0"); },
      "page 3 of the leaf level is not named by index level 1 (expected: its separator (5)(1))"},
     {"WrongSeparator",
      [](auto& p) { p[0].tokens = Bytes("00 02 02 00 C1 05 42 02 03 00 C0 C0"); },
@@ -105,18 +108,19 @@ const Damage kDamages[] = {
     {"IndexValueNotAPageNumber",
      [](auto& p) { p[0].tokens = Bytes("00 02 02 00 C1 05 41 01 03 C0 C0"); },
      "page 1 position 7: an index entry's value is 1 bytes, not a 2-byte page number"},
-    {"NextBeyondFile", [](auto& p) { p[2].next = 9; }, "page 3: the next page, page 9, is beyond the file (3 pages)"},
-    {"ChainLoop", [](auto& p) { p[2].next = 2; }, "page 3: the next page, page 2, is already in the chain of the leaf level (a loop)"},
+    {"NextBeyondFile", [](auto& p) { p[2].next = 9; },
+     "page 3: the next page, page 9, is beyond the file (3 pages)"},
+    {"ChainLoop", [](auto& p) { p[2].next = 2; },
+     "page 3: the next page, page 2, is already in the chain of the leaf level (a loop)"},
     {"BrokenPrev", [](auto& p) { p[2].prev = 0; }, "page 3: prev is 0, expected 2"},
-    {"NoFinalGroupEnd",
-     [](auto& p) { p[2].tokens = Bytes("C1 05 41 01 'x' C0"); },
+    {"NoFinalGroupEnd", [](auto& p) { p[2].tokens = Bytes("C1 05 41 01 'x' C0"); },
      "page 3: the leaf level ends without its final group end (0 group(s) open)"},
     {"TokensAfterFinalEnd",
      [](auto& p) { p[2].tokens = Bytes("C1 05 41 01 'x' C0 C0 41 01 'z'"); },
      "page 3 position 8: a token follows the final group end of the leaf level"},
-    {"NoOwnTokens", [](auto& p) { p[2].used = 2; }, "page 3: first 3 and used 2 leave the page without own tokens"},
-    {"FirstLeafNotStamp",
-     [](auto& p) { p[1].tokens = Bytes("00 0D 'XBAM1205DEC84' C1 05"); },
+    {"NoOwnTokens", [](auto& p) { p[2].used = 2; },
+     "page 3: first 3 and used 2 leave the page without own tokens"},
+    {"FirstLeafNotStamp", [](auto& p) { p[1].tokens = Bytes("00 0D 'XBAM1205DEC84' C1 05"); },
      "page 2 position 1: the version stamp \"XBAM1205DEC84\" does not begin with \"HBAM\""},
     {"StampOfAnotherVersion",
      [](auto& p) { p[1].tokens = Bytes("00 0D 'HBAM2205DEC84' C1 05"); },
@@ -124,10 +128,14 @@ const Damage kDamages[] = {
     {"FirstLeafNotEmptyKey",
      [](auto& p) { p[1].tokens = Bytes("01 00 0D 'HBAM1205DEC84' C1 05"); },
      "page 2 position 1: the leaf level does not start with the empty-key entry"},
-    {"PageCountTooHigh", [](auto& p) { p[0].next = 5; }, "page 1: the page count is 5, but the file holds only 3 pages"},
-    {"PageCountTooLow", [](auto& p) { p[0].next = 2; }, "the file holds 3 pages, more than its page count 2"},
-    {"FreeListBeyondFile", [](auto& p) { p[0].prev = 7; }, "page 1: the free list goes on to page 7, outside pages 2..3"},
-    {"FreeListIntoChain", [](auto& p) { p[0].prev = 3; }, "the free list goes on to page 3, which is in the chain of the leaf level"},
+    {"PageCountTooHigh", [](auto& p) { p[0].next = 5; },
+     "page 1: the page count is 5, but the file holds only 3 pages"},
+    {"PageCountTooLow", [](auto& p) { p[0].next = 2; },
+     "the file holds 3 pages, more than its page count 2"},
+    {"FreeListBeyondFile", [](auto& p) { p[0].prev = 7; },
+     "page 1: the free list goes on to page 7, outside pages 2..3"},
+    {"FreeListIntoChain", [](auto& p) { p[0].prev = 3; },
+     "the free list goes on to page 3, which is in the chain of the leaf level"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Pages, StoreCheckDamage, ::testing::ValuesIn(kDamages),
@@ -136,21 +144,22 @@ INSTANTIATE_TEST_SUITE_P(Pages, StoreCheckDamage, ::testing::ValuesIn(kDamages),
 TEST(StoreCheck, PageInTwoChains) {
   // A two-level index whose level-1 page links on to the first leaf page.
   const auto problems = CheckStoreImage(ImageOfPages({{2, 0, 3, 1, Bytes("00 02 03 00 C0")},
-                                               {0, 0, 0, 1, kStampEntry + Bytes("C0")},
-                                               {1, 0, 2, 1, Bytes("00 02 02 00 C0")}}));
-  EXPECT_THAT(Joined(problems),
-              HasSubstr("page 3: the first page of the leaf level, page 2, is already in the chain "
-                        "of index level 1; a page is in two chains"));
+                                                      {0, 0, 0, 1, kStampEntry + Bytes("C0")},
+                                                      {1, 0, 2, 1, Bytes("00 02 02 00 C0")}}));
+  EXPECT_THAT(
+      Joined(problems),
+      HasSubstr("page 3: the first page of the leaf level, page 2, is already in the chain "
+                "of index level 1; a page is in two chains"));
 }
 
 TEST(StoreCheck, FreeListCycleAndStrayPages) {
   auto pages = NewFile();
   pages[0].next = 6;
-  pages[0].prev = 3;                       // free list 3 -> 4 -> 3
-  pages.push_back({0, 4, 0, 1, ""});       // page 3
-  pages.push_back({0, 3, 0, 1, ""});       // page 4
-  pages.push_back({0, 0, 0, 1, ""});       // page 5: nowhere
-  pages.push_back({0, 0, 0, 1, ""});       // page 6: nowhere
+  pages[0].prev = 3;                  // free list 3 -> 4 -> 3
+  pages.push_back({0, 4, 0, 1, ""});  // page 3
+  pages.push_back({0, 3, 0, 1, ""});  // page 4
+  pages.push_back({0, 0, 0, 1, ""});  // page 5: nowhere
+  pages.push_back({0, 0, 0, 1, ""});  // page 6: nowhere
   const std::string report = Joined(CheckStoreImage(ImageOfPages(pages)));
   EXPECT_THAT(report, HasSubstr("page 4: the free list goes on to page 3 again (a loop)"));
   EXPECT_THAT(report, HasSubstr("pages 5..6 are in no level chain and not on the free list"));
@@ -168,8 +177,9 @@ TEST(StoreCheck, SeparatorRulesForOpeningsAndGroupEnds) {
 
   auto wrong = pages;
   wrong[0].tokens = Bytes("00 02 02 00 41 02 03 00 C1 06 02 FF FF 02 04 00 C0 C0");
-  EXPECT_THAT(Joined(CheckStoreImage(ImageOfPages(wrong))),
-              HasSubstr("page 3 is named by (1) on page 1, but must be named by its separator (6)(0)"));
+  EXPECT_THAT(
+      Joined(CheckStoreImage(ImageOfPages(wrong))),
+      HasSubstr("page 3 is named by (1) on page 1, but must be named by its separator (6)(0)"));
 
   // The store writes the group end's separator with the 63-byte component FF .. FF; the
   // (FF FF) of older files above is accepted as well, no other component.
@@ -180,7 +190,8 @@ TEST(StoreCheck, SeparatorRulesForOpeningsAndGroupEnds) {
   EXPECT_THAT(CheckStoreImage(ImageOfPages(longForm)), IsEmpty());
   auto other = pages;
   other[0].tokens = Bytes("00 02 02 00 C1 06 40 02 03 00 03 FF FF 01 02 04 00 C0 C0");
-  EXPECT_THAT(Joined(CheckStoreImage(ImageOfPages(other))), HasSubstr("page 4 is named by (6)(FF FF 01) on page 1"));
+  EXPECT_THAT(Joined(CheckStoreImage(ImageOfPages(other))),
+              HasSubstr("page 4 is named by (6)(FF FF 01) on page 1"));
 }
 
 TEST(StoreCheck, NamesMustFollowTheChainOrder) {
@@ -208,7 +219,8 @@ TEST(StoreCheck, ShortAndEmptyFiles) {
   EXPECT_THAT(Joined(CheckStoreImage(PageImage{})), HasSubstr("the file holds 0 page(s)"));
   auto one = NewFile();
   one.pop_back();
-  EXPECT_THAT(Joined(CheckStoreImage(ImageOfPages(one))), HasSubstr("the file holds 1 page(s)"));
+  EXPECT_THAT(Joined(CheckStoreImage(ImageOfPages(one))),
+              HasSubstr("the file holds 1 page(s)"));
 }
 
 // Every page filled with the same byte, and random bytes: the checker reports and ends.
@@ -281,7 +293,8 @@ void RunRandomBatches(int maxByte) {
         const int rec = pick(1, 250);
         if (what < 70) {
           const std::string key = K({5, rec, pick(1, 9)});
-          const std::string value(pick(0, 3) ? pick(1, 60) : 0, static_cast<char>('a' + pick(0, 25)));
+          const std::string value(pick(0, 3) ? pick(1, 60) : 0,
+                                  static_cast<char>('a' + pick(0, 25)));
           s.StorePut(1, key, value);
           model[key] = value;
         } else if (what < 80) {
@@ -291,10 +304,12 @@ void RunRandomBatches(int maxByte) {
         } else if (what < 85) {
           const std::string prefix = K({5, rec});
           s.StoreDelete(1, G({5, rec}));
-          for (auto it = model.lower_bound(prefix); it != model.end() && it->first.starts_with(prefix);)
+          for (auto it = model.lower_bound(prefix);
+               it != model.end() && it->first.starts_with(prefix);)
             it = model.erase(it);
         } else if (what < 95) {
-          const std::string key = KS({"\x07", std::string(pick(1, 40), static_cast<char>(pick(1, maxByte)))});
+          const std::string key =
+              KS({"\x07", std::string(pick(1, 40), static_cast<char>(pick(1, maxByte)))});
           s.StorePut(1, key, "top");
           model[key] = "top";
         } else {
@@ -304,7 +319,8 @@ void RunRandomBatches(int maxByte) {
       s.FlushStore();
       const PageImage image = w.DiskImage();
       const auto problems = CheckStoreImage(image);
-      ASSERT_THAT(problems, IsEmpty()) << "seed " << seed << " batch " << batch << "\n" << Joined(problems);
+      ASSERT_THAT(problems, IsEmpty()) << "seed " << seed << " batch " << batch << "\n"
+                                       << Joined(problems);
       EntryCollector got;
       std::string error;
       ASSERT_TRUE(DumpStoreTree(image, got, error)) << error;

@@ -5,8 +5,8 @@
 
 #include <functional>
 
-#include "store/journal.h"
 #include "platform/faultfs.h"
+#include "store/journal.h"
 #include "support/store_fixture.h"
 
 namespace cv::test {
@@ -72,7 +72,9 @@ TEST_F(FailedCommit, IsReportedKeepsTheChangesAndTheNextFlushCommitsThem) {
   };
   const std::vector<Failure> failures = {
       {"a full disk", [](FaultFileSystem& f) { f.LimitSpace(0); }, true},
-      {"a sync refused", [](FaultFileSystem& f) { f.FailSync(1, FaultFileSystem::kForever, IoStatus::Invalid); }, false},
+      {"a sync refused",
+       [](FaultFileSystem& f) { f.FailSync(1, FaultFileSystem::kForever, IoStatus::Invalid); },
+       false},
   };
   for (const Failure& failure : failures) {
     SCOPED_TRACE(failure.what);

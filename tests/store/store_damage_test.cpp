@@ -33,7 +33,8 @@ class StoreDamage : public ::testing::Test {
   static std::string Run(const std::string& bytes) {
     StoreWorld w;
     w.fs.PutFile("/d.db", bytes);
-    if (!w.store->OpenStoreFile(1, "/d.db")) return "FileError " + std::to_string(int(w.store->fileError()));
+    if (!w.store->OpenStoreFile(1, "/d.db"))
+      return "FileError " + std::to_string(int(w.store->fileError()));
     try {
       std::string k;
       // Whatever the values read are: the reads themselves must not go wrong.
@@ -80,7 +81,11 @@ TEST_F(StoreDamage, EachDamageIsReported) {
       {"truncated to three pages", [](std::string& d) { d.resize(3 * 512); }},
       {"truncated inside a page", [](std::string& d) { d.resize(d.size() - 100); }},
       {"leaf used beyond 502", [](std::string& d) { SetWord(d, 2 * 512 + 8, 600); }},
-      {"leaf first beyond used", [](std::string& d) { SetWord(d, 2 * 512 + 6, 400); SetWord(d, 2 * 512 + 8, 20); }},
+      {"leaf first beyond used",
+       [](std::string& d) {
+         SetWord(d, 2 * 512 + 6, 400);
+         SetWord(d, 2 * 512 + 8, 20);
+       }},
       {"token length overwritten",
        [](std::string& d) {
          // The first own token of page 3 claims a long key running past `used`.
@@ -96,9 +101,11 @@ TEST_F(StoreDamage, EachDamageIsReported) {
        [pages](std::string& d) { SetWord(d, 10 + 4 + 2, pages + 7); }},
       {"child page 0", [](std::string& d) { SetWord(d, 10 + 4 + 2, 0); }},
       {"child pointing at the root", [](std::string& d) { SetWord(d, 10 + 2, 1); }},
-      {"free list head beyond the count", [pages](std::string& d) { SetWord(d, 2, pages + 1); }},
+      {"free list head beyond the count",
+       [pages](std::string& d) { SetWord(d, 2, pages + 1); }},
       {"root token garbage", [](std::string& d) { d[10 + 4] = '\x3e'; }},
-      {"every byte of page 3 set", [](std::string& d) {
+      {"every byte of page 3 set",
+       [](std::string& d) {
          for (int i = 0; i < 512; ++i) d[2 * 512 + i] = '\xff';
        }},
   };
@@ -140,7 +147,8 @@ TEST_F(StoreDamage, AWalkOverAChainThatTurnsBackIsReported) {
     std::string k;
     int steps = 0;
     try {
-      while (steps < 10000 && (c.forward ? w.store->StoreNextKey(g, k) : w.store->StorePrevKey(g, k)))
+      while (steps < 10000 &&
+             (c.forward ? w.store->StoreNextKey(g, k) : w.store->StorePrevKey(g, k)))
         ++steps;
       ADD_FAILURE() << "the walk ended after " << steps << " keys without a report";
     } catch (const StoreFault& f) {

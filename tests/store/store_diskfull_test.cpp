@@ -3,9 +3,9 @@
 // gives the fatal report and stays consistent. Also CompressStoreFile on its own.
 #include <gtest/gtest.h>
 
+#include "platform/faultfs.h"
 #include "store/compression.h"
 #include "store/store_check.h"
-#include "platform/faultfs.h"
 #include "support/page_images.h"
 #include "support/store_fixture.h"
 
@@ -119,7 +119,7 @@ TEST_F(Compress, ThreeSmallLeavesMergeIntoOne) {
   std::string v;
   for (int i = 0; i < 12; i += 4) EXPECT_TRUE(s().StoreGet(1, K({i}), v));
   // Page 2 is never freed.
-  EXPECT_EQ(disk[512] , 0);
+  EXPECT_EQ(disk[512], 0);
 }
 
 }  // namespace

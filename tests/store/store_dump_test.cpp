@@ -121,7 +121,8 @@ TEST(DumpFormat, BadLinesAreReportedWithTheirPlace) {
   };
   for (const auto& c : cases) {
     std::string error;
-    EXPECT_EQ(Reprinted("() = \"HBAM1205DEC84\"\n" + c.line + "\n", &error), "<error>") << c.line;
+    EXPECT_EQ(Reprinted("() = \"HBAM1205DEC84\"\n" + c.line + "\n", &error), "<error>")
+        << c.line;
     EXPECT_THAT(error, HasSubstr(c.expected)) << c.line;
   }
 }
@@ -147,10 +148,11 @@ std::string Dumped(const PageImage& image, std::string* error = nullptr) {
 TEST(DumpStore, WalksTheLeafChainAndSkipsContextHeaders) {
   // The group (5)'s opening is on page 2, its entries on pages 3 and 4; page 4 starts
   // inside (5)(6). Only the leaf chain is read, so the root needs no separators here.
-  const auto image = ImageOfPages({{1, 0, 4, 1, kRoot},
-                            {0, 0, 3, 1, kStamp + "\xC1\x05"},
-                            {0, 2, 4, 3, "\xC1\x05\x80\xC1\x06\x41\x01x"},
-                            {0, 3, 0, 5, "\xC1\x05\xC1\x06\x02\x80\x80\x00\xC0\xC0\xC0"s}});
+  const auto image =
+      ImageOfPages({{1, 0, 4, 1, kRoot},
+                    {0, 0, 3, 1, kStamp + "\xC1\x05"},
+                    {0, 2, 4, 3, "\xC1\x05\x80\xC1\x06\x41\x01x"},
+                    {0, 3, 0, 5, "\xC1\x05\xC1\x06\x02\x80\x80\x00\xC0\xC0\xC0"s}});
   EXPECT_EQ(Dumped(image),
             "() = \"HBAM1205DEC84\"\n"
             "(5)()\n"
@@ -165,14 +167,22 @@ TEST(DumpStore, DamageIsReportedWithItsPlace) {
     std::vector<PageSpec> pages;
     const char* expected;
   } cases[] = {
-      {{{1, 0, 2, 1, kRoot}, {0, 0, 7, 1, kStamp}}, "page 2: next leaf page 7 is beyond the end of the file (2 pages)"},
-      {{{1, 0, 3, 1, kRoot}, {0, 0, 3, 1, kStamp}, {0, 2, 2, 1, "\x41\x01x"}}, "page 3: the leaf chain comes back to page 2"},
-      {{{1, 0, 2, 1, kRoot}, {0, 0, 0, 1, kStamp + "\xC1\x05"}}, "page 2: the leaf chain ends without its final group end (1 group(s) open)"},
-      {{{1, 0, 2, 1, kRoot}, {0, 0, 0, 1, kStamp + "\xC0\x41\x01x"}}, "page 2 position 17: a token follows the final group end"},
-      {{{1, 0, 2, 1, kRoot}, {0, 0, 0, 1, kStamp, 9}}, "page 2 position 1: the token runs past the used bytes (9)"},
-      {{{1, 0, 2, 1, kRoot}, {1, 0, 0, 1, kStamp + "\xC0"}}, "page 2: a page of the leaf chain has level 1"},
-      {{{1, 0, 2, 1, kRoot}, {0, 0, 0, 1, kStamp + "\xC0", 503}}, "page 2: used 503 is more than 502"},
-      {{{1, 0, 2, 1, kRoot}, {0, 0, 0, 0, kStamp + "\xC0"}}, "page 2: first 0 lies outside 1..17"},
+      {{{1, 0, 2, 1, kRoot}, {0, 0, 7, 1, kStamp}},
+       "page 2: next leaf page 7 is beyond the end of the file (2 pages)"},
+      {{{1, 0, 3, 1, kRoot}, {0, 0, 3, 1, kStamp}, {0, 2, 2, 1, "\x41\x01x"}},
+       "page 3: the leaf chain comes back to page 2"},
+      {{{1, 0, 2, 1, kRoot}, {0, 0, 0, 1, kStamp + "\xC1\x05"}},
+       "page 2: the leaf chain ends without its final group end (1 group(s) open)"},
+      {{{1, 0, 2, 1, kRoot}, {0, 0, 0, 1, kStamp + "\xC0\x41\x01x"}},
+       "page 2 position 17: a token follows the final group end"},
+      {{{1, 0, 2, 1, kRoot}, {0, 0, 0, 1, kStamp, 9}},
+       "page 2 position 1: the token runs past the used bytes (9)"},
+      {{{1, 0, 2, 1, kRoot}, {1, 0, 0, 1, kStamp + "\xC0"}},
+       "page 2: a page of the leaf chain has level 1"},
+      {{{1, 0, 2, 1, kRoot}, {0, 0, 0, 1, kStamp + "\xC0", 503}},
+       "page 2: used 503 is more than 502"},
+      {{{1, 0, 2, 1, kRoot}, {0, 0, 0, 0, kStamp + "\xC0"}},
+       "page 2: first 0 lies outside 1..17"},
       {{{1, 0, 2, 1, kRoot}}, "the file holds 1 page(s); a store file has at least 2"},
   };
   for (const auto& c : cases) {
@@ -202,11 +212,13 @@ TEST(DumpTools, CheckFindsDamageInTheData) {
   const size_t at = r.out.find(posting);
   ASSERT_NE(at, std::string::npos) << r.out;
   dir.WriteFile("cut.dump", r.out.substr(0, at) + r.out.substr(at + posting.size()));
-  r = RunProcess(BuiltProgram("corvanta-make"), {"--from-dump", "cut.dump", "cut.db"}, dir.path());
+  r = RunProcess(BuiltProgram("corvanta-make"), {"--from-dump", "cut.dump", "cut.db"},
+                 dir.path());
   ASSERT_EQ(r.status, 0) << r.err;
   r = RunProcess(dump, {"--check", "cut.db"}, dir.path());
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, "cut.db: data: record (2): the term (\"Bob\") of field (1) is not in its index\n");
+  EXPECT_EQ(r.out,
+            "cut.db: data: record (2): the term (\"Bob\") of field (1) is not in its index\n");
 }
 
 TEST(DumpTools, RoundTripCheckAndExitStatuses) {
@@ -261,7 +273,9 @@ TEST(DumpTools, RoundTripCheckAndExitStatuses) {
   dir.WriteFile("b.dump", "() = \"HBAM1205DEC84\"\n(6) = \"x\"\n(5) = \"y\"\n");
   r = RunProcess(make, {"--from-dump", "b.dump", "b.db"}, dir.path());
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "corvanta-make: b.dump: line 3: key (5) does not come after (6) at the top level\n");
+  EXPECT_EQ(
+      r.err,
+      "corvanta-make: b.dump: line 3: key (5) does not come after (6) at the top level\n");
   EXPECT_FALSE(dir.ReadFile("b.db", bytes));  // no half-built file is left
   r = RunProcess(make, {"--from-dump", "b.dump"}, dir.path());
   EXPECT_EQ(r.status, 2);

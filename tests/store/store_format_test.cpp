@@ -50,14 +50,23 @@ struct TokenCase {
 
 TEST_F(StoreFormat, EachEntryFormAsStored) {
   const TokenCase cases[] = {
-      {"short entry 40+b", K({5}), "ab", std::string("\x45\x02" "ab", 4)},
+      {"short entry 40+b", K({5}), "ab",
+       std::string("\x45\x02"
+                   "ab",
+                   4)},
       {"short entry for 0", K({0}), "z", std::string("\x40\x01z", 3)},
       {"short entry for 63", K({63}), "z", std::string("\x7f\x01z", 3)},
       {"one-byte key of 64 or more", K({64}), "xy", std::string("\x01\x40\x02xy", 5)},
       {"empty value, one byte", K({5}), "", std::string("\x81\x05", 2)},
       {"empty value, key 200", K({200}), "", std::string("\x81\xc8", 2)},
-      {"longer key", KS({"abc"}), "v", std::string("\x03" "abc\x01v", 6)},
-      {"longer key, empty value", KS({"abc"}), "", std::string("\x83" "abc", 4)},
+      {"longer key", KS({"abc"}), "v",
+       std::string("\x03"
+                   "abc\x01v",
+                   6)},
+      {"longer key, empty value", KS({"abc"}), "",
+       std::string("\x83"
+                   "abc",
+                   4)},
   };
   for (const TokenCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -72,8 +81,7 @@ TEST_F(StoreFormat, GroupMadeByPutHoldsTheEmptyKeyEntry) {
   s().StorePut(1, G({5}), "");
   EXPECT_EQ(Hex(LeafTokens()), Hex(stamp + "\xC1\x05\x80\xC0\xC0"));
   s().StorePut(1, K({5, 3, 7}), "q");
-  EXPECT_EQ(Hex(LeafTokens()),
-            Hex(stamp + "\xC1\x05\x80\xC1\x03\x47\x01q\xC0\xC0\xC0"));
+  EXPECT_EQ(Hex(LeafTokens()), Hex(stamp + "\xC1\x05\x80\xC1\x03\x47\x01q\xC0\xC0\xC0"));
   // Emptying an existing group keeps the opening, the 80 and the end.
   s().StorePutEmpty(1, G({5}));
   EXPECT_EQ(Hex(LeafTokens()), Hex(stamp + "\xC1\x05\x80\xC0\xC0"));
@@ -87,9 +95,15 @@ TEST_F(StoreFormat, KeysStayInByteOrder) {
   std::string expect = stamp;
   for (int k : {0, 1, 9, 63}) expect += std::string{static_cast<char>(0x40 + k), 1, 'v'};
   expect += std::string("\x01\x40\x01v", 4);
-  expect += std::string("\x01\x7f\x01" "a", 4);  // (7F) sorts before (80) and (80 80)
+  expect += std::string(
+      "\x01\x7f\x01"
+      "a",
+      4);  // (7F) sorts before (80) and (80 80)
   expect += std::string("\x01\x80\x01v", 4);
-  expect += std::string("\x02\x80\x80\x01" "b", 5);
+  expect += std::string(
+      "\x02\x80\x80\x01"
+      "b",
+      5);
   expect += std::string("\x01\xc8\x01v", 4);
   expect += "\xC0";
   EXPECT_EQ(Hex(toks), Hex(expect));

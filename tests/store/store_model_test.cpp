@@ -82,8 +82,8 @@ class Model {
       return std::nullopt;
     return it->first[g.size()];
   }
-  std::optional<std::string> ChildBefore(const Path& g, const std::optional<std::string>& k)
-      const {
+  std::optional<std::string> ChildBefore(const Path& g,
+                                         const std::optional<std::string>& k) const {
     std::map<Path, Node>::const_iterator it;
     if (k) {
       Path probe = g;
@@ -137,9 +137,12 @@ class StoreModelTest : public ::testing::TestWithParam<size_t> {
     }
     const int r = Rand(100);
     int len;
-    if (r < 55) len = 1;
-    else if (r < 85) len = 2 + Rand(7);
-    else len = 9 + Rand(55);  // up to 63, the longest component
+    if (r < 55)
+      len = 1;
+    else if (r < 85)
+      len = 2 + Rand(7);
+    else
+      len = 9 + Rand(55);  // up to 63, the longest component
     std::string c;
     for (int i = 0; i < len; ++i) {
       // A narrow alphabet so that keys meet; now and then any byte.
@@ -151,7 +154,8 @@ class StoreModelTest : public ::testing::TestWithParam<size_t> {
   }
   std::string RandomValue() {
     const int r = Rand(100);
-    int len = r < 15 ? 0 : (r < 70 ? 1 + Rand(20) : (r < 90 ? 20 + Rand(100) : 120 + Rand(136)));
+    int len =
+        r < 15 ? 0 : (r < 70 ? 1 + Rand(20) : (r < 90 ? 20 + Rand(100) : 120 + Rand(136)));
     std::string v;
     for (int i = 0; i < len; ++i) v += static_cast<char>(Rand(256));
     return v;
@@ -171,7 +175,8 @@ class StoreModelTest : public ::testing::TestWithParam<size_t> {
     for (auto it = m_.nodes.lower_bound(g); it != m_.nodes.end() && HasPrefix(it->first, g);
          ++it)
       if (it->first.size() > g.size()) keys.push_back(it->first);
-    if (!keys.empty() && Rand(3) != 0) return keys[static_cast<size_t>(Rand(static_cast<int>(keys.size())))];
+    if (!keys.empty() && Rand(3) != 0)
+      return keys[static_cast<size_t>(Rand(static_cast<int>(keys.size())))];
     Path p = g;
     p.push_back(RandomComponent());
     return p;
@@ -219,14 +224,16 @@ class StoreModelTest : public ::testing::TestWithParam<size_t> {
     auto it = m_.nodes.find(p);
     if (it != m_.nodes.end()) {
       const Node old = it->second;
-      const bool inPlace = !group && (old.group ? value.empty() : old.value.size() == value.size());
+      const bool inPlace =
+          !group && (old.group ? value.empty() : old.value.size() == value.size());
       if (inPlace) {
         if (old.group) return;  // an empty value on a group leaves it as it is
         it->second.value = value;
         // Found on a leaf: overwritten in place; found as a separator: replaced.
         const Path parent(p.begin(), p.end() - 1);
         for (SlotModel& sm : slots_)
-          if (sm.group == parent && sm.at != SlotModel::Start && !sm.gapEnd && sm.key == p.back())
+          if (sm.group == parent && sm.at != SlotModel::Start && !sm.gapEnd &&
+              sm.key == p.back())
             sm.uncertain = true;
         return;
       }
@@ -239,7 +246,8 @@ class StoreModelTest : public ::testing::TestWithParam<size_t> {
 
   void Trace(const char* op, const Path& p, int slot, size_t vlen = 0) {
     if (!std::getenv("CV_MODEL_TRACE")) return;
-    std::fprintf(stderr, "%d %s slot %d %s (%zu)\n", step_, op, slot, Hex(KeyOf(p)).c_str(), vlen);
+    std::fprintf(stderr, "%d %s slot %d %s (%zu)\n", step_, op, slot, Hex(KeyOf(p)).c_str(),
+                 vlen);
   }
 
   void Put(const Path& p, const std::string& value, bool group, SlotModel* via = nullptr) {
@@ -322,8 +330,10 @@ class StoreModelTest : public ::testing::TestWithParam<size_t> {
       ASSERT_GT(sm.slot, 0);
       // Just after the opening: before the empty-key entry when the group has one (new
       // children go after it), else before the first child.
-      if (m_.nodes.at(g).has80) sm.at = SlotModel::Start;
-      else GapAtFirst(sm);
+      if (m_.nodes.at(g).has80)
+        sm.at = SlotModel::Start;
+      else
+        GapAtFirst(sm);
     }
     Trace("open", g, sm.slot);
     slots_.push_back(sm);
@@ -331,8 +341,10 @@ class StoreModelTest : public ::testing::TestWithParam<size_t> {
 
   std::optional<std::string> ExpectedNext(const SlotModel& sm) const {
     switch (sm.at) {
-      case SlotModel::Start: return m_.FirstChild(sm.group);
-      case SlotModel::Token: return m_.ChildAfter(sm.group, sm.key, false);
+      case SlotModel::Start:
+        return m_.FirstChild(sm.group);
+      case SlotModel::Token:
+        return m_.ChildAfter(sm.group, sm.key, false);
       case SlotModel::Gap:
         if (sm.gapEnd) return std::nullopt;
         return m_.ChildAfter(sm.group, sm.key, true);
@@ -341,8 +353,10 @@ class StoreModelTest : public ::testing::TestWithParam<size_t> {
   }
   std::optional<std::string> ExpectedPrev(const SlotModel& sm) const {
     switch (sm.at) {
-      case SlotModel::Start: return std::nullopt;
-      case SlotModel::Token: return m_.ChildBefore(sm.group, sm.key);
+      case SlotModel::Start:
+        return std::nullopt;
+      case SlotModel::Token:
+        return m_.ChildBefore(sm.group, sm.key);
       case SlotModel::Gap:
         if (sm.gapEnd) return m_.LastChild(sm.group);
         return m_.ChildBefore(sm.group, sm.key);
@@ -350,18 +364,20 @@ class StoreModelTest : public ::testing::TestWithParam<size_t> {
     return std::nullopt;
   }
 
-  void CheckStep(int slot, bool forward, const Path& group, const std::optional<std::string>& want,
-                 const char* what) {
+  void CheckStep(int slot, bool forward, const Path& group,
+                 const std::optional<std::string>& want, const char* what) {
     std::string key, value;
     ValueKind kind = ValueKind::None;
     const Cursor before = s().CursorOf(slot);
     const bool got = forward ? s().StoreNext(slot, key, value, &kind)
                              : s().StorePrev(slot, key, value, &kind);
     if (got != want.has_value() && std::getenv("CV_MODEL_TRACE")) {
-      std::fprintf(stderr, "cursor page %d start %d end %d kind %d\n", before.page, before.start,
-                   before.end, int(before.kind));
-      for (auto it = m_.nodes.lower_bound(group); it != m_.nodes.end() && HasPrefix(it->first, group); ++it)
-        std::fprintf(stderr, "model %s%s\n", Hex(KeyOf(it->first)).c_str(), it->second.group ? " group" : "");
+      std::fprintf(stderr, "cursor page %d start %d end %d kind %d\n", before.page,
+                   before.start, before.end, int(before.kind));
+      for (auto it = m_.nodes.lower_bound(group);
+           it != m_.nodes.end() && HasPrefix(it->first, group); ++it)
+        std::fprintf(stderr, "model %s%s\n", Hex(KeyOf(it->first)).c_str(),
+                     it->second.group ? " group" : "");
       s().FlushStore();
       const std::string disk = w_.Disk();
       for (size_t pg = 0; pg * 512 < disk.size(); ++pg) {
@@ -453,7 +469,8 @@ class StoreModelTest : public ::testing::TestWithParam<size_t> {
       const std::string page = disk.substr(pg * 512, 512);
       const int used = static_cast<uint8_t>(page[8]) | (static_cast<uint8_t>(page[9]) << 8);
       if (page[0] == 0 && !std::getenv("CV_MODEL_DUMP_LEAVES")) continue;
-      std::fprintf(stderr, "%s page %zu: %s\n", when, pg + 1, Hex(page.substr(0, 10 + used)).c_str());
+      std::fprintf(stderr, "%s page %zu: %s\n", when, pg + 1,
+                   Hex(page.substr(0, 10 + used)).c_str());
     }
   }
 
@@ -465,8 +482,8 @@ class StoreModelTest : public ::testing::TestWithParam<size_t> {
       maxPages_ = std::max(maxPages_, disk.size() / 512);
     }
     const std::vector<std::string> problems = CheckStoreImage(ImageOfBytes(disk));
-    ASSERT_TRUE(problems.empty()) << "step " << step_ << ": " << problems.front()
-                                  << " (" << problems.size() << " problems)";
+    ASSERT_TRUE(problems.empty()) << "step " << step_ << ": " << problems.front() << " ("
+                                  << problems.size() << " problems)";
   }
 
   void RandomStep() {
@@ -504,8 +521,10 @@ class StoreModelTest : public ::testing::TestWithParam<size_t> {
       SlotModel& sm = slots_[static_cast<size_t>(Rand(static_cast<int>(slots_.size())))];
       Path p = sm.group;
       auto first = m_.FirstChild(sm.group);
-      if (first && Rand(2)) p.push_back(*first);
-      else p.push_back(RandomComponent());
+      if (first && Rand(2))
+        p.push_back(*first);
+      else
+        p.push_back(RandomComponent());
       if (KeyBytes(p) > 200) return;
       auto it = m_.nodes.find(p);
       if (Rand(3) == 0) {
@@ -567,9 +586,11 @@ TEST_P(StoreModelTest, RandomOperationsMatchTheModel) {
   // CV_MODEL_SEEDS=N runs seeds 1..N, each as long as seed 4 (a long soak, by hand).
   if (const char* n = std::getenv("CV_MODEL_SEEDS")) {
     seeds.clear();
-    for (unsigned i = 1; i <= static_cast<unsigned>(std::atoi(n)); ++i) seeds.push_back(i + 100);
+    for (unsigned i = 1; i <= static_cast<unsigned>(std::atoi(n)); ++i)
+      seeds.push_back(i + 100);
   }
-  if (const char* one = std::getenv("CV_MODEL_SEED")) seeds = {static_cast<unsigned>(std::atoi(one))};
+  if (const char* one = std::getenv("CV_MODEL_SEED"))
+    seeds = {static_cast<unsigned>(std::atoi(one))};
   for (unsigned seed : seeds) {
     SCOPED_TRACE(seed);
     rng_.seed(seed);
@@ -617,7 +638,8 @@ TEST(StoreModelDatabaseShaped, RandomOperationsKeepTheFileSound) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(CacheSizes, StoreModelTest, ::testing::Values(size_t{4096}, size_t{11}),
+INSTANTIATE_TEST_SUITE_P(CacheSizes, StoreModelTest,
+                         ::testing::Values(size_t{4096}, size_t{11}),
                          [](const auto& info) { return "cache" + std::to_string(info.param); });
 
 }  // namespace

@@ -286,9 +286,17 @@ TEST_F(StoreOps, ThePool) {
 TEST_F(StoreOps, MisuseIsAnInternalError) {
   EXPECT_THROW(s().StoreSeek(2, K({1})), StoreFault);  // slot 2 is closed
   EXPECT_THROW(s().StoreSeek(101, K({1})), StoreFault);
-  EXPECT_THROW(s().StorePut(1, "\x05" "ab", "v"), StoreFault);   // a malformed key
-  EXPECT_THROW(s().StorePut(1, "\x40" "x", "v"), StoreFault);    // a component of 64
-  EXPECT_THROW(s().StorePut(1, "", "v"), StoreFault);            // the empty key
+  EXPECT_THROW(s().StorePut(1,
+                            "\x05"
+                            "ab",
+                            "v"),
+               StoreFault);  // a malformed key
+  EXPECT_THROW(s().StorePut(1,
+                            "\x40"
+                            "x",
+                            "v"),
+               StoreFault);                            // a component of 64
+  EXPECT_THROW(s().StorePut(1, "", "v"), StoreFault);  // the empty key
   EXPECT_THROW(s().StorePut(1, K({1}), std::string(256, 'x')), StoreFault);
   EXPECT_FALSE(w_.events.busy);  // the mark went off on the way out
 }

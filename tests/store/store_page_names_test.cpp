@@ -71,7 +71,8 @@ class PageNames {
       const std::string page = disk.substr((n - 1) * kPageSize, kPageSize);
       const uint8_t* d = reinterpret_cast<const uint8_t*>(page.data());
       if (GetWord(d, hdr::Level) != 0 || GetWord(d, hdr::First) != header.size() + 1) continue;
-      if (page.compare(kHeaderSize, header.size() + open.size(), header + open) == 0) return true;
+      if (page.compare(kHeaderSize, header.size() + open.size(), header + open) == 0)
+        return true;
     }
     return false;
   }

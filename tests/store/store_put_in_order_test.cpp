@@ -40,8 +40,8 @@ TEST(StorePutInOrder, TheSameBytesAsPutsThatSearch) {
     for (int i = 0; i < 3000; ++i) {
       // Mostly the next key up; now and then a key put before, or one put again.
       const int n = rng() % 8 == 0 ? static_cast<int>(rng() % (i + 1)) : i;
-      const std::string key = KS({std::string{static_cast<char>(1 + n / 250),
-                                              static_cast<char>(n % 250)}});
+      const std::string key =
+          KS({std::string{static_cast<char>(1 + n / 250), static_cast<char>(n % 250)}});
       const std::string value(rng() % 4 == 0 ? rng() % 200 : rng() % 12, 'a' + i % 26);
       PutBoth(fast, searched, a, b, key, value);
     }

@@ -51,8 +51,8 @@ TEST_F(StoreSplit, FirstLeafSplitPostsASeparator) {
 }
 
 TEST_F(StoreSplit, ContextHeaderOfAPageInsideTwoGroups) {
-  for (int i = 0; i < 20; ++i) s().StorePut(1, KS({"a", "b", std::string(1, 'k' + i)}),
-                                            std::string(120, 'v'));
+  for (int i = 0; i < 20; ++i)
+    s().StorePut(1, KS({"a", "b", std::string(1, 'k' + i)}), std::string(120, 'v'));
   s().FlushStore();
   const std::string disk = w_.Disk();
   int found = 0;
@@ -155,7 +155,6 @@ TEST_F(StoreSplit, ReplacingASeparatorKeyKeepsTheIndexSound) {
   }
 }
 
-
 void ExpectSoundAt(StoreWorld& w, uint32_t op) {
   w.store->FlushStore();
   const auto problems = CheckStoreImage(w.DiskImage());
@@ -177,7 +176,8 @@ TEST(StoreTwins, NeighboursWithOneNameThatDoNotFitTogetherAreToldApart) {
   };
   auto value = [&](uint32_t n, uint32_t version, int k) {
     const size_t len = 20 + (n * 7 + version * 3 + static_cast<uint32_t>(k) * 11) % 160;
-    const std::string unit = id(n) + ":" + std::to_string(version) + ":" + std::to_string(k) + ";";
+    const std::string unit =
+        id(n) + ":" + std::to_string(version) + ":" + std::to_string(k) + ";";
     std::string v;
     while (v.size() < len) v += unit;
     v.resize(len);
@@ -205,7 +205,8 @@ TEST(StoreTwins, NeighboursWithOneNameThatDoNotFitTogetherAreToldApart) {
       }
     }
     records[n] = op;
-    for (int k = 1; k <= 4; ++k) s.StorePut(1, KS({"r", id(n), "f" + std::to_string(k)}), value(n, op, k));
+    for (int k = 1; k <= 4; ++k)
+      s.StorePut(1, KS({"r", id(n), "f" + std::to_string(k)}), value(n, op, k));
     ExpectSoundAt(w, op);
     if (::testing::Test::HasFailure()) return;
   }

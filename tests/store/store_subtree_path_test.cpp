@@ -16,12 +16,17 @@ TEST(StoreSubtreePath, SlotsOnNestedGroupsPutInsideThem) {
     std::function<int(Store&)> open;
   };
   const std::vector<Case> cases = {
-      {"CreateSubtree", [](Store& s) { return s.CreateSubtree(1, G({5, 1, 2})); }},
-      {"OpenSubtree", [](Store& s) {
+      {"CreateSubtree",
+       [](Store& s) {
+         return s.CreateSubtree(1, G({5, 1, 2}));
+       }},
+      {"OpenSubtree",
+       [](Store& s) {
          s.StorePutEmpty(1, G({5, 1, 2}));
          return s.OpenSubtree(1, K({5, 1, 2}));
        }},
-      {"OpenCurrentSubtree", [](Store& s) {
+      {"OpenCurrentSubtree",
+       [](Store& s) {
          s.StorePutEmpty(1, G({5, 1, 2}));
          std::string v;
          EXPECT_TRUE(s.StoreGet(1, K({5, 1, 2}), v));

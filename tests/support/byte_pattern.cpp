@@ -31,7 +31,8 @@ std::string Bytes(std::string_view pattern) {
       const int high = HexDigit(pattern[i]);
       const int low = i + 1 < pattern.size() ? HexDigit(pattern[i + 1]) : -1;
       if (high < 0 || low < 0) {
-        ADD_FAILURE() << "not a hex pair at " << i << " of the byte pattern \"" << pattern << "\"";
+        ADD_FAILURE() << "not a hex pair at " << i << " of the byte pattern \"" << pattern
+                      << "\"";
         return out;
       }
       out += static_cast<char>(high * 16 + low);

@@ -30,11 +30,10 @@ std::string RunDatabaseShapedOps(unsigned seed, int ops, size_t cachePages) {
       const int top = 1 + R(18);
       const std::string mid =
           R(4) ? Byte(R(8)) : Comp(std::string{'\x80', static_cast<char>(1 + R(200))});
-      const std::string leaf =
-          R(3) == 0 ? Byte(R(256))
-                    : Comp(std::string(static_cast<size_t>(1 + R(20)),
-                                       static_cast<char>('a' + R(3))) +
-                           std::to_string(R(50)));
+      const std::string leaf = R(3) == 0 ? Byte(R(256))
+                                         : Comp(std::string(static_cast<size_t>(1 + R(20)),
+                                                            static_cast<char>('a' + R(3))) +
+                                                std::to_string(R(50)));
       key = Byte(top) + mid + leaf;
       const int kind = R(10);
       if (kind < 6) {

@@ -1,17 +1,16 @@
 #include "support/e2e_process.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
-#include <memory>
 #include <fstream>
+#include <memory>
 #include <sstream>
-
-#include <gtest/gtest.h>
 
 namespace cv::test {
 namespace {
@@ -102,14 +101,16 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
 ::testing::AssertionResult ChecksClean(const std::string& dir, const std::string& name) {
   const ProcessResult r = RunProcess(BuiltProgram("corvanta-dump"), {"--check", name}, dir);
   if (r.status == 0 && r.out.empty() && r.err.empty()) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "corvanta-dump --check " << name << " exited with "
-                                       << r.status << ":\n" << r.out << r.err;
+  return ::testing::AssertionFailure()
+         << "corvanta-dump --check " << name << " exited with " << r.status << ":\n"
+         << r.out << r.err;
 }
 
 ::testing::AssertionResult ChecksClean(FileSystem& fs, const std::string& path) {
   std::unique_ptr<FileHandle> file;
   uint64_t size = 0;
-  if (fs.Open(path, OpenMode::ReadOnly, file) != IoStatus::Ok || file->Size(size) != IoStatus::Ok)
+  if (fs.Open(path, OpenMode::ReadOnly, file) != IoStatus::Ok ||
+      file->Size(size) != IoStatus::Ok)
     return ::testing::AssertionFailure() << path << " cannot be read";
   std::string bytes(size, '\0');
   size_t got = 0;
@@ -127,9 +128,10 @@ ProcessResult MakeDatabase(const TempDir& dir, const std::string& definition,
 }
 
 ProcessResult MakeDemo(const TempDir& dir) {
-  return RunProcess(BuiltProgram("corvanta-make"),
-                    {std::string(CORVANTA_SOURCE_DIR) + "/examples/customers.def", "customers.db"},
-                    dir.path());
+  return RunProcess(
+      BuiltProgram("corvanta-make"),
+      {std::string(CORVANTA_SOURCE_DIR) + "/examples/customers.def", "customers.db"},
+      dir.path());
 }
 
 }  // namespace cv::test

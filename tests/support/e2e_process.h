@@ -30,9 +30,9 @@ class TempDir {
 };
 
 struct ProcessResult {
-  int status = -1;   // exit status; -1 when it did not exit normally
-  std::string out;   // stdout
-  std::string err;   // stderr
+  int status = -1;  // exit status; -1 when it did not exit normally
+  std::string out;  // stdout
+  std::string err;  // stderr
 };
 
 // The path of a program of the build (corvanta, corvanta-make, corvanta-dump).

@@ -29,8 +29,8 @@ class FileView {
   std::string Value(const RecordKey& r, const FieldKey& f);
   // The lines of a value kept as a line group.
   std::vector<std::string> Lines(const RecordKey& r, const FieldKey& f);
-  // Every field's index (summary fields have none) compared with the terms of every record's value: the differences,
-  // one line each.
+  // Every field's index (summary fields have none) compared with the terms of every record's
+  // value: the differences, one line each.
   std::vector<std::string> IndexProblems();
 
  private:

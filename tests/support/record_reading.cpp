@@ -16,9 +16,7 @@ std::vector<std::string> RecordKeys(Store& store, int db) {
 uint32_t StoredRecordCount(Store& store, int db) {
   std::string v;
   uint32_t n = 0;
-  if (!store.StoreGet(db, KeyByte(2) + KeyByte(4), v) ||
-      !DecodeRecordCount(v, n))
-    return 99999;
+  if (!store.StoreGet(db, KeyByte(2) + KeyByte(4), v) || !DecodeRecordCount(v, n)) return 99999;
   return n;
 }
 

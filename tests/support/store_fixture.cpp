@@ -76,7 +76,9 @@ std::string StoreWorld::DiskPage(int n, const std::string& path) const {
   return bytes.substr(at, 512);
 }
 
-PageImage StoreWorld::DiskImage(const std::string& path) const { return ImageOfBytes(Disk(path)); }
+PageImage StoreWorld::DiskImage(const std::string& path) const {
+  return ImageOfBytes(Disk(path));
+}
 
 void StoreWorld::Create(const std::string& path, int slot) {
   ASSERT_TRUE(store->CreateStoreFile(slot, path)) << int(store->fileError());

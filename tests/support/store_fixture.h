@@ -15,12 +15,12 @@
 #include <string_view>
 #include <vector>
 
-#include "store/block_file.h"
-#include "store/store.h"
-#include "store/store_events.h"
 #include "platform/critical.h"
 #include "platform/memoryfs.h"
+#include "store/block_file.h"
+#include "store/store.h"
 #include "store/store_dump.h"
+#include "store/store_events.h"
 
 namespace cv::test {
 
@@ -41,8 +41,8 @@ class RecordingEvents : public StoreEvents {
   [[noreturn]] void InternalError(std::string_view what) override;
   bool KeyWaiting() override;
 
-  bool busy = false;     // the mark as it stands
-  int busyOn = 0;        // times it was turned on
+  bool busy = false;  // the mark as it stands
+  int busyOn = 0;     // times it was turned on
   int errorsInFile = 0;
   int diskFull = 0;
   int compressStarted = 0;

@@ -10,7 +10,8 @@ namespace cv::test {
 bool TmuxInstalled() { return std::system("command -v tmux >/dev/null 2>&1") == 0; }
 
 std::string TmuxPane::Tmux(const std::string& args) const {
-  const std::string command = "env -u TMUX tmux -L " + socket_ + " -f /dev/null " + args + " 2>&1";
+  const std::string command =
+      "env -u TMUX tmux -L " + socket_ + " -f /dev/null " + args + " 2>&1";
   std::string out;
   FILE* p = ::popen(command.c_str(), "r");
   if (!p) return out;

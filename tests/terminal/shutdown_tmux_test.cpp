@@ -3,12 +3,11 @@
 // file as the end of a key script would: the record typed so far is kept and committed,
 // no journal is left, and the file checks clean. A SIGKILL after a finished record: the
 // file reopens at that record's commit, browsing all its records.
+#include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/file.h>
-#include <fcntl.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdio>
@@ -22,7 +21,6 @@
 
 namespace cv::test {
 namespace {
-
 
 const char kDefinition[] = R"([fields]
 Name    text
@@ -38,7 +36,6 @@ field 2,10   City   width=20
 Name,City
 Ann Lee,Rome
 )";
-
 
 std::string Read(const TempDir& dir, const std::string& name) {
   std::string bytes;
@@ -88,7 +85,8 @@ TEST(EndingFromOutside, TheRecordBeingTypedIsSavedAndNoJournalIsLeft) {
     const ProcessResult made = MakeDatabase(dir, kDefinition);
     ASSERT_EQ(made.status, 0) << made.err;
 
-    test::TmuxPane pane("cvend-" + std::to_string(::getpid()) + "-" + std::to_string(end.signal));
+    test::TmuxPane pane("cvend-" + std::to_string(::getpid()) + "-" +
+                        std::to_string(end.signal));
     ASSERT_NO_FATAL_FAILURE(StartAndTypeARecord(pane, dir));
 
     // At once: the program commits by itself only after a few seconds without keys.
@@ -108,7 +106,8 @@ TEST(EndingFromOutside, TheRecordBeingTypedIsSavedAndNoJournalIsLeft) {
 
     EXPECT_FALSE(std::filesystem::exists(dir.path() + "/app.db-journal"))
         << "the changes were committed, not left to be rolled back";
-    const ProcessResult dump = RunProcess(BuiltProgram("corvanta-dump"), {"app.db"}, dir.path());
+    const ProcessResult dump =
+        RunProcess(BuiltProgram("corvanta-dump"), {"app.db"}, dir.path());
     EXPECT_EQ(dump.status, 0) << dump.err;
     EXPECT_NE(dump.out.find("Fay"), std::string::npos) << "the record typed is in the file";
     EXPECT_TRUE(ChecksClean(dir.path(), "app.db"));

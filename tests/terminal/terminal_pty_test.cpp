@@ -1,9 +1,8 @@
 // The terminal console on a pseudo-terminal made by the test: keys written to the master
 // side come out of ReadKey, what the console draws is read back from the master, and the
 // terminal mode is checked on the slave side. Fatal signals are tried in child processes.
-#include "platform/terminal.h"
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -11,8 +10,6 @@
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdio>
@@ -22,6 +19,8 @@
 #include <thread>
 #include <type_traits>
 #include <vector>
+
+#include "platform/terminal.h"
 
 namespace cv {
 namespace {
@@ -57,7 +56,9 @@ class Pty {
     std::string out;
     char buf[8192];
     for (;;) {
-      struct pollfd p {master_, POLLIN, 0};
+      struct pollfd p {
+        master_, POLLIN, 0
+      };
       if (::poll(&p, 1, 20) <= 0) break;
       const ssize_t n = ::read(master_, buf, sizeof buf);
       if (n <= 0) break;
@@ -142,7 +143,10 @@ TEST(TerminalConsole, ReadsDecodedKeysAndDrawsTheScreen) {
   REQUIRE_PTY(pty);
   TerminalConsole console(pty.slave(), pty.slave());
   const Screen s = TitleScreen("Probe");
-  pty.Type("\x1b[1;5C" "\x03" "\xc3\xa9");
+  pty.Type(
+      "\x1b[1;5C"
+      "\x03"
+      "\xc3\xa9");
   EXPECT_EQ(console.ReadKey(s), key::CtrlRight);
   EXPECT_EQ(console.ReadKey(s), 0x0203) << "Ctrl-C is a key, not a signal";
   EXPECT_EQ(console.ReadKey(s), 0x82);
@@ -256,7 +260,8 @@ TEST_F(SmallTerminal, KeysAreHeldUntilTheScreenFits) {
   });
   EXPECT_EQ(console->ReadKey(s), 'a');
   enlarger.join();
-  EXPECT_NE(pty.Drain().find("Probe"), std::string::npos) << "the screen is back before the key";
+  EXPECT_NE(pty.Drain().find("Probe"), std::string::npos)
+      << "the screen is back before the key";
   EXPECT_EQ(console->ReadKey(s), key::PgDn);
 }
 
@@ -291,7 +296,8 @@ TEST(TerminalConsole, AResizeWhileWaitingForAKeyRedraws) {
   const std::string out = pty.Drain();
   const size_t first = out.find("Waiting");
   ASSERT_NE(first, std::string::npos);
-  EXPECT_NE(out.find("Waiting", first + 1), std::string::npos) << "drawn again after the resize";
+  EXPECT_NE(out.find("Waiting", first + 1), std::string::npos)
+      << "drawn again after the resize";
 }
 
 TEST(TerminalConsole, ALostTerminalEndsTheProgram) {
@@ -324,7 +330,9 @@ int InChild(Pty& pty, Body body) {
   std::fflush(nullptr);  // the child must not write the parent's buffered output again
   const pid_t pid = ::fork();
   if (pid == 0) {
-    struct rlimit noCore {0, 0};
+    struct rlimit noCore {
+      0, 0
+    };
     ::setrlimit(RLIMIT_CORE, &noCore);
     // On this frame, which the child never leaves: no destructor runs, nothing leaks.
     std::optional<TerminalConsole> console;

@@ -2,11 +2,10 @@
 // 80x25 pane, the shell runs terminal_probe, keys go in through send-keys and the screen
 // comes back through capture-pane. The shell saves `stty -g` before and after the probe,
 // so every way the probe ends can be checked to leave the terminal mode as it was.
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
@@ -145,10 +144,10 @@ TEST(TerminalInTmux, ProbeShowsTheCodesOfKeysSentThroughTmux) {
     const char* shown;
   };
   const std::vector<Sent> keys = {
-      {"F1", "key 013B"},      {"S-F3", "key 0156"}, {"C-Right", "key 0174"},
-      {"M-x", "key 012D"},     {"NPage", "key 0151"}, {"C-c", "key 0203"},
-      {"C-z", "key 021A"},     {"BTab", "key 010F"}, {"C-Up", "key 010A"},
-      {"DC", "key 0153"},      {"F10", "key 0144"},  {"a", "key 0061"},
+      {"F1", "key 013B"},  {"S-F3", "key 0156"},  {"C-Right", "key 0174"},
+      {"M-x", "key 012D"}, {"NPage", "key 0151"}, {"C-c", "key 0203"},
+      {"C-z", "key 021A"}, {"BTab", "key 010F"},  {"C-Up", "key 010A"},
+      {"DC", "key 0153"},  {"F10", "key 0144"},   {"a", "key 0061"},
   };
   for (const auto& k : keys) pane.SendKey(k.tmuxKey);
   ASSERT_TRUE(pane.WaitForText("keys: " + std::to_string(keys.size()))) << pane.Capture();
@@ -202,8 +201,11 @@ TEST(TerminalInTmux, HardEndsInsideTheProgramRestoreTheTerminal) {
     int status;
   };
   const std::vector<End> ends = {
-      {"abort", 128 + SIGABRT}, {"segv", 128 + SIGSEGV}, {"throw", 128 + SIGABRT},
-      {"exit", 3},              {"catch", 4},
+      {"abort", 128 + SIGABRT},
+      {"segv", 128 + SIGSEGV},
+      {"throw", 128 + SIGABRT},
+      {"exit", 3},
+      {"catch", 4},
   };
   for (const auto& e : ends) {
     SCOPED_TRACE(e.action);

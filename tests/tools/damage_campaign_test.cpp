@@ -37,7 +37,8 @@ std::string Damaged(const std::string& bytes, uint32_t seed) {
   auto page = [&] { return 1 + rnd() % (pages - 1); };  // page 1 (the root) is damaged too
   switch (static_cast<DamageKind>(seed % 4)) {
     case DamageKind::Flips:
-      for (uint32_t n = 1 + rnd() % 8; n > 0; --n) out[rnd() % out.size()] ^= char(1 << (rnd() % 8));
+      for (uint32_t n = 1 + rnd() % 8; n > 0; --n)
+        out[rnd() % out.size()] ^= char(1 << (rnd() % 8));
       break;
     case DamageKind::Truncation:
       out.resize((1 + rnd() % (pages - 1)) * kBlockSize);
@@ -136,14 +137,14 @@ void Campaign(const std::string& name, const std::string& bytes, uint32_t seeds,
     if (!readable || dump != original) {
       ++tally.changed;
       if (!problems.empty()) ++tally.reported;
-
     }
   }
 }
 
 std::string ManyRecords(int n) {
-  std::string text = "[fields]\nName text\nCity text\nAmount number\nSince date\n[records]\n"
-                     "Name,City,Amount,Since\n";
+  std::string text =
+      "[fields]\nName text\nCity text\nAmount number\nSince date\n[records]\n"
+      "Name,City,Amount,Since\n";
   for (int i = 0; i < n; ++i)
     text += "Name " + std::to_string(i * 7919 % n) + ",City " + std::to_string(i % 97) + "," +
             std::to_string(i * 13 % 1000) + "." + std::to_string(i % 100) + "," +
@@ -163,8 +164,10 @@ TEST(DamageCampaign, NoDamageCrashesOrHangsAndTheCheckFindsWhatTheStoreCannotRea
   Campaign("demo", demo, 240, true, small);
   Campaign("5,000 records", many, 40, false, large);
   for (const auto& [name, t] : {std::pair{"demo", small}, std::pair{"5,000 records", large}})
-    std::printf("damage campaign, %s: %d damaged files, %d with a changed key tree, %d of those "
-                "reported by the check\n", name, t.files, t.changed, t.reported);
+    std::printf(
+        "damage campaign, %s: %d damaged files, %d with a changed key tree, %d of those "
+        "reported by the check\n",
+        name, t.files, t.changed, t.reported);
 }
 
 }  // namespace

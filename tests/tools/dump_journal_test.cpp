@@ -4,10 +4,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "store/block_file.h"
-#include "store/store.h"
-#include "store/journal.h"
 #include "platform/posixfs.h"
+#include "store/block_file.h"
+#include "store/journal.h"
+#include "store/store.h"
 #include "support/e2e_process.h"
 #include "support/store_fixture.h"
 
@@ -46,7 +46,8 @@ class DumpWithJournal : public ::testing::Test {
  protected:
   DumpWithJournal() {
     dir.WriteFile("a.dump", kTree);
-    const ProcessResult r = RunProcess(BuiltProgram("corvanta-make"), {"--from-dump", "a.dump", "a.db"}, dir.path());
+    const ProcessResult r = RunProcess(BuiltProgram("corvanta-make"),
+                                       {"--from-dump", "a.dump", "a.db"}, dir.path());
     EXPECT_EQ(r.status, 0) << r.err;
   }
   ProcessResult Dump(const std::vector<std::string>& args) {
@@ -92,7 +93,8 @@ TEST_F(DumpWithJournal, AJournalOfAnotherFileIsNotApplied) {
     other += "(6)(" + std::to_string(i) + ") = \"" + std::string(100, 'x') + "\"\n";
   other.replace(other.find("(6)(1)"), 0, "(6)()\n");
   dir.WriteFile("b.dump", other);
-  ProcessResult r = RunProcess(BuiltProgram("corvanta-make"), {"--from-dump", "b.dump", "b.db"}, dir.path());
+  ProcessResult r =
+      RunProcess(BuiltProgram("corvanta-make"), {"--from-dump", "b.dump", "b.db"}, dir.path());
   ASSERT_EQ(r.status, 0) << r.err;
   dir.WriteFile("a.db-journal", StopInTheMiddle(dir, "b.db").journal);
   r = Dump({"--check", "a.db"});
@@ -111,9 +113,10 @@ TEST_F(DumpWithJournal, AVoidedJournalIsNotApplied) {
   dir.WriteFile("a.db-journal", std::string(kJournalHeaderSize, '\0') + entries);
   const ProcessResult r = Dump({"--check", "a.db"});
   EXPECT_EQ(r.status, 0) << r.out;
-  EXPECT_EQ(r.err,
-            "corvanta-dump: a.db has a journal of changes already committed: it will be removed, "
-            "not applied, when the file is next opened; the file is read as it is\n");
+  EXPECT_EQ(
+      r.err,
+      "corvanta-dump: a.db has a journal of changes already committed: it will be removed, "
+      "not applied, when the file is next opened; the file is read as it is\n");
   EXPECT_EQ(Dump({"a.db"}).out, kTree);
 }
 
@@ -128,8 +131,9 @@ TEST_F(DumpWithJournal, AFileInUseSaysThatWhatIsNotSavedIsNotShown) {
   const ProcessResult r = Dump({"a.db"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, kTree);
-  EXPECT_THAT(r.err, HasSubstr("corvanta-dump: a.db is in use by another program; what it has not "
-                               "saved yet is not shown\n"));
+  EXPECT_THAT(r.err,
+              HasSubstr("corvanta-dump: a.db is in use by another program; what it has not "
+                        "saved yet is not shown\n"));
   EXPECT_TRUE(store.CloseStoreFile(1));
 }
 

@@ -127,7 +127,8 @@ TEST_F(ExportTool, JsonLinesAreReadByPythonsJsonModule) {
     std::string line;
   } shown[] = {{{}, "{\"Amount\":\"$12.50\"}\n"}, {{"--raw"}, "{\"Amount\":12.5}\n"}};
   for (const auto& c : shown) {
-    std::vector<std::string> args = {"--format", "jsonl", "--layout", "4", "--find", "Name=smith"};
+    std::vector<std::string> args = {"--format", "jsonl",  "--layout",
+                                     "4",        "--find", "Name=smith"};
     args.insert(args.end(), c.extra.begin(), c.extra.end());
     EXPECT_EQ(Export(args).out, c.line);
   }
@@ -178,11 +179,13 @@ TEST_F(ExportTool, FindAndSortChooseAndOrderTheRecords) {
 }
 
 TEST_F(ExportTool, TheExportScreensFormatsToAFileAndToStandardOutputAreTheSame) {
-  for (const char* format : {"ascii", "tessarine", "merge", "dif", "dbase2", "dbase3", "corvanta"}) {
+  for (const char* format :
+       {"ascii", "tessarine", "merge", "dif", "dbase2", "dbase3", "corvanta"}) {
     SCOPED_TRACE(format);
     const ProcessResult toFile = Export({"--format", format, "-o", "out.x"});
     ASSERT_EQ(toFile.status, 0) << toFile.err;
-    const ProcessResult toStdout = Export({"--format", format, "--find", "Name=", "--or", "--find", "Name=<>="});
+    const ProcessResult toStdout =
+        Export({"--format", format, "--find", "Name=", "--or", "--find", "Name=<>="});
     ASSERT_EQ(toStdout.status, 0) << toStdout.err;
     std::string bytes;
     ASSERT_TRUE(dir.ReadFile("out.x", bytes));
@@ -215,7 +218,9 @@ TEST_F(ExportTool, BadArgumentsAndBadFilesEndWithOneLine) {
       {{"--format", "csv", "--sort", "Colour"}, 1, "app.db: no field named \"Colour\""},
       {{"--format", "csv", "--sort", "Total"}, 1, "summary field"},
       {{"--format", "csv", "--layout", "7"}, 1, "app.db: no layout 7"},
-      {{"--format", "sqlite", "--layout", "3", "-o", "x.sqlite"}, 1, "layout 3 has no field to export"},
+      {{"--format", "sqlite", "--layout", "3", "-o", "x.sqlite"},
+       1,
+       "layout 3 has no field to export"},
       {{"--format", "csv", "-o", "nodir/out.csv"}, 1, "nodir/out.csv: cannot be written"},
       {{"--format", "sqlite", "-o", "nodir/out.sqlite"}, 1, "nodir/out.sqlite"},
   };
@@ -234,7 +239,8 @@ TEST_F(ExportTool, BadArgumentsAndBadFilesEndWithOneLine) {
       {"junk.db", "junk.db: not a database file"},
   };
   for (const auto& f : files) {
-    const ProcessResult r = RunProcess(BuiltProgram("corvanta-export"), {f.file, "--format", "csv"}, dir.path());
+    const ProcessResult r =
+        RunProcess(BuiltProgram("corvanta-export"), {f.file, "--format", "csv"}, dir.path());
     EXPECT_EQ(r.status, 1);
     EXPECT_THAT(r.err, HasSubstr(f.message));
   }

@@ -51,11 +51,16 @@ std::string Postfix(const Definition& def, std::string_view code) {
   std::string out = formula.rounding ? "round " + std::to_string(*formula.rounding) : "";
   for (const FormulaStep& step : formula.steps) {
     if (!out.empty()) out += ' ';
-    if (step.kind == FormulaStep::Kind::Field) out += names[step.field];
-    else if (step.kind == FormulaStep::Kind::Operator) out += "+-*/??????^"[step.op];
-    else if (step.operandClass == OperandClass::Date) out += "[" + DateText(static_cast<int64_t>(step.constant)) + "]";
-    else if (step.operandClass == OperandClass::Time) out += "[" + TimeText(static_cast<int64_t>(step.constant)) + "]";
-    else out += NumberText(step.constant);
+    if (step.kind == FormulaStep::Kind::Field)
+      out += names[step.field];
+    else if (step.kind == FormulaStep::Kind::Operator)
+      out += "+-*/??????^"[step.op];
+    else if (step.operandClass == OperandClass::Date)
+      out += "[" + DateText(static_cast<int64_t>(step.constant)) + "]";
+    else if (step.operandClass == OperandClass::Time)
+      out += "[" + TimeText(static_cast<int64_t>(step.constant)) + "]";
+    else
+      out += NumberText(step.constant);
   }
   return out;
 }
@@ -111,19 +116,22 @@ TEST(FormulaText, CompiledCodeAndValueOverARecord) {
 TEST(FormulaText, FieldReferencesCarryTheirClassByteForByte) {
   const Built b = Build(std::string(kFields) + "X number formula=\"A+Ordered\" round=1\n");
   ASSERT_TRUE(b.ok);
-  EXPECT_EQ(b.def.fields.back().compiled,
-            std::string("\x0B\x01" "\x07\x02\x02\x01\x01" "\x07\x03\x02\x01\x04" "\x00", 13));
+  EXPECT_EQ(b.def.fields.back().compiled, std::string("\x0B\x01"
+                                                      "\x07\x02\x02\x01\x01"
+                                                      "\x07\x03\x02\x01\x04"
+                                                      "\x00",
+                                                      13));
   EXPECT_EQ(b.def.fields.back().type, FieldType::CalcNumber);
 }
 
 TEST(FormulaText, MistakesAreRefusedWithLineColumnAndReason) {
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"X number formula=\"A * Prize\"",
-       "shop.def:9: column 23: no field is named \"Prize\""},
+      {"X number formula=\"A * Prize\"", "shop.def:9: column 23: no field is named \"Prize\""},
       {"X number formula=\"A * (B + C\"", "shop.def:9: column 23: a \"(\" without its \")\""},
       {"X number formula=\"A + B)\"", "shop.def:9: column 24: a \")\" without its \"(\""},
       {"X number formula=\"A +\"", "shop.def:9: column 22: the formula ends where"},
-      {"X number formula=\"A * / B\"", "shop.def:9: column 23: a field, a number or \"(\" is due"},
+      {"X number formula=\"A * / B\"",
+       "shop.def:9: column 23: a field, a number or \"(\" is due"},
       {"X number formula=\"A B\"", "shop.def:9: column 21: an operator or \")\" is due"},
       {"X number formula=\"+A\"", "shop.def:9: column 19: a field, a number or \"(\" is due"},
       {"X number formula=\"A * [Nothing]\"",
@@ -135,20 +143,25 @@ TEST(FormulaText, MistakesAreRefusedWithLineColumnAndReason) {
        "shop.def:10: column 23: the field \"Name\" holds no number, date or time"},
       {"X number formula=\"Y + 1\"\nY number formula=\"1\"",
        "shop.def:9: column 19: the calculation \"Y\" is defined below this one"},
-      {"X number formula=\"X + 1\"", "shop.def:9: column 19: a formula cannot use its own field"},
+      {"X number formula=\"X + 1\"",
+       "shop.def:9: column 19: a formula cannot use its own field"},
       {"X number formula=\"" + std::string(19, '(') + "1" + std::string(19, ')') + "\"",
        ""},  // 19 parentheses are fine: one value each
-      {"X number formula=\"" + [] {
-         std::string t;
-         for (int i = 0; i < 20; ++i) t += "1+(";
-         return t + "1" + std::string(20, ')');
-       }() + "\"",
+      {"X number formula=\"" +
+           [] {
+             std::string t;
+             for (int i = 0; i < 20; ++i) t += "1+(";
+             return t + "1" + std::string(20, ')');
+           }() +
+           "\"",
        "shop.def:9: column 76: the formula needs more than 19 values at once"},
-      {"X number formula=\"" + [] {
-         std::string t = "A";
-         for (int i = 0; i < 50; ++i) t += "+A";
-         return t;
-       }() + "\"",
+      {"X number formula=\"" +
+           [] {
+             std::string t = "A";
+             for (int i = 0; i < 50; ++i) t += "+A";
+             return t;
+           }() +
+           "\"",
        "shop.def:9: column 19: the compiled formula takes 305 bytes; at most 255"},
       {"X number formula=\"\"", "shop.def:9: the formula is empty"},
       {"X text formula=\"1\"", "shop.def:9: only number, date and time fields are calculated"},
@@ -179,7 +192,8 @@ TEST(FormulaText, MistakesAreRefusedWithLineColumnAndReason) {
 
 // Columns are those of the line as written (bytes of UTF-8, an escape at its backslash).
 TEST(FormulaText, ColumnsAreThoseOfTheLineAsWritten) {
-  const Built b = Build(std::string(kFields) + "\"Café\" number\nX number formula=\"[Café] + \\\"x\"\n");
+  const Built b =
+      Build(std::string(kFields) + "\"Café\" number\nX number formula=\"[Café] + \\\"x\"\n");
   ASSERT_FALSE(b.ok);
   EXPECT_EQ(b.messages[0].substr(0, 29), "shop.def:10: column 29: no fi") << b.messages[0];
 }

@@ -77,9 +77,9 @@ TEST_F(ImportTool, AnExportReadBackIntoAnEmptyCopyGivesTheSameKeyTree) {
     SCOPED_TRACE(format);
     ASSERT_EQ(MakeDatabase(dir, kFields, "empty").status, 0);
     // jsonl shows values as the items do unless --raw ("-3" as "(3)").
-    const ProcessResult out = RunProcess(
-        BuiltProgram("corvanta-export"), {"full.db", "--format", format, "--raw", "-o", "out"},
-        dir.path());
+    const ProcessResult out =
+        RunProcess(BuiltProgram("corvanta-export"),
+                   {"full.db", "--format", format, "--raw", "-o", "out"}, dir.path());
     ASSERT_EQ(out.status, 0) << out.err;
     const ProcessResult in = Import({"empty.db", "--format", format, "out"});
     ASSERT_EQ(in.status, 0) << in.err;
@@ -87,8 +87,10 @@ TEST_F(ImportTool, AnExportReadBackIntoAnEmptyCopyGivesTheSameKeyTree) {
     // The one difference is the invalid mark (20) of the record whose Amount breaks the
     // range: corvanta-make stores records without checking them.
     const std::string full = Dump("full.db"), copy = Dump("empty.db");
-    const std::string marks = "(20)()\n(20)() = \"\"\n(20)(2)()\n(20)(2)() = \"\"\n(20)(2)(2) = 04\n";
-    ASSERT_TRUE(copy.ends_with(marks)) << copy.substr(copy.size() > 200 ? copy.size() - 200 : 0);
+    const std::string marks =
+        "(20)()\n(20)() = \"\"\n(20)(2)()\n(20)(2)() = \"\"\n(20)(2)(2) = 04\n";
+    ASSERT_TRUE(copy.ends_with(marks))
+        << copy.substr(copy.size() > 200 ? copy.size() - 200 : 0);
     EXPECT_TRUE(full == copy.substr(0, copy.size() - marks.size()));
     EXPECT_TRUE(ChecksClean(dir.path(), "empty.db"));
   }
@@ -110,9 +112,11 @@ TEST_F(ImportTool, BadLinesAreSkippedAndCountedOrEndTheRun) {
        "line 3: a quote inside a value that does not begin with one; the records before it"},
       {"csv", "Name,Notes\n\"A\"x,y\nB,\"two\nlines\"\nC,\"a\"\"b\"\n", false, "B|C|",
        "line 2: text after a closing quote; 1 bad line skipped"},
-      {"jsonl", "{\"Name\":\"A\",\"Amount\":5}\n{\"Name\":\"B\",\"Colour\":\"red\"}\n{\"Name\":null}\n"
-                "not json\n{\"Name\":\"C\",\"Amount\":true}\n{\"Name\":\"\\u00fc\"}\n",
-       false, "A|ü|", "line 2: no field \"Colour\" among the layout's fields; 3 bad lines skipped"},
+      {"jsonl",
+       "{\"Name\":\"A\",\"Amount\":5}\n{\"Name\":\"B\",\"Colour\":\"red\"}\n{\"Name\":null}\n"
+       "not json\n{\"Name\":\"C\",\"Amount\":true}\n{\"Name\":\"\\u00fc\"}\n",
+       false, "A|ü|",
+       "line 2: no field \"Colour\" among the layout's fields; 3 bad lines skipped"},
       {"jsonl", "{\"Name\":\"A\"}\n{\"Name\":\"B\"\n{\"Name\":\"C\"}\n", true, "A|",
        "line 2: no \",\" or \"}\" after a value; the records before it are imported"},
       {"jsonl", "{\"Name\":\"\\u20ac\"}\n", false, "",
@@ -145,9 +149,14 @@ TEST_F(ImportTool, BadArgumentsAndBadFilesEndWithOneLine) {
       {{"empty.db", "--format", "xls", "in"}, 2, "unknown format \"xls\""},
       {{"empty.db", "--format", "csv"}, 2, "give the database file and the file to import"},
       {{"empty.db", "--format", "corvanta", "-"}, 2, "not standard input"},
-      {{"empty.db", "--format", "csv", "--layout", "0", "in"}, 2, "--layout takes a layout number"},
-      {{"empty.db", "--format", "csv", "--layout", "9", "wrong.csv"}, 1, "empty.db: no layout 9"},
-      {{"empty.db", "--format", "csv", "wrong.csv"}, 1,
+      {{"empty.db", "--format", "csv", "--layout", "0", "in"},
+       2,
+       "--layout takes a layout number"},
+      {{"empty.db", "--format", "csv", "--layout", "9", "wrong.csv"},
+       1,
+       "empty.db: no layout 9"},
+      {{"empty.db", "--format", "csv", "wrong.csv"},
+       1,
        "wrong.csv: line 1: no field \"Colour\" among the layout's fields"},
       {{"empty.db", "--format", "csv", "missing.csv"}, 1, "missing.csv: cannot be read"},
       {{"empty.db", "--format", "dbase3", "a.dbf"}, 1, "a.dbf: not a valid dbase3 file"},

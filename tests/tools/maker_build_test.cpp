@@ -8,20 +8,20 @@
 #include <sstream>
 #include <tuple>
 
-#include "store/bulk_load.h"
+#include "database/identifiers.h"
+#include "database/index_terms.h"
+#include "database/macro_catalogue.h"
 #include "database/record_index.h"
+#include "database/sort_fields.h"
 #include "definition/definition.h"
 #include "definition/definition_builder.h"
 #include "definition/definition_printer.h"
 #include "definition/definition_tree.h"
-#include "database/identifiers.h"
-#include "store/store_tree.h"
+#include "platform/faultfs.h"
+#include "store/bulk_load.h"
 #include "store/page_format.h"
 #include "store/store_check.h"
-#include "database/index_terms.h"
-#include "database/sort_fields.h"
-#include "database/macro_catalogue.h"
-#include "platform/faultfs.h"
+#include "store/store_tree.h"
 #include "support/store_fixture.h"
 
 namespace cv {
@@ -230,9 +230,12 @@ void ExpectRoundTrip(const PageImage& image, size_t allowedNotes = 0) {
 
 TEST(DefinitionPrinter, DemoRebuildsTheSameTree) { ExpectRoundTrip(ImageOf(Demo())); }
 
-TEST(DefinitionPrinter, SmallDefinitionRebuildsTheSameTree) { ExpectRoundTrip(ImageOf(ParseOk(kSmall))); }
+TEST(DefinitionPrinter, SmallDefinitionRebuildsTheSameTree) {
+  ExpectRoundTrip(ImageOf(ParseOk(kSmall)));
+}
 
-// Validation rules on the field lines: the stored forms, and the printed lines build them again.
+// Validation rules on the field lines: the stored forms, and the printed lines build them
+// again.
 TEST(DefinitionPrinter, RulesRebuildTheSameTree) {
   const Definition def = ParseOk(
       "[fields]\n"
@@ -241,10 +244,10 @@ TEST(DefinitionPrinter, RulesRebuildTheSameTree) {
       "Since date largest=12/31/99\n"
       "At time item=9:30am unique\n");
   const std::string dump = DumpOf(def);
-  for (const char* line : {"(3)(5)(1)(7) = 0B",
-                           "(3)(5)(1)(9)(44 61 72 6B 01 42 6C 75 65) = \"dark blue\"",
-                           "(3)(5)(2)(7) = 04", "(3)(5)(2)(10)(2) = 84 21 11", "(3)(5)(2)(10)(4) = \"$1,000\"",
-                           "(3)(6)(1) = \"\"", "(3)(7)(1) = \"\"", "(3)(7)(4) = \"\""})
+  for (const char* line :
+       {"(3)(5)(1)(7) = 0B", "(3)(5)(1)(9)(44 61 72 6B 01 42 6C 75 65) = \"dark blue\"",
+        "(3)(5)(2)(7) = 04", "(3)(5)(2)(10)(2) = 84 21 11", "(3)(5)(2)(10)(4) = \"$1,000\"",
+        "(3)(6)(1) = \"\"", "(3)(7)(1) = \"\"", "(3)(7)(4) = \"\""})
     EXPECT_NE(dump.find(line), std::string::npos) << line << "\n" << dump;
   ExpectRoundTrip(ImageOf(def));
 }
@@ -319,7 +322,8 @@ TEST(DefinitionPrinter, FormulasRebuildTheSameTreeOrComeBackAsRaw) {
 // The sort order: (14) as the Sort screen stores it, and printed back as [sort]; an entry
 // that [sort] cannot hold (a field of a linked file) leaves the whole order to [raw].
 TEST(DefinitionPrinter, SortOrderRebuildsTheSameTree) {
-  const Definition def = ParseOk(std::string(kSmall) + "[sort]\n\"last CALL\" descending\nName\n");
+  const Definition def =
+      ParseOk(std::string(kSmall) + "[sort]\n\"last CALL\" descending\nName\n");
   const std::string dump = DumpOf(def);
   EXPECT_NE(dump.find("(14)(1) = 02 0A 02 01 04 00 00 00\n(14)(2) = 01 01 02 01 01 00 00 00\n"),
             std::string::npos)
@@ -336,7 +340,9 @@ TEST(DefinitionPrinter, SortOrderRebuildsTheSameTree) {
   PutFile(w.fs, "/x.db", ImageOf(def));
   Store& s = *w.store;
   ASSERT_TRUE(s.OpenStoreFile(1, "/x.db"));
-  ASSERT_EQ(AddSortEntry(s, 1, {SortDirection::Ascending, FieldType::Text, OneComponentKey(std::string(1, '\x01')), "Link"}),
+  ASSERT_EQ(AddSortEntry(s, 1,
+                         {SortDirection::Ascending, FieldType::Text,
+                          OneComponentKey(std::string(1, '\x01')), "Link"}),
             SortAddResult::Added);
   s.CloseStoreFile(1);
   ExpectRoundTrip(GetFile(w.fs, "/x.db"));
@@ -368,8 +374,7 @@ TEST(DefinitionPrinter, MacrosRebuildTheSameTree) {
         "(16)(5)(1)(00 04)(2) = 00 01 02 00\n", "(16)(5)(1)(00 04)(5)(5) = 01 02\n",
         "(16)(5)(1)(00 0C) = 00 02 43 01 0A 00 00\n",
         "(16)(5)(2)(00 01) = 00 02 43 01 08 00 03 02 00 04\n",
-        "(16)(5)(2)(00 02) = 01 02 43 01 00 00 02 01 01\n",
-        "(16)(5)(2)(00 03) = 03 00\n",
+        "(16)(5)(2)(00 02) = 01 02 43 01 00 00 02 01 01\n", "(16)(5)(2)(00 03) = 03 00\n",
         "(16)(5)(2)(00 04) = 00 02 43 01 09 00 03 02 00 01\n"})
     EXPECT_NE(dump.find(line), std::string::npos) << line << "\n" << dump;
   ExpectRoundTrip(ImageOf(def));
@@ -440,22 +445,26 @@ TEST(DefinitionBuilder, RawLinesApplyAndAreChecked) {
       {"(2)()\n(2)(1)()\n", "test.def:22: the key (1) is an entry, not a group"},
       // A counter set below what is in use would hand out an identifier twice.
       {"(0) = 01 01\n", "test.def:20: the identifier counter (0) stands below"},
-      {"(16)()\n(16)(5)()\n(16)(5)(3)()\n", "test.def:20: the identifier counter (16)(0) is missing"},
+      {"(16)()\n(16)(5)()\n(16)(5)(3)()\n",
+       "test.def:20: the identifier counter (16)(0) is missing"},
   };
   for (const auto& [lines, message] : bad) {
     SCOPED_TRACE(lines);
     Definition d;
     DefinitionProblems problems;
-    ASSERT_TRUE(ParseDefinition(std::string(kSmall) + "[raw]\n" + lines, "test.def", {}, d, problems))
+    ASSERT_TRUE(
+        ParseDefinition(std::string(kSmall) + "[raw]\n" + lines, "test.def", {}, d, problems))
         << problems.Messages()[0];
     CheckRawSections(d, problems);
     ASSERT_FALSE(problems.empty());
-    EXPECT_EQ(problems.Messages()[0].substr(0, message.size()), message) << problems.Messages()[0];
+    EXPECT_EQ(problems.Messages()[0].substr(0, message.size()), message)
+        << problems.Messages()[0];
   }
   // The build itself stops at such a line too, located.
   Definition clash;
   DefinitionProblems parsed;
-  ASSERT_TRUE(ParseDefinition(std::string(kSmall) + "[raw]\n(2)()\n(2)(1)()\n", "test.def", {}, clash, parsed));
+  ASSERT_TRUE(ParseDefinition(std::string(kSmall) + "[raw]\n(2)()\n(2)(1)()\n", "test.def", {},
+                              clash, parsed));
   std::ostringstream out;
   DumpWriter writer(out);
   std::string error;
@@ -501,9 +510,15 @@ TEST(DefinitionBuilder, DamagedDefinitionsNeverCrash) {
     for (int e = 0; e < edits; ++e) {
       const size_t at = next() % text.size();
       switch (next() % 3) {
-        case 0: text[at] = alphabet[next() % alphabet.size()]; break;
-        case 1: text.erase(at, 1 + next() % 8); break;
-        default: text.insert(at, text.substr(at, next() % 12)); break;
+        case 0:
+          text[at] = alphabet[next() % alphabet.size()];
+          break;
+        case 1:
+          text.erase(at, 1 + next() % 8);
+          break;
+        default:
+          text.insert(at, text.substr(at, next() % 12));
+          break;
       }
     }
     Definition def;

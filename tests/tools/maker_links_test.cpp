@@ -82,16 +82,16 @@ TEST_F(DefinitionLinks, LinksLookupItemsAndLookupFormulasAreBuilt) {
   const Definition def = Parse(kOrders);
   ASSERT_TRUE(problems.empty()) << problems.Messages()[0];
   const std::string dump = Dump(def);
-  for (const char* line : {
-           // the link: its name and pairs (CustNo = CustNo, Branch = Branch), name and triggers
-           "(10)(5)(1) = 08 43 75 73 74 6F 6D 65 72 00 00 00 00 00 00 00 00 00 00 00 00 02 "
-           "00 02 01 01 00 00 00 02 01 01 00 00 00 00 00 02 01 02 00 00 00 02 01 02 00 00 00 00",
-           "(10)(3)(\"Customer\")(1) = \"\"", "(10)(1)(2)(1) = \"\"",
-           // the lookup item shows Name (3) of the lookup file through the path (1)
-           "(4)(5)(1)(5)(00 02 0A) = 14 0B 01 01 00 01 00 FF 00 02 01 03 00 00 00 00 00 00 00 00 "
-           "02 01 01",
-           // Bob's discount of 20 for the first order; no match for the second
-           "(5)(1)(4) = \"80\"", "(5)(2)(4) = \"50\""})
+  for (const char* line :
+       {// the link: its name and pairs (CustNo = CustNo, Branch = Branch), name and triggers
+        "(10)(5)(1) = 08 43 75 73 74 6F 6D 65 72 00 00 00 00 00 00 00 00 00 00 00 00 02 "
+        "00 02 01 01 00 00 00 02 01 01 00 00 00 00 00 02 01 02 00 00 00 02 01 02 00 00 00 00",
+        "(10)(3)(\"Customer\")(1) = \"\"", "(10)(1)(2)(1) = \"\"",
+        // the lookup item shows Name (3) of the lookup file through the path (1)
+        "(4)(5)(1)(5)(00 02 0A) = 14 0B 01 01 00 01 00 FF 00 02 01 03 00 00 00 00 00 00 00 00 "
+        "02 01 01",
+        // Bob's discount of 20 for the first order; no match for the second
+        "(5)(1)(4) = \"80\"", "(5)(2)(4) = \"50\""})
     EXPECT_NE(dump.find(line), std::string::npos) << line << "\n" << dump;
 }
 
@@ -134,9 +134,11 @@ TEST_F(DefinitionLinks, MistakesAreRefused) {
       {fields + "[links]\nlink customer.db on=Custno\n", "orders.def:5: on= names a trigger"},
       {fields + "[links]\nlink customer.db on=Total=CustNo\n",
        "orders.def:5: a summary field cannot trigger a link"},
-      {fields + "[links]\nlink customer.db on=Nope=CustNo\n", "orders.def:5: unknown field \"Nope\""},
+      {fields + "[links]\nlink customer.db on=Nope=CustNo\n",
+       "orders.def:5: unknown field \"Nope\""},
       {fields + "[links]\nlink customer.db\n", "orders.def:5: a link is: link FILE on="},
-      {fields + "[links]\nlink customer.db on=CustNo=CustNo\n[layout]\nfield 1,1 Customer.Nope width=5\n",
+      {fields + "[links]\nlink customer.db on=CustNo=CustNo\n[layout]\nfield 1,1 Customer.Nope "
+                "width=5\n",
        "orders.def:7: unknown field \"Customer.Nope\""},
   };
   for (const auto& c : cases) {

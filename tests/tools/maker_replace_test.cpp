@@ -6,16 +6,16 @@
 #include <fstream>
 #include <sstream>
 
-#include "store/block_file.h"
 #include "database/record_index.h"
 #include "definition/definition.h"
 #include "definition/definition_builder.h"
-#include "store/store.h"
-#include "store/journal.h"
-#include "store/page_format.h"
-#include "store/store_check.h"
 #include "platform/memoryfs.h"
 #include "platform/posixfs.h"
+#include "store/block_file.h"
+#include "store/journal.h"
+#include "store/page_format.h"
+#include "store/store.h"
+#include "store/store_check.h"
 #include "support/definitions.h"
 #include "support/e2e_process.h"
 #include "support/record_reading.h"

@@ -100,8 +100,9 @@ TEST(DefinitionReader, ReadsFieldsLayoutsAndRecords) {
 }
 
 TEST(DefinitionReader, RecordsFromAFileAndExplicitIdentifiers) {
-  const Parsed p = Parse(std::string(kFields) + "[records file=\"people.csv\"]\n",
-                         {{"people.csv", "@record,Name,Since\r\n4,Ann,3/04/90\r\n7,\"Bob\",\r\n"}});
+  const Parsed p =
+      Parse(std::string(kFields) + "[records file=\"people.csv\"]\n",
+            {{"people.csv", "@record,Name,Since\r\n4,Ann,3/04/90\r\n7,\"Bob\",\r\n"}});
   ASSERT_TRUE(p.ok) << (p.messages.empty() ? "" : p.messages[0]);
   ASSERT_EQ(p.def.records.size(), 2u);
   EXPECT_EQ(p.def.records[0].ordinal, 4u);
@@ -110,10 +111,13 @@ TEST(DefinitionReader, RecordsFromAFileAndExplicitIdentifiers) {
 }
 
 TEST(DefinitionReader, CodePage437) {
-  const Parsed p = Parse("[fields]\n\"Ñame\" text\n[layout]\ntext 1,1 \"═╗ \\x11\"\n"
-                         "[records]\nÑame\nCafé\n\"Zürich\nnext line\"\n");
+  const Parsed p = Parse(
+      "[fields]\n\"Ñame\" text\n[layout]\ntext 1,1 \"═╗ \\x11\"\n"
+      "[records]\nÑame\nCafé\n\"Zürich\nnext line\"\n");
   ASSERT_TRUE(p.ok) << (p.messages.empty() ? "" : p.messages[0]);
-  EXPECT_EQ(p.def.fields[0].name, "\xA5" "ame");
+  EXPECT_EQ(p.def.fields[0].name,
+            "\xA5"
+            "ame");
   EXPECT_EQ(p.def.layouts[0].items[0].item.text, "\xCD\xBB \x11");
   EXPECT_EQ(p.def.records[0].values[0].value, "Caf\x82");
   // The text is converted first; the line end then becomes the paragraph mark.
@@ -135,8 +139,8 @@ TEST(DefinitionReader, RefusesMistakesNamingFileLineAndProblem) {
        "shop.def:8: unknown field \"Nmae\""},
       {"unknown field in a header", "[records]\nName,Nmae\n", "",
        "shop.def:8: unknown field \"Nmae\" in the header"},
-      {"unknown field in a CSV file", "[records file=\"people.csv\"]\n", "Name\nAnn\n\nBob,Smith\n",
-       "people.csv:4: the row has 2 value(s); the header names 1"},
+      {"unknown field in a CSV file", "[records file=\"people.csv\"]\n",
+       "Name\nAnn\n\nBob,Smith\n", "people.csv:4: the row has 2 value(s); the header names 1"},
       {"bad type", "Code textt\n", "", "shop.def:7: unknown field type \"textt\""},
       {"letters in a number", "[records]\nName,Balance\nAnn,abc\n", "",
        "shop.def:9: the value \"abc\" of the number field \"Balance\" is not a number"},
@@ -213,7 +217,8 @@ TEST(DefinitionReader, RefusesMistakesNamingFileLineAndProblem) {
        "shop.def:7: only text, number, date and time fields have validation rules"},
       {"a quoted flag", "Code text \"unique\"\n", "",
        "shop.def:7: unknown field option \"unique\""},
-      {"an unknown sort field", "[sort]\nName\nNmae\n", "", "shop.def:9: unknown field \"Nmae\""},
+      {"an unknown sort field", "[sort]\nName\nNmae\n", "",
+       "shop.def:9: unknown field \"Nmae\""},
       {"a sort field twice", "[sort]\nName\nname descending\n", "",
        "shop.def:9: the field \"Name\" stands in [sort] twice"},
       {"a summary sort field", "Total summary total=Balance\n[sort]\nTotal\n", "",
@@ -267,10 +272,12 @@ TEST(DefinitionReader, MessagesAreCutAndNotFollowedByOthers) {
     std::string text;
     std::vector<std::string> messages;
   } cases[] = {
-      {"a long field name", std::string(300, 'N') + " text\n",
+      {"a long field name",
+       std::string(300, 'N') + " text\n",
        {"shop.def:7: the field name is longer than 19 characters: \"" + std::string(40, 'N') +
         "...\""}},
-      {"a long section name", "[" + std::string(300, 's') + "]\nName text\n",
+      {"a long section name",
+       "[" + std::string(300, 's') + "]\nName text\n",
        {"shop.def:7: unknown section [" + std::string(40, 's') + "...]"}},
       {"too many layouts", layouts, {"shop.def:515: too many layouts (at most 254)"}},
   };
@@ -317,8 +324,9 @@ TEST(DefinitionWords, StatementsAndCsvRows) {
 }
 
 TEST(DefinitionWords, PrintedWordsReadBack) {
-  for (std::string word : {std::string("Name"), std::string("Last call"), std::string("a\"b\\c"),
-                           std::string("#x"), std::string("x=y"), std::string("\x01\xA5\xFF")}) {
+  for (std::string word :
+       {std::string("Name"), std::string("Last call"), std::string("a\"b\\c"),
+        std::string("#x"), std::string("x=y"), std::string("\x01\xA5\xFF")}) {
     std::vector<DefWord> w;
     std::string error;
     ASSERT_TRUE(SplitStatement(DefinitionWord(word), w, error)) << error;

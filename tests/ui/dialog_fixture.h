@@ -6,15 +6,17 @@
 
 #include "platform/screen.h"
 #include "support/fake_console.h"
-#include "ui/fake_macros.h"
 #include "ui/dialog.h"
+#include "ui/fake_macros.h"
 
 namespace cv::test {
 
 class DialogTest : public ::testing::Test {
  protected:
   // The characters of `count` cells of a row from `col`.
-  std::string Text(int row, int col, int count) const { return screen.RowText(row).substr(col, count); }
+  std::string Text(int row, int col, int count) const {
+    return screen.RowText(row).substr(col, count);
+  }
   // True when `count` cells of a row from `col` all have the attribute.
   bool AttrIs(int row, int col, int count, uint8_t a) const {
     for (int c = col; c < col + count; ++c) {
@@ -28,8 +30,8 @@ class DialogTest : public ::testing::Test {
   Dialog dialog{screen, console};
 };
 
-// DialogTest for the reports: the macro player's StopMacros and the flush hook write to `hooks`,
-// and every key read records the prompt and message rows, the help topic and a count.
+// DialogTest for the reports: the macro player's StopMacros and the flush hook write to
+// `hooks`, and every key read records the prompt and message rows, the help topic and a count.
 class ReportDialogTest : public DialogTest {
  protected:
   void SetUp() override {

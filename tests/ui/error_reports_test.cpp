@@ -13,25 +13,33 @@ namespace {
 const std::string kEnter = "\x11\xC4\xC4\xD9";
 
 TEST(CriticalTextsTest, EveryTextIsFortyCharacters) {
-  for (int code = -1; code <= 20; ++code) EXPECT_EQ(CriticalErrorText(code).size(), 40u) << code;
+  for (int code = -1; code <= 20; ++code)
+    EXPECT_EQ(CriticalErrorText(code).size(), 40u) << code;
 }
 
 TEST(CriticalTextsTest, TextsAndEndings) {
-  struct Case { int code; bool fail; std::string message; };
+  struct Case {
+    int code;
+    bool fail;
+    std::string message;
+  };
   const std::vector<Case> cases = {
       {critical::NotReady, true,
        "Drive is not ready.  Close its door.    Press " + kEnter + ".  To cancel, press Esc."},
-      {critical::NotReady, false, "Drive is not ready.  Close its door.    To continue, press " + kEnter + "."},
+      {critical::NotReady, false,
+       "Drive is not ready.  Close its door.    To continue, press " + kEnter + "."},
       {critical::NotDiskError, false,
        "The printer is not responding.          To continue, press " + kEnter + "."},
       {critical::WriteProtect, true,
        "Remove the write protect tab.           Press " + kEnter + ".  To cancel, press Esc."},
       {13, true, std::string(40, ' ') + "Press " + kEnter + ".  To cancel, press Esc."},
-      {15, false, "Insert disk in drive and Press " + kEnter + "     To continue, press " + kEnter + "."},
+      {15, false,
+       "Insert disk in drive and Press " + kEnter + "     To continue, press " + kEnter + "."},
       // Codes without a text of their own show the general failure.
       {40, false, "PC-DOS error: General disk failure.     To continue, press " + kEnter + "."},
   };
-  for (const auto& c : cases) EXPECT_EQ(CriticalErrorMessage(c.code, c.fail), c.message) << c.code;
+  for (const auto& c : cases)
+    EXPECT_EQ(CriticalErrorMessage(c.code, c.fail), c.message) << c.code;
 }
 
 TEST(FileErrorMessageTest, OneMessagePerCodeFrom2To10) {
@@ -43,16 +51,22 @@ TEST(FileErrorMessageTest, OneMessagePerCodeFrom2To10) {
   } cases[] = {
       {FileError::None, 0, ""},
       {FileError::Cancelled, 1, ""},
-      {FileError::InvalidName, 2, "This is not a valid filename.  Type another or press Esc to exit."},
-      {FileError::CreateFailed, 3, "This device is full.  Type another filename or press Esc to exit."},
-      {FileError::NotFound, 4, "This file was not found.  Type another filename or press Esc to exit."},
-      {FileError::NotDatabase, 5, "This is not a Corvanta file.  Type another filename or press Esc to exit."},
+      {FileError::InvalidName, 2,
+       "This is not a valid filename.  Type another or press Esc to exit."},
+      {FileError::CreateFailed, 3,
+       "This device is full.  Type another filename or press Esc to exit."},
+      {FileError::NotFound, 4,
+       "This file was not found.  Type another filename or press Esc to exit."},
+      {FileError::NotDatabase, 5,
+       "This is not a Corvanta file.  Type another filename or press Esc to exit."},
       {FileError::OtherStoreVersion, 6,
        "This file was made by an old version.  Type another, or press Esc to exit."},
       {FileError::OldDatabase, 7,
        "This file was made by an old version.  Use another file, or press Esc to exit."},
-      {FileError::PathNotFound, 8, "This path was not found.  Type a new path, or press Esc to exit."},
-      {FileError::InUse, 9, "This file is in use by another program.  Type another or press Esc to exit."},
+      {FileError::PathNotFound, 8,
+       "This path was not found.  Type a new path, or press Esc to exit."},
+      {FileError::InUse, 9,
+       "This file is in use by another program.  Type another or press Esc to exit."},
       {FileError::CannotChange, 10,
        "This file cannot be changed.  Type another filename or press Esc to exit."},
       {static_cast<FileError>(11), 11, ""},
@@ -102,7 +116,8 @@ TEST_F(CriticalPromptTest, EnterOrGreyPlusRetriesOtherKeysAreIgnored) {
   }
 }
 
-TEST_F(CriticalPromptTest, EscWithFailCriticalErrorsCancelsAndTheNextErrorIsCancelledWithoutAsking) {
+TEST_F(CriticalPromptTest,
+       EscWithFailCriticalErrorsCancelsAndTheNextErrorIsCancelledWithoutAsking) {
   flags.failCriticalErrors = true;
   console.Keys({key::Esc});
   EXPECT_FALSE(prompt.Retry(critical::NotReady, flags));
@@ -159,7 +174,8 @@ TEST_F(ReportTest, ErrorInFileEnterContinuesEscEscapes) {
   EXPECT_EQ(hooks, "stop;flush;");
   EXPECT_EQ(console.beeps, 4);  // three for the report, one for the stray key
   const std::string location = LocationHere();
-  const std::string text = "Error in file (Error code " + location + ").  To continue, press " + kEnter + ".";
+  const std::string text =
+      "Error in file (Error code " + location + ").  To continue, press " + kEnter + ".";
   EXPECT_EQ(promptRow.substr(3, text.size() + 2), " " + text + " ");
   EXPECT_TRUE(std::regex_match(location, std::regex("[0-9A-F]{4}:[0-9A-F]{4}")));
   EXPECT_EQ(screen.RowText(24), before.RowText(24));
@@ -210,13 +226,15 @@ TEST_F(ReportTest, InternalErrorWaitsForEsc) {
   EXPECT_THROW(InternalErrorAt(dialog, 1, 0xBEEF0042), EscapeSignal);
   EXPECT_EQ(hooks, "stop;flush;");
   EXPECT_EQ(console.keysLeft(), 0u);
-  const std::string text = "Internal error (BEEF:0042).             Press Esc.  Call Customer Service.";
+  const std::string text =
+      "Internal error (BEEF:0042).             Press Esc.  Call Customer Service.";
   EXPECT_EQ(messageRow.substr(3, text.size() + 2), " " + text + " ");
   EXPECT_EQ(console.beeps, 3);
 
   console.Keys({key::Esc});
   EXPECT_THROW(InternalError(dialog, kOutOfMemory), EscapeSignal);
-  const std::string memory = "There is not enough memory in your system to run Corvanta. Press Esc.";
+  const std::string memory =
+      "There is not enough memory in your system to run Corvanta. Press Esc.";
   EXPECT_EQ(messageRow.substr(3, memory.size() + 2), " " + memory + " ");
 }
 

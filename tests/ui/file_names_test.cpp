@@ -18,13 +18,15 @@ struct ParseCase {
 };
 
 TEST(ParseFileNameTest, Cases) {
-  const std::string longPath = "\\" + std::string(30, 'a') + "\\" + std::string(30, 'b') + "\\cc\\x";
+  const std::string longPath =
+      "\\" + std::string(30, 'a') + "\\" + std::string(30, 'b') + "\\cc\\x";
   const std::vector<ParseCase> cases = {
       // There are no drives: the parts are found, the name is refused.
       {"a:\\data\\people", false, 'a', "\\data", "people", ".db", "", "a:\\data\\people.db"},
       {"c:", false, 'c', "", "", "", "", "c:"},
       {"\\data\\people", true, 0, "\\data", "people", ".db", "", "\\data\\people.db"},
-      {"/home/ann/people.DAT", true, 0, "/home/ann", "people", ".DAT", "", "/home/ann/people.DAT"},
+      {"/home/ann/people.DAT", true, 0, "/home/ann", "people", ".DAT", "",
+       "/home/ann/people.DAT"},
       {"  people  ", true, 0, "", "people", ".db", "", "people.db"},
       {"people.", true, 0, "", "people", ".", "", "people."},
       {"prn:", true, 0, "", "prn:", "", "", "prn:"},
@@ -43,7 +45,8 @@ TEST(ParseFileNameTest, Cases) {
       {"people x y", true, 0, "", "people", ".db", "x y", "people.db x y"},
       {"", false, 0, "", "", "", "", ""},
       {"{my}_(file)-1!", true, 0, "", "{my}_(file)-1!", ".db", "", "{my}_(file)-1!.db"},
-      {longPath, false, 0, longPath.substr(0, longPath.size() - 2), "x", ".db", "", longPath + ".db"},
+      {longPath, false, 0, longPath.substr(0, longPath.size() - 2), "x", ".db", "",
+       longPath + ".db"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -86,10 +89,13 @@ TEST(ParseFileNameTest, RestIsCutToItsCapacity) {
 class PromptFileNameTest : public DialogTest {
  protected:
   FileNameResult Prompt(std::string& name, bool restAllowed = false) {
-    return PromptFileName(dialog, 21, 57, "To use a file, type its name and press \x11\xC4\xC4\xD9. To exit, press Esc.",
-                          ".db", restAllowed, 64, name);
+    return PromptFileName(
+        dialog, 21, 57,
+        "To use a file, type its name and press \x11\xC4\xC4\xD9. To exit, press Esc.", ".db",
+        restAllowed, 64, name);
   }
-  static constexpr const char* kInvalid = "This is not a valid filename.  Type another or press Esc to cancel.";
+  static constexpr const char* kInvalid =
+      "This is not a valid filename.  Type another or press Esc to cancel.";
 };
 
 TEST_F(PromptFileNameTest, AcceptsAValidNameAndShowsItsStart) {
@@ -162,13 +168,19 @@ TEST_F(PromptFileNameTest, F2BeepsWithoutAPickerAndRunsThePickerWhenThereIsOne) 
 // The directory part of a file system, enough for the directory functions.
 class DirOnlyFileSystem : public FileSystem {
  public:
-  explicit DirOnlyFileSystem(std::set<std::string> dirs) : dirs_(std::move(dirs)) { dirs_.insert("/"); }
-  IoStatus Open(const std::string&, OpenMode, std::unique_ptr<FileHandle>&) override { return IoStatus::NotFound; }
+  explicit DirOnlyFileSystem(std::set<std::string> dirs) : dirs_(std::move(dirs)) {
+    dirs_.insert("/");
+  }
+  IoStatus Open(const std::string&, OpenMode, std::unique_ptr<FileHandle>&) override {
+    return IoStatus::NotFound;
+  }
   EntryKind Kind(const std::string& path) override {
     return dirs_.count(Normal(path)) ? EntryKind::Directory : EntryKind::None;
   }
   IoStatus Remove(const std::string&) override { return IoStatus::NotFound; }
-  IoStatus Rename(const std::string&, const std::string&) override { return IoStatus::NotFound; }
+  IoStatus Rename(const std::string&, const std::string&) override {
+    return IoStatus::NotFound;
+  }
   IoStatus List(const std::string& dir, std::vector<DirEntry>& out) override {
     std::string d = Normal(dir);
     if (!dirs_.count(d)) return IoStatus::PathNotFound;
@@ -227,12 +239,14 @@ TEST(EnterNameDirectoryTest, Cases) {
       {"People.DB", true, "/home", "People.DB"},
       {"my file.db", true, "/home", "my file.db"},
       {"\\Work\\Data\\People.db", true, "/Work/Data", "People.db"},
-      {"/work/data/people.db", true, "/Work/Data", "people.db"},  // found without regard to case
+      {"/work/data/people.db", true, "/Work/Data",
+       "people.db"},  // found without regard to case
       {"..\\Work\\people.db", true, "/Work", "people.db"},
       {"\\people.db", true, "/", "people.db"},
       {"\\nothere\\people.db", false, "/home", "people.db"},
       {"\\Work\\averyveryverylongname.db", true, "/Work", "averyveryverylongname.db"},
-      {"a:\\work\\people.db", true, "/home", "a:\\work\\people.db"},  // no drives: the open refuses it
+      {"a:\\work\\people.db", true, "/home",
+       "a:\\work\\people.db"},  // no drives: the open refuses it
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -94,7 +94,7 @@ TEST_F(FilePickerTest, EnterPicksTheHighlightedFileAndPutsTheScreenBack) {
 }
 
 TEST_F(FilePickerTest, LeavingWithEscPicksNothing) {
-  EXPECT_FALSE(Pick({key::Esc}));             // at the "Show files" menu
+  EXPECT_FALSE(Pick({key::Esc}));              // at the "Show files" menu
   EXPECT_FALSE(Pick({key::Enter, key::Esc}));  // at the list
   EXPECT_EQ(picked, "");
   EXPECT_EQ(console.keysLeft(), 0u);
@@ -171,10 +171,10 @@ TEST(ExtensionMatchesTest, ComparesTheLastExtensionWithoutCase) {
     bool matches;
   };
   const Case cases[] = {
-      {"people.db", "db", true},   {"PEOPLE.DB", "db", true},  {"people.db", "dbf", false},
-      {"people.db.bak", "db", false}, {"README", "", true},    {"README", "db", false},
-      {".profile", "", true},      {"a.dbf", "db?", true},     {"a.db", "db?", false},
-      {"a.txt", "*", true},        {"README", "*", true},      {"a.db", " db ", true},
+      {"people.db", "db", true},      {"PEOPLE.DB", "db", true}, {"people.db", "dbf", false},
+      {"people.db.bak", "db", false}, {"README", "", true},      {"README", "db", false},
+      {".profile", "", true},         {"a.dbf", "db?", true},    {"a.db", "db?", false},
+      {"a.txt", "*", true},           {"README", "*", true},     {"a.db", " db ", true},
   };
   for (const Case& c : cases)
     EXPECT_EQ(ExtensionMatches(c.name, c.pattern), c.matches) << c.name << " " << c.pattern;

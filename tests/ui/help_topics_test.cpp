@@ -63,7 +63,8 @@ TEST(HelpTopics, EveryTopicSetHasItsTextAndEveryTextATopic) {
     if (!texts.count(t)) withoutText.push_back(t);
   for (int t : texts)
     if (!set.count(t)) withoutTopic.push_back(t);
-  EXPECT_EQ(withoutText, std::vector<int>{}) << "topics set in the code without a text in help/";
+  EXPECT_EQ(withoutText, std::vector<int>{})
+      << "topics set in the code without a text in help/";
   EXPECT_EQ(withoutTopic, std::vector<int>{}) << "texts in help/ of topics nothing sets";
 }
 

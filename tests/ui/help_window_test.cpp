@@ -135,7 +135,8 @@ TEST_F(HelpWindowTest, TheFileFoundAlongTheDirectoriesIsShownAndTheDirectoryStay
   fs.MakeDir("/opt/bin");
   fs.PutFile("/opt/bin/cvrun.hlp", NumberedHelpFile(5));  // looked up without regard to case
   directories = HelpDirectories("/nowhere", "/opt::/opt/bin:/usr/bin");
-  EXPECT_EQ(directories, (std::vector<std::string>{"/nowhere", "/opt", "/opt/bin", "/usr/bin"}));
+  EXPECT_EQ(directories,
+            (std::vector<std::string>{"/nowhere", "/opt", "/opt/bin", "/usr/bin"}));
   RecordWindow();
   PressF1({key::Esc}, 5);
   ASSERT_EQ(window.size(), 21u);

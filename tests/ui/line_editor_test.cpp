@@ -18,7 +18,8 @@ class EditLineTest : public DialogTest {
             bool digitsOnly = false, bool f2Ends = false) {
     console.Keys(keys);
     cursor = 0;
-    return EditLine(dialog, maxLength, text, digitsOnly, kRow, kCol, width, attr::Text, f2Ends, cursor);
+    return EditLine(dialog, maxLength, text, digitsOnly, kRow, kCol, width, attr::Text, f2Ends,
+                    cursor);
   }
   std::string Field(int width) const { return Text(kRow, kCol, width); }
 
@@ -40,15 +41,50 @@ TEST_F(EditLineTest, KeysChangeTheTextAsSpecified) {
       {"overwrite at the start", "abc", 20, false, {Home, Char('X')}, "Xbc"},
       {"insert at the start", "abc", 20, true, {Home, Char('X')}, "Xabc"},
       {"overwrite past the end extends", "abc", 20, false, {End, Char('d')}, "abcd"},
-      {"typing past the end pads with blanks", "ab", 20, false, {Right, Right, Right, Right, Char('Z')}, "ab  Z"},
-      {"padding in insert mode too", "ab", 20, true, {Right, Right, Right, Right, Char('Z')}, "ab  Z"},
-      {"insert into a full text drops its last character", "abcde", 5, true, {Home, Right, Char('X')}, "aXbcd"},
-      {"overwrite BkSpc in the middle blanks", "abcde", 20, false, {End, Left, Left, BkSpc}, "ab de"},
+      {"typing past the end pads with blanks",
+       "ab",
+       20,
+       false,
+       {Right, Right, Right, Right, Char('Z')},
+       "ab  Z"},
+      {"padding in insert mode too",
+       "ab",
+       20,
+       true,
+       {Right, Right, Right, Right, Char('Z')},
+       "ab  Z"},
+      {"insert into a full text drops its last character",
+       "abcde",
+       5,
+       true,
+       {Home, Right, Char('X')},
+       "aXbcd"},
+      {"overwrite BkSpc in the middle blanks",
+       "abcde",
+       20,
+       false,
+       {End, Left, Left, BkSpc},
+       "ab de"},
       {"overwrite BkSpc at the end deletes", "abcde", 20, false, {End, BkSpc}, "abcd"},
-      {"insert BkSpc in the middle deletes", "abcde", 20, true, {End, Left, Left, BkSpc}, "abde"},
+      {"insert BkSpc in the middle deletes",
+       "abcde",
+       20,
+       true,
+       {End, Left, Left, BkSpc},
+       "abde"},
       {"BkSpc at the first column does nothing", "abc", 20, false, {Home, BkSpc}, "abc"},
-      {"BkSpc past the end moves only", "ab", 20, false, {Right, Right, Right, Right, BkSpc}, "ab"},
-      {"Del removes the character under the cursor", "abcde", 20, false, {Home, Right, Del}, "acde"},
+      {"BkSpc past the end moves only",
+       "ab",
+       20,
+       false,
+       {Right, Right, Right, Right, BkSpc},
+       "ab"},
+      {"Del removes the character under the cursor",
+       "abcde",
+       20,
+       false,
+       {Home, Right, Del},
+       "acde"},
       {"Del past the end does nothing", "ab", 20, false, {End, Del}, "ab"},
       {"Ctrl-Del cuts at the cursor", "abcdef", 20, false, {Home, Right, Right, CtrlDel}, "ab"},
       {"Tab does nothing", "abc", 20, false, {Home, Tab, Char('Z')}, "Zbc"},
@@ -72,7 +108,9 @@ TEST_F(EditLineTest, BkSpcAtTheLastColumnOfAFullTextAffectsTheCharacterUnderTheC
   EXPECT_TRUE(Edit(text, 5, 5, {key::End, key::BkSpc, key::Enter}));
   EXPECT_EQ(text, "abcd");
   text = "abcde";
-  EXPECT_TRUE(Edit(text, 5, 5, {key::Home, key::Right, key::Right, key::Right, key::Right, key::BkSpc, key::Enter}));
+  EXPECT_TRUE(Edit(
+      text, 5, 5,
+      {key::Home, key::Right, key::Right, key::Right, key::Right, key::BkSpc, key::Enter}));
   EXPECT_EQ(text, "abcd");
 }
 
@@ -81,7 +119,8 @@ TEST_F(EditLineTest, DrawsWithMiddleDotsInTheBrightAttributeWhileEditing) {
   bool bright = false;
   console.onRead = [&](const Screen& s) {
     seen = s.RowText(kRow).substr(kCol, 8);
-    bright = s.At(kRow, kCol).attr == (attr::Text | 0x08) && s.At(kRow, kCol + 7).attr == (attr::Text | 0x08);
+    bright = s.At(kRow, kCol).attr == (attr::Text | 0x08) &&
+             s.At(kRow, kCol + 7).attr == (attr::Text | 0x08);
   };
   std::string text = "ab";
   EXPECT_TRUE(Edit(text, 20, 8, {key::Enter}));
@@ -96,11 +135,11 @@ TEST_F(EditLineTest, FortyCharactersInAFourteenColumnFieldScroll) {
   std::string text;
   for (int i = 0; i < 40; ++i) text.push_back(static_cast<char>('A' + i % 26));
   std::vector<std::string> views;
-  std::vector<KeyCode> keys(13, key::Right);      // to the right edge
-  keys.push_back(key::Right);                     // scrolls by one
-  keys.push_back(key::CtrlRight);                 // pages by 14
-  keys.push_back(key::CtrlLeft);                  // cursor to the first column
-  keys.push_back(key::CtrlLeft);                  // pages back by 14
+  std::vector<KeyCode> keys(13, key::Right);  // to the right edge
+  keys.push_back(key::Right);                 // scrolls by one
+  keys.push_back(key::CtrlRight);             // pages by 14
+  keys.push_back(key::CtrlLeft);              // cursor to the first column
+  keys.push_back(key::CtrlLeft);              // pages back by 14
   keys.push_back(key::Enter);
   for (KeyCode k : keys) console.Keys({k});
   int cols[20];
@@ -114,15 +153,15 @@ TEST_F(EditLineTest, FortyCharactersInAFourteenColumnFieldScroll) {
   EXPECT_EQ(views[0], text.substr(0, 14));
   EXPECT_EQ(views[13], text.substr(0, 14));
   EXPECT_EQ(cols[13], kCol + 13);
-  EXPECT_EQ(views[14], text.substr(1, 14));     // Right at the edge
+  EXPECT_EQ(views[14], text.substr(1, 14));  // Right at the edge
   EXPECT_EQ(cols[14], kCol + 13);
-  EXPECT_EQ(views[15], text.substr(15, 14));    // Ctrl-Right
+  EXPECT_EQ(views[15], text.substr(15, 14));  // Ctrl-Right
   EXPECT_EQ(cols[15], kCol + 13);
-  EXPECT_EQ(views[16], text.substr(15, 14));    // Ctrl-Left away from the first column
+  EXPECT_EQ(views[16], text.substr(15, 14));  // Ctrl-Left away from the first column
   EXPECT_EQ(cols[16], kCol);
-  EXPECT_EQ(views[17], text.substr(1, 14));     // Ctrl-Left at the first column
+  EXPECT_EQ(views[17], text.substr(1, 14));  // Ctrl-Left at the first column
   EXPECT_EQ(text.size(), 40u);
-  EXPECT_EQ(Field(14), text.substr(0, 14));     // shown from the start when done
+  EXPECT_EQ(Field(14), text.substr(0, 14));  // shown from the start when done
 }
 
 TEST_F(EditLineTest, EndScrollsToJustAfterTheLastCharacter) {
@@ -142,15 +181,22 @@ TEST_F(EditLineTest, LeftAtTheFirstColumnScrollsBackOne) {
   std::string text = "0123456789ABCDEFGHIJ";
   std::string view;
   console.onRead = [&](const Screen& s) { view = s.RowText(kRow).substr(kCol, 5); };
-  EXPECT_TRUE(Edit(text, 20, 5, {key::End, key::Home, key::End, key::Left, key::Left, key::Left, key::Left,
-                                 key::Left, key::Left, key::Enter}));
+  EXPECT_TRUE(Edit(text, 20, 5,
+                   {key::End, key::Home, key::End, key::Left, key::Left, key::Left, key::Left,
+                    key::Left, key::Left, key::Enter}));
   EXPECT_EQ(view, "DEFGH");
 }
 
 TEST_F(EditLineTest, EndingKeys) {
-  struct Case { KeyCode k; bool f2Ends; bool result; };
-  const std::vector<Case> cases = {
-      {key::Enter, false, true}, {key::F10, false, true}, {key::Esc, false, false}, {key::F2, true, false}};
+  struct Case {
+    KeyCode k;
+    bool f2Ends;
+    bool result;
+  };
+  const std::vector<Case> cases = {{key::Enter, false, true},
+                                   {key::F10, false, true},
+                                   {key::Esc, false, false},
+                                   {key::F2, true, false}};
   for (const auto& c : cases) {
     std::string text = "abc";
     EXPECT_EQ(Edit(text, 20, 14, {key::End, key::Char('d'), c.k}, false, c.f2Ends), c.result);
@@ -186,7 +232,9 @@ TEST_F(EditLineTest, EditCursorResumesWhereTheLastEditStopped) {
 
 TEST_F(EditLineTest, AFieldWiderThanTheMaximumNeverGrowsTheTextBeyondIt) {
   std::string text = "ab";
-  EXPECT_TRUE(Edit(text, 3, 10, {key::Right, key::Right, key::Right, key::Right, key::Char('x'), key::Enter}));
+  EXPECT_TRUE(
+      Edit(text, 3, 10,
+           {key::Right, key::Right, key::Right, key::Right, key::Char('x'), key::Enter}));
   EXPECT_EQ(text, "ab");
   EXPECT_EQ(console.beeps, 1);
 }

@@ -54,7 +54,8 @@ TEST(MenuTables, EveryMenuHoldsItsTextsExactly) {
       {5, {"Find", "Add", "Modify", "Remove", "Sort", "Output", "Layout", "Version", "Zoom"}},
       {6, {"Show index", "Find all", "Clear", "Also find", "Invalid records"}},
       {7, {"Show index", "Import from file", "Ditto", "Validation", "Preset", "Zoom"}},
-      {8, {"Show index", "Import from file", "Ditto", "Validation", "Preset", "Zoom", "Override"}},
+      {8,
+       {"Show index", "Import from file", "Ditto", "Validation", "Preset", "Zoom", "Override"}},
       {9, {"Start importing"}},
       {10, {"Show index", "Ditto", "Validation", "Undo", "Zoom"}},
       {11, {"Show index", "Ditto", "Validation", "Undo", "Zoom", "Override"}},
@@ -130,13 +131,17 @@ TEST(MenuLayout, ThreeFormsByWidth) {
   };
   MenuRecord m7 = LoadMenu(7), m5 = LoadMenu(5), m8 = LoadMenu(8);
   const std::vector<LayoutCase> cases = {
-      {"menu 7, W 75", m7,
+      {"menu 7, W 75",
+       m7,
        "  _ Show index  _ Import from file  _ Ditto  _ Validation  _ Preset  _ Zoom",
        {2, 16, 36, 45, 59, 69}},
-      {"menu 5, W 82", m5,
+      {"menu 5, W 82",
+       m5,
        " _ Find _ Add _ Modify _ Remove _ Sort _ Output _ Layout _ Version _ Zoom",
        {1, 8, 14, 23, 32, 39, 48, 57, 67}},
-      {"menu 8, W 87, exactly 80 without the blanks", m8, join(m8, " _ "),
+      {"menu 8, W 87, exactly 80 without the blanks",
+       m8,
+       join(m8, " _ "),
        {1, 14, 33, 41, 54, 63, 70}},
       {"20 items, W 100", letters(20), join(letters(20), " _ "), markersEvery(20, 4, 1)},
       {"21 items, W 105", letters(21), join(letters(21), " _"), markersEvery(21, 3, 1)},
@@ -156,7 +161,8 @@ TEST_F(MenuTest, MenuLineOnRow24WithAttributes) {
   Type("<Right><Esc>");
   EXPECT_EQ(Choose(7), 0);
 
-  std::string line = "  _ Show index  _ Import from file  _ Ditto  _ Validation  _ Preset  _ Zoom";
+  std::string line =
+      "  _ Show index  _ Import from file  _ Ditto  _ Validation  _ Preset  _ Zoom";
   std::string first = line;
   first[2] = '\xFE';
   first.resize(80, ' ');
@@ -212,15 +218,15 @@ TEST_F(MenuTest, MovingKeysAndAnswers) {
       {"<Esc>", 5, 0},
       {"<Right><Right><Enter>", 5, 3},
       {"<Space><Tab><Enter>", 5, 3},
-      {"<Left><Enter>", 5, 9},                  // from item 1 to the last
+      {"<Left><Enter>", 5, 9},  // from item 1 to the last
       {"<BkTab><BkTab><Enter>", 5, 8},
-      {"<End><Right><Enter>", 5, 1},            // from the last to item 1
+      {"<End><Right><Enter>", 5, 1},  // from the last to item 1
       {"<End><BkSpc><Enter>", 5, 8},
       {"<End><Home><Enter>", 5, 1},
       {"<Up><Down><PgDn><Del><F3><Enter>", 5, 1},  // ignored keys
       {"v<Enter>", 5, 8},
       {"Z<F10>", 5, 9},
-      {"q<Enter>", 5, 1},                       // no item starts with Q
+      {"q<Enter>", 5, 1},  // no item starts with Q
       {"r<Right>s<Enter>", 5, 5},
       {"n<Enter>", 21, 2},
       {"<Right><Right><Enter>", 21, 1},
@@ -311,15 +317,9 @@ struct AltCase {
 TEST_F(MenuTest, AltLetterChoosesAtOnceWhenTheLetterIsUnique) {
   const std::vector<AltCase> cases = {
       {"<Alt-F>x", 5, 1, 1},  // item 1 itself
-      {"<Alt-R>x", 5, 4, 1},
-      {"<Alt-Z>x", 5, 9, 1},
-      {"<Alt-V>x", 5, 8, 1},
-      {"<Alt-N>x", 19, 1, 1},
-      {"<Alt-C>x", 23, 1, 1},
-      {"<Alt-T>x", 23, 7, 1},
-      {"<Alt-A>x", 23, 2, 1},
-      {"<Alt-S>x", 14, 1, 1},
-      {"<Alt-U>x", 14, 4, 1},
+      {"<Alt-R>x", 5, 4, 1},  {"<Alt-Z>x", 5, 9, 1},  {"<Alt-V>x", 5, 8, 1},
+      {"<Alt-N>x", 19, 1, 1}, {"<Alt-C>x", 23, 1, 1}, {"<Alt-T>x", 23, 7, 1},
+      {"<Alt-A>x", 23, 2, 1}, {"<Alt-S>x", 14, 1, 1}, {"<Alt-U>x", 14, 4, 1},
   };
   for (const AltCase& c : cases) {
     SCOPED_TRACE(c.keys + " in menu " + std::to_string(c.menu));
@@ -332,11 +332,11 @@ TEST_F(MenuTest, AltLetterChoosesAtOnceWhenTheLetterIsUnique) {
 
 TEST_F(MenuTest, AltLetterStopsOnTheFirstOfTwoItemsAndWaits) {
   const std::vector<AltCase> cases = {
-      {"<Alt-W><Enter>", 19, 3, 0},        // "Wide" and "Wide compressed"
+      {"<Alt-W><Enter>", 19, 3, 0},  // "Wide" and "Wide compressed"
       {"<Alt-W><Right><Enter>", 19, 4, 0},
-      {"<Alt-D><Enter>", 23, 3, 0},        // "dBASE II" and "dBASE III/IV"
-      {"<Alt-D>d<Enter>", 23, 4, 0},       // then on to "DIF"
-      {"<Alt-X><Enter>", 5, 1, 0},         // no item: the highlight stays on item 1
+      {"<Alt-D><Enter>", 23, 3, 0},   // "dBASE II" and "dBASE III/IV"
+      {"<Alt-D>d<Enter>", 23, 4, 0},  // then on to "DIF"
+      {"<Alt-X><Enter>", 5, 1, 0},    // no item: the highlight stays on item 1
       {"<Alt-X><Esc>", 5, 0, 0},
   };
   for (const AltCase& c : cases) {
@@ -410,7 +410,10 @@ TEST(AltLetters, TableByScanCode) {
 
 TEST_F(MenuTest, ComposeCharacterPairs) {
   // 255 255 is one 255; 255 and anything else give both keys in order.
-  Type("\xC2\xA0\xC2\xA0" "a\xC2\xA0" "b\xC2\xA0<Esc>");  // U+00A0 is CP437 255
+  Type(
+      "\xC2\xA0\xC2\xA0"
+      "a\xC2\xA0"
+      "b\xC2\xA0<Esc>");  // U+00A0 is CP437 255
   EXPECT_EQ(dialog.GetKey(), key::Char(255));
   EXPECT_EQ(dialog.GetKey(), key::Char('a'));
   EXPECT_EQ(dialog.GetKey(), key::Char(255));
@@ -434,7 +437,12 @@ TEST_F(MenuTest, ModeIndicatorTexts) {
   };
   const std::vector<Case> cases = {
       {false, false, false, "", "F1: Help  F2: Menu", attr::Frame},
-      {false, false, true, "PEOPLE\x1A" "TOWNS", "PEOPLE\x1A" "TOWNS", attr::Frame},
+      {false, false, true,
+       "PEOPLE\x1A"
+       "TOWNS",
+       "PEOPLE\x1A"
+       "TOWNS",
+       attr::Frame},
       {false, false, true, std::string(40, 'L'), std::string(27, 'L'), attr::Frame},
       {true, false, true, "PEOPLE", "Playing back macro", attr::Bright},
       {true, true, true, "", "Macro paused (F10: Resume)", attr::Bright},
@@ -646,7 +654,8 @@ TEST_F(IdleFlushTest, WritesTheStoresDirtyPagesAndAKeyStopsTheWrite) {
   // The hook the program installs: the store's interruptible flush.
   auto fill = [](Store& s) {
     for (int i = 0; i < 400; ++i)
-      s.StorePut(1, KS({"k" + std::to_string(i)}), std::string(100, static_cast<char>('a' + i % 26)));
+      s.StorePut(1, KS({"k" + std::to_string(i)}),
+                 std::string(100, static_cast<char>('a' + i % 26)));
   };
   StoreWorld full, stopped;
   full.Create();

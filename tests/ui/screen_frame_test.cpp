@@ -11,19 +11,15 @@ class MiscTest : public DialogTest {};
 
 struct PlacementCase {
   std::string text;
-  int col;             // first column of the framed text
-  std::string shown;   // what is written there in attribute 14
+  int col;            // first column of the framed text
+  std::string shown;  // what is written there in attribute 14
 };
 
 std::vector<PlacementCase> PlacementCases() {
   std::string t75(75, 'a'), t76(76, 'b'), t77(77, 'c'), t78(78, 'd'), t90(90, 'e');
   return {
-      {"Hello", 3, " Hello "},
-      {"   Hello  ", 3, " Hello "},
-      {t75, 3, " " + t75 + " "},
-      {t76, 2, " " + t76 + " "},
-      {t77, 1, " " + t77 + " "},
-      {t78, 0, " " + t78 + " "},
+      {"Hello", 3, " Hello "},        {"   Hello  ", 3, " Hello "}, {t75, 3, " " + t75 + " "},
+      {t76, 2, " " + t76 + " "},      {t77, 1, " " + t77 + " "},    {t78, 0, " " + t78 + " "},
       {t90, 0, std::string(80, 'e')},
   };
 }
@@ -87,7 +83,8 @@ TEST_F(MiscTest, ConfirmAnswersEnterOrF10YesEscNoAndBeepsAtOtherKeys) {
       {{key::Char('y'), key::Down, key::Tab, key::Enter}, true, 3},
       {{key::Char('n'), key::Esc}, false, 1},
   };
-  const std::string question = "To remove this record, press \x11\xC4\xC4\xD9.  To cancel, press Esc.";
+  const std::string question =
+      "To remove this record, press \x11\xC4\xC4\xD9.  To cancel, press Esc.";
   for (const auto& c : cases) {
     SCOPED_TRACE(c.keys.size());
     ShowMessage(dialog, "an old message");
@@ -110,7 +107,10 @@ TEST_F(MiscTest, ConfirmCursorStopsAtColumn79) {
 }
 
 TEST_F(MiscTest, PageMarks) {
-  struct Case { bool above, below; std::string text; };
+  struct Case {
+    bool above, below;
+    std::string text;
+  };
   const std::vector<Case> cases = {
       {false, false, "       "},
       {false, true, "  Pg \x19 "},

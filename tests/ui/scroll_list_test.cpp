@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "store/block_file.h"
-#include "store/page_format.h"
 #include "platform/critical.h"
 #include "platform/keyscript.h"
 #include "platform/memoryfs.h"
+#include "store/block_file.h"
+#include "store/page_format.h"
 #include "support/store_fixture.h"
 #include "ui/dialog_fixture.h"
 #include "ui/screen_frame.h"
@@ -30,8 +30,12 @@ class MapSource {
     return [this](ListStep step, std::string& key, std::string& text) {
       ++calls;
       switch (step) {
-        case ListStep::BeforeFirst: key.clear(); return true;
-        case ListStep::AfterLast: key = "\x7F"; return true;
+        case ListStep::BeforeFirst:
+          key.clear();
+          return true;
+        case ListStep::AfterLast:
+          key = "\x7F";
+          return true;
         case ListStep::Next: {
           auto it = entries.upper_bound(key);
           if (it == entries.end()) return false;
@@ -102,7 +106,9 @@ class ListTest : public ::testing::Test {
     if (!keys.empty()) Type(keys);
     return ScrollList(ctx, mode, window, entries, src.Source());
   }
-  std::string Text(int row, int col, int count) const { return screen.RowText(row).substr(col, count); }
+  std::string Text(int row, int col, int count) const {
+    return screen.RowText(row).substr(col, count);
+  }
   bool AttrIs(int row, int col, int count, uint8_t a) const {
     for (int c = col; c < col + count; ++c)
       if (screen.At(row, c).attr != a) return false;
@@ -119,7 +125,8 @@ class ListTest : public ::testing::Test {
   // The texts of the rows that show entries.
   std::vector<std::string> Shown() {
     std::vector<std::string> v;
-    for (int r = window.top; r <= window.lastRow; ++r) v.push_back(src.entries[entries[r - window.top]]);
+    for (int r = window.top; r <= window.lastRow; ++r)
+      v.push_back(src.entries[entries[r - window.top]]);
     return v;
   }
   std::string CursorText() { return src.entries[entries[window.cursorRow - window.top]]; }
@@ -195,7 +202,7 @@ TEST_F(ListTest, MovingAndPaging) {
       {"<Up>", "Entry 1", 4, false, true},
       {"<PgDn>", "Entry 6", 4, true, true},
       {"<Down><PgDn><PgDn>", "Entry 11", 5, true, true},
-      {"<PgDn><PgDn><PgDn><PgDn>", "Entry 21", 4, true, false},   // 21 and 22 only
+      {"<PgDn><PgDn><PgDn><PgDn>", "Entry 21", 4, true, false},  // 21 and 22 only
       {"<PgDn><PgDn><PgDn><PgDn><PgDn>", "Entry 21", 4, true, false},
       {"<PgDn><PgDn><PgUp>", "Entry 6", 4, true, true},
       {"<PgDn><PgUp>", "Entry 1", 4, false, true},
@@ -231,9 +238,9 @@ TEST_F(ListTest, MovingAndPaging) {
       ++it;
     }
     for (int r = window.top; r <= window.bottom; ++r) {
-      std::string want = r <= window.lastRow
-                             ? Drawn(r == window.cursorRow ? '\xFE' : '_', shown[r - window.top])
-                             : std::string(W() + 2, ' ');
+      std::string want = r <= window.lastRow ? Drawn(r == window.cursorRow ? '\xFE' : '_',
+                                                     shown[r - window.top])
+                                             : std::string(W() + 2, ' ');
       EXPECT_EQ(Row(r), want) << "row " << r;
     }
     EXPECT_EQ(console.beeps, 0);
@@ -247,8 +254,8 @@ TEST_F(ListTest, ScrollingShowsThePageMarksAndLeavingRestoresTheOldOnes) {
   std::vector<std::string> marks;
   console.onRead = [&](const Screen& s) { marks.push_back(s.RowText(0).substr(72, 7)); };
   Run(ListMode::FirstPage, "<End><Down><Down><Esc>");
-  EXPECT_EQ(marks, (std::vector<std::string>{"  Pg \x19 ", "  Pg \x19 ", "  Pg \x12 ",
-                                             "  Pg \x18 "}));
+  EXPECT_EQ(marks,
+            (std::vector<std::string>{"  Pg \x19 ", "  Pg \x19 ", "  Pg \x12 ", "  Pg \x18 "}));
   EXPECT_EQ(Text(0, 72, 7), "       ");
   EXPECT_EQ(dialog.pageMarks, (PageMarks{false, false}));
   // The flags stay with the context for the next call.
@@ -262,12 +269,14 @@ TEST_F(ListTest, EmptyListBeepsOnEnterAndReturnsOtherKeys) {
   EXPECT_EQ(console.beeps, 2);
   EXPECT_EQ(window.lastRow, window.top - 1);
   EXPECT_EQ(window.cursorRow, window.top);
-  for (int r = window.top; r <= window.bottom; ++r) EXPECT_EQ(Row(r), std::string(W() + 2, ' '));
+  for (int r = window.top; r <= window.bottom; ++r)
+    EXPECT_EQ(Row(r), std::string(W() + 2, ' '));
 }
 
 TEST_F(ListTest, KeysTheListDoesNotHandleEndIt) {
   src.entries = Numbered(3);
-  for (KeyCode k : {key::F2, key::F3, key::Del, key::Ctrl('a'), key::Char(0x1B), key::Char(0xB0)}) {
+  for (KeyCode k :
+       {key::F2, key::F3, key::Del, key::Ctrl('a'), key::Char(0x1B), key::Char(0xB0)}) {
     console.Keys({k});
     EXPECT_EQ(ScrollList(ctx, ListMode::FirstPage, window, entries, src.Source()), k);
   }
@@ -293,8 +302,8 @@ TEST_F(ListTest, OneKeyModeReturnsHandledKeysAsUp) {
 // ---- letter search ----
 
 TEST_F(ListTest, LetterSearchMovesToTheNextMatchAndWraps) {
-  src.entries = {{"1", "Apple"}, {"2", "mango"}, {"3", "Banana"}, {"4", "Melon"},
-                 {"5", "Cherry"}};
+  src.entries = {
+      {"1", "Apple"}, {"2", "mango"}, {"3", "Banana"}, {"4", "Melon"}, {"5", "Cherry"}};
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"m", "mango"},
       {"mm", "Melon"},
@@ -302,7 +311,7 @@ TEST_F(ListTest, LetterSearchMovesToTheNextMatchAndWraps) {
       {"M", "mango"},
       {"<Down><Down><Down>m", "mango"},
       {"c", "Cherry"},
-      {"z", "Apple"},    // no match: the cursor stays
+      {"z", "Apple"},  // no match: the cursor stays
       {"<End>a", "Apple"},
       {"<Down>b", "Banana"},
       {"<Down>m<Down>m", "mango"},  // from Banana to Melon; Down to Cherry; on to mango
@@ -341,15 +350,42 @@ TEST_F(ListTest, LetterSearchPagesSoTheMatchStandsOnTheTopRow) {
 
 TEST_F(ListTest, LetterSearchFoldsAccentedLetters) {
   // CP437: 0x82 é, 0x90 É, 0x81 ü, 0x9A Ü, 0x87 ç, 0x80 Ç, 0xA4 ñ, 0xA5 Ñ, 0xA0 á.
-  src.entries = {{"1", "Zebra"}, {"2", "\x90" "clair"}, {"3", "\x81" "ber"}, {"4", "\x87" "a"},
-                 {"5", "\xA5" "and\xFA"}, {"6", "\xA0" "rbol"}, {"7", "Alp"}};
+  src.entries = {{"1", "Zebra"},
+                 {"2",
+                  "\x90"
+                  "clair"},
+                 {"3",
+                  "\x81"
+                  "ber"},
+                 {"4",
+                  "\x87"
+                  "a"},
+                 {"5",
+                  "\xA5"
+                  "and\xFA"},
+                 {"6",
+                  "\xA0"
+                  "rbol"},
+                 {"7", "Alp"}};
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"\xC3\xA9", "\x90" "clair"},  // é finds É
-      {"\xC3\x89", "\x90" "clair"},
-      {"\xC3\x9C", "\x81" "ber"},    // Ü finds ü
-      {"\xC3\xA7", "\x87" "a"},      // ç finds ç (both fold to Ç)
-      {"\xC3\xB1", "\xA5" "and\xFA"},  // ñ finds Ñ
-      {"a", "\xA0" "rbol"},          // á folds to A
+      {"\xC3\xA9",
+       "\x90"
+       "clair"},  // é finds É
+      {"\xC3\x89",
+       "\x90"
+       "clair"},
+      {"\xC3\x9C",
+       "\x81"
+       "ber"},  // Ü finds ü
+      {"\xC3\xA7",
+       "\x87"
+       "a"},  // ç finds ç (both fold to Ç)
+      {"\xC3\xB1",
+       "\xA5"
+       "and\xFA"},  // ñ finds Ñ
+      {"a",
+       "\xA0"
+       "rbol"},  // á folds to A
       {"aa", "Alp"},
   };
   for (const auto& [keys, want] : cases) {
@@ -364,8 +400,20 @@ TEST(FoldLetter, Table) {
       "\x80\x81\x82\x83\x84\x85\x86\x87\x88\x89\x8A\x8B\x8C\x8D\x8E\x8F\x90\x91\x92\x93"
       "\x94\x95\x96\x97\x98\x99\x9A\x9B\x9C\x9D\x9E\x9F\xA0\xA1\xA2\xA3\xA4\xA5\xA6\xA7";
   const std::string to =
-      "\x80\x9A\x90" "A" "\x8E" "A" "\x8F\x80" "EEEIII" "\x8E\x8F\x90\x92\x92" "O"
-      "\x99" "OUUY" "\x99\x9A\x9B\x9C\x9D\x9E\x9F" "AIOU" "\xA5\xA5" "AO";
+      "\x80\x9A\x90"
+      "A"
+      "\x8E"
+      "A"
+      "\x8F\x80"
+      "EEEIII"
+      "\x8E\x8F\x90\x92\x92"
+      "O"
+      "\x99"
+      "OUUY"
+      "\x99\x9A\x9B\x9C\x9D\x9E\x9F"
+      "AIOU"
+      "\xA5\xA5"
+      "AO";
   ASSERT_EQ(from.size(), to.size());
   for (size_t i = 0; i < from.size(); ++i)
     EXPECT_EQ(FoldLetter(static_cast<uint8_t>(from[i])), static_cast<uint8_t>(to[i])) << i;
@@ -435,7 +483,8 @@ TEST_F(ListTest, RefreshKeepsThePageFromItsTopEntry) {
   EXPECT_EQ(Shown(), (std::vector<std::string>{"Entry 5a", "Entry 6", "Entry 7", "Entry 8"}));
 
   // Everything from the top entry on is gone: the page ends with the last entry.
-  for (int i = 6; i <= 12; ++i) src.entries.erase(i < 10 ? "e0" + std::to_string(i) : "e" + std::to_string(i));
+  for (int i = 6; i <= 12; ++i)
+    src.entries.erase(i < 10 ? "e0" + std::to_string(i) : "e" + std::to_string(i));
   src.entries.erase("e05x");
   EXPECT_EQ(Run(ListMode::Refresh, "<Esc>"), key::Esc);
   EXPECT_EQ(Shown(), (std::vector<std::string>{"Entry 4"}));
@@ -571,8 +620,9 @@ TEST_F(ListPrintTest, ExistingFileAsksBeforeReplacing) {
   std::vector<std::string> prompts;
   console.onRead = [&](const Screen& s) { prompts.push_back(s.RowText(24)); };
   // Esc at the question goes back to the name; Enter replaces.
-  EXPECT_EQ(Run(ListMode::FirstPage, "<Ctrl-PrtSc><Ctrl-Del>/old.txt<Enter><Esc>"
-                                     "<Enter><Enter><Esc>"),
+  EXPECT_EQ(Run(ListMode::FirstPage,
+                "<Ctrl-PrtSc><Ctrl-Del>/old.txt<Enter><Esc>"
+                "<Enter><Enter><Esc>"),
             key::Esc);
   EXPECT_EQ(console.beeps, 4);
   EXPECT_EQ(console.discards, 2);
@@ -595,14 +645,16 @@ TEST_F(ListPrintTest, EscAtTheQuestionKeepsTheFile) {
 TEST_F(ListPrintTest, UnusableDestinationSaysSoAndAsksAgain) {
   std::vector<std::string> prompts;
   console.onRead = [&](const Screen& s) { prompts.push_back(s.RowText(24)); };
-  EXPECT_EQ(Run(ListMode::FirstPage, "<Ctrl-PrtSc><Ctrl-Del>/no/such/dir.txt<Enter>"
-                                     "<Ctrl-Del>/ok.txt<Enter><Esc>"),
+  EXPECT_EQ(Run(ListMode::FirstPage,
+                "<Ctrl-PrtSc><Ctrl-Del>/no/such/dir.txt<Enter>"
+                "<Ctrl-Del>/ok.txt<Enter><Esc>"),
             key::Esc);
   EXPECT_EQ(File("/ok.txt"), kPrinted);
   bool failedShown = false;
   for (const std::string& p : prompts)
-    failedShown |= p.find("Printing to this Destination was unsuccessful.  Press Esc to cancel.") !=
-                   std::string::npos;
+    failedShown |=
+        p.find("Printing to this Destination was unsuccessful.  Press Esc to cancel.") !=
+        std::string::npos;
   EXPECT_TRUE(failedShown);
 }
 
@@ -627,8 +679,9 @@ TEST_F(ListPrintTest, DevicesGoToTheDeviceSeamNeverToAFile) {
     return std::make_unique<RecordingDevice>(printed);
   };
   // The field starts as "LPT1:".
-  EXPECT_EQ(Run(ListMode::FirstPage, "<Ctrl-PrtSc><Enter><Ctrl-PrtSc><Ctrl-Del>prn:<Enter><Esc>"),
-            key::Esc);
+  EXPECT_EQ(
+      Run(ListMode::FirstPage, "<Ctrl-PrtSc><Enter><Ctrl-PrtSc><Ctrl-Del>prn:<Enter><Esc>"),
+      key::Esc);
   EXPECT_EQ(opened, (std::vector<std::string>{"LPT1:", "prn:"}));
   EXPECT_EQ(printed, kPrinted + kPrinted);
   EXPECT_EQ(fs.Kind("/LPT1:"), EntryKind::None);
@@ -660,7 +713,8 @@ TEST_F(ListPrintTest, AWriteThatFailsIsReported) {
   EXPECT_EQ(Run(ListMode::FirstPage, "<Ctrl-PrtSc><Enter>x<Esc><Esc>"), key::Esc);
   EXPECT_EQ(console.beeps, 1);  // "x" while the failure is shown
   ASSERT_GE(prompts.size(), 3u);
-  EXPECT_NE(prompts[2].find("Printing to this Destination was unsuccessful."), std::string::npos);
+  EXPECT_NE(prompts[2].find("Printing to this Destination was unsuccessful."),
+            std::string::npos);
 }
 
 // ---- over the keyed store ----
@@ -747,11 +801,13 @@ TEST_F(StoreListTest, SourceStepsAtTheEnds) {
 
 TEST_F(StoreListTest, PrintsTheGroupToAFile) {
   ctx.files = &w.io;
-  EXPECT_EQ(RunStore(ListMode::FirstPage, "<Ctrl-PrtSc><Ctrl-Del>/trees.txt<Enter><Esc>"), key::Esc);
+  EXPECT_EQ(RunStore(ListMode::FirstPage, "<Ctrl-PrtSc><Ctrl-Del>/trees.txt<Enter><Esc>"),
+            key::Esc);
   std::string bytes;
   ASSERT_TRUE(w.fs.GetFile("/trees.txt", bytes));
-  EXPECT_EQ(bytes,
-            "\r\nOak\r\nash\r\nBirch\r\nElm\r\nMaple\r\nPine\r\nWillow\r\nYew\r\n<group>\r\n\f\r\n");
+  EXPECT_EQ(
+      bytes,
+      "\r\nOak\r\nash\r\nBirch\r\nElm\r\nMaple\r\nPine\r\nWillow\r\nYew\r\n<group>\r\n\f\r\n");
 }
 
 }  // namespace

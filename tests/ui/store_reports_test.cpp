@@ -63,8 +63,10 @@ TEST_F(StoreReportsTest, FatalReportsShowTheirTextsAndHelpTopics) {
     EXPECT_EQ(console.beeps, 3);
     EXPECT_EQ(console.keysLeft(), 0u);
   }
-  EXPECT_EQ(kFileDamagedText, "Warning: The file is damaged.        Press F1 for Help, or Esc to cancel.");
-  EXPECT_EQ(kCompressFailedText, "The file could not be compressed.    Press F1 for Help, or Esc to cancel.");
+  EXPECT_EQ(kFileDamagedText,
+            "Warning: The file is damaged.        Press F1 for Help, or Esc to cancel.");
+  EXPECT_EQ(kCompressFailedText,
+            "The file could not be compressed.    Press F1 for Help, or Esc to cancel.");
 }
 
 TEST_F(StoreReportsTest, DiskFullAsksUntilEnterAndPutsTheScreenBackAfterCompression) {
@@ -78,7 +80,9 @@ TEST_F(StoreReportsTest, DiskFullAsksUntilEnterAndPutsTheScreenBackAfterCompress
   EXPECT_EQ(console.keysLeft(), 0u);
   EXPECT_EQ(console.beeps, 3 + 3 + 1);  // a round of three per question, one for the stray key
   EXPECT_EQ(topicAtRead, help::DiskFull);
-  const std::string text = "Warning: The disk is full.  Press F1 for Help, or \x11\xC4\xC4\xD9 to compress the file.";
+  const std::string text =
+      "Warning: The disk is full.  Press F1 for Help, or \x11\xC4\xC4\xD9 to compress the "
+      "file.";
   EXPECT_EQ(kDiskFullText, text);
   ASSERT_EQ(text.size(), 76u);
   EXPECT_EQ(promptRow.substr(2), Framed(text));  // shifted left to end at column 79
@@ -98,7 +102,8 @@ TEST_F(StoreReportsTest, InternalErrorsOfTheEngineAreLocatedByTheirText) {
   console.Keys({key::Esc});
   EXPECT_THROW(events.InternalError("operation on a closed slot"), EscapeSignal);
   EXPECT_EQ(messageRow, first);
-  EXPECT_NE(first.find("Internal error (" + FormatCallLocation(HashLocation("operation on a closed slot")) + ")."),
+  EXPECT_NE(first.find("Internal error (" +
+                       FormatCallLocation(HashLocation("operation on a closed slot")) + ")."),
             std::string::npos);
   console.Keys({key::Esc});
   EXPECT_THROW(events.InternalError("slot number outside the pool"), EscapeSignal);
@@ -114,11 +119,14 @@ TEST_F(StoreReportsTest, DiskFullLetsTheOperationCompleteWhenTheProgramIsEnding)
 }
 
 TEST_F(StoreReportsTest, ACommitThatFailsOnAFullDiskSaysSoAndAsksWhetherToTryAgain) {
-  EXPECT_EQ(kCommitDiskFullText, "Warning: The disk is full.  Your last changes could not be saved.");
-  EXPECT_EQ(kCommitDiskFullQuestion,
-            "Make room on the disk and press \x11\xC4\xC4\xD9 to save them.  To cancel, press Esc.");
+  EXPECT_EQ(kCommitDiskFullText,
+            "Warning: The disk is full.  Your last changes could not be saved.");
+  EXPECT_EQ(
+      kCommitDiskFullQuestion,
+      "Make room on the disk and press \x11\xC4\xC4\xD9 to save them.  To cancel, press Esc.");
   struct Case {
-    std::vector<KeyCode> keys;  // not an initializer_list: its array would not outlive the table
+    std::vector<KeyCode>
+        keys;  // not an initializer_list: its array would not outlive the table
     bool retry;
     int beeps;
   };
@@ -136,8 +144,10 @@ TEST_F(StoreReportsTest, ACommitThatFailsOnAFullDiskSaysSoAndAsksWhetherToTryAga
     console.beeps = 0;
     for (KeyCode k : c.keys) console.Keys({k});
     EXPECT_EQ(events.CommitFailed(true), c.retry);
-    EXPECT_NE(messageRow.find(std::string(kCommitDiskFullText)), std::string::npos) << messageRow;
-    EXPECT_EQ(promptRow.substr(3, kCommitDiskFullQuestion.size() + 2), Framed(kCommitDiskFullQuestion));
+    EXPECT_NE(messageRow.find(std::string(kCommitDiskFullText)), std::string::npos)
+        << messageRow;
+    EXPECT_EQ(promptRow.substr(3, kCommitDiskFullQuestion.size() + 2),
+              Framed(kCommitDiskFullQuestion));
     EXPECT_EQ(topicAtRead, help::DiskFull);
     EXPECT_EQ(dialog.helpTopic, 7);
     EXPECT_EQ(console.beeps, c.beeps);
@@ -150,7 +160,8 @@ TEST_F(StoreReportsTest, OtherFailedCommitsGoThroughTheCriticalErrorPrompt) {
   for (KeyCode answer : {key::Enter, key::Esc}) {
     console.Keys({answer});
     EXPECT_EQ(events.CommitFailed(false), answer == key::Enter);  // Esc does not escape
-    EXPECT_NE(messageRow.find(CriticalErrorMessage(critical::WriteFault, true)), std::string::npos)
+    EXPECT_NE(messageRow.find(CriticalErrorMessage(critical::WriteFault, true)),
+              std::string::npos)
         << messageRow;
     EXPECT_EQ(hooks, "");
   }

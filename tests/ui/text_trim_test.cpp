@@ -8,7 +8,9 @@ namespace cv::test {
 namespace {
 
 TEST(TrimTest, RemovesBlanksOnTheAskedSides) {
-  struct Case { std::string in, left, right, both; };
+  struct Case {
+    std::string in, left, right, both;
+  };
   const std::vector<Case> cases = {
       {"", "", "", ""},
       {"   ", "", "", ""},

@@ -26,7 +26,9 @@ TEST(CollationKey, FoldsByTheTable) {
       {"\x99x", "O\x01"},             // Ö does not
       {"\x9Ax", "U\x01"},             // nor does Ü
       {"\x84\x8E\x91\x92\x94x", "aeAeaeAeoe\x01"},
-      {"Stra\xE1" "ex", "StraSse\x01"},  // ß
+      {"Stra\xE1"
+       "ex",
+       "StraSse\x01"},  // ß
       {"\x80\x87\x82\x88\x89\x8A\x90x", "CceeeeE\x01"},
       {"\x83\x85\x86\xA0\xA6\x8Fx", "aaaaaA\x01"},
       {"\x8B\x8C\x8D\xA1\x93\x95\xA2\xA7x", "iiiioooo\x01"},

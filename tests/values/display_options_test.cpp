@@ -79,9 +79,9 @@ TEST(OptionsFor, FollowsTheFieldType) {
     int type;
     ApplicableOptions options;
   };
-  const Case cases[] = {{0, text},   {1, text},   {6, text},  {2, number}, {4, number},
-                        {5, number}, {7, number}, {9, number}, {3, date},  {8, date},
-                        {10, time},  {11, time},  {12, text}, {255, text}};
+  const Case cases[] = {{0, text},   {1, text},   {6, text},   {2, number}, {4, number},
+                        {5, number}, {7, number}, {9, number}, {3, date},   {8, date},
+                        {10, time},  {11, time},  {12, text},  {255, text}};
   for (const auto& c : cases) {
     EXPECT_EQ(OptionsFor(static_cast<FieldType>(c.type)), c.options) << c.type;
   }
@@ -108,8 +108,22 @@ TEST(DisplayOptionTexts, AreTheProgramsOwn) {
 }
 
 TEST(CurrencySymbol, ListsFifteenSymbolsInCodePage437) {
-  const char* symbols[] = {"$",   "DM ",  "FF",     "\x9C",   "Sfr",  "\x9F ", "\x99S", "Lit",
-                           "P ",  "Kr ",  "\x9D ",  "\x9C" "E ", "I\x9C ", "Kc ", " Z "};
+  const char* symbols[] = {"$",
+                           "DM ",
+                           "FF",
+                           "\x9C",
+                           "Sfr",
+                           "\x9F ",
+                           "\x99S",
+                           "Lit",
+                           "P ",
+                           "Kr ",
+                           "\x9D ",
+                           "\x9C"
+                           "E ",
+                           "I\x9C ",
+                           "Kc ",
+                           " Z "};
   for (int i = 1; i <= 15; ++i) {
     EXPECT_EQ(CurrencySymbol(i), symbols[i - 1]) << i;
     EXPECT_LE(CurrencySymbol(i).size(), 3u);

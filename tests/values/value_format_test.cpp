@@ -50,10 +50,18 @@ TEST(ReadDate, PatternModeTakesSignsRangesAndEmptyDates) {
     bool ok;
   };
   const Case cases[] = {
-      {"<12/25/88", true},          {">= 1/1/90", true},         {"<>=", true},
-      {"=", true},                  {"1/1/90..2/1/90", true},    {"1/1/90...2/1/90", true},
-      {"1/1/90..", true},           {"1/1/90 .. 2/1/90", true},  {"2/30/88", false},
-      {"1/1/90..2/30/90", false},   {"1/1/90 x", false},         {"12/25/88", true},
+      {"<12/25/88", true},
+      {">= 1/1/90", true},
+      {"<>=", true},
+      {"=", true},
+      {"1/1/90..2/1/90", true},
+      {"1/1/90...2/1/90", true},
+      {"1/1/90..", true},
+      {"1/1/90 .. 2/1/90", true},
+      {"2/30/88", false},
+      {"1/1/90..2/30/90", false},
+      {"1/1/90 x", false},
+      {"12/25/88", true},
   };
   for (const auto& c : cases) EXPECT_EQ(ReadDate(c.in, true).has_value(), c.ok) << c.in;
   EXPECT_EQ(ReadDate("<12/25/88", true), (CalendarDate{1988, 12, 25}));
@@ -80,10 +88,10 @@ TEST(ReadTime, ReadsTypedTimes) {
       {"0:10 am", TimeOfDay{0, 10, 0}},
       {"13", TimeOfDay{13, 0, 0}},
       {"13 30 10", TimeOfDay{13, 30, 10}},
-      {"13:30:00 xyz", TimeOfDay{13, 30, 0}},       // anything after the seconds
-      {"13:30:00 and more", std::nullopt},          // ... but an "a" there is a mark
-      {"09:15:00am", TimeOfDay{9, 15, 0}},          // TimeText reads back
-      {"1:30", std::nullopt},                       // hours 1 to 12 need a mark
+      {"13:30:00 xyz", TimeOfDay{13, 30, 0}},  // anything after the seconds
+      {"13:30:00 and more", std::nullopt},     // ... but an "a" there is a mark
+      {"09:15:00am", TimeOfDay{9, 15, 0}},     // TimeText reads back
+      {"1:30", std::nullopt},                  // hours 1 to 12 need a mark
       {"12:00", std::nullopt},
       {"13:30 am", std::nullopt},
       {"0:30 pm", std::nullopt},
@@ -117,9 +125,9 @@ TEST(DayNumber, CountsFromTheFirstOfJanuaryOfYearOne) {
     int64_t day;
   };
   const Case cases[] = {
-      {{1, 1, 1}, 1},          {{1, 12, 31}, 365},      {{4, 12, 31}, 1461},
-      {{100, 12, 31}, 36524},  {{400, 12, 31}, 146097}, {{1900, 1, 1}, 693596},
-      {{1990, 3, 4}, 726530},  {{2000, 3, 1}, 730180},
+      {{1, 1, 1}, 1},         {{1, 12, 31}, 365},      {{4, 12, 31}, 1461},
+      {{100, 12, 31}, 36524}, {{400, 12, 31}, 146097}, {{1900, 1, 1}, 693596},
+      {{1990, 3, 4}, 726530}, {{2000, 3, 1}, 730180},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(DayNumber(c.date), c.day);
@@ -152,9 +160,10 @@ TEST(DateText, WritesTwoDigitYearsOnlyFor1901To1999) {
     const char* text;
   };
   const Case cases[] = {
-      {{1990, 3, 4}, "3/04/90"},    {{2001, 12, 25}, "12/25/2001"}, {{1900, 1, 1}, "1/01/1900"},
-      {{2000, 1, 1}, "1/01/2000"},  {{1901, 1, 1}, "1/01/01"},      {{1999, 12, 31}, "12/31/99"},
-      {{1800, 6, 1}, "6/01/1800"},  {{450, 6, 1}, "6/01/450"},
+      {{1990, 3, 4}, "3/04/90"},   {{2001, 12, 25}, "12/25/2001"},
+      {{1900, 1, 1}, "1/01/1900"}, {{2000, 1, 1}, "1/01/2000"},
+      {{1901, 1, 1}, "1/01/01"},   {{1999, 12, 31}, "12/31/99"},
+      {{1800, 6, 1}, "6/01/1800"}, {{450, 6, 1}, "6/01/450"},
       {{50, 6, 1}, "6/01/0050"},  // would read back as 1950 with two digits
   };
   for (const auto& c : cases) {
@@ -209,8 +218,8 @@ struct FormatCase {
 void ExpectFormats(const FormatCase* begin, const FormatCase* end) {
   for (const FormatCase* c = begin; c != end; ++c) {
     EXPECT_EQ(FormatValue(c->value, c->type, c->width, c->format, c->flags), c->shown)
-        << "value |" << c->value << "| type " << int(TypeCode(c->type)) << " width "
-        << c->width << " format " << std::hex << int(c->format) << " flags " << int(c->flags);
+        << "value |" << c->value << "| type " << int(TypeCode(c->type)) << " width " << c->width
+        << " format " << std::hex << int(c->format) << " flags " << int(c->flags);
   }
 }
 
@@ -249,7 +258,9 @@ TEST(FormatValue, Numbers) {
       {"123", N, 8, kRight | 0x0F, 0, "    123 "},
       {"-1234567.125", N, 16, kRight | 0x0F, 0, " (1,234,567.125)"},
       {"-123", N, 8, kRight | kCurrency | 0x0F, 0x20, "(DM 123)"},  // DM 1,23 never
-      {"1234", N, 10, kLeft | kCurrency | kNoCommas | 0x08, 0x40, "\x9C" "1234 "},
+      {"1234", N, 10, kLeft | kCurrency | kNoCommas | 0x08, 0x40,
+       "\x9C"
+       "1234 "},
       {"1234", N, 10, kLeft | kCurrency | kNoCommas | 0x08, 0x00, "$1234 "},  // index 0 is 1
       {"5", N, 10, kLeft | kCurrency | kNoCommas | 0x08, 0x70, "\x99S5 "},
       {"-5", N, 10, kLeft | kCurrency | kNoCommas | 0x08, 0xF0, "( Z 5)"},

@@ -12,9 +12,9 @@ namespace cv::tools {
 
 inline const std::map<std::string_view, ExportType>& ScreenFormats() {
   static const std::map<std::string_view, ExportType> formats = {
-      {"corvanta", ExportType::Corvanta}, {"ascii", ExportType::Ascii},
-      {"dbase2", ExportType::DBase2},     {"dif", ExportType::Dif},
-      {"merge", ExportType::Merge},       {"dbase3", ExportType::DBase3},
+      {"corvanta", ExportType::Corvanta},  {"ascii", ExportType::Ascii},
+      {"dbase2", ExportType::DBase2},      {"dif", ExportType::Dif},
+      {"merge", ExportType::Merge},        {"dbase3", ExportType::DBase3},
       {"tessarine", ExportType::Tessarine}};
   return formats;
 }

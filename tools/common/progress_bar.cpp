@@ -22,7 +22,8 @@ ProgressBar::~ProgressBar() {
 void ProgressBar::Advance(int64_t done) {
   if (!shown_) return;
   // Redrawn at each of 200 steps of the total, or every 1000 records when it is unknown.
-  const int step = total_ > 0 ? static_cast<int>(done * 200 / total_) : static_cast<int>(done / 1000);
+  const int step =
+      total_ > 0 ? static_cast<int>(done * 200 / total_) : static_cast<int>(done / 1000);
   if (step == lastStep_) return;
   lastStep_ = step;
   Draw(done);

@@ -1,8 +1,8 @@
 #include <cstdio>
 
 #include "database/data_check.h"
-#include "store/store_check.h"
 #include "modes.h"
+#include "store/store_check.h"
 
 namespace cv::tools {
 

@@ -13,7 +13,8 @@ int RunDefinition(const std::string& path) {
   std::string error;
   const bool ok = PrintDefinition(image, std::cout, notes, error);
   std::cout.flush();
-  for (const std::string& n : notes) std::fprintf(stderr, "corvanta-dump: %s: %s\n", path.c_str(), n.c_str());
+  for (const std::string& n : notes)
+    std::fprintf(stderr, "corvanta-dump: %s: %s\n", path.c_str(), n.c_str());
   if (!ok) {
     std::fprintf(stderr, "corvanta-dump: %s: %s\n", path.c_str(), error.c_str());
     return 1;
@@ -27,7 +28,8 @@ int RunDefinition(const std::string& path) {
   bool structural = false;
   const size_t problems = FileProblems(image, structural).size();
   if (problems > 0) {
-    std::fprintf(stderr, "corvanta-dump: %s: the file is damaged (--check finds %zu problem%s)\n",
+    std::fprintf(stderr,
+                 "corvanta-dump: %s: the file is damaged (--check finds %zu problem%s)\n",
                  path.c_str(), problems, problems == 1 ? "" : "s");
     return 1;
   }

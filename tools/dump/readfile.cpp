@@ -1,10 +1,10 @@
 #include <cstdio>
 
-#include "store/journal.h"
+#include "../common/io_status_text.h"
 #include "modes.h"
 #include "platform/memoryfs.h"
 #include "platform/posixfs.h"
-#include "../common/io_status_text.h"
+#include "store/journal.h"
 
 namespace cv::tools {
 
@@ -15,15 +15,18 @@ bool ReadAll(FileHandle& file, std::string& bytes) {
   if (file.Size(size) != IoStatus::Ok) return false;
   bytes.resize(size);
   size_t got = 0;
-  return size == 0 || (file.ReadAt(0, bytes.data(), bytes.size(), got) == IoStatus::Ok && got == size);
+  return size == 0 ||
+         (file.ReadAt(0, bytes.data(), bytes.size(), got) == IoStatus::Ok && got == size);
 }
 
 // The file as its next open will see it: a copy of the file and its journal in memory,
 // rolled back there by the program's own rollback. Nothing on the disk changes.
-bool LoadRolledBack(const std::string& path, FileHandle& file, FileHandle& journal, PageImage& image) {
+bool LoadRolledBack(const std::string& path, FileHandle& file, FileHandle& journal,
+                    PageImage& image) {
   std::string fileBytes, journalBytes;
   if (!ReadAll(file, fileBytes) || !ReadAll(journal, journalBytes)) {
-    std::fprintf(stderr, "corvanta-dump: %s: cannot read the file and its journal\n", path.c_str());
+    std::fprintf(stderr, "corvanta-dump: %s: cannot read the file and its journal\n",
+                 path.c_str());
     return false;
   }
   MemoryFileSystem memory;
@@ -38,16 +41,18 @@ bool LoadRolledBack(const std::string& path, FileHandle& file, FileHandle& journ
     return false;
   }
   if (report.headerValid && !report.foreign) {
-    std::fprintf(stderr,
-                 "corvanta-dump: %s has a journal: it will be rolled back to its last commit when "
-                 "it is next opened; read here as rolled back (nothing on the disk changes)\n",
-                 path.c_str());
+    std::fprintf(
+        stderr,
+        "corvanta-dump: %s has a journal: it will be rolled back to its last commit when "
+        "it is next opened; read here as rolled back (nothing on the disk changes)\n",
+        path.c_str());
   } else if (!report.headerValid) {
     // What a commit leaves while the file is open (or after a crash between changes).
-    std::fprintf(stderr,
-                 "corvanta-dump: %s has a journal of changes already committed: it will be "
-                 "removed, not applied, when the file is next opened; the file is read as it is\n",
-                 path.c_str());
+    std::fprintf(
+        stderr,
+        "corvanta-dump: %s has a journal of changes already committed: it will be "
+        "removed, not applied, when the file is next opened; the file is read as it is\n",
+        path.c_str());
   } else {
     std::fprintf(stderr,
                  "corvanta-dump: %s has a journal that is not its own: it will be removed, not "
@@ -75,7 +80,9 @@ bool ReadStoreFile(const std::string& path, PageImage& image) {
   // A program that has the file open for writing holds its lock, and its journal holds
   // changes not yet committed: the rolled-back file is then its last commit.
   if (file->TryLock(LockMode::Shared) == IoStatus::Locked)
-    std::fprintf(stderr, "corvanta-dump: %s is in use by another program; what it has not saved yet is not shown\n",
+    std::fprintf(stderr,
+                 "corvanta-dump: %s is in use by another program; what it has not saved yet is "
+                 "not shown\n",
                  path.c_str());
   std::unique_ptr<FileHandle> journal;
   // The journal lies beside the file itself, also when `path` is a link to it.

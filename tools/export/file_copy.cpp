@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "platform/posixfs.h"
 #include "../common/io_status_text.h"
+#include "platform/posixfs.h"
 #include "store/journal.h"
 
 namespace cv::tools {
@@ -11,8 +11,8 @@ namespace cv::tools {
 namespace {
 
 // Opens `path` for reading when CheckReadable would pass.
-bool OpenReadable(PosixFileSystem& fs, const std::string& path, std::unique_ptr<FileHandle>& file,
-                  std::string& error) {
+bool OpenReadable(PosixFileSystem& fs, const std::string& path,
+                  std::unique_ptr<FileHandle>& file, std::string& error) {
   const IoStatus s = fs.Open(path, OpenMode::ReadOnly, file);
   if (s != IoStatus::Ok) {
     error = path + ": " + WhyNotOpened(s);
@@ -23,8 +23,9 @@ bool OpenReadable(PosixFileSystem& fs, const std::string& path, std::unique_ptr<
     return false;
   }
   if (fs.Kind(JournalPathOf(fs.RealPath(path))) == EntryKind::File) {
-    error = path + ": a change to it did not finish (its journal lies beside it); open it "
-                   "with corvanta once to roll the change back";
+    error = path +
+            ": a change to it did not finish (its journal lies beside it); open it "
+            "with corvanta once to roll the change back";
     return false;
   }
   return true;
@@ -50,7 +51,8 @@ bool CopyIntoMemory(const std::string& path, MemoryFileSystem& memory, std::stri
     return false;
   }
   bytes.resize(size);
-  if (size > 0 && (file->ReadAt(0, bytes.data(), bytes.size(), got) != IoStatus::Ok || got != size)) {
+  if (size > 0 &&
+      (file->ReadAt(0, bytes.data(), bytes.size(), got) != IoStatus::Ok || got != size)) {
     error = path + ": cannot read the file";
     return false;
   }

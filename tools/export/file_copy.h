@@ -16,9 +16,9 @@ inline constexpr char kCopyPath[] = "/copy.db";
 // False with `error` (one line, without the program's name) otherwise.
 bool CheckReadable(const std::string& path, std::string& error);
 
-// Copies `path` to kCopyPath in `memory`, once CheckReadable passes. False with `error` (one line, without the
-// program's name) when the file cannot be read, is in use by a program that may be
-// changing it, or has a journal of a change that did not finish.
+// Copies `path` to kCopyPath in `memory`, once CheckReadable passes. False with `error` (one
+// line, without the program's name) when the file cannot be read, is in use by a program that
+// may be changing it, or has a journal of a change that did not finish.
 bool CopyIntoMemory(const std::string& path, MemoryFileSystem& memory, std::string& error);
 
 }  // namespace cv::tools

@@ -97,8 +97,10 @@ bool ParseExportOptions(int argc, char** argv, ExportOptions& out, std::string& 
     error = "--or must be followed by a --find";
     return false;
   }
-  if (out.file.empty()) error = "no database file given";
-  else if (out.format.empty()) error = "no --format given";
+  if (out.file.empty())
+    error = "no database file given";
+  else if (out.format.empty())
+    error = "no --format given";
   else if ((out.format == "sqlite") && out.out == "-")
     error = "--format sqlite needs -o OUT";
   return error.empty();

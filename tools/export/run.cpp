@@ -12,6 +12,7 @@
 
 #include "../common/formats.h"
 #include "../common/io_status_text.h"
+#include "../common/progress_bar.h"
 #include "database/catalogue.h"
 #include "database/field_definitions.h"
 #include "database/layout_model.h"
@@ -26,7 +27,6 @@
 #include "platform/clock.h"
 #include "platform/critical.h"
 #include "platform/posixfs.h"
-#include "../common/progress_bar.h"
 #include "store/block_file.h"
 #include "store/page_format.h"
 #include "store/store.h"
@@ -71,11 +71,16 @@ class Exporter {
   // opened read only.
   Exporter(const ExportOptions& o, Store& store, BlockIo& io, MemoryFileSystem& memory,
            std::string path, bool inPlace)
-      : o_(o), store_(store), io_(io), memory_(memory), path_(std::move(path)),
+      : o_(o),
+        store_(store),
+        io_(io),
+        memory_(memory),
+        path_(std::move(path)),
         inPlace_(inPlace) {}
 
   int Run() {
-    if (!OpenDatabase(store_, kDb, path_, !inPlace_)) return Fail(o_.file + ": " + WhyNotOpened(store_.fileError()));
+    if (!OpenDatabase(store_, kDb, path_, !inPlace_))
+      return Fail(o_.file + ": " + WhyNotOpened(store_.fileError()));
     LayoutId layout = static_cast<LayoutId>(o_.layout);
     const std::vector<LayoutId> layouts = ListLayouts(store_, kDb);
     if (layout == 0) layout = StoredLayoutChoice(store_, kDb, settings::OutputLayout);
@@ -92,11 +97,13 @@ class Exporter {
     std::string error;
     {
       ProgressBar sorting("sorting", 0);
-      if (!SelectBatchRecords(store_, kDb, o_.requests, o_.sorts, sorting, links, selection, error))
+      if (!SelectBatchRecords(store_, kDb, o_.requests, o_.sorts, sorting, links, selection,
+                              error))
         return Fail(o_.file + ": " + error);
     }
     SortedRecordOrder order(store_);
-    const Clock clock = ClockFromSettings(std::getenv("CORVANTA_TODAY"), std::getenv("CORVANTA_NOW")).clock;
+    const Clock clock =
+        ClockFromSettings(std::getenv("CORVANTA_TODAY"), std::getenv("CORVANTA_NOW")).clock;
     const ExportWorld world{store_, kDb, io_, clock, order, links};
     ExportJob job;
     job.layout = layout;
@@ -112,7 +119,8 @@ class Exporter {
                           DataTextOptions{o_.raw});
       const ExportResult r = ExportRecordsTo(world, job, sqlite, progress);
       if (r.end != ExportEnd::Completed)
-        return Fail(o_.out + ": " + (sqlite.error().empty() ? "cannot be written" : sqlite.error()));
+        return Fail(o_.out + ": " +
+                    (sqlite.error().empty() ? "cannot be written" : sqlite.error()));
       return 0;
     }
     return Stream(world, job, progress);
@@ -182,7 +190,8 @@ int RunExport(const ExportOptions& options) {
   MemoryFileSystem memory;
   PosixFileSystem disk;
   std::string error;
-  if (inPlace ? !CheckReadable(options.file, error) : !CopyIntoMemory(options.file, memory, error))
+  if (inPlace ? !CheckReadable(options.file, error)
+              : !CopyIntoMemory(options.file, memory, error))
     return Fail(error);
   CriticalFlags flags;
   CancellingCriticalHandler handler;

@@ -78,7 +78,8 @@ bool Compile(const fs::path& dir, std::vector<std::string>& records) {
     if (!e.is_regular_file() || e.path().extension() != ".txt") continue;
     const int topic = TopicOfName(name);
     if (topic < 1 || topic > cv::kMaxHelpTopic)
-      return Fail(e.path().string() + ": the name must start with a topic number from 1 to 255");
+      return Fail(e.path().string() +
+                  ": the name must start with a topic number from 1 to 255");
     if (!topics.emplace(topic, e.path()).second)
       return Fail(e.path().string() + ": topic " + std::to_string(topic) + " is also " +
                   topics[topic].string());

@@ -1,17 +1,15 @@
 #include "options.h"
 
 #include <set>
-#include <vector>
 #include <string_view>
+#include <vector>
 
 #include "../common/formats.h"
 #include "../common/layout_number.h"
 
 namespace cv::tools {
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 bool ParseImportOptions(int argc, char** argv, ImportOptions& out, std::string& error) {
   std::vector<std::string> names;
@@ -38,8 +36,10 @@ bool ParseImportOptions(int argc, char** argv, ImportOptions& out, std::string& 
       names.emplace_back(arg);
     }
   }
-  if (names.size() != 2) error = "give the database file and the file to import";
-  else if (out.format.empty()) error = "no --format given";
+  if (names.size() != 2)
+    error = "give the database file and the file to import";
+  else if (out.format.empty())
+    error = "no --format given";
   else if (out.format == "corvanta" && names[1] == "-")
     error = "--format corvanta reads a database file, not standard input";
   if (!error.empty()) return false;

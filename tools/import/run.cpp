@@ -6,9 +6,9 @@
 #include <memory>
 #include <string_view>
 
-#include "../common/progress_bar.h"
 #include "../common/formats.h"
 #include "../common/io_status_text.h"
+#include "../common/progress_bar.h"
 #include "database/catalogue.h"
 #include "database/field_definitions.h"
 #include "database/formula_calculations.h"
@@ -64,9 +64,11 @@ class Importer {
   Importer(const ImportOptions& o, Store& store, BlockIo& io) : o_(o), store_(store), io_(io) {}
 
   int Run() {
-    if (!OpenDatabase(store_, kDb, o_.file)) return Fail(o_.file + ": " + WhyNotOpened(store_.fileError()));
+    if (!OpenDatabase(store_, kDb, o_.file))
+      return Fail(o_.file + ": " + WhyNotOpened(store_.fileError()));
     const int status = Import();
-    if (!store_.CloseStoreFile(kDb)) return Fail(o_.file + ": the last records could not be committed");
+    if (!store_.CloseStoreFile(kDb))
+      return Fail(o_.file + ": the last records could not be committed");
     return status;
   }
 
@@ -91,7 +93,8 @@ class Importer {
     ReadLayout(store_, kDb, layout, model);
     const std::vector<FieldKey> targets = ImportTargetFields(model);
     if (targets.empty() || !StoreHasGroup(store_, kDb, LayoutItemsPath(layout)))
-      return Fail(o_.file + ": layout " + std::to_string(layout) + " has no field to import into");
+      return Fail(o_.file + ": layout " + std::to_string(layout) +
+                  " has no field to import into");
     store_.OpenSubtreeInto(kDb, LayoutItemsPath(layout), slots::CurrentItems);
     std::vector<std::string> names;
     for (const FieldKey& f : targets) {
@@ -100,7 +103,8 @@ class Importer {
     }
     uint32_t count = 0;
     std::string countValue;
-    if (store_.StoreGet(kDb, KeyByte(cat::Settings) + KeyByte(settings::RecordCount), countValue))
+    if (store_.StoreGet(kDb, KeyByte(cat::Settings) + KeyByte(settings::RecordCount),
+                        countValue))
       DecodeRecordCount(countValue, count);
 
     GiveUpLookupFiles giveUp;
@@ -108,7 +112,8 @@ class Importer {
     LookupFiles links(store_, kDb, path.substr(0, path.find_last_of('/') + 1), giveUp);
     FormulaCalculations calculations(links);
     RecordValidation validation;
-    const ImportWorld world{store_, kDb, io_, calculations, validation, links, slots::CurrentItems};
+    const ImportWorld world{
+        store_, kDb, io_, calculations, validation, links, slots::CurrentItems};
 
     std::FILE* in = nullptr;
     if (o_.format == "csv" || o_.format == "jsonl" || o_.in == "-") {
@@ -132,9 +137,12 @@ class Importer {
       if (!reader) return Close(in, Fail(InName() + ": not a valid " + o_.format + " file"));
     } else {
       switch (source.Open(ScreenFormats().at(o_.format), o_.in, targets.size())) {
-        case ImportOpenFailure::None: break;
-        case ImportOpenFailure::NotFound: return Fail(o_.in + ": cannot be read");
-        case ImportOpenFailure::NotValid: return Fail(o_.in + ": not a valid " + o_.format + " file");
+        case ImportOpenFailure::None:
+          break;
+        case ImportOpenFailure::NotFound:
+          return Fail(o_.in + ": cannot be read");
+        case ImportOpenFailure::NotValid:
+          return Fail(o_.in + ": not a valid " + o_.format + " file");
         case ImportOpenFailure::Database:
           return Fail(o_.in + ": " + WhyNotOpened(source.fileError()));
       }

@@ -1,10 +1,11 @@
 // corvanta-make DEFINITION OUT.db: builds a database file from a readable definition.
+#include "definition/definition.h"
+
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
 
-#include "definition/definition.h"
 #include "definition/definition_builder.h"
 #include "modes.h"
 #include "platform/posixfs.h"

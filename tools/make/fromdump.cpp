@@ -3,10 +3,10 @@
 #include <iostream>
 #include <string>
 
-#include "store/bulk_load.h"
-#include "store/file_replacement.h"
 #include "modes.h"
 #include "platform/posixfs.h"
+#include "store/bulk_load.h"
+#include "store/file_replacement.h"
 
 namespace cv::tools {
 
