@@ -33,10 +33,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
        {cv::FieldType::Text, cv::FieldType::Number, cv::FieldType::Date, cv::FieldType::Time})
     if (!cv::IsBlankValue(bytes) && cv::ValueForm(type, bytes).size() > cv::kMaxValueForm)
       std::abort();
-  cv::LinkSpec spec;
+  cv::LinkDecl decl;
   std::string error;
-  if (cv::ReadLookupFile(bytes, spec, error))
-    for (const cv::LookupFieldSpec& f : spec.fields)
+  if (cv::ReadLookupFile(bytes, decl, error))
+    for (const cv::LookupFieldDecl& f : decl.fields)
       if (f.key.empty() || static_cast<uint8_t>(f.key[0]) + 1u != f.key.size()) std::abort();
   return 0;
 }

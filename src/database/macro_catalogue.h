@@ -7,9 +7,9 @@
 //                           the KeyCode, high byte first
 //   (16)(3)(MacroKey)       the MacroHeader
 //   (16)(5)(MacroKey)()     MacroSteps: one entry a step, keyed by StepKey (2 bytes, the
-//                           step number high byte first); a specification step is a group
+//                           step number high byte first); a snapshot step is a group
 //                           holding (2) its kind as a one-key step and (5)() the recorded
-//                           specification group
+//                           snapshot group
 //   (16)(11)(depth)         the PlayStack: one PlayFrame a calling macro, depth 2 bytes
 //
 // Values below are without the store's own length byte. A MacroKey is a one-component
@@ -33,9 +33,9 @@ constexpr uint8_t Nicknames = 1;
 constexpr uint8_t Headers = 3;
 constexpr uint8_t Steps = 5;
 constexpr uint8_t PlayStack = 11;
-// Inside a specification step's group.
-constexpr uint8_t SpecKind = 2;
-constexpr uint8_t SpecGroup = 5;
+// Inside a snapshot step's group.
+constexpr uint8_t SnapshotKindStep = 2;
+constexpr uint8_t SnapshotGroup = 5;
 }  // namespace macro
 
 using MacroKey = std::string;  // a one-component StoreKey

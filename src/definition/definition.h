@@ -38,7 +38,7 @@ class DefinitionProblems {
   size_t count_ = 0;
 };
 
-struct FieldSpec {
+struct FieldDecl {
   std::string name;  // trimmed, code page 437
   FieldType type = FieldType::Text;
   uint64_t ordinal = 0;  // the field's identifier, as an ordinal
@@ -61,7 +61,7 @@ struct FieldSpec {
   std::string largest;
 };
 
-struct ItemSpec {
+struct ItemDecl {
   LayoutItem item;        // field items: `field` empty, `type` filled from the field
   size_t fieldIndex = 0;  // field items: the index into Definition::fields
   int line = 0;
@@ -71,14 +71,14 @@ struct ItemSpec {
 };
 
 // A field of a lookup file, as corvanta-make reads it from the file.
-struct LookupFieldSpec {
+struct LookupFieldDecl {
   std::string name;
   FieldKey key;  // a one-component key
   FieldType type = FieldType::None;
 };
 
 // One link of [links]. Links get the identifiers 1, 2 ... in the order written.
-struct LinkSpec {
+struct LinkDecl {
   std::string file;  // the lookup file as written (code page 437)
   std::string name;  // 'Customer', 'Customer #2'
   struct Pair {
@@ -86,23 +86,23 @@ struct LinkSpec {
     FieldKey match;      // the match field's key in the lookup file
   };
   std::vector<Pair> pairs;
-  std::vector<LookupFieldSpec> fields;  // of the lookup file; empty when it was not read
+  std::vector<LookupFieldDecl> fields;  // of the lookup file; empty when it was not read
   // The lookup file's records (values by field key), for the lookups of calculations.
   std::vector<std::vector<std::pair<FieldKey, std::string>>> records;
   int line = 0;
 };
 
-struct PartitionSpec {
+struct PartitionDecl {
   LayoutPartition partition;  // `sortField` empty
   std::optional<size_t> sortFieldIndex;
   int line = 0;
 };
 
-struct LayoutSpec {
+struct LayoutDecl {
   LayoutId id = 0;
   int line = 0;
-  std::vector<ItemSpec> items;            // in the order written
-  std::vector<PartitionSpec> partitions;  // in the order written
+  std::vector<ItemDecl> items;            // in the order written
+  std::vector<PartitionDecl> partitions;  // in the order written
 };
 
 struct RecordValue {
@@ -110,17 +110,17 @@ struct RecordValue {
   std::string value;   // code page 437, 1..255 characters
 };
 
-struct RecordSpec {
+struct RecordDecl {
   uint64_t ordinal = 0;             // the record's identifier, as an ordinal
   std::vector<RecordValue> values;  // in field order, each field at most once
 };
 
-struct SortSpec {
+struct SortDecl {
   size_t fieldIndex = 0;  // index into Definition::fields
   SortDirection direction = SortDirection::Ascending;
 };
 
-struct RawSpec {
+struct RawDecl {
   std::string text;  // the lines of the [raw] section, as written
   std::string file;
   int firstLine = 0;  // the line of the first of them
@@ -129,13 +129,13 @@ struct RawSpec {
 struct Definition {
   std::optional<LayoutId> currentLayout;
   std::optional<LayoutId> outputLayout;
-  std::vector<FieldSpec> fields;    // in identifier order
-  std::vector<LinkSpec> links;      // in identifier order
-  std::vector<LayoutSpec> layouts;  // in the order written
-  std::vector<RecordSpec> records;  // in identifier order
-  std::vector<SortSpec> sortOrder;  // the sort order (14), first sort field first
-  std::vector<MacroSpec> macros;    // in identifier order
-  std::vector<RawSpec> raw;
+  std::vector<FieldDecl> fields;    // in identifier order
+  std::vector<LinkDecl> links;      // in identifier order
+  std::vector<LayoutDecl> layouts;  // in the order written
+  std::vector<RecordDecl> records;  // in identifier order
+  std::vector<SortDecl> sortOrder;  // the sort order (14), first sort field first
+  std::vector<MacroDecl> macros;    // in identifier order
+  std::vector<RawDecl> raw;
 };
 
 // Reads a file named in a definition (a CSV file), relative to the definition's own
@@ -150,15 +150,15 @@ bool ParseDefinition(std::string_view text, const std::string& file,
                      DefinitionProblems& problems);
 
 // The field of that name (trimmed; letters A-Z compared without case), as an index.
-std::optional<size_t> FindFieldSpec(const std::vector<FieldSpec>& fields,
+std::optional<size_t> FindFieldDecl(const std::vector<FieldDecl>& fields,
                                     std::string_view name);
 
 // Compiles the formula of the calculation field fields[field] into its `compiled`, with
 // the names of `fields`: a formula may use the data fields and the calculations above it.
 // A name LINK.FIELD is a field of the lookup file of one of `links`.
 // False with the offset in the formula and the reason.
-bool CompileFieldFormula(std::vector<FieldSpec>& fields, size_t field, size_t& offset,
-                         std::string& reason, const std::vector<LinkSpec>& links = {});
+bool CompileFieldFormula(std::vector<FieldDecl>& fields, size_t field, size_t& offset,
+                         std::string& reason, const std::vector<LinkDecl>& links = {});
 
 // Whether a value can be stored in a field of `type`: empty when it can, otherwise what
 // is wrong with it. The value is in code page 437.

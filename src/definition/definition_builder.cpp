@@ -72,7 +72,7 @@ class RawGuard : public TreeSink {
 };
 
 // Applies one [raw] section to a tree; false with "FILE:LINE: what".
-bool ApplyRaw(const RawSpec& raw, TreeSink& tree, std::string& error) {
+bool ApplyRaw(const RawDecl& raw, TreeSink& tree, std::string& error) {
   std::istringstream in(std::string(static_cast<size_t>(std::max(0, raw.firstLine - 1)), '\n') +
                         raw.text);
   RawGuard guard(tree);
@@ -92,7 +92,7 @@ std::string Component(const std::string& bytes) { return OneComponentKey(bytes);
 
 // The formula or the summary definition of a computed field.
 void PutComputation(Store& store, int db, const std::vector<std::string>& fieldIds,
-                    const FieldSpec& f, const FieldKey& key) {
+                    const FieldDecl& f, const FieldKey& key) {
   if (IsCalculation(f.type)) {
     PutFieldProperty(store, db, key, kFieldFormulaKey, f.formula);
     PutFieldProperty(store, db, key, kFieldCompiledKey, f.compiled);
@@ -103,7 +103,7 @@ void PutComputation(Store& store, int db, const std::vector<std::string>& fieldI
 }
 
 // The validation rules of a data field: the list and the limits, then the flags.
-void PutRules(Store& store, int db, const FieldSpec& f, const FieldKey& key) {
+void PutRules(Store& store, int db, const FieldDecl& f, const FieldKey& key) {
   for (const std::string& item : f.listItems) PutListItem(store, db, key, f.type, item);
   if (!f.smallest.empty()) PutRangeLimit(store, db, key, f.type, false, f.smallest);
   if (!f.largest.empty()) PutRangeLimit(store, db, key, f.type, true, f.largest);
@@ -118,7 +118,7 @@ void PutLinks(Store& store, int db, const Definition& def,
               const std::vector<std::string>& fieldIds) {
   for (size_t l = 0; l < def.links.size(); ++l) {
     LinkRecord link{def.links[l].name, {}};
-    for (const LinkSpec::Pair& pair : def.links[l].pairs)
+    for (const LinkDecl::Pair& pair : def.links[l].pairs)
       link.pairs.push_back({Component(fieldIds[pair.trigger]), pair.match});
     if (AddLink(store, db, link) != Component(IdentifierOfOrdinal(l + 1)))
       throw BuildFailure("a link got another identifier");
@@ -126,9 +126,9 @@ void PutLinks(Store& store, int db, const Definition& def,
 }
 
 // The values of one record by field, for its calculations.
-class SpecOperands final : public FormulaOperands {
+class DeclOperands final : public FormulaOperands {
  public:
-  SpecOperands(const Definition& def, const std::unordered_map<std::string, uint32_t>& fieldOf,
+  DeclOperands(const Definition& def, const std::unordered_map<std::string, uint32_t>& fieldOf,
                std::vector<std::string>& values)
       : def_(def), fieldOf_(fieldOf), values_(values) {}
   bool FieldValue(std::string_view field, std::string& value) override {
@@ -149,14 +149,14 @@ class SpecOperands final : public FormulaOperands {
   }
 
  private:
-  bool LinkedValue(const LinkSpec& link, std::string_view field, std::string& value) {
+  bool LinkedValue(const LinkDecl& link, std::string_view field, std::string& value) {
     auto typeOf = [&](const FieldKey& key) {
-      for (const LookupFieldSpec& f : link.fields)
+      for (const LookupFieldDecl& f : link.fields)
         if (f.key == key) return f.type;
       return FieldType::None;
     };
     std::vector<std::string> forms;
-    for (const LinkSpec::Pair& pair : link.pairs) {
+    for (const LinkDecl::Pair& pair : link.pairs) {
       const std::string& trigger = values_[pair.trigger];
       if (IsBlankValue(trigger)) return false;
       forms.push_back(ValueForm(def_.fields[pair.trigger].type, trigger));
@@ -203,7 +203,7 @@ void MakeCatalogue(const Definition& def, const std::vector<std::string>& fieldI
     {
       const LentSlot catalogue(store, store.OpenSubtree(db, KeyByte(cat::Fields)));
       for (size_t i = 0; i < def.fields.size(); ++i) {
-        const FieldSpec& f = def.fields[i];
+        const FieldDecl& f = def.fields[i];
         const uint64_t before = f.ordinal - 1;
         if (before > 0)
           RaiseIdCounter(store, catalogue.get(), Component(IdentifierOfOrdinal(before)));
@@ -216,24 +216,24 @@ void MakeCatalogue(const Definition& def, const std::vector<std::string>& fieldI
     PutLinks(store, db, def, fieldIds);
     RebuildFormulaDependents(store, db);
     RebuildSummaryDependents(store, db);
-    std::vector<const LayoutSpec*> layouts;
-    for (const LayoutSpec& l : def.layouts) layouts.push_back(&l);
+    std::vector<const LayoutDecl*> layouts;
+    for (const LayoutDecl& l : def.layouts) layouts.push_back(&l);
     std::sort(layouts.begin(), layouts.end(),
-              [](const LayoutSpec* a, const LayoutSpec* b) { return a->id < b->id; });
-    for (const LayoutSpec* l : layouts) {
+              [](const LayoutDecl* a, const LayoutDecl* b) { return a->id < b->id; });
+    for (const LayoutDecl* l : layouts) {
       if (l->id > 1) {
         const LentSlot catalogue(store, store.OpenSubtree(db, KeyByte(cat::Layouts)));
         RaiseIdCounter(store, catalogue.get(), Component(std::string(1, char(l->id - 1))));
         if (CreateLayout(store, db) != l->id) throw BuildFailure("a layout got another number");
       }
-      for (const ItemSpec& stated : l->items) {
+      for (const ItemDecl& stated : l->items) {
         LayoutItem item = stated.item;
         if (item.isField() && !stated.link) item.field = Component(fieldIds[stated.fieldIndex]);
         const std::string_view problem = LayoutItemProblem(item);
         if (!problem.empty()) throw BuildFailure("layout item: " + std::string(problem));
         PutLayoutItem(store, db, l->id, item);
       }
-      for (const PartitionSpec& stated : l->partitions) {
+      for (const PartitionDecl& stated : l->partitions) {
         LayoutPartition p = stated.partition;
         if (stated.sortFieldIndex) p.sortField = Component(fieldIds[*stated.sortFieldIndex]);
         const std::string_view problem = LayoutPartitionProblem(p);
@@ -241,8 +241,8 @@ void MakeCatalogue(const Definition& def, const std::vector<std::string>& fieldI
         PutLayoutPartition(store, db, l->id, p);
       }
     }
-    for (const SortSpec& sort : def.sortOrder) {
-      const FieldSpec& f = def.fields[sort.fieldIndex];
+    for (const SortDecl& sort : def.sortOrder) {
+      const FieldDecl& f = def.fields[sort.fieldIndex];
       const SortEntry entry{sort.direction, f.type, Component(fieldIds[sort.fieldIndex]), ""};
       if (AddSortEntry(store, db, entry) != SortAddResult::Added)
         throw BuildFailure("a sort field could not be stored");
@@ -356,8 +356,8 @@ void CalculateRecords(Definition& def) {
   }
   if (calculations.empty()) return;
   std::vector<std::string> values(def.fields.size());
-  SpecOperands operands(def, fieldOf, values);
-  for (RecordSpec& rec : def.records) {
+  DeclOperands operands(def, fieldOf, values);
+  for (RecordDecl& rec : def.records) {
     for (std::string& v : values) v.clear();
     for (RecordValue& v : rec.values) values[v.field] = std::move(v.value);
     for (const auto& [f, formula] : calculations)
@@ -373,9 +373,9 @@ namespace {
 // The identifiers of the fields and the records, as component bytes.
 struct DefinitionIds {
   explicit DefinitionIds(const Definition& def) {
-    for (const FieldSpec& f : def.fields) fields.push_back(IdentifierOfOrdinal(f.ordinal));
+    for (const FieldDecl& f : def.fields) fields.push_back(IdentifierOfOrdinal(f.ordinal));
     records.reserve(def.records.size());
-    for (const RecordSpec& r : def.records) records.push_back(IdentifierOfOrdinal(r.ordinal));
+    for (const RecordDecl& r : def.records) records.push_back(IdentifierOfOrdinal(r.ordinal));
   }
   std::vector<std::string> fields;
   std::vector<std::string> records;
@@ -440,7 +440,7 @@ void CheckRawSections(const Definition& def, DefinitionProblems& problems) {
   std::string error;
   const bool catalogue =
       CatalogueTree(def, ids, tree, error);  // a failure is the build's to tell
-  for (const RawSpec& raw : def.raw) {
+  for (const RawDecl& raw : def.raw) {
     KeyTree scratch;
     if (!ApplyRaw(raw, catalogue ? tree : scratch, error)) {
       // "FILE:LINE: what" is already whole; split it for the problem list.
@@ -454,7 +454,7 @@ void CheckRawSections(const Definition& def, DefinitionProblems& problems) {
   if (!catalogue || !problems.empty()) return;
   const std::string wrong =
       CounterBelowUse(tree, ids.records.empty() ? std::string() : ids.records.back());
-  const RawSpec& last = def.raw.back();
+  const RawDecl& last = def.raw.back();
   if (!wrong.empty())
     problems.Add(last.file, last.firstLine - 1, wrong + " after the [raw] lines");
 }
@@ -465,7 +465,7 @@ bool EmitDatabaseTree(const Definition& def, TreeSink& out, std::string& error) 
   const std::vector<std::string>& recordIds = ids.records;
   KeyTree tree;
   if (!CatalogueTree(def, ids, tree, error)) return false;
-  for (const RawSpec& raw : def.raw)
+  for (const RawDecl& raw : def.raw)
     if (!ApplyRaw(raw, tree, error)) return false;
 
   FieldIndexes indexes(def);

@@ -245,17 +245,17 @@ class Parser {
   void DatabaseStatement(const std::vector<DefWord>& w);
   void FieldStatement(const std::vector<DefWord>& w);
   void LinkStatement(const std::vector<DefWord>& w);
-  bool LinkPair(const DefWord& w, LinkSpec& link);
-  bool LookupItem(const std::string& name, ItemSpec& stated);
+  bool LinkPair(const DefWord& w, LinkDecl& link);
+  bool LookupItem(const std::string& name, ItemDecl& stated);
   void LayoutStatement(const std::vector<DefWord>& w);
   void TextItem(const std::vector<DefWord>& w);
   void FieldItem(const std::vector<DefWord>& w);
   void PartitionStatement(const std::vector<DefWord>& w);
   void SortStatement(const std::vector<DefWord>& w);
-  void AddItem(ItemSpec stated);
-  bool RuleOption(const DefWord& w, FieldSpec& f);
-  bool RulesFit(const FieldSpec& f, bool calculated);
-  bool RuleText(const FieldSpec& f, const char* option, const std::string& text);
+  void AddItem(ItemDecl stated);
+  bool RuleOption(const DefWord& w, FieldDecl& f);
+  bool RulesFit(const FieldDecl& f, bool calculated);
+  bool RuleText(const FieldDecl& f, const char* option, const std::string& text);
   void CompileFormulas();
   void ResolveSummaries();
   void Records(std::string_view csv, size_t start, int firstLine, const std::string& file,
@@ -280,7 +280,7 @@ class Parser {
   bool sawLinks_ = false;
   bool sawSort_ = false;
   MacroReader macros_{def_.macros};
-  LayoutSpec* layout_ = nullptr;
+  LayoutDecl* layout_ = nullptr;
   std::vector<bool> layoutUsed_ = std::vector<bool>(256, false);
   uint64_t lastRecord_ = 0;
   int currentLayoutLine_ = 0;
@@ -407,7 +407,7 @@ void Parser::Header(std::string_view line) {
       }
     }
     layoutUsed_[*id] = true;
-    def_.layouts.push_back(LayoutSpec{*id, line_, {}, {}});
+    def_.layouts.push_back(LayoutDecl{*id, line_, {}, {}});
     layout_ = &def_.layouts.back();
     section_ = Section::Layout;
   } else if (name == "records") {
@@ -447,7 +447,7 @@ void Parser::Header(std::string_view line) {
   } else if (name == "raw") {
     if (noArguments()) {
       section_ = Section::Raw;
-      def_.raw.push_back(RawSpec{{}, file_, line_ + 1});
+      def_.raw.push_back(RawDecl{{}, file_, line_ + 1});
     }
   } else {
     Problem("unknown section [" + Shown(name) + "]");
@@ -465,7 +465,7 @@ std::optional<LayoutId> Parser::LayoutNumber(const DefWord& w) {
 
 void Parser::Statement(std::string_view line) {
   if (section_ == Section::Raw) {
-    RawSpec& raw = def_.raw.back();
+    RawDecl& raw = def_.raw.back();
     // Keep line numbers: blank lines stand for the lines not given to the dump reader.
     const int have =
         raw.firstLine + static_cast<int>(std::count(raw.text.begin(), raw.text.end(), '\n'));
@@ -518,24 +518,24 @@ void Parser::SortStatement(const std::vector<DefWord>& w) {
     return Problem("a sort line is: FIELD, or FIELD descending");
   const std::optional<size_t> field = FindField(TrimFieldName(w[0].text));
   if (!field) return Problem("unknown field " + Quoted(w[0].text));
-  SortSpec spec{*field, SortDirection::Ascending};
+  SortDecl decl{*field, SortDirection::Ascending};
   if (w.size() == 2) {
     if (w[1].isOption() || w[1].quoted ||
         (w[1].text != SortDirectionWord(SortDirection::Ascending) &&
          w[1].text != SortDirectionWord(SortDirection::Descending)))
       return Problem("a sort direction is ascending or descending, not " + Quoted(w[1].text));
     if (w[1].text == SortDirectionWord(SortDirection::Descending))
-      spec.direction = SortDirection::Descending;
+      decl.direction = SortDirection::Descending;
   }
   const std::string& fieldName = def_.fields[*field].name;
   if (IsSummary(def_.fields[*field].type))
     return Problem("the summary field " + Quoted(fieldName) + " cannot be a sort field");
-  for (const SortSpec& other : def_.sortOrder)
+  for (const SortDecl& other : def_.sortOrder)
     if (other.fieldIndex == *field)
       return Problem("the field " + Quoted(fieldName) + " stands in [sort] twice");
   if (def_.sortOrder.size() == kMaxSortEntries)
     return Problem("at most " + std::to_string(kMaxSortEntries) + " sort fields");
-  def_.sortOrder.push_back(spec);
+  def_.sortOrder.push_back(decl);
 }
 
 void Parser::DatabaseStatement(const std::vector<DefWord>& w) {
@@ -565,7 +565,7 @@ void Parser::FieldStatement(const std::vector<DefWord>& w) {
     Problem("a field line starts with the field's name");
     return;
   }
-  FieldSpec f;
+  FieldDecl f;
   f.line = line_;
   f.name = TrimFieldName(w[0].text);
   const std::string_view nameProblem = FieldNameProblem(w[0].text);
@@ -651,7 +651,7 @@ void Parser::FieldStatement(const std::vector<DefWord>& w) {
 
 // A validation rule of the field line: `unique`, `must-enter`, `item=`, `smallest=`,
 // `largest=`. False (with the problem told) for anything else.
-bool Parser::RuleOption(const DefWord& w, FieldSpec& f) {
+bool Parser::RuleOption(const DefWord& w, FieldDecl& f) {
   if (!w.isOption() && !w.quoted && (w.text == "unique" || w.text == "must-enter")) {
     f.ruleFlags |= w.text == "unique" ? rule::Unique : rule::MustEnter;
     return true;
@@ -668,7 +668,7 @@ bool Parser::RuleOption(const DefWord& w, FieldSpec& f) {
 }
 
 // A list item or a range limit: a value of the field's type that a rule can compare.
-bool Parser::RuleText(const FieldSpec& f, const char* option, const std::string& text) {
+bool Parser::RuleText(const FieldDecl& f, const char* option, const std::string& text) {
   std::string why;
   if (text.size() > kMaxRuleText)
     why = "holds at most " + std::to_string(kMaxRuleText) + " characters";
@@ -683,7 +683,7 @@ bool Parser::RuleText(const FieldSpec& f, const char* option, const std::string&
   return false;
 }
 
-bool Parser::RulesFit(const FieldSpec& f, bool calculated) {
+bool Parser::RulesFit(const FieldDecl& f, bool calculated) {
   const bool rules =
       f.ruleFlags != 0 || !f.listItems.empty() || !f.smallest.empty() || !f.largest.empty();
   if (!rules) return true;
@@ -736,14 +736,14 @@ std::optional<size_t> Parser::FindField(std::string_view name) const {
 void Parser::LinkStatement(const std::vector<DefWord>& w) {
   if (w[0].isOption() || w[0].quoted || w[0].text != "link" || w.size() < 3 || w[1].isOption())
     return Problem("a link is: link FILE on=TRIGGER=MATCH ...");
-  LinkSpec link;
+  LinkDecl link;
   link.line = line_;
   link.file = w[1].text;
   std::string bytes, why;
   const bool read = readFile_ && readFile_(Cp437ToUtf8(link.file), bytes, why) &&
                     ReadLookupFile(bytes, link, why);
   int same = 1;
-  for (const LinkSpec& other : def_.links)
+  for (const LinkDecl& other : def_.links)
     if (LinkNameOfFile(other.file) == LinkNameOfFile(link.file)) ++same;
   link.name = LinkNameOfFile(link.file);
   if (same > 1) {
@@ -764,7 +764,7 @@ void Parser::LinkStatement(const std::vector<DefWord>& w) {
 }
 
 // on=TRIGGER=MATCH
-bool Parser::LinkPair(const DefWord& w, LinkSpec& link) {
+bool Parser::LinkPair(const DefWord& w, LinkDecl& link) {
   const size_t eq = w.text.find('=');
   if (eq == std::string::npos) {
     Problem("on= names a trigger field and a match field: on=TRIGGER=MATCH");
@@ -777,12 +777,12 @@ bool Parser::LinkPair(const DefWord& w, LinkSpec& link) {
     Problem(t ? "a summary field cannot trigger a link" : "unknown field " + Quoted(trigger));
     return false;
   }
-  LinkSpec::Pair pair{*t, {}};
+  LinkDecl::Pair pair{*t, {}};
   uint64_t n = 0;
   if (!match.empty() && match[0] == '@' && ParseUnsigned(match.substr(1), n) && n >= 1 &&
       n <= 1000000) {
     pair.match = OneComponentKey(IdentifierOfOrdinal(n));
-  } else if (const LookupFieldSpec* f = FindLookupField(link, match)) {
+  } else if (const LookupFieldDecl* f = FindLookupField(link, match)) {
     pair.match = f->key;
   } else {
     Problem("the lookup file " + Quoted(link.file) + " has no field " + Quoted(match));
@@ -798,7 +798,7 @@ bool Parser::LinkPair(const DefWord& w, LinkSpec& link) {
 }
 
 // LINK.FIELD: a field of the lookup file of a link of [links]. False when the name is none.
-bool Parser::LookupItem(const std::string& name, ItemSpec& stated) {
+bool Parser::LookupItem(const std::string& name, ItemDecl& stated) {
   const std::optional<LookupReference> ref = ResolveLookupName(def_.links, name);
   if (!ref || IsSummary(ref->field->type)) return false;
   stated.link = ref->link;
@@ -835,7 +835,7 @@ bool ReadPosition(const DefWord& w, LayoutItem& item, std::string& problem) {
 }
 
 void Parser::TextItem(const std::vector<DefWord>& w) {
-  ItemSpec stated;
+  ItemDecl stated;
   stated.line = line_;
   LayoutItem& item = stated.item;
   std::string problem;
@@ -871,7 +871,7 @@ void Parser::TextItem(const std::vector<DefWord>& w) {
 }
 
 void Parser::FieldItem(const std::vector<DefWord>& w) {
-  ItemSpec stated;
+  ItemDecl stated;
   stated.line = line_;
   LayoutItem& item = stated.item;
   std::string problem;
@@ -987,9 +987,9 @@ void Parser::FieldItem(const std::vector<DefWord>& w) {
   AddItem(std::move(stated));
 }
 
-void Parser::AddItem(ItemSpec stated) {
+void Parser::AddItem(ItemDecl stated) {
   const LayoutItem& a = stated.item;
-  for (const ItemSpec& other : layout_->items) {
+  for (const ItemDecl& other : layout_->items) {
     const LayoutItem& b = other.item;
     const bool rows = a.line < b.line + b.height && b.line < a.line + a.height;
     const bool cols = a.column < b.column + b.width && b.column < a.column + a.width;
@@ -1003,7 +1003,7 @@ void Parser::AddItem(ItemSpec stated) {
 }
 
 void Parser::PartitionStatement(const std::vector<DefWord>& w) {
-  PartitionSpec stated;
+  PartitionDecl stated;
   stated.line = line_;
   LayoutPartition& p = stated.partition;
   uint64_t first = 0, last = 0;
@@ -1037,7 +1037,7 @@ void Parser::PartitionStatement(const std::vector<DefWord>& w) {
                      " of a partition (variable, sort=FIELD)");
     }
   }
-  for (const PartitionSpec& other : layout_->partitions)
+  for (const PartitionDecl& other : layout_->partitions)
     if (PartitionsOverlap(p, other.partition))
       return Problem("the partition overlaps the one on line " + std::to_string(other.line));
   layout_->partitions.push_back(std::move(stated));
@@ -1101,7 +1101,7 @@ void Parser::Records(std::string_view csv, size_t start, int firstLine, const st
                         " value(s); the header names " + std::to_string(columns.size()));
       continue;
     }
-    RecordSpec rec;
+    RecordDecl rec;
     rec.ordinal = lastRecord_ + 1;
     bool good = true;
     for (size_t c = 0; c < cells.size(); ++c) {
@@ -1116,7 +1116,7 @@ void Parser::Records(std::string_view csv, size_t start, int firstLine, const st
         continue;
       }
       if (cells[c].empty()) continue;
-      const FieldSpec& field = def_.fields[*columns[c]];
+      const FieldDecl& field = def_.fields[*columns[c]];
       if (!CellToCp437(cells[c], value, error)) {
         problem(line, "the value of " + Quoted(field.name) + ": " + error);
         good = false;
@@ -1151,37 +1151,37 @@ void Parser::Records(std::string_view csv, size_t start, int firstLine, const st
 
 // ---- fields ----
 
-std::optional<size_t> FindFieldSpec(const std::vector<FieldSpec>& fields,
+std::optional<size_t> FindFieldDecl(const std::vector<FieldDecl>& fields,
                                     std::string_view name) {
   for (size_t i = 0; i < fields.size(); ++i)
     if (SameIgnoringAsciiCase(fields[i].name, name)) return i;
   return std::nullopt;
 }
 
-bool CompileFieldFormula(std::vector<FieldSpec>& fields, size_t field, size_t& offset,
-                         std::string& reason, const std::vector<LinkSpec>& links) {
+bool CompileFieldFormula(std::vector<FieldDecl>& fields, size_t field, size_t& offset,
+                         std::string& reason, const std::vector<LinkDecl>& links) {
   auto lookup = [&](std::string_view name, FormulaField& out, std::string& problem) {
-    const std::optional<size_t> used = FindFieldSpec(fields, TrimFieldName(name));
+    const std::optional<size_t> used = FindFieldDecl(fields, TrimFieldName(name));
     if (!used) {
       const std::optional<LookupReference> ref = ResolveLookupName(links, name);
       if (!ref) return false;
       out = FormulaField{ref->field->key, ref->field->type, ref->linkPath};
       return true;
     }
-    const FieldSpec& spec = fields[*used];
+    const FieldDecl& decl = fields[*used];
     if (*used == field) {
       problem = "a formula cannot use its own field";
       return false;
     }
-    if (IsCalculation(spec.type) && *used > field) {
-      problem = "the calculation " + Quoted(spec.name) +
+    if (IsCalculation(decl.type) && *used > field) {
+      problem = "the calculation " + Quoted(decl.name) +
                 " is defined below this one; a formula uses the calculations above it";
       return false;
     }
-    out = FormulaField{OneComponentKey(IdentifierOfOrdinal(spec.ordinal)), spec.type, {}};
+    out = FormulaField{OneComponentKey(IdentifierOfOrdinal(decl.ordinal)), decl.type, {}};
     return true;
   };
-  FieldSpec& f = fields[field];
+  FieldDecl& f = fields[field];
   FormulaProblem why;
   if (CompileFormula(f.formula, f.rounding, lookup, f.compiled, why)) return true;
   offset = why.offset;

@@ -160,20 +160,20 @@ class Extractor {
       bool usable = node.group && name && !name->group && ordinal > 0 &&
                     FieldNameProblem(name->value).empty() && !FieldTypeWord(t).empty() &&
                     TrimFieldName(name->value) == name->value;
-      for (const FieldSpec& f : def.fields)
+      for (const FieldDecl& f : def.fields)
         usable = usable && !SameIgnoringAsciiCase(f.name, name->value);
-      FieldSpec spec;
-      spec.name = name ? name->value : std::string();
-      spec.type = t;
-      spec.ordinal = ordinal;
-      usable = usable && Computation(node, spec);
-      if (usable && IsDataType(t)) Rules(node, spec);
+      FieldDecl decl;
+      decl.name = name ? name->value : std::string();
+      decl.type = t;
+      decl.ordinal = ordinal;
+      usable = usable && Computation(node, decl);
+      if (usable && IsDataType(t)) Rules(node, decl);
       if (!usable) {
         NotWritten(id);
         continue;
       }
       ids_.push_back(id);
-      def.fields.push_back(std::move(spec));
+      def.fields.push_back(std::move(decl));
     }
     while (DropUnwritable(def)) {
     }
@@ -191,24 +191,24 @@ class Extractor {
       if (OrdinalOf(id) != def.links.size() + 1 || node.group ||
           !DecodeLinkRecord(node.value, link))
         return;
-      LinkSpec spec;
-      spec.file = LookupFileOfLink(link.name);
-      spec.name = link.name;
-      for (const LinkSpec& other : def.links)
-        if (LookupFileOfLink(other.name) == spec.file && other.name == link.name) return;
+      LinkDecl decl;
+      decl.file = LookupFileOfLink(link.name);
+      decl.name = link.name;
+      for (const LinkDecl& other : def.links)
+        if (LookupFileOfLink(other.name) == decl.file && other.name == link.name) return;
       for (const FieldPair& pair : link.pairs) {
         const auto f = fieldOf_.find(pair.trigger.substr(1));
         if (f == fieldOf_.end() || OrdinalOf(pair.match.substr(1)) == 0) return;
-        spec.pairs.push_back({f->second, pair.match});
+        decl.pairs.push_back({f->second, pair.match});
       }
       int same = 1;
-      for (const LinkSpec& other : def.links)
-        if (LinkNameOfFile(other.file) == LinkNameOfFile(spec.file)) ++same;
+      for (const LinkDecl& other : def.links)
+        if (LinkNameOfFile(other.file) == LinkNameOfFile(decl.file)) ++same;
       const std::string suffix = same > 1 ? " #" + std::to_string(same) : "";
-      if (LinkNameOfFile(spec.file).substr(0, kMaxLinkName - suffix.size()) + suffix !=
+      if (LinkNameOfFile(decl.file).substr(0, kMaxLinkName - suffix.size()) + suffix !=
           link.name)
         return;
-      def.links.push_back(std::move(spec));
+      def.links.push_back(std::move(decl));
     }
   }
 
@@ -218,7 +218,7 @@ class Extractor {
     for (const auto& [id, node] : catalogue->children) {
       if (id.size() != 1 || !node.group || id[0] == 0 || static_cast<uint8_t>(id[0]) == 255)
         continue;
-      LayoutSpec layout;
+      LayoutDecl layout;
       layout.id = static_cast<LayoutId>(id[0]);
       if (const KeyTreeNode* items = Child(&node, kLayoutItemsKey))
         for (const auto& [key, entry] : items->children) Item(def, key, entry, layout);
@@ -231,7 +231,7 @@ class Extractor {
       if (!v || v->group || v->value.size() != 2 || v->value[0] != 1) return std::nullopt;
       const LayoutId id = static_cast<LayoutId>(v->value[1]);
       if (id == 1) return std::nullopt;
-      for (const LayoutSpec& l : def.layouts)
+      for (const LayoutDecl& l : def.layouts)
         if (l.id == id) return id;
       return std::nullopt;
     };
@@ -244,7 +244,7 @@ class Extractor {
   void SortOrder(Definition& def) {
     const KeyTreeNode* order = Child(&root_, cat::SortOrder);
     if (!order || !order->group) return;
-    std::vector<SortSpec> specs;
+    std::vector<SortDecl> decls;
     uint8_t position = 0;
     for (const auto& [key, entry] : order->children) {
       if (key.empty()) continue;
@@ -256,11 +256,11 @@ class Extractor {
       const auto f = fieldOf_.find(e.field.substr(1));
       if (f == fieldOf_.end() || def.fields[f->second].type != e.type || IsSummary(e.type))
         return;
-      for (const SortSpec& other : specs)
+      for (const SortDecl& other : decls)
         if (other.fieldIndex == f->second) return;
-      specs.push_back(SortSpec{f->second, e.direction});
+      decls.push_back(SortDecl{f->second, e.direction});
     }
-    def.sortOrder = std::move(specs);
+    def.sortOrder = std::move(decls);
   }
 
   void Records(std::vector<StoredRecord>& stored, Definition& def) {
@@ -271,12 +271,12 @@ class Extractor {
                          " cannot be written as a CSV row; it is left out");
         continue;
       }
-      RecordSpec rec;
+      RecordDecl rec;
       rec.ordinal = ordinal;
       for (StoredValue& v : r.values) {
         const auto f = fieldOf_.find(v.field);
         if (f == fieldOf_.end()) continue;  // noted with the field
-        const FieldSpec& field = def.fields[f->second];
+        const FieldDecl& field = def.fields[f->second];
         if (IsComputed(field.type)) continue;  // calculated again by the build
         std::string why = ValueProblem(field.type, v.text);
         if (v.parts) why = "is held in parts";
@@ -305,44 +305,44 @@ class Extractor {
   }
 
   // The formula of a calculation field, or the summary definition of a summary field,
-  // taken into `spec` as stored; false when the field has none that the format can hold.
-  bool Computation(const KeyTreeNode& node, FieldSpec& spec) {
+  // taken into `decl` as stored; false when the field has none that the format can hold.
+  bool Computation(const KeyTreeNode& node, FieldDecl& decl) {
     const KeyTreeNode* five = Child(&node, kFieldFormulaKey);
     const KeyTreeNode* six = Child(&node, kFieldCompiledKey);
-    if (IsSummary(spec.type)) {
+    if (IsSummary(decl.type)) {
       SummaryDefinition summary;
       if (!five || five->group || six || !DecodeSummaryDefinition(five->value, summary) ||
           EncodeSummaryDefinition(summary) != five->value)
         return false;
-      spec.summaryKind = summary.kind;
+      decl.summaryKind = summary.kind;
       summarizedIds_[ids_.size()] = summary.field.substr(1);
       return true;
     }
-    if (!IsCalculation(spec.type)) return true;
+    if (!IsCalculation(decl.type)) return true;
     DecodedFormula code;
     if (!five || five->group || !six || six->group || !DecodeFormula(six->value, code))
       return false;
-    spec.formula = five->value;
-    spec.rounding = code.rounding;
-    spec.compiled = six->value;
+    decl.formula = five->value;
+    decl.rounding = code.rounding;
+    decl.compiled = six->value;
     return true;
   }
 
   // The validation rules of a data field that the field line can hold; what it cannot (an item
   // or a limit whose text does not give its stored form) is left to [raw].
-  void Rules(const KeyTreeNode& node, FieldSpec& spec) {
+  void Rules(const KeyTreeNode& node, FieldDecl& decl) {
     const KeyTreeNode* flags = Child(&node, kFieldValidationKey);
     if (flags && !flags->group && flags->value.size() == 1)
-      spec.ruleFlags = static_cast<uint8_t>(flags->value[0]) & (rule::Unique | rule::MustEnter);
+      decl.ruleFlags = static_cast<uint8_t>(flags->value[0]) & (rule::Unique | rule::MustEnter);
     auto writable = [&](const std::string& text, std::string_view form) {
       return text.size() <= kMaxRuleText && !IsBlankValue(text) &&
-             ValueForm(spec.type, text) == form &&
-             (spec.type == FieldType::Text || ValueProblem(spec.type, text).empty());
+             ValueForm(decl.type, text) == form &&
+             (decl.type == FieldType::Text || ValueProblem(decl.type, text).empty());
     };
     if (const KeyTreeNode* list = Child(&node, kFieldListKey))
       for (const auto& [form, item] : list->children)
         if (!item.group && !form.empty() && writable(item.value, form))
-          spec.listItems.push_back(item.value);
+          decl.listItems.push_back(item.value);
     const KeyTreeNode* range = Child(&node, kFieldRangeKey);
     auto limit = [&](uint8_t formKey, uint8_t textKey) {
       const KeyTreeNode* form = Child(range, formKey);
@@ -351,18 +351,18 @@ class Extractor {
         return std::string();
       return writable(text->value, form->value) ? text->value : std::string();
     };
-    spec.smallest = limit(kRangeSmallestForm, kRangeSmallestText);
-    spec.largest = limit(kRangeLargestForm, kRangeLargestText);
-    if (!spec.smallest.empty() && !spec.largest.empty() &&
-        ValueForm(spec.type, spec.smallest) > ValueForm(spec.type, spec.largest))
-      spec.smallest.clear(), spec.largest.clear();
+    decl.smallest = limit(kRangeSmallestForm, kRangeSmallestText);
+    decl.largest = limit(kRangeLargestForm, kRangeLargestText);
+    if (!decl.smallest.empty() && !decl.largest.empty() &&
+        ValueForm(decl.type, decl.smallest) > ValueForm(decl.type, decl.largest))
+      decl.smallest.clear(), decl.largest.clear();
   }
 
   // Takes out one field whose formula does not compile back to its stored code (or whose
   // summary names a field not written); true when it took one.
   bool DropUnwritable(Definition& def) {
     for (size_t i = 0; i < def.fields.size(); ++i) {
-      FieldSpec& f = def.fields[i];
+      FieldDecl& f = def.fields[i];
       bool keep = true;
       if (IsCalculation(f.type)) {
         const std::string stored = f.compiled;
@@ -389,12 +389,12 @@ class Extractor {
   }
 
   void Item(const Definition& def, const std::string& key, const KeyTreeNode& entry,
-            LayoutSpec& layout) {
+            LayoutDecl& layout) {
     if (key.empty() || entry.group) return;
     LayoutItem item;
     if (!DecodeLayoutItem(OneComponentKey(key), entry.value, item) || item.lineIndex != 1)
       return;
-    ItemSpec stated;
+    ItemDecl stated;
     if (item.isField()) {
       if (item.isLookup()) return;
       const auto f =
@@ -411,7 +411,7 @@ class Extractor {
     }
     if (item.line < 1 || item.column < 1 || item.column + item.width - 1 > kMaxLayoutColumn)
       return;
-    for (const ItemSpec& other : layout.items) {
+    for (const ItemDecl& other : layout.items) {
       const LayoutItem& b = other.item;
       if (item.line < b.line + b.height && b.line < item.line + item.height &&
           item.column < b.column + b.width && b.column < item.column + item.width)
@@ -421,20 +421,20 @@ class Extractor {
     layout.items.push_back(std::move(stated));
   }
 
-  void Partition(const std::string& key, const KeyTreeNode& entry, LayoutSpec& layout) {
+  void Partition(const std::string& key, const KeyTreeNode& entry, LayoutDecl& layout) {
     if (key.empty() || entry.group) return;
     LayoutPartition p;
     if (!DecodeLayoutPartition(OneComponentKey(key), entry.value, p)) return;
     if (p.firstLine < 1 || p.lastLine < p.firstLine || p.lastLine > kMaxLayoutLine) return;
     if (!p.linkPath.empty()) return;
-    PartitionSpec stated;
+    PartitionDecl stated;
     if (!p.sortField.empty()) {
       const auto f = fieldOf_.find(p.sortField.substr(1));
       if (f == fieldOf_.end() || p.kind != PartitionKind::SubSummary) return;
       stated.sortFieldIndex = f->second;
       p.sortField.clear();
     }
-    for (const PartitionSpec& other : layout.partitions)
+    for (const PartitionDecl& other : layout.partitions)
       if (PartitionsOverlap(p, other.partition)) return;
     stated.partition = p;
     layout.partitions.push_back(std::move(stated));
@@ -527,7 +527,7 @@ std::string CsvCell(std::string_view cp437, bool firstCell) {
 }
 
 // The validation rules of a field line.
-std::string RuleOptions(const FieldSpec& f) {
+std::string RuleOptions(const FieldDecl& f) {
   std::string out;
   if (f.ruleFlags & rule::Unique) out += " unique";
   if (f.ruleFlags & rule::MustEnter) out += " must-enter";
@@ -552,7 +552,7 @@ void WriteDefinition(const Definition& def, std::ostream& out) {
   }
   out << "\n[fields]\n";
   uint64_t previous = 0;
-  for (const FieldSpec& f : def.fields) {
+  for (const FieldDecl& f : def.fields) {
     out << Padded(DefinitionWord(f.name), 21) << FieldTypeWord(f.type);
     if (f.ordinal != previous + 1) out << " id=" << f.ordinal;
     if (IsCalculation(f.type)) out << " formula=" << QuotedWord(f.formula);
@@ -564,18 +564,18 @@ void WriteDefinition(const Definition& def, std::ostream& out) {
     previous = f.ordinal;
   }
   if (!def.links.empty()) out << "\n[links]\n";
-  for (const LinkSpec& link : def.links) {
+  for (const LinkDecl& link : def.links) {
     out << "link " << DefinitionWord(link.file);
-    for (const LinkSpec::Pair& pair : link.pairs) {
+    for (const LinkDecl::Pair& pair : link.pairs) {
       out << " on="
           << DefinitionWord(def.fields[pair.trigger].name + "=@" +
                             std::to_string(OrdinalOf(pair.match.substr(1))));
     }
     out << "\n";
   }
-  for (const LayoutSpec& l : def.layouts) {
+  for (const LayoutDecl& l : def.layouts) {
     out << "\n[layout " << int(l.id) << "]\n";
-    for (const ItemSpec& stated : l.items) {
+    for (const ItemDecl& stated : l.items) {
       const LayoutItem& item = stated.item;
       const std::string at = std::to_string(item.line) + "," + std::to_string(item.column);
       if (item.isText()) {
@@ -588,7 +588,7 @@ void WriteDefinition(const Definition& def, std::ostream& out) {
       }
       out << "\n";
     }
-    for (const PartitionSpec& stated : l.partitions) {
+    for (const PartitionDecl& stated : l.partitions) {
       const LayoutPartition& p = stated.partition;
       out << "partition " << p.firstLine << ".." << p.lastLine << " "
           << PartitionKindWord(p.kind);
@@ -613,7 +613,7 @@ void WriteDefinition(const Definition& def, std::ostream& out) {
       line += CsvCell(def.fields[f].name, line.empty());
     }
     out << line << "\n";
-    for (const RecordSpec& r : def.records) {
+    for (const RecordDecl& r : def.records) {
       line.clear();
       size_t v = 0;
       if (ids) line = std::to_string(r.ordinal);
@@ -631,7 +631,7 @@ void WriteDefinition(const Definition& def, std::ostream& out) {
   }
   if (!def.sortOrder.empty()) {
     out << "\n[sort]\n";
-    for (const SortSpec& sort : def.sortOrder) {
+    for (const SortDecl& sort : def.sortOrder) {
       out << DefinitionWord(def.fields[sort.fieldIndex].name);
       if (sort.direction == SortDirection::Descending)
         out << " " << SortDirectionWord(sort.direction);
@@ -639,7 +639,7 @@ void WriteDefinition(const Definition& def, std::ostream& out) {
     }
   }
   WriteMacros(def.macros, out);
-  for (const RawSpec& raw : def.raw)
+  for (const RawDecl& raw : def.raw)
     if (!raw.text.empty()) out << "\n[raw]\n" << raw.text;
 }
 
@@ -690,7 +690,7 @@ bool PrintDefinition(const PageImage& image, std::ostream& out, std::vector<std:
           " does not match its values; the rebuilt file gets the index its values give");
   }
   // Lines that rebuild the raw part when they stand in a [raw] section.
-  def.raw.push_back(RawSpec{raw, "", 0});
+  def.raw.push_back(RawDecl{raw, "", 0});
   WriteDefinition(def, out);
   return true;
 }

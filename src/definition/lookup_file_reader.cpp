@@ -37,7 +37,7 @@ std::string ValueOf(const KeyTreeNode& node) {
 
 }  // namespace
 
-bool ReadLookupFile(std::string_view bytes, LinkSpec& link, std::string& error) {
+bool ReadLookupFile(std::string_view bytes, LinkDecl& link, std::string& error) {
   if (bytes.empty() || bytes.size() % kBlockSize != 0) {
     error = "it is not a database file";
     return false;
@@ -69,20 +69,20 @@ bool ReadLookupFile(std::string_view bytes, LinkSpec& link, std::string& error) 
   return true;
 }
 
-const LookupFieldSpec* FindLookupField(const LinkSpec& link, std::string_view name) {
-  for (const LookupFieldSpec& f : link.fields)
+const LookupFieldDecl* FindLookupField(const LinkDecl& link, std::string_view name) {
+  for (const LookupFieldDecl& f : link.fields)
     if (SameName(f.name, name)) return &f;
   return nullptr;
 }
 
-std::optional<LookupReference> ResolveLookupName(const std::vector<LinkSpec>& links,
+std::optional<LookupReference> ResolveLookupName(const std::vector<LinkDecl>& links,
                                                  std::string_view name) {
   for (size_t dot = name.find('.'); dot != std::string_view::npos;
        dot = name.find('.', dot + 1)) {
     const std::string linkName = CapitalisedName(TrimFieldName(name.substr(0, dot)));
     for (size_t l = 0; l < links.size(); ++l) {
       if (linkName != CapitalisedName(links[l].name)) continue;
-      const LookupFieldSpec* f = FindLookupField(links[l], TrimFieldName(name.substr(dot + 1)));
+      const LookupFieldDecl* f = FindLookupField(links[l], TrimFieldName(name.substr(dot + 1)));
       if (!f) return std::nullopt;
       return LookupReference{l, f, OneComponentKey(IdentifierOfOrdinal(l + 1))};
     }

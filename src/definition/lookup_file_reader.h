@@ -13,20 +13,20 @@ namespace cv {
 
 // Fills `link.fields` and `link.records`. False with a message when the bytes are not a
 // readable database file.
-bool ReadLookupFile(std::string_view bytes, LinkSpec& link, std::string& error);
+bool ReadLookupFile(std::string_view bytes, LinkDecl& link, std::string& error);
 
 // The field of `link`'s lookup file named `name` (letters A-Z compared without case);
 // nullptr when there is none.
-const LookupFieldSpec* FindLookupField(const LinkSpec& link, std::string_view name);
+const LookupFieldDecl* FindLookupField(const LinkDecl& link, std::string_view name);
 
 // A name LINK.FIELD ('Customer.Discount', 'Customer #2.Region'): the link (an index into
 // `links`, its name compared in capitalised form), the field, and the link path to it.
 struct LookupReference {
   size_t link = 0;
-  const LookupFieldSpec* field = nullptr;
+  const LookupFieldDecl* field = nullptr;
   std::string linkPath;
 };
-std::optional<LookupReference> ResolveLookupName(const std::vector<LinkSpec>& links,
+std::optional<LookupReference> ResolveLookupName(const std::vector<LinkDecl>& links,
                                                  std::string_view name);
 
 }  // namespace cv

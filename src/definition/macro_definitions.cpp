@@ -27,7 +27,7 @@ std::optional<MacroFunction> FunctionOfWord(std::string_view word) {
   return std::nullopt;
 }
 
-// The kind a specification step stores for a layout choice.
+// The kind a snapshot step stores for a layout choice.
 constexpr KeyCode kLayoutChoiceKind = 2;
 
 bool Number(std::string_view text, uint64_t most, uint64_t& n) {
@@ -42,14 +42,14 @@ std::string MacroKeyOf(size_t index) {
 }
 
 // The levels and the repeat/next texts the steps of a macro get from their order.
-void PairBlocks(std::vector<MacroStepSpec>& steps, std::vector<uint8_t>* levels) {
+void PairBlocks(std::vector<MacroStepDecl>& steps, std::vector<uint8_t>* levels) {
   std::vector<size_t> open;
   for (size_t i = 0; i < steps.size(); ++i) {
     MacroStep& s = steps[i].step;
     const bool special = IsSpecialStep(s);
     const auto f = special ? static_cast<MacroFunction>(s.keys[1]) : MacroFunction::Beep;
     if (special && f == MacroFunction::NextPage && !open.empty()) {
-      MacroStepSpec& repeat = steps[open.back()];
+      MacroStepDecl& repeat = steps[open.back()];
       open.pop_back();
       repeat.step.text = StepKey(steps[i].number);
       s.text = StepKey(repeat.number);
@@ -139,7 +139,7 @@ std::string MacroReader::Close(int line) {
 std::string MacroReader::MacroHeader(const std::vector<DefWord>& w, int line) {
   if (!macros_.empty()) Close(macros_.back().line);
   if (w.size() < 2 || w[1].isOption()) return "a macro line is: macro NAME [nickname=KEY]";
-  MacroSpec m;
+  MacroDecl m;
   m.name = w[1].text;
   m.line = line;
   if (m.name.empty() || m.name.size() > kMaxMacroName)
@@ -151,7 +151,7 @@ std::string MacroReader::MacroHeader(const std::vector<DefWord>& w, int line) {
       return "a nickname is Ctrl-A to Ctrl-Z, F3 to F8 or Shift-, Ctrl- or Alt-F1 to F10, "
              "not " +
              Quoted(w[i].text);
-    for (const MacroSpec& other : macros_)
+    for (const MacroDecl& other : macros_)
       if (other.nickname == *k) return "the nickname " + Quoted(w[i].text) + " is taken";
     m.nickname = *k;
   }
@@ -160,8 +160,8 @@ std::string MacroReader::MacroHeader(const std::vector<DefWord>& w, int line) {
 }
 
 std::string MacroReader::Step(const std::vector<DefWord>& w, int line) {
-  MacroSpec& m = macros_.back();
-  MacroStepSpec s;
+  MacroDecl& m = macros_.back();
+  MacroStepDecl s;
   s.line = line;
   s.number = m.steps.empty() ? 1 : static_cast<uint16_t>(m.steps.back().number + 1);
   std::optional<uint8_t> level;
@@ -230,9 +230,9 @@ std::string MacroReader::Step(const std::vector<DefWord>& w, int line) {
 
 std::vector<std::pair<int, std::string>> MacroReader::Finish() {
   if (!macros_.empty()) Close(macros_.back().line);
-  for (MacroSpec& m : macros_) {
+  for (MacroDecl& m : macros_) {
     PairBlocks(m.steps, nullptr);
-    for (MacroStepSpec& s : m.steps) {
+    for (MacroStepDecl& s : m.steps) {
       if (!IsSpecialStep(s.step) ||
           s.step.keys[1] != static_cast<KeyCode>(MacroFunction::Playback))
         continue;
@@ -251,21 +251,21 @@ std::vector<std::pair<int, std::string>> MacroReader::Finish() {
 
 // ---- building ----
 
-std::string PutMacros(Store& store, int db, const std::vector<MacroSpec>& macros) {
-  for (const MacroSpec& m : macros) {
+std::string PutMacros(Store& store, int db, const std::vector<MacroDecl>& macros) {
+  for (const MacroDecl& m : macros) {
     MacroDefinition def{m.name, m.nickname, {}};
-    for (const MacroStepSpec& s : m.steps)
+    for (const MacroStepDecl& s : m.steps)
       if (!s.layoutChoice) def.steps.emplace_back(s.number, s.step);
     MacroKey key;
     if (!AddMacro(store, db, def, key))
       return "the macro " + Quoted(m.name) + " could not be stored";
-    // A specification step is a group: its kind step and the recorded group.
-    for (const MacroStepSpec& s : m.steps) {
+    // A snapshot step is a group: its kind step and the recorded group.
+    for (const MacroStepDecl& s : m.steps) {
       if (!s.layoutChoice) continue;
       const std::string step = MacroPartPath(macro::Steps) + key + StepKey(s.number);
-      const std::string group = step + KeyByte(macro::SpecGroup);
+      const std::string group = step + KeyByte(macro::SnapshotGroup);
       store.StorePutEmpty(db, step + '\0');
-      store.StorePut(db, step + KeyByte(macro::SpecKind), EncodeMacroStep(s.step));
+      store.StorePut(db, step + KeyByte(macro::SnapshotKindStep), EncodeMacroStep(s.step));
       store.StorePutEmpty(db, group + '\0');
       store.StorePut(db, group + KeyByte(cat::Members), LayoutIdValue(*s.layoutChoice));
     }
@@ -290,9 +290,11 @@ size_t KeyCount(const KeyTreeNode& node) {
 }
 
 // A layout choice step: its kind step and a group holding only the layout; else false.
-bool ReadLayoutChoice(const KeyTreeNode& node, MacroStepSpec& out) {
-  const auto kindIt = node.children.find(std::string(1, static_cast<char>(macro::SpecKind)));
-  const auto groupIt = node.children.find(std::string(1, static_cast<char>(macro::SpecGroup)));
+bool ReadLayoutChoice(const KeyTreeNode& node, MacroStepDecl& out) {
+  const auto kindIt =
+      node.children.find(std::string(1, static_cast<char>(macro::SnapshotKindStep)));
+  const auto groupIt =
+      node.children.find(std::string(1, static_cast<char>(macro::SnapshotGroup)));
   if (KeyCount(node) != 2 || kindIt == node.children.end() || groupIt == node.children.end())
     return false;
   const KeyTreeNode& kind = kindIt->second;
@@ -311,7 +313,7 @@ bool ReadLayoutChoice(const KeyTreeNode& node, MacroStepSpec& out) {
 }
 
 // A step that [macros] writes as it is stored, else false.
-bool ReadStepSpec(const std::string& key, const KeyTreeNode& node, MacroStepSpec& out) {
+bool ReadStepDecl(const std::string& key, const KeyTreeNode& node, MacroStepDecl& out) {
   if (key.size() != 2) return false;
   out.number =
       static_cast<uint16_t>((static_cast<uint8_t>(key[0]) << 8) | static_cast<uint8_t>(key[1]));
@@ -330,19 +332,19 @@ bool ReadStepSpec(const std::string& key, const KeyTreeNode& node, MacroStepSpec
   return !s.hasText;
 }
 
-bool ReadMacroSpec(const KeyTreeNode* steps, const MacroHeader& header, MacroSpec& m) {
+bool ReadMacroDecl(const KeyTreeNode* steps, const MacroHeader& header, MacroDecl& m) {
   m.name = header.name;
   m.nickname = header.nickname;
   const auto it = steps->children.find(header.key.substr(1));
   if (it == steps->children.end() || !it->second.group) return false;
   for (const auto& [key, node] : it->second.children) {
     if (key.empty()) continue;
-    MacroStepSpec s;
-    if (!ReadStepSpec(key, node, s)) return false;
+    MacroStepDecl s;
+    if (!ReadStepDecl(key, node, s)) return false;
     m.steps.push_back(std::move(s));
   }
   // The blocks and levels the steps' order gives must be the stored ones, texts included.
-  std::vector<MacroStepSpec> paired = m.steps;
+  std::vector<MacroStepDecl> paired = m.steps;
   std::vector<uint8_t> levels;
   PairBlocks(paired, &levels);
   for (size_t i = 0; i < paired.size(); ++i)
@@ -352,13 +354,13 @@ bool ReadMacroSpec(const KeyTreeNode* steps, const MacroHeader& header, MacroSpe
 
 }  // namespace
 
-std::vector<MacroSpec> ExtractMacros(const KeyTreeNode* catalogue) {
+std::vector<MacroDecl> ExtractMacros(const KeyTreeNode* catalogue) {
   if (!catalogue || !catalogue->group) return {};
   const KeyTreeNode* nicknames = Part(catalogue, macro::Nicknames);
   const KeyTreeNode* headers = Part(catalogue, macro::Headers);
   const KeyTreeNode* steps = Part(catalogue, macro::Steps);
   if (!nicknames || !headers || !steps) return {};
-  std::vector<MacroSpec> macros;
+  std::vector<MacroDecl> macros;
   std::map<std::string, size_t> byKey;
   size_t withNickname = 0;
   for (const auto& [key, node] : headers->children) {
@@ -376,8 +378,8 @@ std::vector<MacroSpec> ExtractMacros(const KeyTreeNode* catalogue) {
         return {};
       ++withNickname;
     }
-    MacroSpec m;
-    if (!ReadMacroSpec(steps, h, m)) return {};
+    MacroDecl m;
+    if (!ReadMacroDecl(steps, h, m)) return {};
     byKey[h.key] = macros.size();
     macros.push_back(std::move(m));
   }
@@ -386,8 +388,8 @@ std::vector<MacroSpec> ExtractMacros(const KeyTreeNode* catalogue) {
   for (const auto& [key, node] : steps->children) stepGroups += !key.empty();
   if (nicknameEntries != withNickname || stepGroups != macros.size()) return {};
   // Calls name a macro of the file.
-  for (MacroSpec& m : macros)
-    for (MacroStepSpec& s : m.steps) {
+  for (MacroDecl& m : macros)
+    for (MacroStepDecl& s : m.steps) {
       if (!IsSpecialStep(s.step) ||
           s.step.keys[1] != static_cast<KeyCode>(MacroFunction::Playback))
         continue;
@@ -402,19 +404,19 @@ std::vector<MacroSpec> ExtractMacros(const KeyTreeNode* catalogue) {
   return macros;
 }
 
-void WriteMacros(const std::vector<MacroSpec>& macros, std::ostream& out) {
+void WriteMacros(const std::vector<MacroDecl>& macros, std::ostream& out) {
   if (macros.empty()) return;
   out << "\n[macros]\n";
-  for (const MacroSpec& m : macros) {
+  for (const MacroDecl& m : macros) {
     out << "macro " << DefinitionWord(m.name);
     if (m.nickname != 0) out << " nickname=" << *KeyCodeName(m.nickname);
     out << "\n";
-    std::vector<MacroStepSpec> steps = m.steps;
+    std::vector<MacroStepDecl> steps = m.steps;
     std::vector<uint8_t> levels;
     PairBlocks(steps, &levels);
     uint16_t previous = 0;
     for (size_t i = 0; i < m.steps.size(); ++i) {
-      const MacroStepSpec& s = m.steps[i];
+      const MacroStepDecl& s = m.steps[i];
       out << std::string(2u + 2u * levels[i], ' ');
       if (s.layoutChoice) {
         out << "layout " << int{*s.layoutChoice};

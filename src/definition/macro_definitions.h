@@ -1,4 +1,4 @@
-// The [macros] section of a definition: macros written as readable steps, read into specs,
+// The [macros] section of a definition: macros written as readable steps, read into decls,
 // put into the catalogue (16) by the builder, and taken back out of a file by the printer.
 //
 //   [macros]
@@ -31,7 +31,7 @@ class Store;
 struct DefWord;      // definition/definition_lexer.h
 struct KeyTreeNode;  // definition/definition_tree.h
 
-struct MacroStepSpec {
+struct MacroStepDecl {
   uint16_t number = 0;
   MacroStep step;
   std::string callName;  // a call: the name of the macro called (resolved at the end)
@@ -40,17 +40,17 @@ struct MacroStepSpec {
   int line = 0;
 };
 
-struct MacroSpec {
+struct MacroDecl {
   std::string name;
   KeyCode nickname = 0;
-  std::vector<MacroStepSpec> steps;
+  std::vector<MacroStepDecl> steps;
   int line = 0;
 };
 
 // Reads the statements of [macros] sections into `macros`.
 class MacroReader {
  public:
-  explicit MacroReader(std::vector<MacroSpec>& macros) : macros_(macros) {}
+  explicit MacroReader(std::vector<MacroDecl>& macros) : macros_(macros) {}
   // One statement of line `line`; the problem, or empty.
   std::string Statement(const std::vector<DefWord>& w, int line);
   // At the end of the definition: what is wrong (line, problem): repeats left open, calls
@@ -62,7 +62,7 @@ class MacroReader {
   std::string Step(const std::vector<DefWord>& w, int line);
   std::string Close(int line);
 
-  std::vector<MacroSpec>& macros_;
+  std::vector<MacroDecl>& macros_;
   std::vector<size_t> openRepeats_;  // steps of the current macro
   std::vector<std::pair<int, std::string>> late_;
 };
@@ -72,11 +72,11 @@ bool ParseMacroKeys(std::string_view text, std::vector<KeyCode>& keys, std::stri
 std::string MacroKeysText(const std::vector<KeyCode>& keys);
 
 // Puts the macros into the catalogue of `db`; empty, or what could not be stored.
-std::string PutMacros(Store& store, int db, const std::vector<MacroSpec>& macros);
+std::string PutMacros(Store& store, int db, const std::vector<MacroDecl>& macros);
 
 // The macros of a file's tree (the node of (16)), when every one of them can be written in
 // [macros] and gives back the same bytes; otherwise none (the keys go to [raw]).
-std::vector<MacroSpec> ExtractMacros(const KeyTreeNode* catalogue);
-void WriteMacros(const std::vector<MacroSpec>& macros, std::ostream& out);
+std::vector<MacroDecl> ExtractMacros(const KeyTreeNode* catalogue);
+void WriteMacros(const std::vector<MacroDecl>& macros, std::ostream& out);
 
 }  // namespace cv

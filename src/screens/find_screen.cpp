@@ -68,7 +68,7 @@ void FindScreen::OpenPages(RecordContext& rc) {
   // A file without its find group gets one, as a new file has it.
   if (!GroupExists(store, rc.db, finds)) store.StorePutEmpty(rc.db, Group(finds));
   finds_ = store.OpenSubtree(rc.db, finds);
-  rc.d.keys.macros().RestoreSpecification(SpecificationKind::FindPattern, finds_);
+  rc.d.keys.macros().RestoreSnapshot(SnapshotKind::FindPattern, finds_);
   const std::string pages = KeyByte(cat::Members);
   if (!GroupExists(store, finds_, pages)) store.StorePutEmpty(finds_, Group(pages));
   pages_ = store.OpenSubtree(finds_, pages);

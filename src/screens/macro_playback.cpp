@@ -289,21 +289,21 @@ void MacroPlayback::MacroError(std::string_view message) {
   RunNicknameKey(key::F1);
 }
 
-// ---- specifications ----
+// ---- snapshots ----
 
-void MacroPlayback::RestoreSpecification(SpecificationKind kind, int destinationSlot) {
+void MacroPlayback::RestoreSnapshot(SnapshotKind kind, int destinationSlot) {
   if (!playing_) return;
   if (!stepIsGroup_ && hasStep_ && AllKeysDelivered()) LoadNextStep();
   if (!playing_ || !hasStep_ || !stepIsGroup_) return;
-  const int spec = store_.OpenSubtree(steps_, stepKey_);
-  if (spec < 0) return;
+  const int decl = store_.OpenSubtree(steps_, stepKey_);
+  if (decl < 0) return;
   std::string value;
   MacroStep kindStep;
-  const std::string group = KeyByte(macro::SpecGroup);
-  const bool fits = store_.StoreGet(spec, KeyByte(macro::SpecKind), value) &&
+  const std::string group = KeyByte(macro::SnapshotGroup);
+  const bool fits = store_.StoreGet(decl, KeyByte(macro::SnapshotKindStep), value) &&
                     DecodeMacroStep(value, kindStep) && kindStep.keys.size() == 1 &&
                     kindStep.keys[0] == static_cast<KeyCode>(kind) &&
-                    store_.StoreHas(spec, group);
+                    store_.StoreHas(decl, group);
   if (fits) {
     store_.StoreDelete(destinationSlot, KeyByte(0));
     std::string key;
@@ -312,13 +312,13 @@ void MacroPlayback::RestoreSpecification(SpecificationKind kind, int destination
       store_.StoreDelete(destinationSlot, key);
       store_.StoreRewind(destinationSlot);
     }
-    const int source = store_.OpenSubtree(spec, group);
+    const int source = store_.OpenSubtree(decl, group);
     if (source >= 0) {
       CopyGroup(store_, source, destinationSlot);
       store_.CloseSlot(source);
     }
   }
-  store_.CloseSlot(spec);
+  store_.CloseSlot(decl);
   if (fits)
     LoadNextStep();
   else
@@ -329,7 +329,7 @@ void MacroPlayback::LayoutChoice(uint8_t& layout) {
   if (!playing_) return;
   const std::string scratchKey = KeyByte(cat::Scratch2);
   const int scratch = store_.CreateSubtree(currentFile, scratchKey + '\0');
-  RestoreSpecification(SpecificationKind::LayoutChoice, scratch);
+  RestoreSnapshot(SnapshotKind::LayoutChoice, scratch);
   std::string value;
   const bool restored = store_.StoreGet(scratch, KeyByte(cat::Members), value);
   store_.CloseSlot(scratch);

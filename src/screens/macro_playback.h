@@ -1,7 +1,7 @@
 // Macro playback: the macro player the key reader, the menus, the reports and the screens
-// with specifications are plugged to. It plays the steps of a macro of the catalogue (16)
+// with snapshots are plugged to. It plays the steps of a macro of the catalogue (16)
 // (database/macro_catalogue.h): keys into GetKey, recorded answers into MenuChoose, the
-// special functions, recorded specifications into the Find and Sort screens and the layout
+// special functions, recorded snapshots into the Find and Sort screens and the layout
 // choice; calls between macros through the play stack (16)(11); pausing, resuming, stopping.
 //
 // The catalogue file is the file shown when a macro is started while none plays or is
@@ -49,7 +49,7 @@ class MacroPlayback final : public MacroPlayer {
   bool IsNicknameKey(KeyCode key) const override { return cv::IsNicknameKey(key); }
   bool RunNicknameKey(KeyCode key) override;
   void StopMacros() override;
-  void RestoreSpecification(SpecificationKind kind, int destinationSlot) override;
+  void RestoreSnapshot(SnapshotKind kind, int destinationSlot) override;
   void LayoutChoice(uint8_t& layout) override;
 
   // ---- for the macro screens ----

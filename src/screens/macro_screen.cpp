@@ -116,16 +116,16 @@ class MacroScreens {
   std::string EntryText(int steps, const std::string& key, const std::string& value,
                         ValueKind kind) {
     if (kind == ValueKind::Group) {
-      std::optional<MacroStep> specKind;
-      const int spec = store_.OpenSubtree(steps, key);
+      std::optional<MacroStep> snapshotKind;
+      const int decl = store_.OpenSubtree(steps, key);
       std::string v;
       MacroStep s;
-      if (spec >= 0) {
-        if (store_.StoreGet(spec, KeyByte(macro::SpecKind), v) && DecodeMacroStep(v, s))
-          specKind = s;
-        store_.CloseSlot(spec);
+      if (decl >= 0) {
+        if (store_.StoreGet(decl, KeyByte(macro::SnapshotKindStep), v) && DecodeMacroStep(v, s))
+          snapshotKind = s;
+        store_.CloseSlot(decl);
       }
-      return SpecificationStepText(specKind, kStepColumns);
+      return SnapshotStepText(snapshotKind, kStepColumns);
     }
     if (value.empty()) return EmptyStepText(kStepColumns);
     MacroStep step;

@@ -59,8 +59,8 @@ constexpr std::string_view kFunctionNames[] = {
     "End of Field(Data)",
 };
 
-constexpr std::string_view kSpecificationNames[] = {"(Restore Find pattern)",
-                                                    "(Restore Sort order)", "(Restore Layout)"};
+constexpr std::string_view kSnapshotNames[] = {"(Restore Find pattern)", "(Restore Sort order)",
+                                               "(Restore Layout)"};
 
 std::string TwoColumns(int n) { return (n < 10 ? " " : "") + std::to_string(n); }
 
@@ -125,10 +125,10 @@ std::string StepText(const MacroStep& step, const StepContext& context, size_t w
   return Indented(KeysText(step, width), step.level, width);
 }
 
-std::string SpecificationStepText(std::optional<MacroStep> kind, size_t width) {
-  if (!kind || kind->keys.size() != 1 || kind->keys[0] >= std::size(kSpecificationNames))
+std::string SnapshotStepText(std::optional<MacroStep> kind, size_t width) {
+  if (!kind || kind->keys.size() != 1 || kind->keys[0] >= std::size(kSnapshotNames))
     return Indented("(specification)", kind ? kind->level : 0, width);
-  return Indented(std::string(kSpecificationNames[kind->keys[0]]), kind->level, width);
+  return Indented(std::string(kSnapshotNames[kind->keys[0]]), kind->level, width);
 }
 
 std::string EmptyStepText(size_t width) {

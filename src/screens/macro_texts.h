@@ -24,9 +24,9 @@ struct StepContext {
 
 // The line of a stored step, indented two blanks a level, at most `width` characters.
 std::string StepText(const MacroStep& step, const StepContext& context, size_t width);
-// The line of a specification step: its kind's name ("(Restore Find pattern)", ...), or
+// The line of a snapshot step: its kind's name ("(Restore Find pattern)", ...), or
 // "(specification)" when the kind is missing or not known.
-std::string SpecificationStepText(std::optional<MacroStep> kind, size_t width);
+std::string SnapshotStepText(std::optional<MacroStep> kind, size_t width);
 // An empty entry: ten middle dots.
 std::string EmptyStepText(size_t width);
 

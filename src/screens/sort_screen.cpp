@@ -277,7 +277,7 @@ bool SortScreenUnit::Run(RecordContext& rc, std::string& message) {
     store.StorePutEmpty(rc.db, SortOrderPath() + '\0');
   if (rc.d.keys.macros().Playing()) {
     LentSlot order(store, store.OpenSubtree(rc.db, SortOrderPath()));
-    rc.d.keys.macros().RestoreSpecification(SpecificationKind::SortOrder, order.get());
+    rc.d.keys.macros().RestoreSnapshot(SnapshotKind::SortOrder, order.get());
   }
   SortList list(rc);
   list.Paint(1);

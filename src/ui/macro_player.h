@@ -1,10 +1,10 @@
 // The plug point of the macro unit: what the key reader, the menus, the error reports and the
-// screens that restore recorded specifications ask of macro playback. The key reader feeds
+// screens that restore recorded snapshots ask of macro playback. The key reader feeds
 // keys and menu answers from a playing macro, hands F9 and the nickname keys over, and
 // resumes a paused macro on F10; reports and closing a file stop playback.
 //
 // NoMacros is what the program has while the unit is not built: nothing plays or pauses, no
-// key is a nickname, and every screen keeps its own specification.
+// key is a nickname, and every screen keeps its own snapshot.
 #pragma once
 #include <cstdint>
 
@@ -12,8 +12,8 @@
 
 namespace cv {
 
-// The kinds of specification a macro step restores.
-enum class SpecificationKind : uint8_t { FindPattern = 0, SortOrder = 1, LayoutChoice = 2 };
+// The kinds of snapshot a macro step restores.
+enum class SnapshotKind : uint8_t { FindPattern = 0, SortOrder = 1, LayoutChoice = 2 };
 
 class MacroPlayer {
  public:
@@ -37,9 +37,9 @@ class MacroPlayer {
   // Playback stops, calling macros included: a report is shown, a file is closed.
   virtual void StopMacros() = 0;
 
-  // While playing, a specification step may replace the group of `destinationSlot` (the
-  // screen's own specification) by the one recorded; otherwise nothing changes.
-  virtual void RestoreSpecification(SpecificationKind kind, int destinationSlot) = 0;
+  // While playing, a snapshot step may replace the group of `destinationSlot` (the
+  // screen's own snapshot) by the one recorded; otherwise nothing changes.
+  virtual void RestoreSnapshot(SnapshotKind kind, int destinationSlot) = 0;
   // While playing, the layout chosen (a layout identifier, (4)(5)(layout)) may be replaced by
   // the one the macro recorded.
   virtual void LayoutChoice(uint8_t& layout) = 0;
@@ -55,7 +55,7 @@ class NoMacros final : public MacroPlayer {
   bool IsNicknameKey(KeyCode) const override { return false; }
   bool RunNicknameKey(KeyCode) override { return false; }
   void StopMacros() override {}
-  void RestoreSpecification(SpecificationKind, int) override {}
+  void RestoreSnapshot(SnapshotKind, int) override {}
   void LayoutChoice(uint8_t&) override {}
 };
 

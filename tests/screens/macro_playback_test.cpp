@@ -177,9 +177,9 @@ TEST_F(MacroPlaybackTest, MenuAnswers) {
   EXPECT_FALSE(player.Paused());
 }
 
-// Makes step `n` of macro `k` a specification step of `kind` recording the entries given.
-void PutSpecification(Store& s, const MacroKey& k, uint16_t n, SpecificationKind kind,
-                      const std::vector<std::pair<std::string, std::string>>& recorded) {
+// Makes step `n` of macro `k` a snapshot step of `kind` recording the entries given.
+void PutSnapshot(Store& s, const MacroKey& k, uint16_t n, SnapshotKind kind,
+                 const std::vector<std::pair<std::string, std::string>>& recorded) {
   const std::string step = K({16, 5}) + k + StepKey(n);
   s.StorePutEmpty(1, step + '\0');
   MacroStep kindStep;
@@ -189,21 +189,20 @@ void PutSpecification(Store& s, const MacroKey& k, uint16_t n, SpecificationKind
   for (const auto& [key, value] : recorded) s.StorePut(1, step + KeyByte(5) + key, value);
 }
 
-TEST_F(MacroPlaybackTest, SpecificationStepsReplaceTheScreensOwn) {
+TEST_F(MacroPlaybackTest, SnapshotStepsReplaceTheScreensOwn) {
   Store& s = *w.store;
   const MacroKey k = Add({Keys("a"), Keys("placeholder"), Keys("b"), End()});
-  PutSpecification(s, k, 2, SpecificationKind::SortOrder,
-                   {{K({1}), "first"}, {K({2}), "second"}});
+  PutSnapshot(s, k, 2, SnapshotKind::SortOrder, {{K({1}), "first"}, {K({2}), "second"}});
   s.StorePut(1, K({14, 0}), "counter");
   s.StorePut(1, K({14, 7}), "old");
   const int order = s.OpenSubtree(1, K({14}));
   ASSERT_GE(order, 0);
   player.RunNicknameKey(key::F9);
   ASSERT_TRUE(player.StartPlayback(k));
-  player.RestoreSpecification(SpecificationKind::SortOrder, order);  // a key step: no change
+  player.RestoreSnapshot(SnapshotKind::SortOrder, order);  // a key step: no change
   EXPECT_EQ(s.StoreValue(1, K({14, 7})), "old");
   EXPECT_EQ(player.NextKey(), 'a');
-  player.RestoreSpecification(SpecificationKind::SortOrder, order);
+  player.RestoreSnapshot(SnapshotKind::SortOrder, order);
   EXPECT_TRUE(player.Playing());
   EXPECT_FALSE(s.StoreHas(1, K({14, 0})));
   EXPECT_FALSE(s.StoreHas(1, K({14, 7})));
@@ -214,12 +213,12 @@ TEST_F(MacroPlaybackTest, SpecificationStepsReplaceTheScreensOwn) {
 
   // A step of another kind pauses the macro at it.
   const MacroKey other = Add({Keys("x"), End()});
-  PutSpecification(s, other, 2, SpecificationKind::FindPattern, {{K({1}), "p"}});
+  PutSnapshot(s, other, 2, SnapshotKind::FindPattern, {{K({1}), "p"}});
   player.StopMacros();
   ASSERT_TRUE(player.StartPlayback(other));
   EXPECT_EQ(player.NextKey(), 'x');
   const int finds = s.CreateSubtree(1, K({6}) + '\0');
-  player.RestoreSpecification(SpecificationKind::SortOrder, finds);
+  player.RestoreSnapshot(SnapshotKind::SortOrder, finds);
   EXPECT_TRUE(player.Paused());
   EXPECT_NE(Message().find(kInvalidStepMessage), std::string::npos);
   s.CloseSlot(finds);
@@ -232,8 +231,8 @@ TEST_F(MacroPlaybackTest, ARecordedLayoutChoice) {
   s.StorePutEmpty(1, LayoutPath(3) + '\0');
   const MacroKey k =
       Add({Keys("a"), Keys("placeholder"), Keys("b"), Keys("placeholder"), End()});
-  PutSpecification(s, k, 2, SpecificationKind::LayoutChoice, {{KeyByte(5), KeyByte(3)}});
-  PutSpecification(s, k, 4, SpecificationKind::LayoutChoice, {{KeyByte(5), KeyByte(9)}});
+  PutSnapshot(s, k, 2, SnapshotKind::LayoutChoice, {{KeyByte(5), KeyByte(3)}});
+  PutSnapshot(s, k, 4, SnapshotKind::LayoutChoice, {{KeyByte(5), KeyByte(9)}});
   player.RunNicknameKey(key::F9);
   ASSERT_TRUE(player.StartPlayback(k));
   uint8_t layout = 1;

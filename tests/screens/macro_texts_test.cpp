@@ -76,8 +76,8 @@ TEST(MacroTexts, StepLines) {
   MacroStep sortKind;
   sortKind.keys = {1};
   sortKind.level = 1;
-  EXPECT_EQ(SpecificationStepText(sortKind, 50), "  (Restore Sort order)");
-  EXPECT_EQ(SpecificationStepText(std::nullopt, 50), "(specification)");
+  EXPECT_EQ(SnapshotStepText(sortKind, 50), "  (Restore Sort order)");
+  EXPECT_EQ(SnapshotStepText(std::nullopt, 50), "(specification)");
 }
 
 }  // namespace

@@ -20,17 +20,17 @@ using ::testing::IsEmpty;
 
 using test::Bytes;
 using test::ImageOfPages;
-using test::PageSpec;
+using test::PageShape;
 
 const std::string kStampEntry = Bytes("00 0D 'HBAM1205DEC84'");
 
 // The two pages of a new file.
-std::vector<PageSpec> NewFile() {
+std::vector<PageShape> NewFile() {
   return {{1, 0, 2, 1, Bytes("00 02 02 00 C0")}, {0, 0, 0, 1, kStampEntry + Bytes("C0")}};
 }
 
 // Three pages: page 3 starts inside the group (5) with the entry (5)(1) = "x".
-std::vector<PageSpec> ThreePages() {
+std::vector<PageShape> ThreePages() {
   return {{1, 0, 3, 1, Bytes("00 02 02 00 C1 05 41 02 03 00 C0 C0")},
           {0, 0, 3, 1, kStampEntry + Bytes("C1 05")},
           {0, 2, 0, 3, Bytes("C1 05 41 01 'x' C0 C0")}};
@@ -54,7 +54,7 @@ TEST(StoreCheck, SoundFilesPass) {
 
 struct Damage {
   const char* name;
-  std::function<void(std::vector<PageSpec>&)> apply;
+  std::function<void(std::vector<PageShape>&)> apply;
   const char* expected;
 };
 
@@ -168,7 +168,7 @@ TEST(StoreCheck, FreeListCycleAndStrayPages) {
 TEST(StoreCheck, SeparatorRulesForOpeningsAndGroupEnds) {
   // Page 3 starts with the opening of (6): separator (6)(0). Page 4 starts with the end
   // of (6): separator (6)(FF FF).
-  const std::vector<PageSpec> pages = {
+  const std::vector<PageShape> pages = {
       {1, 0, 4, 1, Bytes("00 02 02 00 C1 06 40 02 03 00 02 FF FF 02 04 00 C0 C0")},
       {0, 0, 3, 1, kStampEntry},
       {0, 2, 4, 1, Bytes("C1 06 41 01 'a'")},
@@ -196,7 +196,7 @@ TEST(StoreCheck, SeparatorRulesForOpeningsAndGroupEnds) {
 
 TEST(StoreCheck, NamesMustFollowTheChainOrder) {
   // Both leaf pages are named, but the index lists page 4 before page 3.
-  const std::vector<PageSpec> pages = {
+  const std::vector<PageShape> pages = {
       {1, 0, 4, 1, Bytes("00 02 02 00 41 02 04 00 42 02 03 00 C0")},
       {0, 0, 3, 1, kStampEntry},
       {0, 2, 4, 1, Bytes("41 01 'a'")},

@@ -129,7 +129,7 @@ TEST(DumpFormat, BadLinesAreReportedWithTheirPlace) {
 
 // Hand-made pages: page shapes the store would not make still dump the same tree.
 using test::ImageOfPages;
-using test::PageSpec;
+using test::PageShape;
 
 const std::string kStamp = std::string("\x00\x0D", 2) + "HBAM1205DEC84";
 const std::string kRoot = std::string("\x00\x02\x02\x00\xC0", 5);
@@ -164,7 +164,7 @@ TEST(DumpStore, WalksTheLeafChainAndSkipsContextHeaders) {
 
 TEST(DumpStore, DamageIsReportedWithItsPlace) {
   const struct {
-    std::vector<PageSpec> pages;
+    std::vector<PageShape> pages;
     const char* expected;
   } cases[] = {
       {{{1, 0, 2, 1, kRoot}, {0, 0, 7, 1, kStamp}},

@@ -6,12 +6,12 @@
 
 namespace cv::test {
 
-PageImage ImageOfPages(const std::vector<PageSpec>& pages) {
+PageImage ImageOfPages(const std::vector<PageShape>& pages) {
   PageImage image;
   image.bytes.assign(pages.size() * kPageSize, 0);
   for (size_t i = 0; i < pages.size(); ++i) {
     uint8_t* p = image.page(static_cast<uint32_t>(i + 1));
-    const PageSpec& s = pages[i];
+    const PageShape& s = pages[i];
     SetWord(p, hdr::Level, s.level);
     SetWord(p, hdr::Prev, s.prev);
     SetWord(p, hdr::Next, s.next);

@@ -11,7 +11,7 @@ namespace cv::test {
 
 // One hand-made page: its header words and the tokens written at position 1. `used` is
 // the size of `tokens` unless given, so a page can claim more or less than it holds.
-struct PageSpec {
+struct PageShape {
   int level;
   int prev;
   int next;
@@ -21,7 +21,7 @@ struct PageSpec {
 };
 
 // The pages in order as one image, page 1 first; the rest of each page is zero.
-PageImage ImageOfPages(const std::vector<PageSpec>& pages);
+PageImage ImageOfPages(const std::vector<PageShape>& pages);
 
 // The image of a file's bytes.
 PageImage ImageOfBytes(std::string_view bytes);

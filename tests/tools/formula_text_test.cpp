@@ -44,7 +44,7 @@ Built Build(const std::string& text) {
 // The code as postfix words: field names, numbers, [dates] and [times], operators.
 std::string Postfix(const Definition& def, std::string_view code) {
   std::map<std::string, std::string> names;
-  for (const FieldSpec& f : def.fields)
+  for (const FieldDecl& f : def.fields)
     names[OneComponentKey(IdentifierOfOrdinal(f.ordinal))] = f.name;
   DecodedFormula formula;
   if (!DecodeFormula(code, formula)) return "(does not decode)";
@@ -102,7 +102,7 @@ TEST(FormulaText, CompiledCodeAndValueOverARecord) {
                              (rounded ? " round=2" : "") + "\n";
     const Built b = Build(kFields + line + kRecord);
     ASSERT_TRUE(b.ok) << b.messages[0];
-    const FieldSpec& x = b.def.fields.back();
+    const FieldDecl& x = b.def.fields.back();
     EXPECT_EQ(x.formula, c.formula);
     EXPECT_EQ(Postfix(b.def, x.compiled), c.postfix);
     ASSERT_EQ(b.def.records.size(), 1u);

@@ -142,12 +142,12 @@ TEST(DefinitionBuilder, MakesTheTreeOfTheProgramsOwnRoutines) {
   {
     std::string id;
     uint64_t n = 0;
-    for (const FieldSpec& f : def.fields) {
+    for (const FieldDecl& f : def.fields) {
       while (n < f.ordinal) IncrementId(id), ++n;
       fieldKeys.push_back(id);
     }
   }
-  for (const RecordSpec& r : def.records) {
+  for (const RecordDecl& r : def.records) {
     while (at + 1 < r.ordinal) IncrementId(counter), ++at;
     if (!counter.empty()) RaiseIdCounter(s, 1, counter);
     const RecordKey rec = CreateRecord(s, 1);
@@ -178,7 +178,7 @@ TEST(DefinitionBuilder, DemoIndexHoldsExactlyTheTermsOfItsValues) {
   std::string id;
   uint64_t n = 0;
   std::vector<std::string> fieldIds;
-  for (const FieldSpec& f : def.fields) {
+  for (const FieldDecl& f : def.fields) {
     while (n < f.ordinal) IncrementId(id), ++n;
     fieldIds.push_back(id.substr(1));
   }

@@ -1,5 +1,5 @@
 // A macro player for the tests of the key reader, the reports and the screens that restore
-// specifications: the flags are the test's,
+// snapshots: the flags are the test's,
 // and each call goes to the function the test gives (none given: as NoMacros).
 #pragma once
 #include <functional>
@@ -22,7 +22,7 @@ class FakeMacros final : public MacroPlayer {
   void StopMacros() override {
     if (stop) stop();
   }
-  void RestoreSpecification(SpecificationKind kind, int slot) override {
+  void RestoreSnapshot(SnapshotKind kind, int slot) override {
     if (restore) restore(kind, slot);
   }
   void LayoutChoice(uint8_t& layout) override {
@@ -37,7 +37,7 @@ class FakeMacros final : public MacroPlayer {
   std::function<bool(KeyCode)> isNickname;
   std::function<bool(KeyCode)> runNickname;  // whether it ran (a macro has the key)
   std::function<void()> stop;
-  std::function<void(SpecificationKind, int)> restore;
+  std::function<void(SnapshotKind, int)> restore;
   std::function<void(uint8_t&)> layoutChoice;
 };
 
