@@ -1,6 +1,7 @@
 // Macros end to end: corvanta --keys on a file built by corvanta-make.
 #include <gtest/gtest.h>
 
+#include "support/definitions.h"
 #include "support/e2e_process.h"
 #include "support/e2e_screens.h"
 
@@ -112,27 +113,7 @@ TEST_F(MacrosE2E, TheFirstF9ListsTheReadyMadeMacrosAndPlaysOne) {
 }
 
 // A macro that finds, sorts and prints through the menus, as a user would.
-const char kReport[] = R"([fields]
-Name    text
-State   text
-Amount  number
-Total   summary  total=Amount
-
-[layout 1]
-field 1,1  Name   width=5 attr=3
-field 1,7  State  width=2 attr=3
-text  2,1  "Total"
-field 2,7  Total  width=4 attr=3
-partition 1 body
-partition 2 sub-summary sort=State
-
-[records]
-Name,State,Amount
-Ann,TX,5
-Bob,CA,12
-Cid,TX,7
-Dee,CA,3
-
+const std::string kReport = std::string(kStateTotalsDefinition) + R"(
 [macros]
 macro Report nickname=F5
   menu 5 1
@@ -153,8 +134,8 @@ TEST_F(MacrosE2E, AMacroThatFindsSortsAndPrintsWritesWhatTheKeysByHandWrite) {
   Run("<F2>f<Enter><Tab>TX<F10><F2>S<Enter><Down><Enter><Enter><Esc><F2><Enter><F2>O<Enter>"
       "<F2><Enter><Enter><Del><Del><Del><Del><Del><Del><Del><Del><Del><Del><Del><Del><Del><Del>"
       "hand<Enter><F2><Enter>",
-      kReport);
-  Run("<F5>", kReport);
+      kReport.c_str());
+  Run("<F5>", kReport.c_str());
   EXPECT_NE(last.err.find("beeps: 0"), std::string::npos) << last.err;
   std::string byHand, byMacro;
   ASSERT_TRUE(dir.ReadFile("hand.prn", byHand));

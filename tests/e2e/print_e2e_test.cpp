@@ -8,6 +8,7 @@
 
 #include <cstdio>
 
+#include "support/definitions.h"
 #include "support/e2e_process.h"
 #include "support/e2e_screens.h"
 
@@ -138,27 +139,7 @@ TEST_F(PrintE2E, ThePrinterCommandGetsTheBytesOfAPrintToAFile) {
 }
 
 TEST_F(PrintE2E, SortedRecordsPrintWithTheirSubSummariesAndBrowsingGoesOnInSortOrder) {
-  Make(R"([fields]
-Name    text
-State   text
-Amount  number
-Total   summary  total=Amount
-
-[layout 1]
-field 1,1  Name   width=5 attr=3
-field 1,7  State  width=2 attr=3
-text  2,1  "Total"
-field 2,7  Total  width=4 attr=3
-partition 1 body
-partition 2 sub-summary sort=State
-
-[records]
-Name,State,Amount
-Ann,TX,5
-Bob,CA,12
-Cid,TX,7
-Dee,CA,3
-)");
+  Make(kStateTotalsDefinition);
   // Sorted by State; printed; then the record before the last printed one, and the next.
   const std::string sortByState = "<F2>S<Enter><Down><Enter><Enter><Esc><F2><Enter>";
   const auto screens = SplitScreens(Run(sortByState + kToPrintScreen + Destination("out") +

@@ -34,6 +34,30 @@ CustNo,Branch,Name,Discount
 8,North,Dan,5
 )";
 
+// A report: Name and State in the body, a sub-summary of State totalling Amount; four
+// records, two of each state.
+inline constexpr char kStateTotalsDefinition[] = R"([fields]
+Name    text
+State   text
+Amount  number
+Total   summary  total=Amount
+
+[layout 1]
+field 1,1  Name   width=5 attr=3
+field 1,7  State  width=2 attr=3
+text  2,1  "Total"
+field 2,7  Total  width=4 attr=3
+partition 1 body
+partition 2 sub-summary sort=State
+
+[records]
+Name,State,Amount
+Ann,TX,5
+Bob,CA,12
+Cid,TX,7
+Dee,CA,3
+)";
+
 // `text` read as a definition that names no other files (`file` names it in messages); a
 // problem fails the current test.
 Definition ParsedDefinition(std::string_view text, const std::string& file = "test.def");
