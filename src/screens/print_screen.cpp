@@ -10,6 +10,7 @@
 #include "output/printer_models.h"
 #include "screens/export_screen.h"
 #include "screens/run_status.h"
+#include "screens/screen_pages.h"
 #include "screens/settings_list.h"
 #include "ui/file_names.h"
 #include "ui/help_topics.h"
@@ -30,9 +31,6 @@ constexpr int kCountColumn = 20;
 constexpr int kPageRow = 22;
 constexpr int kPageLabelColumn = 18;
 constexpr int kPageFieldColumn = 41;
-constexpr int kPausedCursorColumn = 70;
-constexpr int kScreenTop = 2;
-constexpr int kScreenBottom = 22;
 
 enum Row { Destination, Model, Chars, Lines, Paper, Pause, Labels, Width, Divide, kRows };
 
@@ -216,11 +214,9 @@ class PrintQuestions final : public PrintPrompts {
  public:
   explicit PrintQuestions(Dialog& d) : d_(d) {}
   bool Pause() override {
-    ShowPrompt(d_, kPrintPausedPrompt);
-    d_.screen.SetCursor(24, kPausedCursorColumn);
-    const KeyCode k = d_.console.ReadKey(d_.screen);
+    const bool go = PausePrinting(d_);
     ShowPrompt(d_, kNowPrintingPrompt);
-    return k != key::Esc;
+    return go;
   }
   bool FirstPageNumber(int& number) override {
     ScreenRect under;
@@ -239,52 +235,6 @@ class PrintQuestions final : public PrintPrompts {
 
  private:
   Dialog& d_;
-};
-
-// "CON:": the lines on rows 2 to 22, a pause when the rows are full and at each page end.
-class ScreenTarget final : public PrintTarget {
- public:
-  ScreenTarget(Dialog& d, PrintPrompts& prompts) : d_(d), prompts_(prompts) { Clear(); }
-  bool IsScreen() const override { return true; }
-  bool Send(std::string_view) override { return true; }
-  bool ShowLine(std::string_view text, std::string_view attrs) override {
-    if (shown_ == kScreenBottom - kScreenTop + 1) {
-      if (!prompts_.Pause()) return false;
-      shown_ = 0;
-    }
-    if (row_ > kScreenBottom) {
-      d_.screen.ScrollUp(1, kScreenTop, 0, kScreenBottom, 79, attr::Text);
-      row_ = kScreenBottom;
-    }
-    const size_t n = std::min<size_t>(text.size(), 80);
-    for (size_t i = 0; i < n; ++i)
-      d_.screen.PutText(static_cast<uint8_t>(attrs[i]), row_, static_cast<int>(i),
-                        text.substr(i, 1));
-    ++row_;
-    ++shown_;
-    return true;
-  }
-  bool ShowPageEnd() override {
-    const bool go = prompts_.Pause();
-    Clear();
-    return go;
-  }
-  // The end of a run: once more a pause, then the rows are cleared.
-  void Finish() {
-    (void)prompts_.Pause();
-    Clear();
-  }
-
- private:
-  void Clear() {
-    d_.screen.ClearRows(kScreenTop, kScreenBottom, attr::Text);
-    row_ = kScreenTop;
-    shown_ = 0;
-  }
-  Dialog& d_;
-  PrintPrompts& prompts_;
-  int row_ = kScreenTop;
-  int shown_ = 0;
 };
 
 PrintResult RunOn(RecordContext& rc, const PrintTools& tools, const PrintJob& job,
@@ -345,9 +295,9 @@ bool RunPrintCommand(RecordContext& rc, const PrintTools& tools, LayoutId layout
       result.end = PrintEnd::WriteFailed;
   } else {
     ScreenRect shown;  // the rows the screen as destination takes, put back afterwards
-    rc.screen().SaveRect(shown, kScreenTop, 0, kScreenBottom, 79);
+    rc.screen().SaveRect(shown, kScreenPagesTop, 0, kScreenPagesBottom, 79);
     {
-      ScreenTarget screen(rc.d, prompts);
+      ScreenPages screen(rc.d, prompts);
       result = RunOn(rc, tools, job, screen, prompts);
       screen.Finish();
     }

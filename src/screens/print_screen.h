@@ -31,8 +31,6 @@ inline constexpr std::string_view kPrintTitle = "Print ";
 inline constexpr std::string_view kNowPrintingPrompt =
     "Now Printing.  To cancel printing, press Esc.";
 inline constexpr std::string_view kNowPrintingRecord = "Now printing record 0      ";
-inline constexpr std::string_view kPrintPausedPrompt =
-    "Printing paused.  To resume, press any key.  To cancel, press Esc.";
 inline constexpr std::string_view kPrintFailedMessage =
     "Printing to this Destination was unsuccessful.  Press Esc to cancel.";
 inline constexpr std::string_view kModelFixedMessage =

@@ -9,6 +9,7 @@
 #include "platform/command_pipe.h"
 #include "screens/browse_screen.h"
 #include "screens/edit_commands.h"
+#include "screens/list_printing.h"
 #include "screens/lookup_file_prompt.h"
 #include "screens/lookup_items.h"
 #include "screens/macro_screen.h"
@@ -56,6 +57,8 @@ Program::Program(std::unique_ptr<Console> consoleIn, FileSystem& fsIn, size_t ca
   dialog.pickFile = [this](const std::string& ext, int capacity, std::string& name) {
     return PickFile(dialog, fs, ext, capacity, name);
   };
+  dialog.listPrinting = ProgramListPrinting(dialog, blocks, store,
+                                            PrinterCommandOf(std::getenv("CORVANTA_PRINTER")));
   // The record screens of an open file: one context per file.
   static_cast<StoreSession&>(*session).browseFile = [this] {
     RecordContext records(dialog, store);

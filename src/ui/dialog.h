@@ -1,8 +1,9 @@
 // The dialogue context: the screen, the console and the key reader, and the program-wide
 // dialogue state (page marks, the key that ended the last line edit, the help topic, the
-// recorded call location of reports, the hook that writes the store before a report). One
-// object per program; every prompt, editor and report takes it. It knows nothing of files or
-// stores: the program installs the hooks that reach them.
+// recorded call location of reports, the hook that writes the store before a report, the
+// destinations of a printed list). One object per program; every prompt, editor and report
+// takes it. It knows nothing of files or stores: the program installs the hooks that reach
+// them.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -13,6 +14,7 @@
 #include "platform/screen.h"
 #include "ui/help_topics.h"
 #include "ui/key_reader.h"
+#include "ui/list_destination.h"
 
 namespace cv {
 
@@ -59,6 +61,9 @@ class Dialog {
   // The file picker run by F2 in the file-name field: true and the name when a file was
   // picked. While it is empty, F2 in the file-name field beeps.
   std::function<bool(const std::string& defaultExt, int capacity, std::string& name)> pickFile;
+  // Where the scrolling lists print (Ctrl-PrtSc). While it is empty, printing a list is
+  // unsuccessful.
+  ListPrinting listPrinting;
 };
 
 // Shows menu `n` on row 24 and returns the chosen item (1-based), 0 for Esc (MenuChoose of

@@ -424,15 +424,20 @@ class ListRun {
 
   // ---- printing ----
   std::unique_ptr<ListDestination> OpenDestination(const std::string& name) {
-    if (IsPrintDevice(name)) return ctx_.openDevice ? ctx_.openDevice(name) : nullptr;
-    if (!ctx_.files) return nullptr;
-    return CreateListFile(*ctx_.files, name);
+    const ListPrinting& p = ctx_.printing;
+    if (IsPrintDevice(name)) return p.openDevice ? p.openDevice(name) : nullptr;
+    if (!p.files) return nullptr;
+    return CreateListFile(*p.files, name);
+  }
+  bool InUse(const std::string& name) const {
+    return ctx_.printing.fileInUse && ctx_.printing.fileInUse(name);
   }
   bool FileExists(const std::string& name) {
-    if (IsPrintDevice(name) || !ctx_.files || !BlockIo::ValidName(name)) return false;
+    BlockIo* files = ctx_.printing.files;
+    if (IsPrintDevice(name) || !files || !BlockIo::ValidName(name)) return false;
     BlockFile probe;
-    bool exists = ctx_.files->OpenBlockFile(probe, name, false);
-    ctx_.files->CloseBlockFile(probe);
+    bool exists = files->OpenBlockFile(probe, name, false);
+    files->CloseBlockFile(probe);
     return exists;
   }
   bool WriteList(ListDestination& out) {
@@ -472,6 +477,10 @@ class ListRun {
       }
       std::string name = typed;
       TrimBlanks(-1, name);
+      if (InUse(name)) {  // never asked to replace a file that cannot be replaced
+        ShowPrompt(d_, kFailed);
+        continue;
+      }
       if (FileExists(name)) {
         d_.console.DiscardTypeAhead(d_.screen);
         d_.Beep();

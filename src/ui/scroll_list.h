@@ -27,6 +27,7 @@
 #include "platform/keycode.h"
 #include "store/store.h"
 #include "ui/dialog.h"
+#include "ui/list_destination.h"
 
 namespace cv {
 
@@ -72,18 +73,6 @@ enum class ListMode : uint8_t {
 // The key that copies the entry under the cursor to the field clipboard.
 constexpr KeyCode kCopyKey = 0x0105;
 
-// Where a printed list goes, line by line.
-class ListDestination {
- public:
-  virtual ~ListDestination() = default;
-  virtual bool Write(std::string_view bytes) = 0;
-  // False when what was written may not have arrived.
-  virtual bool Close() = 0;
-};
-
-// Opens a print device ("LPT1:", "LPT2:", "PRN:", "CON:"); null when it cannot be used.
-using DeviceOpener = std::function<std::unique_ptr<ListDestination>(std::string_view device)>;
-
 // True for the device names, in any case: "LPT1:", "LPT2:", "PRN:", "CON:".
 bool IsPrintDevice(std::string_view name);
 
@@ -95,16 +84,14 @@ std::unique_ptr<ListDestination> CreateListFile(BlockIo& io, std::string_view na
 // What the list needs from the program: the dialogue, the two page flags kept between
 // calls, the field clipboard and the print destinations.
 struct ListContext {
-  explicit ListContext(Dialog& d) : dialog(d) {}
+  explicit ListContext(Dialog& d) : dialog(d), printing(d.listPrinting) {}
   Dialog& dialog;
   bool moreAbove = false;
   bool moreBelow = false;
   // Receives the text of the entry copied with kCopyKey; nothing happens while empty.
   std::function<void(std::string_view text)> copyToClipboard;
-  // Files named as print destinations; printing to a file fails while it is null.
-  BlockIo* files = nullptr;
-  // The print devices; printing to a device fails while it is empty.
-  DeviceOpener openDevice;
+  // Where Ctrl-PrtSc prints: the program's destinations, from the dialogue.
+  ListPrinting printing;
 };
 
 // Runs the list and returns the key that ended it.

@@ -222,5 +222,59 @@ TEST_F(PrintE2E, EscStopsALongRunAndResumePrintsFromTheRecordInHand) {
   EXPECT_EQ(CellsAt(screens[0], 22, 18, 13), "Page number: ");
 }
 
+// ---- a scrolling list printed with Ctrl-PrtSc: the printer model list of the Print screen
+// ----
+
+// On the Print screen: the model list, then Ctrl-PrtSc.
+const std::string kPrintModelList = "<Down><Enter><Ctrl-PrtSc>";
+
+TEST_F(PrintE2E, AListPrintsToAFileAndToThePrinterCommandAlikeButNeverOverTheFileInUse) {
+  Make(kDefinition);
+  std::string before;
+  ASSERT_TRUE(dir.ReadFile("app.db", before));
+  // app.db is refused without the replace question; then a file; then "LPT1:", the
+  // destination the field starts with, through the printer command.
+  const std::string keys = kToPrintScreen + kPrintModelList +
+                           "<Ctrl-Del>app.db<Enter><screen>" +
+                           "<Ctrl-Del>models.txt<Enter><Ctrl-PrtSc><Enter><screen>";
+  const auto screens = SplitScreens(Run(keys, Script("printed")).out);
+  ASSERT_GE(screens.size(), 2u);
+  EXPECT_NE(RowCells(screens[0], 24)
+                .find("Printing to this Destination was unsuccessful.  Press Esc to cancel."),
+            std::string::npos);
+  std::string after;  // the Print screen stores its options, so the file is checked whole
+  ASSERT_TRUE(dir.ReadFile("app.db", after));
+  EXPECT_EQ(after.substr(0, 8), before.substr(0, 8));
+  EXPECT_EQ(after.find("Brother HR-15/25"), std::string::npos);
+
+  const std::string models = File("models.txt");
+  EXPECT_EQ(models.substr(0, 20), "\r\nBrother HR-15/25\r\n");
+  EXPECT_EQ(models.substr(models.size() - 3), "\f\r\n");
+  std::vector<std::string> lines;
+  for (size_t at = 0, end; (end = models.find("\r\n", at)) != std::string::npos; at = end + 2)
+    lines.push_back(models.substr(at, end - at));
+  ASSERT_EQ(lines.size(), 64u);  // an empty line, the 62 models, the form feed
+  EXPECT_EQ(lines[38], "Okidata 82, 84, 92, 93");
+  EXPECT_EQ(File("printed"), models);
+  EXPECT_EQ(CellsAt(screens[1], 13, 14, 26), Cp437("■ Brother HR-15/25        "))
+      << "the list as it was";
+}
+
+TEST_F(PrintE2E, AListPrintedToTheScreenPausesEachScreenfulAndEscPutsTheListBack) {
+  Make(kDefinition);
+  const auto screens = SplitScreens(
+      Run(kToPrintScreen + kPrintModelList + "<Ctrl-Del>CON:<Enter><screen><Esc><screen>").out);
+  ASSERT_GE(screens.size(), 2u);
+  const auto& paused = screens[0];
+  EXPECT_EQ(RowCells(paused, 2), std::string(80, ' '));
+  EXPECT_EQ(CellsAt(paused, 3, 0, 17), "Brother HR-15/25 ");
+  EXPECT_EQ(CellsAt(paused, 0, 37, 6), "Print ");
+  EXPECT_NE(RowCells(paused, 24)
+                .find("Printing paused.  To resume, press any key.  To cancel, press Esc."),
+            std::string::npos);
+  EXPECT_EQ(CellsAt(screens[1], 13, 14, 26), Cp437("■ Brother HR-15/25        "));
+  EXPECT_NE(CellsAt(screens[1], 3, 0, 17), "Brother HR-15/25 ") << "rows put back";
+}
+
 }  // namespace
 }  // namespace cv::test

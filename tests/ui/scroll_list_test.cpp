@@ -552,7 +552,7 @@ TEST_F(ListTest, CopyKeyHandsTheTextOfTheEntryUnderTheCursor) {
 class ListPrintTest : public ListTest {
  protected:
   ListPrintTest() {
-    ctx.files = &io;
+    ctx.printing.files = &io;
     src.entries = {{"1", "Alpha"}, {"2", "Beta \x82t\xE9"}, {"3", ""}};
   }
   std::string File(const std::string& path) {
@@ -658,6 +658,24 @@ TEST_F(ListPrintTest, UnusableDestinationSaysSoAndAsksAgain) {
   EXPECT_TRUE(failedShown);
 }
 
+TEST_F(ListPrintTest, AFileInUseIsNeverReplacedNorAskedAbout) {
+  fs.PutFile("/open.db", "database");
+  ctx.printing.fileInUse = [](std::string_view name) { return name == "/open.db"; };
+  std::vector<std::string> prompts;
+  console.onRead = [&](const Screen& s) { prompts.push_back(s.RowText(24)); };
+  EXPECT_EQ(Run(ListMode::FirstPage,
+                "<Ctrl-PrtSc><Ctrl-Del>/open.db<Enter><Ctrl-Del>/other.txt<Enter><Esc>"),
+            key::Esc);
+  EXPECT_EQ(File("/open.db"), "database");
+  EXPECT_EQ(File("/other.txt"), kPrinted);
+  EXPECT_EQ(console.beeps, 0);  // no replace question
+  bool failedShown = false;
+  for (const std::string& p : prompts)
+    failedShown |=
+        p.find("Printing to this Destination was unsuccessful.") != std::string::npos;
+  EXPECT_TRUE(failedShown);
+}
+
 class RecordingDevice : public ListDestination {
  public:
   explicit RecordingDevice(std::string& out) : out_(out) {}
@@ -674,7 +692,7 @@ class RecordingDevice : public ListDestination {
 TEST_F(ListPrintTest, DevicesGoToTheDeviceSeamNeverToAFile) {
   std::string printed;
   std::vector<std::string> opened;
-  ctx.openDevice = [&](std::string_view name) -> std::unique_ptr<ListDestination> {
+  ctx.printing.openDevice = [&](std::string_view name) -> std::unique_ptr<ListDestination> {
     opened.emplace_back(name);
     return std::make_unique<RecordingDevice>(printed);
   };
@@ -707,7 +725,7 @@ class FailingDevice : public ListDestination {
 };
 
 TEST_F(ListPrintTest, AWriteThatFailsIsReported) {
-  ctx.openDevice = [&](std::string_view) { return std::make_unique<FailingDevice>(); };
+  ctx.printing.openDevice = [&](std::string_view) { return std::make_unique<FailingDevice>(); };
   std::vector<std::string> prompts;
   console.onRead = [&](const Screen& s) { prompts.push_back(s.RowText(24)); };
   EXPECT_EQ(Run(ListMode::FirstPage, "<Ctrl-PrtSc><Enter>x<Esc><Esc>"), key::Esc);
@@ -800,7 +818,7 @@ TEST_F(StoreListTest, SourceStepsAtTheEnds) {
 }
 
 TEST_F(StoreListTest, PrintsTheGroupToAFile) {
-  ctx.files = &w.io;
+  ctx.printing.files = &w.io;
   EXPECT_EQ(RunStore(ListMode::FirstPage, "<Ctrl-PrtSc><Ctrl-Del>/trees.txt<Enter><Esc>"),
             key::Esc);
   std::string bytes;
