@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "support/e2e_process.h"
 #include "support/e2e_screens.h"
@@ -162,6 +164,37 @@ Cy,N
             " Ann   Bergen  "
             " Bob           "
             " Cy    Oslo    ");
+
+  // corvanta-export reads the lookup file as the screen does: the same bytes, whether it
+  // reads the whole file or a found set.
+  const struct {
+    int type;
+    const char* format;
+    const char* file;
+  } formats[] = {
+      {1, "ascii", "towns.asc"}, {5, "dbase3", "towns.dbf"}, {3, "dif", "towns.dif"}};
+  const std::vector<std::string> everyRecord = {"--find", "Name=", "--or", "--find",
+                                                "Name=<>="};
+  for (const auto& f : formats) {
+    SCOPED_TRACE(f.format);
+    if (f.type != 5) Run(ToExportScreen(0) + Settings(f.type, "towns") + "<F2><Enter>");
+    for (const std::vector<std::string>& extra : {std::vector<std::string>{}, everyRecord}) {
+      std::vector<std::string> args = {"app.db", "--format", f.format};
+      args.insert(args.end(), extra.begin(), extra.end());
+      const ProcessResult batch = RunProcess(BuiltProgram("corvanta-export"), args, dir.path());
+      EXPECT_EQ(batch.status, 0) << batch.err;
+      EXPECT_TRUE(batch.out == File(f.file)) << batch.out;
+    }
+  }
+  // Without its lookup file the batch export says so, leaves the lookup field empty, and
+  // ends with status 1.
+  ASSERT_EQ(std::remove((dir.path() + "/region.db").c_str()), 0);
+  const ProcessResult r =
+      RunProcess(BuiltProgram("corvanta-export"), {"app.db", "--format", "ascii"}, dir.path());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "\"Ann\",\"\"\r\n\"Bob\",\"\"\r\n\"Cy\",\"\"\r\n");
+  EXPECT_EQ(r.err, "corvanta-export: " + dir.path() +
+                       "/region.db: no such file; its lookup fields are exported empty\n");
 }
 
 TEST_F(ExportE2E, EscStopsALongRunAndResumeWritesTheRest) {

@@ -39,7 +39,8 @@ bool CheckReadable(const std::string& path, std::string& error) {
   return OpenReadable(fs, path, file, error);
 }
 
-bool CopyIntoMemory(const std::string& path, MemoryFileSystem& memory, std::string& error) {
+bool CopyIntoMemory(const std::string& path, MemoryFileSystem& memory, std::string& copyPath,
+                    std::string& error) {
   PosixFileSystem fs;
   std::unique_ptr<FileHandle> file;
   if (!OpenReadable(fs, path, file, error)) return false;
@@ -56,8 +57,23 @@ bool CopyIntoMemory(const std::string& path, MemoryFileSystem& memory, std::stri
     error = path + ": cannot read the file";
     return false;
   }
-  memory.PutFile(kCopyPath, bytes);
+  copyPath = fs.RealPath(path);
+  memory.PutFile(copyPath, bytes);
   return true;
+}
+
+bool LookupFileCopies::Retry(std::string& name, FileError error) {
+  std::string copyPath, why;
+  if (error == FileError::NotFound && memory_.Kind(name) == EntryKind::None) {
+    if (CopyIntoMemory(name, memory_, copyPath, why)) {
+      name = copyPath;
+      return true;
+    }
+  } else {
+    why = name + ": " + WhyNotOpened(error);
+  }
+  problems_.push_back(why + "; its lookup fields are exported empty");
+  return false;
 }
 
 }  // namespace cv::tools

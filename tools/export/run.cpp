@@ -16,7 +16,8 @@
 #include "database/catalogue.h"
 #include "database/field_definitions.h"
 #include "database/layout_model.h"
-#include "database/links.h"
+#include "database/link_definitions.h"
+#include "database/lookup_files.h"
 #include "database/sorted_record_order.h"
 #include "file_copy.h"
 #include "output/data_text_writers.h"
@@ -38,6 +39,9 @@ namespace {
 
 constexpr size_t kCachePages = 65536;
 constexpr char kCopyOut[] = "/export.cor";
+// Exporter::Run's answer when the file read in place has links: the lookup files keep their
+// registry in it, so the export works on a copy.
+constexpr int kNeedsCopy = -1;
 
 int Fail(const std::string& message) {
   std::fprintf(stderr, "corvanta-export: %s\n", message.c_str());
@@ -68,7 +72,7 @@ std::FILE* OpenOut(const std::string& out) {
 class Exporter {
  public:
   // `path`: the database to open, in `io`'s file system; `inPlace`: it is the file itself,
-  // opened read only.
+  // opened read only (else a copy in `memory`, beside the copies of its lookup files).
   Exporter(const ExportOptions& o, Store& store, BlockIo& io, MemoryFileSystem& memory,
            std::string path, bool inPlace)
       : o_(o),
@@ -81,6 +85,7 @@ class Exporter {
   int Run() {
     if (!OpenDatabase(store_, kDb, path_, !inPlace_))
       return Fail(o_.file + ": " + WhyNotOpened(store_.fileError()));
+    if (inPlace_ && !ListLinks(store_, kDb).empty()) return kNeedsCopy;
     LayoutId layout = static_cast<LayoutId>(o_.layout);
     const std::vector<LayoutId> layouts = ListLayouts(store_, kDb);
     if (layout == 0) layout = StoredLayoutChoice(store_, kDb, settings::OutputLayout);
@@ -92,7 +97,17 @@ class Exporter {
     if (std::none_of(model.items.begin(), model.items.end(), IsExportedItem))
       return Fail(o_.file + ": layout " + std::to_string(layout) + " has no field to export");
 
-    NoLinks links;
+    LookupFileCopies lookupCopies(memory_);
+    LookupFiles links(store_, kDb, path_.substr(0, path_.find_last_of('/') + 1), lookupCopies);
+    const int status = Export(layout, links);
+    for (const std::string& problem : lookupCopies.problems()) Fail(problem);
+    return status == 0 && !lookupCopies.problems().empty() ? 1 : status;
+  }
+
+ private:
+  static constexpr int kDb = 1;
+
+  int Export(LayoutId layout, Links& links) {
     BatchSelection selection;
     std::string error;
     {
@@ -125,9 +140,6 @@ class Exporter {
     }
     return Stream(world, job, progress);
   }
-
- private:
-  static constexpr int kDb = 1;
 
   WriterMaker Maker() const {
     const DataTextOptions options{o_.raw};
@@ -182,16 +194,14 @@ class Exporter {
 
 }  // namespace
 
-int RunExport(const ExportOptions& options) {
-  // Find and Sort write into the file (and the own format is made in memory): those work on a
-  // copy; a plain export reads the file where it lies.
-  const bool inPlace =
-      options.requests.empty() && options.sorts.empty() && options.format != "corvanta";
+namespace {
+
+int RunExportOf(const ExportOptions& options, bool inPlace) {
   MemoryFileSystem memory;
   PosixFileSystem disk;
-  std::string error;
+  std::string error, copyPath;
   if (inPlace ? !CheckReadable(options.file, error)
-              : !CopyIntoMemory(options.file, memory, error))
+              : !CopyIntoMemory(options.file, memory, copyPath, error))
     return Fail(error);
   CriticalFlags flags;
   CancellingCriticalHandler handler;
@@ -199,11 +209,23 @@ int RunExport(const ExportOptions& options) {
   ThrowingStoreEvents events;
   try {
     Store store(io, events, kCachePages);
-    Exporter exporter(options, store, io, memory, inPlace ? options.file : kCopyPath, inPlace);
+    Exporter exporter(options, store, io, memory, inPlace ? options.file : copyPath, inPlace);
     return exporter.Run();
   } catch (const StoreReportError& e) {
     return Fail(options.file + ": the file is damaged: " + e.what());
   }
+}
+
+}  // namespace
+
+int RunExport(const ExportOptions& options) {
+  // Find and Sort write into the file, the own format is made in memory, and lookup files
+  // keep their registry in it: those work on a copy; a plain export reads the file where
+  // it lies.
+  const bool inPlace =
+      options.requests.empty() && options.sorts.empty() && options.format != "corvanta";
+  const int status = RunExportOf(options, inPlace);
+  return status == kNeedsCopy ? RunExportOf(options, false) : status;
 }
 
 }  // namespace cv::tools
