@@ -41,10 +41,13 @@ using IdSet = std::optional<IdList>;
 
 bool MakeId(std::string_view key, RecordId& out) {
   if (key.empty() || key.size() > 8) return false;
-  uint8_t bytes[8] = {};
-  std::memcpy(bytes, key.data(), key.size());
+  // Byte by byte into a register: the search makes one for every record an index lists.
   uint64_t bits = 0;
-  for (uint8_t b : bytes) bits = (bits << 8) | b;
+  int shift = 56;
+  for (const char c : key) {
+    bits |= static_cast<uint64_t>(static_cast<uint8_t>(c)) << shift;
+    shift -= 8;
+  }
   out.bits = bits;
   out.len = static_cast<uint8_t>(key.size());
   return true;
@@ -73,38 +76,51 @@ IdList Union(const IdList& a, const IdList& b) {
   return out;
 }
 
-// An open-addressing table from identifier to its place in a small sorted set.
+// An open-addressing table from identifier to its place in a small sorted set. Most
+// lookups of a range walk miss: a bit table of 16 bits an identifier, small enough to stay
+// in the first-level cache, turns nearly all of them away before a slot is read.
 class IdIndex {
  public:
-  explicit IdIndex(const IdList& ids) : ids_(ids) {
+  explicit IdIndex(const IdList& ids) {
     size_t size = 16;
     int bits = 4;
     for (; size < ids.size() * 2; size <<= 1) ++bits;
     mask_ = size - 1;
     shift_ = 64 - bits;
-    slots_.assign(size, 0);
+    slots_.assign(size, Slot{});
+    filter_.assign(size / 8, 0);
     for (size_t i = 0; i < ids.size(); ++i) {
-      size_t h = Hash(ids[i]);
-      while (slots_[h] != 0) h = (h + 1) & mask_;
-      slots_[h] = static_cast<uint32_t>(i + 1);
+      const uint64_t hash = Hash(ids[i]);
+      filter_[hash >> (shift_ + 3)] |= uint64_t{1} << (hash >> (shift_ - 3) & 63);
+      size_t h = hash >> shift_;
+      while (slots_[h].place != 0) h = (h + 1) & mask_;
+      slots_[h] = Slot{ids[i].bits, static_cast<uint32_t>(i + 1), ids[i].len};
     }
   }
   // The place of the identifier in the set, or -1.
   long Find(const RecordId& id) const {
-    for (size_t h = Hash(id);; h = (h + 1) & mask_) {
-      const uint32_t at = slots_[h];
-      if (at == 0) return -1;
-      if (ids_[at - 1] == id) return static_cast<long>(at - 1);
+    const uint64_t hash = Hash(id);
+    if ((filter_[hash >> (shift_ + 3)] >> (hash >> (shift_ - 3) & 63) & 1) == 0) return -1;
+    for (size_t h = hash >> shift_;; h = (h + 1) & mask_) {
+      const Slot& slot = slots_[h];
+      if (slot.place == 0) return -1;
+      if (slot.bits == id.bits && slot.len == id.len) return static_cast<long>(slot.place - 1);
     }
   }
 
  private:
-  // The top bits of the product: identifiers differ in their high bytes.
-  size_t Hash(const RecordId& id) const {
-    return static_cast<size_t>(((id.bits ^ id.len) * 0x9E3779B97F4A7C15ull) >> shift_);
+  struct Slot {
+    uint64_t bits = 0;
+    uint32_t place = 0;  // place in the set + 1; 0: free
+    uint8_t len = 0;
+  };
+  // Identifiers differ in their high bytes: the product's top bits choose the slot, and
+  // with the next three the bit of the filter.
+  static uint64_t Hash(const RecordId& id) {
+    return (id.bits ^ id.len) * 0x9E3779B97F4A7C15ull;
   }
-  const IdList& ids_;
-  std::vector<uint32_t> slots_;
+  std::vector<Slot> slots_;
+  std::vector<uint64_t> filter_;  // 8 bits a slot: the top bits of the hash and three more
   size_t mask_ = 0;
   int shift_ = 60;
 };
@@ -177,10 +193,6 @@ class Search {
   // opened on (1)(field).
   template <typename Visit>
   size_t WalkMatches(int index, const Condition& c, Visit&& visit);
-  // Calls `visit` for the identifier of every entry of the group whose opening the scan
-  // has just read, and reads past its end.
-  template <typename Visit>
-  void VisitMembers(GroupScan& scan, Visit&& visit);
   void ReportBadId();
 
   Store& store_;
@@ -315,30 +327,12 @@ std::vector<Condition> Search::ReadRequest(int request, bool& usable) {
 }
 
 template <typename Visit>
-void Search::VisitMembers(GroupScan& scan, Visit&& visit) {
-  ScanToken t;
-  while (scan.Next(t)) {
-    if (t.kind == ScanKind::End && t.depth == 0) return;
-    if (t.kind == ScanKind::Open) {
-      scan.SkipGroup();
-      continue;
-    }
-    if (t.kind != ScanKind::Entry) continue;
-    RecordId id;
-    if (MakeId(t.key, id))
-      visit(id);
-    else
-      ReportBadId();
-  }
-}
-
-template <typename Visit>
 size_t Search::WalkMatches(int index, const Condition& c, Visit&& visit) {
   // The slot has just been opened: it stands at the first term.
   const bool fromStart = c.ask == Ask::Less || c.ask == Ask::LessEqual ||
                          c.ask == Ask::AnyValue || c.ask == Ask::NoValue;
   if (!fromStart) store_.StoreSeek(index, OneComponentKey(c.term));
-  enum class Step { Take, Skip, Stop };
+  using Step = GroupStep;
   // Once a term after the criterion term was taken, ">" and ">=" take every later one
   // without comparing.
   bool takeRest = c.ask == Ask::GreaterEqual || (c.ask == Ask::Range && c.rangeOpen) ||
@@ -368,22 +362,23 @@ size_t Search::WalkMatches(int index, const Condition& c, Visit&& visit) {
   size_t taken = 0;
   int untilCheck = kTermsPerCancelCheck;
   GroupScan scan(store_, index);
-  ScanToken t;
-  while (scan.Next(t)) {
-    if (t.kind != ScanKind::Open) continue;  // an entry among the terms: no records
-    if (--untilCheck == 0) {
-      untilCheck = kTermsPerCancelCheck;
-      CheckCancel();
-    }
-    const Step step = decide(t.key);
-    if (step == Step::Stop) break;
-    if (step == Step::Skip) {
-      scan.SkipGroup();
-      continue;
-    }
-    ++taken;
-    VisitMembers(scan, visit);
-  }
+  scan.WalkMemberGroups(
+      [&](std::string_view term) {
+        if (--untilCheck == 0) {
+          untilCheck = kTermsPerCancelCheck;
+          CheckCancel();
+        }
+        const Step step = decide(term);
+        if (step == Step::Take) ++taken;
+        return step;
+      },
+      [&](std::string_view record) {
+        RecordId id;
+        if (MakeId(record, id))
+          visit(id);
+        else
+          ReportBadId();
+      });
   return taken;
 }
 

@@ -27,6 +27,9 @@ namespace cv {
 
 enum class ScanKind : uint8_t { Open, Entry, End };
 
+// What WalkMemberGroups does with a member group, told by its key.
+enum class GroupStep : uint8_t { Take, Skip, Stop };
+
 struct ScanToken {
   ScanKind kind = ScanKind::End;
   // The key component and the value; valid until the next call of Next.
@@ -46,6 +49,13 @@ class GroupScan {
   inline bool Next(ScanToken& out);
   // Reads past the rest of the group whose Open token Next returned last.
   void SkipGroup();
+  // The walk of an index by its terms, in one loop over the page bytes: for every member
+  // group from here on, `decide(key)` says whether to take it, skip it or stop before it;
+  // `visit(key)` is called for every entry directly inside a taken group. Entries among
+  // the member groups and groups nested deeper are passed over. Ends at the end of the
+  // walked group, or after the opening of the group `decide` stopped at.
+  template <typename Decide, typename Visit>
+  void WalkMemberGroups(Decide&& decide, Visit&& visit);
   // The depth the next token will have.
   int depth() const { return depth_; }
 
@@ -139,6 +149,83 @@ bool GroupScan::Next(ScanToken& out) {
         return true;
       }
     }
+  }
+}
+
+template <typename Decide, typename Visit>
+void GroupScan::WalkMemberGroups(Decide&& decide, Visit&& visit) {
+  bool taking = false;  // inside a taken member group
+  while (!ended_) {
+    if (pos_ > used_) {
+      NextPage();
+      continue;
+    }
+    // The page's tokens with the position and depth in registers; the checks are Next's.
+    const uint8_t* d = data_ + 9;
+    const int used = used_;
+    int pos = pos_;
+    int depth = depth_;
+    while (pos <= used) {
+      const uint8_t tag = d[pos];
+      const int len = tag & 0x3F;
+      const int p = pos + 1;
+      switch (tag & 0xC0) {
+        case 0xC0:
+          if (len == 0) {
+            pos = p;
+            if (depth == 0) {
+              pos_ = pos;
+              depth_ = 0;
+              ended_ = true;
+              return;
+            }
+            --depth;
+            continue;
+          }
+          if (p + len - 1 > used) Damaged();
+          pos = p + len;
+          if (depth++ != 0) continue;
+          switch (decide(Bytes(p, len))) {
+            case GroupStep::Take:
+              taking = true;
+              break;
+            case GroupStep::Skip:
+              taking = false;
+              break;
+            case GroupStep::Stop:
+              pos_ = pos;
+              depth_ = depth;
+              return;
+          }
+          continue;
+        case 0x80:
+          if (p + len - 1 > used) Damaged();
+          pos = p + len;
+          if (len != 0 && depth == 1 && taking) visit(Bytes(p, len));
+          continue;
+        case 0x40: {
+          if (p > used) Damaged();
+          const int valueLen = d[p];
+          if (p + valueLen > used) Damaged();
+          pos = p + 1 + valueLen;
+          if (depth == 1 && taking) {
+            shortKey_ = static_cast<char>(len);
+            visit(std::string_view(&shortKey_, 1));
+          }
+          continue;
+        }
+        default: {
+          if (p + len > used) Damaged();
+          const int valueLen = d[p + len];
+          if (p + len + valueLen > used) Damaged();
+          pos = p + len + 1 + valueLen;
+          if (len != 0 && depth == 1 && taking) visit(Bytes(p, len));
+          continue;
+        }
+      }
+    }
+    pos_ = pos;
+    depth_ = depth;
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -318,6 +319,7 @@ class LargeSearchTest : public DatabaseTest {
     fields_["every"] = AddField(s(), 1, "Every", FieldType::Text);
     fields_["mod"] = AddField(s(), 1, "Mod", FieldType::Number);
     fields_["few"] = AddField(s(), 1, "Few", FieldType::Text);
+    fields_["num"] = AddField(s(), 1, "Num", FieldType::Number);
     std::string id;
     for (int i = 1; i <= kRecords; ++i) {
       IncrementId(id);  // the identifiers records get, in creation order
@@ -325,6 +327,7 @@ class LargeSearchTest : public DatabaseTest {
       Index("every", "All", id);
       Index("mod", ValueTerms(FieldType::Number, std::to_string(i % 7))[0], id);
       if (i % 1000 == 0) Index("few", "Few", id);
+      Index("num", ValueTerms(FieldType::Number, std::to_string(i))[0], id);  // one each
     }
   }
   void Index(const std::string& field, const std::string& term, const std::string& record) {
@@ -350,7 +353,7 @@ class LargeSearchTest : public DatabaseTest {
     for (const std::string& key : Keys(K({7}))) out.push_back(key.substr(1));
     return out;
   }
-  std::vector<std::string> Where(bool (*keep)(int i)) {
+  std::vector<std::string> Where(const std::function<bool(int i)>& keep) {
     std::vector<std::string> out;
     for (int i = 1; i <= kRecords; ++i)
       if (keep(i)) out.push_back(ids_[static_cast<size_t>(i - 1)]);
@@ -376,6 +379,33 @@ TEST_F(LargeSearchTest, LargeSetsMergeInRecordOrder) {
   EXPECT_EQ(Run({{{"mod", "2..3"}, {"few", "few"}}}),
             Where([](int i) { return i % 1000 == 0 && (i % 7 == 2 || i % 7 == 3); }));
   EXPECT_EQ(Run({{{"few", "few"}, {"every", "<>all"}}}), std::vector<std::string>{});
+}
+
+TEST_F(LargeSearchTest, RangesOfManyTermsTakeExactlyTheirTerms) {
+  // A term for every record: the ranges run over thousands of term groups on many pages,
+  // filtering a small set (the hash table) and a large one (the merge).
+  const struct {
+    const char* criterion;
+    bool (*keep)(int i);
+  } cases[] = {
+      {">5000", [](int i) { return i > 5000; }},
+      {">=5000", [](int i) { return i >= 5000; }},
+      {"5000..", [](int i) { return i >= 5000; }},
+      {"5000..12000", [](int i) { return i >= 5000 && i <= 12000; }},
+      {"<7000", [](int i) { return i < 7000; }},
+      {"<=7000", [](int i) { return i <= 7000; }},
+      {">19999", [](int i) { return i > 19999; }},
+      {">20000", [](int) { return false; }},
+      {"<>3000..", [](int i) { return i < 3000; }},
+      {"<>1..19000", [](int i) { return i > 19000; }},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Run({{{"few", "few"}, {"num", c.criterion}}}),
+              Where([&c](int i) { return i % 1000 == 0 && c.keep(i); }))
+        << "few and " << c.criterion;
+    EXPECT_EQ(Run({{{"every", "all"}, {"num", c.criterion}}}), Where(c.keep))
+        << "all and " << c.criterion;
+  }
 }
 
 TEST_F(LargeSearchTest, GroupScanWalksAcrossPages) {
