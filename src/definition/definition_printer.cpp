@@ -1,6 +1,7 @@
 #include "definition/definition_printer.h"
 
 #include <algorithm>
+#include <bitset>
 #include <map>
 #include <ostream>
 #include <sstream>
@@ -141,6 +142,33 @@ uint64_t OrdinalOf(const std::string& id) {
 
 std::string Shown(std::string_view component) { return FormatComponent(component); }
 
+// The cells of a layout that its items written so far take, line by line: a file's item
+// that overlaps one of them cannot stand in [layout]. Looking an item up costs its height,
+// not the number of items.
+class LayoutCells {
+ public:
+  bool Overlaps(const LayoutItem& item) const {
+    const std::bitset<256> cells = Cells(item);
+    for (uint32_t line = item.line; line < item.line + uint32_t{item.height}; ++line) {
+      const auto it = taken_.find(static_cast<uint16_t>(line));
+      if (it != taken_.end() && (it->second & cells).any()) return true;
+    }
+    return false;
+  }
+  void Take(const LayoutItem& item) {
+    const std::bitset<256> cells = Cells(item);
+    for (uint32_t line = item.line; line < item.line + uint32_t{item.height}; ++line)
+      taken_[static_cast<uint16_t>(line)] |= cells;
+  }
+
+ private:
+  // Columns 1..240 of the item's width, from its column.
+  static std::bitset<256> Cells(const LayoutItem& item) {
+    return (~std::bitset<256>() >> (256 - item.width)) << item.column;
+  }
+  std::map<uint16_t, std::bitset<256>> taken_;
+};
+
 class Extractor {
  public:
   Extractor(const KeyTreeNode& root, std::vector<std::string>& notes)
@@ -220,8 +248,10 @@ class Extractor {
         continue;
       LayoutDecl layout;
       layout.id = static_cast<LayoutId>(id[0]);
+      LayoutCells cells;
       if (const KeyTreeNode* items = Child(&node, kLayoutItemsKey))
-        for (const auto& [key, entry] : items->children) Item(def, key, entry, layout);
+        for (const auto& [key, entry] : items->children)
+          Item(def, *items, key, entry, cells, layout);
       if (const KeyTreeNode* parts = Child(&node, kLayoutPartitionsKey))
         for (const auto& [key, entry] : parts->children) Partition(key, entry, layout);
       def.layouts.push_back(std::move(layout));
@@ -388,11 +418,12 @@ class Extractor {
     return false;
   }
 
-  void Item(const Definition& def, const std::string& key, const KeyTreeNode& entry,
-            LayoutDecl& layout) {
+  void Item(const Definition& def, const KeyTreeNode& items, const std::string& key,
+            const KeyTreeNode& entry, LayoutCells& cells, LayoutDecl& layout) {
     if (key.empty() || entry.group) return;
     LayoutItem item;
-    if (!DecodeLayoutItem(OneComponentKey(key), entry.value, item) || item.lineIndex != 1)
+    if (!DecodeLayoutItem(OneComponentKey(key), entry.value, item) || item.lineIndex != 1 ||
+        !AllLinesStored(items, item))
       return;
     ItemDecl stated;
     if (item.isField()) {
@@ -411,14 +442,27 @@ class Extractor {
     }
     if (item.line < 1 || item.column < 1 || item.column + item.width - 1 > kMaxLayoutColumn)
       return;
-    for (const ItemDecl& other : layout.items) {
-      const LayoutItem& b = other.item;
-      if (item.line < b.line + b.height && b.line < item.line + item.height &&
-          item.column < b.column + b.width && b.column < item.column + item.width)
-        return;
-    }
+    if (cells.Overlaps(item)) return;
+    cells.Take(item);
     stated.item = item;
     layout.items.push_back(std::move(stated));
+  }
+
+  // Whether the entries of every line of an item below its first are stored as its builder
+  // stores them. A damaged height is left to [raw] with the entries there are, so that the
+  // rebuilt file does not get up to 65,000 entries more than the file has.
+  static bool AllLinesStored(const KeyTreeNode& items, const LayoutItem& first) {
+    if (first.line + first.height - 1 > kMaxLayoutLine) return false;
+    LayoutItem line = first;
+    for (uint16_t i = 2; i <= first.height; ++i) {
+      line.line = static_cast<uint16_t>(first.line + i - 1);
+      line.lineIndex = i;
+      const auto it = items.children.find(ItemKey(line.line, line.column).substr(1));
+      if (it == items.children.end() || it->second.group ||
+          it->second.value != EncodeLayoutItem(line))
+        return false;
+    }
+    return true;
   }
 
   void Partition(const std::string& key, const KeyTreeNode& entry, LayoutDecl& layout) {

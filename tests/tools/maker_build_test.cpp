@@ -280,6 +280,34 @@ TEST(DefinitionPrinter, KeysOutsideTheSectionsComeBackAsRaw) {
   ExpectRoundTrip(GetFile(w.fs, "/x.db"));
 }
 
+// A multi-line item whose stored lines are not all there (a damaged height, a lost line)
+// cannot stand in [layout]: the entries the file has come back through [raw], and the
+// rebuilt file gets no lines the file does not hold (a height of 6000 would add 5997).
+TEST(DefinitionPrinter, ItemsWithLinesMissingComeBackAsRaw) {
+  const std::string items = LayoutItemsPath(1);
+  const struct {
+    const char* damage;
+    uint16_t storedHeight;  // the first line's height after the damage
+    bool thirdLineLost;
+  } kCases[] = {{"a raised height", 6000, false}, {"a lost line", 3, true}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.damage);
+    StoreWorld w;
+    PutFile(w.fs, "/x.db", ImageOf(ParseOk(kSmall)));
+    Store& s = *w.store;
+    ASSERT_TRUE(s.OpenStoreFile(1, "/x.db"));
+    std::string value;
+    ASSERT_TRUE(s.StoreGet(1, items + ItemKey(2, 8), value));  // Notes, height 3
+    LayoutItem first;
+    ASSERT_TRUE(DecodeLayoutItem(ItemKey(2, 8), value, first));
+    first.height = c.storedHeight;
+    s.StorePut(1, items + ItemKey(2, 8), EncodeLayoutItem(first));
+    if (c.thirdLineLost) s.StoreDelete(1, items + ItemKey(4, 8));
+    s.CloseStoreFile(1);
+    ExpectRoundTrip(GetFile(w.fs, "/x.db"));
+  }
+}
+
 // Formulas come back as their stored text, in brackets, constants and rounding as written.
 // One whose text does not compile to its stored code (a file made elsewhere) cannot be
 // written as a formula: its definition comes back through [raw], with a note.
