@@ -8,7 +8,9 @@
 #include "platform/keycode.h"
 #include "platform/screen.h"
 #include "screens/entry_helpers.h"
+#include "ui/help_topics.h"
 #include "ui/screen_frame.h"
+#include "ui/scroll_list.h"
 
 namespace cv {
 
@@ -21,6 +23,7 @@ constexpr int kTextColumn = 46;
 constexpr int kLimitColumn = 56;
 constexpr int kMarkColumn = 44;
 constexpr int kLastListRow = 21;
+constexpr int kListRightColumn = kTextColumn + 30 - 1;  // items shown to 30 characters
 constexpr char kSingleLine = '\xC4';
 constexpr char kDoubleLine = '\xBA';
 
@@ -94,37 +97,34 @@ int DrawPanel(RecordContext& rc, const FieldDefinition& def, const FieldRules& r
   return listRow;
 }
 
-// The list's choice: Up and Down move the mark, Enter or F10 take the item, Esc returns.
+// The list's choice, a scrolling list of rows firstRow to 21: Enter or F10 take the item
+// under the cursor, Esc returns, other keys the list does not use beep.
 bool ChooseItem(RecordContext& rc, const std::vector<std::string>& items, int firstRow,
                 std::string& picked) {
-  Screen& s = rc.screen();
-  const int shown = std::min<int>(static_cast<int>(items.size()), kLastListRow - firstRow + 1);
-  for (int i = 0; i < shown; ++i) {
-    s.PutText(attr::Text, firstRow + i, kMarkColumn, "_ ");
-    s.PutText(attr::Text, firstRow + i, kTextColumn, Cut(items[i], 30));
-  }
-  if (shown == 0) {
+  if (items.empty()) {
     ShowPrompt(rc.d, kReturnFromValidationPrompt);
     while (rc.d.GetKey() != key::Esc) rc.d.Beep();
     return false;
   }
   ShowPrompt(rc.d, kPickFromListPrompt);
-  int at = 0;
-  for (;;) {
-    s.PutText(attr::Bright, firstRow + at, kMarkColumn, "\xFE");
-    const KeyCode k = rc.d.GetKey();
-    s.PutText(attr::Text, firstRow + at, kMarkColumn, "_");
+  ListContext list(rc.d);
+  ListWindow window;
+  window.top = firstRow;
+  window.bottom = kLastListRow;
+  window.left = kMarkColumn;
+  window.right = kListRightColumn;
+  ListEntries entries;
+  const ListSource source = TextListSource(items);
+  for (ListMode mode = ListMode::FirstPage;; mode = ListMode::Keep) {
+    const KeyCode k = ScrollList(list, mode, window, entries, source);
     if (k == key::Esc) return false;
     if (k == key::Enter || k == key::F10) {
-      picked = items[at];
+      const int at = TextIndex(entries[static_cast<size_t>(window.cursorRow - window.top)]);
+      if (at < 0) return false;
+      picked = items[static_cast<size_t>(at)];
       return true;
     }
-    if (k == key::Down && at + 1 < shown)
-      ++at;
-    else if (k == key::Up && at > 0)
-      --at;
-    else
-      rc.d.Beep();
+    rc.d.Beep();
   }
 }
 
@@ -142,6 +142,8 @@ bool ShowValidation(RecordContext& rc, const FieldKey& field, std::string& picke
       broken = TestFieldRules(rc.store, rc.db, rc.state.currentRecordKey, values.get(), field)
                    .broken;
   }
+  const int topic = rc.d.helpTopic;
+  rc.d.helpTopic = help::Validation;
   ScreenRect saved;
   rc.screen().SaveRect(saved, kTop, 40, kBottom, 79);
   const int listRow = DrawPanel(rc, def, rules, broken);
@@ -152,6 +154,7 @@ bool ShowValidation(RecordContext& rc, const FieldKey& field, std::string& picke
   const bool chose = ChooseItem(rc, items, listRow, picked);
   rc.screen().RestoreRect(saved);
   ShowPrompt(rc.d, "");
+  rc.d.helpTopic = topic;
   return chose;
 }
 

@@ -9,9 +9,11 @@
 //   row 6           a line from column 44 to 78
 //   rows 7, 8       with a range: "Smallest:" and "Largest :" at column 46, the limits at
 //                   column 56 (as typed, or their form as text, or "<none>"); a line on row 9
-//   rows 8..21      with a list (from row 11 under a range): "_ " at column 44 and the item
-//                   at column 46 (at most 30 characters), in the list's order
-// A double line runs down column 42. The columns 40 to 79 are put back afterwards.
+//   rows 8..21      with a list (from row 11 under a range): a scrolling list, "_ " at
+//                   column 44 and the item at column 46 (at most 30 characters), in the
+//                   list's order
+// A double line runs down column 42. The columns 40 to 79 are put back afterwards. F1 shows
+// help topic Validation while the panel is up.
 #pragma once
 #include <string>
 #include <string_view>

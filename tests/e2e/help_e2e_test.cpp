@@ -14,6 +14,10 @@ namespace {
 
 // A file without records.
 const char kEmpty[] = "[fields]\nName text\n[layout 1]\nfield 1,1 Name width=20\n";
+// A record whose field has a validation list.
+const char kWithList[] =
+    "[fields]\nColour text item=Red item=Green\n[layout 1]\nfield 1,1 Colour width=10\n"
+    "[records]\nColour\nRed\n";
 
 // The first line of topic `topic`'s text in help/, as the window shows it.
 std::string FirstLineOfTopic(int topic) {
@@ -41,6 +45,8 @@ TEST(HelpE2E, F1ShowsTheTopicOfEachScreenAndMessage) {
       {"Add", test::kOneFieldDefinition, "<F2>a<Enter><F1><screen><Esc><screen>", 8},
       {"Find", test::kOneFieldDefinition, "<F2>f<Enter><F1><screen><Esc><screen>", 6},
       {"the no-records message", kEmpty, "<F1><screen><Esc><screen>", 3},
+      {"the validation panel", kWithList, "<F2>m<Enter><F2>v<Enter><F1><screen><Esc><screen>",
+       23},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

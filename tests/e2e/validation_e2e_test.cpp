@@ -152,6 +152,34 @@ TEST_F(ValidationE2E, ThePanelShowsTheRulesAndPutsTheChosenItemIntoTheField) {
   EXPECT_EQ(Marks(), "");
 }
 
+TEST_F(ValidationE2E, AListLongerThanThePanelScrollsAndItsLastItemCanBeChosen) {
+  Make(R"([fields]
+Colour text item=Amber item=Beige item=Black item=Blue item=Brown item=Coral item=Cream item=Cyan item=Gold item=Green item=Grey item=Ivory item=Khaki item=Lime item=Navy item=Olive item=Pink item=Red
+
+[layout 1]
+field 1,1 Colour width=10
+
+[records]
+Colour
+Blue
+)");
+  // Rows 8 to 21 hold 14 of the 18 items; Ctrl-End shows the last page.
+  const auto screens =
+      Run("<F2>m<Enter><F2>v<Enter><screen><Ctrl-End><screen><Enter><screen><F10>");
+  ASSERT_GE(screens.size(), 3u);
+  const ScreenLines& first = screens[0];
+  EXPECT_EQ(CellsAt(first, 8, 44, 32), "\xFE Amber                         ");
+  EXPECT_EQ(CellsAt(first, 21, 44, 6), "_ Lime");
+  EXPECT_EQ(CellsAt(first, 22, 44, 7), "       ");
+  EXPECT_NE(RowCells(first, 0).find(Cp437("Pg ↓")), std::string::npos);
+  const ScreenLines& last = screens[1];
+  EXPECT_EQ(CellsAt(last, 8, 44, 7), "_ Brown");
+  EXPECT_EQ(CellsAt(last, 21, 44, 5), "\xFE Red");
+  EXPECT_NE(RowCells(last, 0).find(Cp437("Pg ↑")), std::string::npos);
+  EXPECT_EQ(CellsAt(screens[2], 2, 0, 4), "Red\xFA");
+  EXPECT_EQ(CellsAt(screens[2], 21, 42, 1), " ");  // the panel is gone
+}
+
 TEST_F(ValidationE2E, OverrideKeepsTheValueAndMarksBothRecordsOfAUniqueClash) {
   Make(std::string(kFields) + kRecords);
   const auto screens =
