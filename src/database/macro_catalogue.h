@@ -36,6 +36,12 @@ constexpr uint8_t PlayStack = 11;
 // Inside a snapshot step's group.
 constexpr uint8_t SnapshotKindStep = 2;
 constexpr uint8_t SnapshotGroup = 5;
+// The only key of the kind step: what the recorded group is a copy of. A Find pattern is
+// the whole find group (6): its counter (0) and its pages (5)(page)(field); a Sort order
+// the entries of (14); a layout choice a group whose (5) holds the layout identifier.
+constexpr KeyCode FindPatternKind = 0;
+constexpr KeyCode SortOrderKind = 1;
+constexpr KeyCode LayoutChoiceKind = 2;
 }  // namespace macro
 
 using MacroKey = std::string;  // a one-component StoreKey

@@ -19,6 +19,7 @@
 #include "database/layout_model.h"
 #include "database/sort_fields.h"
 #include "definition/macro_definitions.h"
+#include "definition/sort_decls.h"
 #include "values/field_type.h"
 
 namespace cv {
@@ -115,11 +116,6 @@ struct RecordDecl {
   std::vector<RecordValue> values;  // in field order, each field at most once
 };
 
-struct SortDecl {
-  size_t fieldIndex = 0;  // index into Definition::fields
-  SortDirection direction = SortDirection::Ascending;
-};
-
 struct RawDecl {
   std::string text;  // the lines of the [raw] section, as written
   std::string file;
@@ -176,5 +172,7 @@ std::string_view JustificationWord(Justification j);
 // A name or text as a word of a statement: bare when it can be, else quoted with escapes.
 // The result is UTF-8.
 std::string DefinitionWord(std::string_view cp437);
+// The same, always quoted.
+std::string QuotedWord(std::string_view cp437);
 
 }  // namespace cv

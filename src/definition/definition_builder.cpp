@@ -241,13 +241,11 @@ void MakeCatalogue(const Definition& def, const std::vector<std::string>& fieldI
         PutLayoutPartition(store, db, l->id, p);
       }
     }
-    for (const SortDecl& sort : def.sortOrder) {
-      const FieldDecl& f = def.fields[sort.fieldIndex];
-      const SortEntry entry{sort.direction, f.type, Component(fieldIds[sort.fieldIndex]), ""};
-      if (AddSortEntry(store, db, entry) != SortAddResult::Added)
+    for (const SortDecl& sort : def.sortOrder)
+      if (AddSortEntry(store, db, SortEntryOf(def.fields, fieldIds, sort)) !=
+          SortAddResult::Added)
         throw BuildFailure("a sort field could not be stored");
-    }
-    if (std::string problem = PutMacros(store, db, def.macros); !problem.empty())
+    if (std::string problem = PutMacros(store, db, def, fieldIds); !problem.empty())
       throw BuildFailure(problem);
     if (def.currentLayout) PutLayoutChoice(store, db, 1, *def.currentLayout);
     if (def.outputLayout) PutLayoutChoice(store, db, 2, *def.outputLayout);

@@ -123,7 +123,10 @@ std::string DefinitionWord(std::string_view cp437) {
     const auto b = static_cast<uint8_t>(c);
     if (b <= 32 || b >= 127 || c == '"' || c == '=' || c == '\\') bare = false;
   }
-  if (bare) return std::string(cp437);
+  return bare ? std::string(cp437) : QuotedWord(cp437);
+}
+
+std::string QuotedWord(std::string_view cp437) {
   std::string out = "\"";
   for (char c : cp437) {
     const auto b = static_cast<uint8_t>(c);
@@ -312,7 +315,7 @@ void Parser::Finish() {
   check(def_.outputLayout, outputLayoutLine_, "output-layout");
   CompileFormulas();
   ResolveSummaries();
-  for (const auto& [line, problem] : macros_.Finish()) problems_.Add(file_, line, problem);
+  for (const auto& [line, problem] : macros_.Finish(def_)) problems_.Add(file_, line, problem);
   if (problems_.empty()) CalculateRecords(def_);
 }
 
@@ -527,15 +530,9 @@ void Parser::SortStatement(const std::vector<DefWord>& w) {
     if (w[1].text == SortDirectionWord(SortDirection::Descending))
       decl.direction = SortDirection::Descending;
   }
-  const std::string& fieldName = def_.fields[*field].name;
-  if (IsSummary(def_.fields[*field].type))
-    return Problem("the summary field " + Quoted(fieldName) + " cannot be a sort field");
-  for (const SortDecl& other : def_.sortOrder)
-    if (other.fieldIndex == *field)
-      return Problem("the field " + Quoted(fieldName) + " stands in [sort] twice");
-  if (def_.sortOrder.size() == kMaxSortEntries)
-    return Problem("at most " + std::to_string(kMaxSortEntries) + " sort fields");
-  def_.sortOrder.push_back(decl);
+  if (std::string problem = AddSortDecl(def_.fields, decl, "[sort]", def_.sortOrder);
+      !problem.empty())
+    Problem(problem);
 }
 
 void Parser::DatabaseStatement(const std::vector<DefWord>& w) {

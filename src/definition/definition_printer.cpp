@@ -174,6 +174,8 @@ class Extractor {
   Extractor(const KeyTreeNode& root, std::vector<std::string>& notes)
       : root_(root), notes_(notes) {}
 
+  const FieldsById& fieldOf() const { return fieldOf_; }
+
   void Fields(Definition& def) {
     const KeyTreeNode* tree = Child(Child(&root_, 3), 5);
     if (!tree) return;
@@ -273,24 +275,7 @@ class Extractor {
   // left to [raw] as a whole).
   void SortOrder(Definition& def) {
     const KeyTreeNode* order = Child(&root_, cat::SortOrder);
-    if (!order || !order->group) return;
-    std::vector<SortDecl> decls;
-    uint8_t position = 0;
-    for (const auto& [key, entry] : order->children) {
-      if (key.empty()) continue;
-      SortEntry e;
-      if (entry.group || key.size() != 1 || static_cast<uint8_t>(key[0]) != ++position ||
-          !DecodeSortEntry(entry.value, e) || !e.linkPath.empty() ||
-          EncodeSortEntry(e) != entry.value)
-        return;
-      const auto f = fieldOf_.find(e.field.substr(1));
-      if (f == fieldOf_.end() || def.fields[f->second].type != e.type || IsSummary(e.type))
-        return;
-      for (const SortDecl& other : decls)
-        if (other.fieldIndex == f->second) return;
-      decls.push_back(SortDecl{f->second, e.direction});
-    }
-    def.sortOrder = std::move(decls);
+    if (order) ReadSortDecls(*order, def.fields, fieldOf_, def.sortOrder);
   }
 
   void Records(std::vector<StoredRecord>& stored, Definition& def) {
@@ -486,7 +471,7 @@ class Extractor {
 
   const KeyTreeNode& root_;
   std::vector<std::string>& notes_;
-  std::map<std::string, size_t> fieldOf_;        // field component -> index in def.fields
+  FieldsById fieldOf_;                           // field component -> index in def.fields
   std::vector<std::string> ids_;                 // the field components, by index in def.fields
   std::map<size_t, std::string> summarizedIds_;  // summary field -> the summarized component
 };
@@ -682,7 +667,7 @@ void WriteDefinition(const Definition& def, std::ostream& out) {
       out << "\n";
     }
   }
-  WriteMacros(def.macros, out);
+  WriteMacros(def, out);
   for (const RawDecl& raw : def.raw)
     if (!raw.text.empty()) out << "\n[raw]\n" << raw.text;
 }
@@ -704,7 +689,7 @@ bool PrintDefinition(const PageImage& image, std::ostream& out, std::vector<std:
   extract.Links(def);
   extract.Layouts(def);
   extract.SortOrder(def);
-  def.macros = ExtractMacros(Child(&file.small.root(), cat::Macros));
+  def.macros = ExtractMacros(Child(&file.small.root(), cat::Macros), def, extract.fieldOf());
   extract.Records(file.records.records(), def);
   if (file.records.topLevelOdd()) notes.push_back("(5) holds entries that are not records");
 

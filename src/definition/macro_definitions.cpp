@@ -5,12 +5,14 @@
 #include <map>
 
 #include "database/catalogue.h"
+#include "database/field_definitions.h"
 #include "database/identifiers.h"
 #include "database/layout_model.h"
 #include "definition/definition.h"
 #include "definition/definition_lexer.h"
 #include "definition/definition_tree.h"
 #include "platform/keyscript.h"
+#include "store/store_tree.h"
 
 namespace cv {
 
@@ -27,8 +29,17 @@ std::optional<MacroFunction> FunctionOfWord(std::string_view word) {
   return std::nullopt;
 }
 
-// The kind a snapshot step stores for a layout choice.
-constexpr KeyCode kLayoutChoiceKind = 2;
+// A find criterion is a value of a find page.
+constexpr size_t kMaxPattern = 255;
+
+constexpr std::string_view kFindStepForm = "a find step is: find FIELD=PATTERN ... [or ...]";
+
+// The step words that a field name of a snapshot step must be quoted to be told from.
+bool IsStepWord(std::string_view name) {
+  return name == "step" || name == "level" || name == "or" ||
+         name == SortDirectionWord(SortDirection::Ascending) ||
+         name == SortDirectionWord(SortDirection::Descending);
+}
 
 bool Number(std::string_view text, uint64_t most, uint64_t& n) {
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
@@ -176,15 +187,26 @@ std::string MacroReader::Step(const std::vector<DefWord>& w, int line) {
     } else if (word.name == "level") {
       if (!Number(word.text, 255, n)) return "level=N is 0 to 255";
       level = static_cast<uint8_t>(n);
-    } else if (word.isOption()) {
-      return "unknown option " + Quoted(word.name) + " of a step";
     } else {
       words.push_back(word);
     }
   }
-  if (words.empty()) return "a step without its kind";
+  if (words.empty() || words[0].isOption()) return "a step without its kind";
   const std::string& kind = words[0].text;
-  if (kind == "keys") {
+  // Only the criteria of a find step are written name=value.
+  for (const DefWord& word : words)
+    if (word.isOption() && kind != "find")
+      return "unknown option " + Quoted(word.name) + " of a step";
+  if (kind == "find" || kind == "sort") {
+    NamedFields named{macros_.size() - 1, m.steps.size(), {}, {}};
+    const std::string problem =
+        kind == "find" ? FindStep(words, named) : SortStep(words, named);
+    if (!problem.empty()) return problem;
+    s.step.keys = {kind == "find" ? macro::FindPatternKind : macro::SortOrderKind};
+    if (kind == "find") s.findPattern.emplace();
+    if (kind == "sort") s.sortOrder.emplace();
+    named_.push_back(std::move(named));
+  } else if (kind == "keys") {
     if (words.size() != 2) return "a keys step is: keys \"KEYS\"";
     std::string error;
     if (!ParseMacroKeys(words[1].text, s.step.keys, error)) return error;
@@ -198,7 +220,7 @@ std::string MacroReader::Step(const std::vector<DefWord>& w, int line) {
     uint64_t id = 0;
     if (words.size() != 2 || !Number(words[1].text, 255, id) || id == 0)
       return "a layout step is: layout ID (1 to 255)";
-    s.step.keys = {kLayoutChoiceKind};
+    s.step.keys = {macro::LayoutChoiceKind};
     s.layoutChoice = static_cast<uint8_t>(id);
   } else if (const auto f = FunctionOfWord(kind)) {
     const bool takesText = *f == MacroFunction::Playback || *f == MacroFunction::MessageToUser;
@@ -228,11 +250,101 @@ std::string MacroReader::Step(const std::vector<DefWord>& w, int line) {
   return {};
 }
 
-std::vector<std::pair<int, std::string>> MacroReader::Finish() {
+// FIELD=PATTERN, or the whole of it quoted (a field name with blanks); pages parted by "or".
+std::string MacroReader::FindStep(const std::vector<DefWord>& words, NamedFields& named) {
+  named.pages.emplace_back();
+  for (size_t i = 1; i < words.size(); ++i) {
+    const DefWord& w = words[i];
+    if (!w.isOption() && !w.quoted && w.text == "or") {
+      named.pages.emplace_back();
+      continue;
+    }
+    std::string field, error;
+    std::string pattern = w.text;
+    if (w.isOption()) {
+      if (!ToCp437(w.name, field, error)) return error;
+    } else if (const size_t eq = w.text.find('='); w.quoted && eq != std::string::npos) {
+      field = w.text.substr(0, eq);
+      pattern = w.text.substr(eq + 1);
+    } else {
+      return std::string(kFindStepForm);
+    }
+    if (pattern.empty() || pattern.size() > kMaxPattern)
+      return "a find pattern is 1 to " + std::to_string(kMaxPattern) + " characters";
+    named.pages.back().emplace_back(std::move(field), std::move(pattern));
+  }
+  return {};
+}
+
+// FIELD [ascending|descending] ...: a direction word stands after its field, unquoted.
+std::string MacroReader::SortStep(const std::vector<DefWord>& words, NamedFields& named) {
+  bool directed = true;
+  for (size_t i = 1; i < words.size(); ++i) {
+    const DefWord& w = words[i];
+    const bool ascending = w.text == SortDirectionWord(SortDirection::Ascending);
+    const bool descending = w.text == SortDirectionWord(SortDirection::Descending);
+    if (w.quoted || (!ascending && !descending)) {
+      named.sortFields.emplace_back(w.text, SortDirection::Ascending);
+      directed = false;
+      continue;
+    }
+    if (directed) return "a sort step is: sort FIELD [descending] ...";
+    named.sortFields.back().second =
+        descending ? SortDirection::Descending : SortDirection::Ascending;
+    directed = true;
+  }
+  return {};
+}
+
+// The fields of one find or sort step, by name.
+void MacroReader::ResolveFields(const Definition& def, const NamedFields& named) {
+  MacroStepDecl& s = macros_[named.macro].steps[named.step];
+  auto field = [&](const std::string& name) -> std::optional<size_t> {
+    const std::optional<size_t> f = FindFieldDecl(def.fields, TrimFieldName(name));
+    if (!f) late_.emplace_back(s.line, "unknown field " + Quoted(name));
+    return f;
+  };
+  for (const auto& page : named.pages) {
+    FindPageDecl& criteria = s.findPattern->emplace_back();
+    for (const auto& [name, pattern] : page) {
+      const std::optional<size_t> f = field(name);
+      if (!f) continue;
+      const std::string& stored = def.fields[*f].name;
+      if (IsSummary(def.fields[*f].type))
+        late_.emplace_back(s.line,
+                           "the summary field " + Quoted(stored) + " cannot be searched");
+      for (const FindCriterionDecl& other : criteria)
+        if (other.fieldIndex == *f)
+          late_.emplace_back(s.line,
+                             "the field " + Quoted(stored) + " stands twice in one find page");
+      criteria.push_back(FindCriterionDecl{*f, pattern});
+    }
+  }
+  for (const auto& [name, direction] : named.sortFields) {
+    const std::optional<size_t> f = field(name);
+    if (!f) continue;
+    if (std::string problem =
+            AddSortDecl(def.fields, {*f, direction}, "a sort step", *s.sortOrder);
+        !problem.empty())
+      late_.emplace_back(s.line, problem);
+  }
+}
+
+std::vector<std::pair<int, std::string>> MacroReader::Finish(const Definition& def) {
   if (!macros_.empty()) Close(macros_.back().line);
+  for (const NamedFields& named : named_) ResolveFields(def, named);
+  auto layoutDefined = [&def](LayoutId id) {
+    if (id == 1) return true;  // every file has it
+    for (const LayoutDecl& l : def.layouts)
+      if (l.id == id) return true;
+    return false;
+  };
   for (MacroDecl& m : macros_) {
     PairBlocks(m.steps, nullptr);
     for (MacroStepDecl& s : m.steps) {
+      if (s.layoutChoice && !layoutDefined(*s.layoutChoice))
+        late_.emplace_back(s.line, "layout " + std::to_string(*s.layoutChoice) +
+                                       " names no layout of the definition");
       if (!IsSpecialStep(s.step) ||
           s.step.keys[1] != static_cast<KeyCode>(MacroFunction::Playback))
         continue;
@@ -251,23 +363,60 @@ std::vector<std::pair<int, std::string>> MacroReader::Finish() {
 
 // ---- building ----
 
-std::string PutMacros(Store& store, int db, const std::vector<MacroDecl>& macros) {
-  for (const MacroDecl& m : macros) {
-    MacroDefinition def{m.name, m.nickname, {}};
+namespace {
+
+// The recorded group of a snapshot step, at `group`: the layout identifier in (5); the
+// sort entries at (1), (2) ...; the find group, its counter (0) at the last page and the
+// pages (5)(page)(field).
+std::string PutSnapshotGroup(Store& store, int db, const std::string& group,
+                             const MacroStepDecl& s, const Definition& def,
+                             const std::vector<std::string>& fieldIds) {
+  store.StorePutEmpty(db, group + '\0');
+  if (s.layoutChoice)
+    store.StorePut(db, group + KeyByte(cat::Members), LayoutIdValue(*s.layoutChoice));
+  if (s.sortOrder) {
+    for (size_t i = 0; i < s.sortOrder->size(); ++i) {
+      const SortEntry entry = SortEntryOf(def.fields, fieldIds, (*s.sortOrder)[i]);
+      if (!SortEntryProblem(entry).empty()) return "a sort field could not be stored";
+      store.StorePut(db, group + KeyByte(static_cast<uint8_t>(i + 1)), EncodeSortEntry(entry));
+    }
+  }
+  if (s.findPattern) {
+    const std::vector<FindPageDecl>& pages = *s.findPattern;
+    store.StorePut(db, group + KeyByte(cat::Counter),
+                   OneComponentKey(IdentifierOfOrdinal(pages.size())));
+    const std::string members = group + KeyByte(cat::Members);
+    store.StorePutEmpty(db, members + '\0');
+    for (size_t p = 0; p < pages.size(); ++p) {
+      const std::string page = members + OneComponentKey(IdentifierOfOrdinal(p + 1));
+      store.StorePutEmpty(db, page + '\0');
+      for (const FindCriterionDecl& c : pages[p])
+        store.StorePut(db, page + OneComponentKey(fieldIds[c.fieldIndex]), c.pattern);
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
+std::string PutMacros(Store& store, int db, const Definition& def,
+                      const std::vector<std::string>& fieldIds) {
+  for (const MacroDecl& m : def.macros) {
+    MacroDefinition stated{m.name, m.nickname, {}};
     for (const MacroStepDecl& s : m.steps)
-      if (!s.layoutChoice) def.steps.emplace_back(s.number, s.step);
+      if (!s.snapshot()) stated.steps.emplace_back(s.number, s.step);
     MacroKey key;
-    if (!AddMacro(store, db, def, key))
+    if (!AddMacro(store, db, stated, key))
       return "the macro " + Quoted(m.name) + " could not be stored";
     // A snapshot step is a group: its kind step and the recorded group.
     for (const MacroStepDecl& s : m.steps) {
-      if (!s.layoutChoice) continue;
+      if (!s.snapshot()) continue;
       const std::string step = MacroPartPath(macro::Steps) + key + StepKey(s.number);
-      const std::string group = step + KeyByte(macro::SnapshotGroup);
       store.StorePutEmpty(db, step + '\0');
       store.StorePut(db, step + KeyByte(macro::SnapshotKindStep), EncodeMacroStep(s.step));
-      store.StorePutEmpty(db, group + '\0');
-      store.StorePut(db, group + KeyByte(cat::Members), LayoutIdValue(*s.layoutChoice));
+      const std::string problem =
+          PutSnapshotGroup(store, db, step + KeyByte(macro::SnapshotGroup), s, def, fieldIds);
+      if (!problem.empty()) return "the macro " + Quoted(m.name) + ": " + problem;
     }
   }
   return {};
@@ -277,9 +426,14 @@ std::string PutMacros(Store& store, int db, const std::vector<MacroDecl>& macros
 
 namespace {
 
+const KeyTreeNode* Child(const KeyTreeNode& node, uint8_t key) {
+  const auto it = node.children.find(std::string(1, static_cast<char>(key)));
+  return it == node.children.end() ? nullptr : &it->second;
+}
+
 const KeyTreeNode* Part(const KeyTreeNode* catalogue, uint8_t part) {
-  const auto it = catalogue->children.find(std::string(1, static_cast<char>(part)));
-  return it == catalogue->children.end() || !it->second.group ? nullptr : &it->second;
+  const KeyTreeNode* node = Child(*catalogue, part);
+  return node && node->group ? node : nullptr;
 }
 
 // The keys below a group node, its own empty key left out.
@@ -289,35 +443,83 @@ size_t KeyCount(const KeyTreeNode& node) {
   return count;
 }
 
-// A layout choice step: its kind step and a group holding only the layout; else false.
-bool ReadLayoutChoice(const KeyTreeNode& node, MacroStepDecl& out) {
-  const auto kindIt =
-      node.children.find(std::string(1, static_cast<char>(macro::SnapshotKindStep)));
-  const auto groupIt =
-      node.children.find(std::string(1, static_cast<char>(macro::SnapshotGroup)));
-  if (KeyCount(node) != 2 || kindIt == node.children.end() || groupIt == node.children.end())
+// A group as a put of its key with the empty component makes it.
+bool MadeGroup(const KeyTreeNode* node) {
+  return node && node->group && node->children.contains(std::string());
+}
+
+// The recorded layout: (5) alone, a layout the definition writes; else false.
+bool ReadLayoutGroup(const KeyTreeNode& group, const Definition& def, MacroStepDecl& out) {
+  const KeyTreeNode* layout = Child(group, cat::Members);
+  if (KeyCount(group) != 1 || !layout || layout->group || layout->value.size() != 2 ||
+      LayoutIdValue(static_cast<uint8_t>(layout->value[1])) != layout->value)
     return false;
-  const KeyTreeNode& kind = kindIt->second;
-  const KeyTreeNode& group = groupIt->second;
-  if (kind.group || !group.group || !DecodeMacroStep(kind.value, out.step) ||
-      EncodeMacroStep(out.step) != kind.value || out.step.hasText ||
-      out.step.keys != std::vector<KeyCode>{kLayoutChoiceKind})
-    return false;
-  const auto layout = group.children.find(std::string(1, static_cast<char>(cat::Members)));
-  if (KeyCount(group) != 1 || layout == group.children.end() || layout->second.group ||
-      layout->second.value.size() != 2 || layout->second.value[1] == 0 ||
-      LayoutIdValue(static_cast<uint8_t>(layout->second.value[1])) != layout->second.value)
-    return false;
-  out.layoutChoice = static_cast<uint8_t>(layout->second.value[1]);
+  const auto id = static_cast<LayoutId>(layout->value[1]);
+  bool written = id == 1;
+  for (const LayoutDecl& l : def.layouts) written = written || l.id == id;
+  if (!written) return false;
+  out.layoutChoice = id;
   return true;
 }
 
+// The recorded find group: the pages 1, 2 ... holding criteria of fields that a find step
+// names, the counter at the last of them; else false.
+bool ReadFindGroup(const KeyTreeNode& group, const Definition& def, const FieldsById& fieldOf,
+                   MacroStepDecl& out) {
+  const KeyTreeNode* counter = Child(group, cat::Counter);
+  const KeyTreeNode* pages = Child(group, cat::Members);
+  if (KeyCount(group) != 2 || !counter || counter->group || !MadeGroup(pages)) return false;
+  std::vector<FindPageDecl> decls;
+  for (const auto& [key, page] : pages->children) {
+    if (key.empty()) continue;
+    if (!MadeGroup(&page) || key != IdentifierOfOrdinal(decls.size() + 1)) return false;
+    FindPageDecl& criteria = decls.emplace_back();
+    for (const auto& [field, entry] : page.children) {
+      if (field.empty()) continue;
+      const auto f = fieldOf.find(field);
+      if (entry.group || f == fieldOf.end() || entry.value.empty() ||
+          IsSummary(def.fields[f->second].type) ||
+          def.fields[f->second].name.find('=') != std::string::npos)
+        return false;
+      criteria.push_back(FindCriterionDecl{f->second, entry.value});
+    }
+  }
+  if (decls.empty() || counter->value != OneComponentKey(IdentifierOfOrdinal(decls.size())))
+    return false;
+  out.findPattern = std::move(decls);
+  return true;
+}
+
+// A snapshot step: its kind step and a recorded group that a layout, find or sort step
+// writes; else false.
+bool ReadSnapshot(const KeyTreeNode& node, const Definition& def, const FieldsById& fieldOf,
+                  MacroStepDecl& out) {
+  const KeyTreeNode* kind = Child(node, macro::SnapshotKindStep);
+  const KeyTreeNode* group = Child(node, macro::SnapshotGroup);
+  if (KeyCount(node) != 2 || !kind || kind->group || !MadeGroup(group) ||
+      !DecodeMacroStep(kind->value, out.step) || EncodeMacroStep(out.step) != kind->value ||
+      out.step.hasText || out.step.keys.size() != 1)
+    return false;
+  switch (out.step.keys[0]) {
+    case macro::LayoutChoiceKind:
+      return ReadLayoutGroup(*group, def, out);
+    case macro::FindPatternKind:
+      return ReadFindGroup(*group, def, fieldOf, out);
+    case macro::SortOrderKind:
+      out.sortOrder.emplace();
+      return ReadSortDecls(*group, def.fields, fieldOf, *out.sortOrder);
+    default:
+      return false;
+  }
+}
+
 // A step that [macros] writes as it is stored, else false.
-bool ReadStepDecl(const std::string& key, const KeyTreeNode& node, MacroStepDecl& out) {
+bool ReadStepDecl(const std::string& key, const KeyTreeNode& node, const Definition& def,
+                  const FieldsById& fieldOf, MacroStepDecl& out) {
   if (key.size() != 2) return false;
   out.number =
       static_cast<uint16_t>((static_cast<uint8_t>(key[0]) << 8) | static_cast<uint8_t>(key[1]));
-  if (node.group) return out.number != 0 && ReadLayoutChoice(node, out);
+  if (node.group) return out.number != 0 && ReadSnapshot(node, def, fieldOf, out);
   if (out.number == 0 || !DecodeMacroStep(node.value, out.step) ||
       EncodeMacroStep(out.step) != node.value)
     return false;
@@ -332,7 +534,8 @@ bool ReadStepDecl(const std::string& key, const KeyTreeNode& node, MacroStepDecl
   return !s.hasText;
 }
 
-bool ReadMacroDecl(const KeyTreeNode* steps, const MacroHeader& header, MacroDecl& m) {
+bool ReadMacroDecl(const KeyTreeNode* steps, const MacroHeader& header, const Definition& def,
+                   const FieldsById& fieldOf, MacroDecl& m) {
   m.name = header.name;
   m.nickname = header.nickname;
   const auto it = steps->children.find(header.key.substr(1));
@@ -340,7 +543,7 @@ bool ReadMacroDecl(const KeyTreeNode* steps, const MacroHeader& header, MacroDec
   for (const auto& [key, node] : it->second.children) {
     if (key.empty()) continue;
     MacroStepDecl s;
-    if (!ReadStepDecl(key, node, s)) return false;
+    if (!ReadStepDecl(key, node, def, fieldOf, s)) return false;
     m.steps.push_back(std::move(s));
   }
   // The blocks and levels the steps' order gives must be the stored ones, texts included.
@@ -354,7 +557,8 @@ bool ReadMacroDecl(const KeyTreeNode* steps, const MacroHeader& header, MacroDec
 
 }  // namespace
 
-std::vector<MacroDecl> ExtractMacros(const KeyTreeNode* catalogue) {
+std::vector<MacroDecl> ExtractMacros(const KeyTreeNode* catalogue, const Definition& def,
+                                     const FieldsById& fieldOf) {
   if (!catalogue || !catalogue->group) return {};
   const KeyTreeNode* nicknames = Part(catalogue, macro::Nicknames);
   const KeyTreeNode* headers = Part(catalogue, macro::Headers);
@@ -379,7 +583,7 @@ std::vector<MacroDecl> ExtractMacros(const KeyTreeNode* catalogue) {
       ++withNickname;
     }
     MacroDecl m;
-    if (!ReadMacroDecl(steps, h, m)) return {};
+    if (!ReadMacroDecl(steps, h, def, fieldOf, m)) return {};
     byKey[h.key] = macros.size();
     macros.push_back(std::move(m));
   }
@@ -404,7 +608,41 @@ std::vector<MacroDecl> ExtractMacros(const KeyTreeNode* catalogue) {
   return macros;
 }
 
-void WriteMacros(const std::vector<MacroDecl>& macros, std::ostream& out) {
+namespace {
+
+// A field name of a snapshot step: quoted where a step word would read the same.
+std::string FieldWord(std::string_view name) {
+  return IsStepWord(name) ? QuotedWord(name) : DefinitionWord(name);
+}
+
+std::string FindStepText(const std::vector<FindPageDecl>& pages, const Definition& def) {
+  std::string text = "find";
+  for (size_t p = 0; p < pages.size(); ++p) {
+    if (p > 0) text += " or";
+    for (const FindCriterionDecl& c : pages[p]) {
+      const std::string& name = def.fields[c.fieldIndex].name;
+      const std::string word = FieldWord(name);
+      text += " " + (word == name ? name + "=" + DefinitionWord(c.pattern)
+                                  : QuotedWord(name + "=" + c.pattern));
+    }
+  }
+  return text;
+}
+
+std::string SortStepText(const std::vector<SortDecl>& order, const Definition& def) {
+  std::string text = "sort";
+  for (const SortDecl& s : order) {
+    text += " " + FieldWord(def.fields[s.fieldIndex].name);
+    if (s.direction == SortDirection::Descending)
+      text += " " + std::string(SortDirectionWord(s.direction));
+  }
+  return text;
+}
+
+}  // namespace
+
+void WriteMacros(const Definition& def, std::ostream& out) {
+  const std::vector<MacroDecl>& macros = def.macros;
   if (macros.empty()) return;
   out << "\n[macros]\n";
   for (const MacroDecl& m : macros) {
@@ -420,6 +658,10 @@ void WriteMacros(const std::vector<MacroDecl>& macros, std::ostream& out) {
       out << std::string(2u + 2u * levels[i], ' ');
       if (s.layoutChoice) {
         out << "layout " << int{*s.layoutChoice};
+      } else if (s.findPattern) {
+        out << FindStepText(*s.findPattern, def);
+      } else if (s.sortOrder) {
+        out << SortStepText(*s.sortOrder, def);
       } else if (IsSpecialStep(s.step)) {
         const auto f = static_cast<MacroFunction>(s.step.keys[1]);
         out << kFunctionWords[s.step.keys[1]];

@@ -9,7 +9,9 @@
 //     repeat                         date, time, copy, paste, repeat, next, end, escape,
 //       keys "<Down>"                start-of-field, end-of-field; call "NAME"
 //     next
-//     layout 2                       a recorded layout choice: the layout's identifier
+//     layout 2                       snapshot steps: a recorded layout choice, the layout's
+//     find City=Oslo or City=Rome    identifier; a Find pattern, its pages parted by "or";
+//     sort City Name descending      a Sort order, each field ascending unless it says so
 //     end
 //
 // Steps are numbered 1, 2, ... unless a step says step=N; each gets the level of the
@@ -24,20 +26,34 @@
 #include <vector>
 
 #include "database/macro_catalogue.h"
+#include "definition/sort_decls.h"
 
 namespace cv {
 
 class Store;
+struct Definition;   // definition/definition.h
 struct DefWord;      // definition/definition_lexer.h
 struct KeyTreeNode;  // definition/definition_tree.h
 
+// One criterion of a find page: a field and the pattern as the Find screen takes it.
+struct FindCriterionDecl {
+  size_t fieldIndex = 0;  // index into Definition::fields
+  std::string pattern;    // code page 437, 1 to 255 characters
+};
+// A record is found when it meets every criterion of one page.
+using FindPageDecl = std::vector<FindCriterionDecl>;
+
 struct MacroStepDecl {
   uint16_t number = 0;
-  MacroStep step;
+  MacroStep step;        // a snapshot step: its kind step
   std::string callName;  // a call: the name of the macro called (resolved at the end)
-  // A layout choice: `step` is its kind step, the group holds this layout.
+  // A snapshot step records one of these: a layout choice, a Find pattern (its pages, the
+  // first first), a Sort order.
   std::optional<uint8_t> layoutChoice;
+  std::optional<std::vector<FindPageDecl>> findPattern;
+  std::optional<std::vector<SortDecl>> sortOrder;
   int line = 0;
+  bool snapshot() const { return layoutChoice || findPattern || sortOrder; }
 };
 
 struct MacroDecl {
@@ -54,16 +70,28 @@ class MacroReader {
   // One statement of line `line`; the problem, or empty.
   std::string Statement(const std::vector<DefWord>& w, int line);
   // At the end of the definition: what is wrong (line, problem): repeats left open, calls
-  // of a macro not written.
-  std::vector<std::pair<int, std::string>> Finish();
+  // of a macro not written, fields and layouts of snapshot steps that `def` lacks.
+  std::vector<std::pair<int, std::string>> Finish(const Definition& def);
 
  private:
+  // The field names of a find or sort step as written, resolved at the end (the fields may
+  // come after [macros]).
+  struct NamedFields {
+    size_t macro = 0;
+    size_t step = 0;
+    std::vector<std::vector<std::pair<std::string, std::string>>> pages;  // name, pattern
+    std::vector<std::pair<std::string, SortDirection>> sortFields;
+  };
   std::string MacroHeader(const std::vector<DefWord>& w, int line);
   std::string Step(const std::vector<DefWord>& w, int line);
+  std::string FindStep(const std::vector<DefWord>& words, NamedFields& named);
+  std::string SortStep(const std::vector<DefWord>& words, NamedFields& named);
   std::string Close(int line);
+  void ResolveFields(const Definition& def, const NamedFields& named);
 
   std::vector<MacroDecl>& macros_;
   std::vector<size_t> openRepeats_;  // steps of the current macro
+  std::vector<NamedFields> named_;
   std::vector<std::pair<int, std::string>> late_;
 };
 
@@ -71,12 +99,16 @@ class MacroReader {
 bool ParseMacroKeys(std::string_view text, std::vector<KeyCode>& keys, std::string& error);
 std::string MacroKeysText(const std::vector<KeyCode>& keys);
 
-// Puts the macros into the catalogue of `db`; empty, or what could not be stored.
-std::string PutMacros(Store& store, int db, const std::vector<MacroDecl>& macros);
+// Puts the macros of `def` into the catalogue of `db`, its fields under the identifiers
+// `fieldIds` (component bytes); empty, or what could not be stored.
+std::string PutMacros(Store& store, int db, const Definition& def,
+                      const std::vector<std::string>& fieldIds);
 
 // The macros of a file's tree (the node of (16)), when every one of them can be written in
-// [macros] and gives back the same bytes; otherwise none (the keys go to [raw]).
-std::vector<MacroDecl> ExtractMacros(const KeyTreeNode* catalogue);
-void WriteMacros(const std::vector<MacroDecl>& macros, std::ostream& out);
+// [macros] and gives back the same bytes; otherwise none (the keys go to [raw]). Snapshot
+// steps name the fields of `def` (found by `fieldOf`) and its layouts.
+std::vector<MacroDecl> ExtractMacros(const KeyTreeNode* catalogue, const Definition& def,
+                                     const FieldsById& fieldOf);
+void WriteMacros(const Definition& def, std::ostream& out);
 
 }  // namespace cv

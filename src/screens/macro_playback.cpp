@@ -9,6 +9,11 @@
 
 namespace cv {
 
+// The kinds the stored steps carry.
+static_assert(static_cast<KeyCode>(SnapshotKind::FindPattern) == macro::FindPatternKind);
+static_assert(static_cast<KeyCode>(SnapshotKind::SortOrder) == macro::SortOrderKind);
+static_assert(static_cast<KeyCode>(SnapshotKind::LayoutChoice) == macro::LayoutChoiceKind);
+
 namespace {
 
 // Keys a special function puts in place of its step.
@@ -334,9 +339,11 @@ void MacroPlayback::LayoutChoice(uint8_t& layout) {
   const bool restored = store_.StoreGet(scratch, KeyByte(cat::Members), value);
   store_.CloseSlot(scratch);
   store_.StoreDelete(currentFile, scratchKey);
-  if (!restored || value.empty()) return;
-  const auto id = static_cast<LayoutId>(value.back());
-  if (store_.StoreHas(currentFile, LayoutPath(id)))
+  if (!restored) return;
+  // The recorded identifier, length-prefixed: one byte names a layout; anything else (a
+  // step of a damaged or foreign file) names none of this file.
+  const auto id = static_cast<LayoutId>(value.size() == 2 && value[0] == 1 ? value[1] : 0);
+  if (id != 0 && store_.StoreHas(currentFile, LayoutPath(id)))
     layout = id;
   else
     MacroError(kLayoutGoneMessage);

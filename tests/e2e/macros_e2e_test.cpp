@@ -112,51 +112,80 @@ TEST_F(MacrosE2E, TheFirstF9ListsTheReadyMadeMacrosAndPlaysOne) {
   EXPECT_EQ(CellsAt(screens[1], 4, 12, 10), std::string(10, ' '));  // the window is gone
 }
 
-// A macro that finds, sorts and prints through the menus, as a user would.
-const std::string kReport = std::string(kStateTotalsDefinition) + R"(
-[macros]
-macro Report nickname=F5
-  menu 5 1
-  keys "<Tab>TX<F10>"
-  menu 5 5
-  keys "<Down><Enter>"
-  menu 15 1
-  keys "<Esc>"
-  menu 14 1
-  menu 5 6
-  menu 16 1
-  keys "<Enter><Del><Del><Del><Del><Del><Del><Del><Del><Del><Del><Del><Del><Del><Del>macro<Enter>"
-  menu 17 1
-  end
-)";
+// Print a report of the records found with State TX, sorted by State, into the file NAME:
+// the keys a user types, and macros that do the same, through the menus as a user would
+// or with the Find pattern and the Sort order recorded in snapshot steps.
+std::string PrintTo(const std::string& name) {
+  std::string keys = "<Enter>";
+  for (int i = 0; i < 14; ++i) keys += "<Del>";
+  return keys + name + "<Enter>";
+}
 
-TEST_F(MacrosE2E, AMacroThatFindsSortsAndPrintsWritesWhatTheKeysByHandWrite) {
+TEST_F(MacrosE2E, MacrosThatFindSortAndPrintWriteWhatTheKeysByHandWrite) {
   Run("<F2>f<Enter><Tab>TX<F10><F2>S<Enter><Down><Enter><Enter><Esc><F2><Enter><F2>O<Enter>"
-      "<F2><Enter><Enter><Del><Del><Del><Del><Del><Del><Del><Del><Del><Del><Del><Del><Del><Del>"
-      "hand<Enter><F2><Enter>",
-      kReport.c_str());
-  Run("<F5>", kReport.c_str());
-  EXPECT_NE(last.err.find("beeps: 0"), std::string::npos) << last.err;
-  std::string byHand, byMacro;
+      "<F2><Enter>" +
+          PrintTo("hand") + "<F2><Enter>",
+      kStateTotalsDefinition);
+  std::string byHand;
   ASSERT_TRUE(dir.ReadFile("hand.prn", byHand));
-  ASSERT_TRUE(dir.ReadFile("macro.prn", byMacro));
-  EXPECT_EQ(byMacro, byHand);
-  EXPECT_EQ(byMacro, "Ann   TX\r\nCid   TX\r\nTotal 12 \r\n\x0c");
+  EXPECT_EQ(byHand, "Ann   TX\r\nCid   TX\r\nTotal 12 \r\n\x0c");
+  const struct {
+    const char* name;
+    std::string steps;
+  } macros[] = {
+      {"menus",
+       "  menu 5 1\n  keys \"<Tab>TX<F10>\"\n  menu 5 5\n  keys \"<Down><Enter>\"\n"
+       "  menu 15 1\n  keys \"<Esc>\"\n  menu 14 1\n"},
+      {"snapshots",
+       "  menu 5 1\n  find State=TX\n  keys \"<F10>\"\n  menu 5 5\n  sort State\n"
+       "  menu 14 1\n"},
+  };
+  for (const auto& m : macros) {
+    SCOPED_TRACE(m.name);
+    const std::string definition = std::string(kStateTotalsDefinition) +
+                                   "\n[macros]\nmacro Report nickname=F5\n" + m.steps +
+                                   "  menu 5 6\n  menu 16 1\n  keys \"" + PrintTo(m.name) +
+                                   "\"\n  menu 17 1\n  end\n";
+    Run("<F5>", definition.c_str());
+    EXPECT_NE(last.err.find("beeps: 0"), std::string::npos) << last.err;
+    std::string byMacro;
+    ASSERT_TRUE(dir.ReadFile(std::string(m.name) + ".prn", byMacro));
+    EXPECT_EQ(byMacro, byHand);
+  }
+}
+
+// A layout choice recorded for a layout the file does not have: the macro pauses with the
+// error menu and its message, and the file closes as it was.
+TEST_F(MacrosE2E, ARecordedLayoutThatIsGonePausesTheMacro) {
+  const std::string definition = std::string(kOneFieldDefinition) + R"(
+[macros]
+macro Gone nickname=F3
+  menu 5 7
+  end step=3
+
+[raw]
+(16)()
+(16)(5)()
+(16)(5)(1)()
+(16)(5)(1)(00 02)()
+(16)(5)(1)(00 02)(2) = 00 01 02 00
+(16)(5)(1)(00 02)(5)()
+(16)(5)(1)(00 02)(5)(5) = 01 09
+)";
+  const std::vector<ScreenLines> screens = Run("<F3><screen><Esc><screen>", definition.c_str());
+  ASSERT_EQ(screens.size(), 3u);
+  EXPECT_NE(CellsAt(screens[0], 23, 0, 80)
+                .find("The recorded layout no longer exists.  To resume, first press Esc."),
+            std::string::npos);
+  EXPECT_EQ(CellsAt(screens[1], 0, 0, 26), "Macro paused (F10: Resume)");
+  EXPECT_NE(last.err.find("beeps: 1"), std::string::npos) << last.err;
 }
 
 // Macros that cannot be played as they stand: one calls itself as its only step, one has a
 // header cut short, one a step longer than the step buffer.
-const char kBroken[] =
-    R"([fields]
-Name text
-
-[layout 1]
-field 1,1 Name width=20
-
-[records]
-Name
-Ann
-
+const std::string kBroken =
+    std::string(kOneFieldDefinition) +
+    R"(
 [macros]
 macro Self nickname=F3
   call Self
@@ -257,9 +286,9 @@ TEST_F(MacrosE2E, AKeyTypedDuringPlaybackBeepsAndIsLost) {
 
 TEST_F(MacrosE2E, ASelfCallAndABrokenHeaderNeverLoopNorCrash) {
   const std::vector<ScreenLines> screens =
-      Run("<F3><screen><Esc><F9><Enter><F9><screen>", kBroken);
+      Run("<F3><screen><Esc><F9><Enter><F9><screen>", kBroken.c_str());
   ASSERT_EQ(screens.size(), 3u);
-  EXPECT_NE(Row(screens[0], 23).find("This step is not valid on this screen."),
+  EXPECT_NE(CellsAt(screens[0], 23, 0, 80).find("This step is not valid on this screen."),
             std::string::npos);
   EXPECT_NE(Row(screens[0], 6).find("Playback Self"), std::string::npos);
   EXPECT_NE(Row(screens[1], 23).find("Macro stopped."), std::string::npos);

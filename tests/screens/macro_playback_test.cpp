@@ -248,6 +248,18 @@ TEST_F(MacroPlaybackTest, ARecordedLayoutChoice) {
   EXPECT_NE(Message().find(kLayoutGoneMessage), std::string::npos);
   EXPECT_FALSE(s.StoreHas(1, KeyByte(254)));  // the scratch group is gone
   player.StopMacros();
+
+  // An identifier of two bytes names no layout, whatever its last byte is.
+  const MacroKey wide = Add({Keys("c"), Keys("placeholder"), End()});
+  PutSnapshot(s, wide, 2, SnapshotKind::LayoutChoice, {{KeyByte(5), "\x02\x80\x03"s}});
+  ASSERT_TRUE(player.StartPlayback(wide));
+  EXPECT_EQ(player.NextKey(), 'c');
+  layout = 1;
+  player.LayoutChoice(layout);
+  EXPECT_EQ(layout, 1);
+  EXPECT_TRUE(player.Paused());
+  EXPECT_NE(Message().find(kLayoutGoneMessage), std::string::npos);
+  player.StopMacros();
   EXPECT_EQ(s.poolCount(), 0);
 }
 

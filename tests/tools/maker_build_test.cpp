@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <set>
 #include <sstream>
 #include <tuple>
 
 #include "database/identifiers.h"
 #include "database/index_terms.h"
+#include "database/layout_model.h"
 #include "database/macro_catalogue.h"
 #include "database/record_index.h"
 #include "database/sort_fields.h"
@@ -103,6 +105,17 @@ PageImage GetFile(MemoryFileSystem& fs, const std::string& path) {
     EXPECT_TRUE(LoadPageImage(*f, image, error)) << error;
   }
   return image;
+}
+
+// The file of `image` after `change` (on slot 1).
+PageImage Changed(const PageImage& image, const std::function<void(Store&)>& change) {
+  StoreWorld w;
+  PutFile(w.fs, "/x.db", image);
+  Store& s = *w.store;
+  EXPECT_TRUE(s.OpenStoreFile(1, "/x.db"));
+  change(s);
+  s.CloseStoreFile(1);
+  return GetFile(w.fs, "/x.db");
 }
 
 const char kSmall[] =
@@ -216,6 +229,15 @@ TEST(DefinitionBuilder, DemoIndexHoldsExactlyTheTermsOfItsValues) {
 }
 
 // What the printer writes, read and built again, gives the same tree.
+// The definition corvanta-dump --definition prints of a file.
+std::string Printed(const PageImage& image) {
+  std::ostringstream text;
+  std::vector<std::string> notes;
+  std::string error;
+  EXPECT_TRUE(PrintDefinition(image, text, notes, error)) << error;
+  return text.str();
+}
+
 void ExpectRoundTrip(const PageImage& image, size_t allowedNotes = 0) {
   std::ostringstream text;
   std::vector<std::string> notes;
@@ -377,7 +399,7 @@ TEST(DefinitionPrinter, SortOrderRebuildsTheSameTree) {
 }
 
 // Macros: the stored steps of [macros], printed back as the same lines; what [macros] cannot
-// hold (a Sort order step, the play stack) comes back through [raw].
+// hold (a snapshot step without its recorded group, the play stack) comes back through [raw].
 TEST(DefinitionPrinter, MacrosRebuildTheSameTree) {
   const char kMacros[] =
       "\n[macros]\n"
@@ -385,44 +407,93 @@ TEST(DefinitionPrinter, MacrosRebuildTheSameTree) {
       "  message \"Hello there\"\n"
       "  keys a<<<enter><0x0105>\n"
       "  menu 5 0\n"
-      "  layout 2\n"
+      "  layout 1\n"
+      "  find Name=Ann \"Last call=9:30am\" or Balance=>100\n"
+      "  sort \"Last call\" descending Name\n"
       "  end step=12\n"
       "macro Pages nickname=Alt-F10\n"
       "  repeat\n"
       "    call \"Say hi\"\n"
       "    keys \"\" level=3\n"
       "  next\n"
-      "  end\n";
+      "  end\n"
+      "macro Empty\n"
+      "  repeat\n"
+      "    find or Name=\"a b\"\n"
+      "    sort\n"
+      "  next\n";
   const Definition def = ParseOk(std::string(kSmall) + kMacros);
   const std::string dump = DumpOf(def);
   for (const char* line :
-       {"(16)(0) = 01 02\n", "(16)(1)(02 08) = 01 01\n", "(16)(1)(01 71) = 01 02\n",
+       {"(16)(0) = 01 03\n", "(16)(1)(02 08) = 01 01\n", "(16)(1)(01 71) = 01 02\n",
         "(16)(3)(1) = 08 02 02 01 01 00 00 00 06 53 61 79 20 68 69\n",
         "(16)(5)(1)(00 02) = 00 04 61 00 3C 00 01 01 05 01\n",
-        "(16)(5)(1)(00 04)(2) = 00 01 02 00\n", "(16)(5)(1)(00 04)(5)(5) = 01 02\n",
+        "(16)(5)(1)(00 04)(2) = 00 01 02 00\n", "(16)(5)(1)(00 04)(5)(5) = 01 01\n",
+        // The find group: its counter at the last page, the pages by field.
+        "(16)(5)(1)(00 05)(2) = 00 01 00 00\n", "(16)(5)(1)(00 05)(5)(0) = 01 02\n",
+        "(16)(5)(1)(00 05)(5)(5)(1)(1) = \"Ann\"\n(16)(5)(1)(00 05)(5)(5)(1)(4) = \"9:30am\"\n",
+        "(16)(5)(1)(00 05)(5)(5)(2)(2) = \">100\"\n",
+        // The sort entries as the Sort screen stores them in (14).
+        "(16)(5)(1)(00 06)(2) = 00 01 01 00\n",
+        "(16)(5)(1)(00 06)(5)(1) = 02 0A 02 01 04 00 00 00\n"
+        "(16)(5)(1)(00 06)(5)(2) = 01 01 02 01 01 00 00 00\n",
+        // An empty first page; an empty order, its kind step at the level of the block.
+        "(16)(5)(3)(00 02)(2) = 01 01 00 00\n",
+        "(16)(5)(3)(00 02)(5)(5)(1)() = \"\"\n(16)(5)(3)(00 02)(5)(5)(2)()\n",
+        "(16)(5)(3)(00 02)(5)(5)(2)(1) = \"a b\"\n",
+        "(16)(5)(3)(00 03)(2) = 01 01 01 00\n(16)(5)(3)(00 03)(5)()\n"
+        "(16)(5)(3)(00 03)(5)() = \"\"\n(16)(5)(3)(00 04)",
         "(16)(5)(1)(00 0C) = 00 02 43 01 0A 00 00\n",
         "(16)(5)(2)(00 01) = 00 02 43 01 08 00 03 02 00 04\n",
         "(16)(5)(2)(00 02) = 01 02 43 01 00 00 02 01 01\n", "(16)(5)(2)(00 03) = 03 00\n",
         "(16)(5)(2)(00 04) = 00 02 43 01 09 00 03 02 00 01\n"})
     EXPECT_NE(dump.find(line), std::string::npos) << line << "\n" << dump;
   ExpectRoundTrip(ImageOf(def));
-  std::ostringstream text;
-  std::vector<std::string> notes;
-  std::string error;
-  ASSERT_TRUE(PrintDefinition(ImageOf(def), text, notes, error)) << error;
-  EXPECT_NE(text.str().find(kMacros), std::string::npos) << text.str();
+  const std::string text = Printed(ImageOf(def));
+  EXPECT_NE(text.find(kMacros), std::string::npos) << text;
 
-  StoreWorld w;
-  PutFile(w.fs, "/x.db", ImageOf(def));
-  Store& s = *w.store;
-  ASSERT_TRUE(s.OpenStoreFile(1, "/x.db"));
-  s.StorePut(1, test::K({16, 11}) + DepthComponent(1),
-             EncodePlayFrame(PlayFrame{1, false, StepKey(2), test::K({1})}));
-  s.StorePutEmpty(1, test::K({16, 5, 2}) + StepKey(9) + '\0');
-  s.StorePut(1, test::K({16, 5, 2}) + StepKey(9) + KeyByte(2),
-             EncodeMacroStep(MacroStep{0, {1}, "", false}));
-  s.CloseStoreFile(1);
-  ExpectRoundTrip(GetFile(w.fs, "/x.db"));
+  ExpectRoundTrip(Changed(ImageOf(def), [](Store& s) {
+    s.StorePut(1, test::K({16, 11}) + DepthComponent(1),
+               EncodePlayFrame(PlayFrame{1, false, StepKey(2), test::K({1})}));
+    s.StorePutEmpty(1, test::K({16, 5, 2}) + StepKey(9) + '\0');
+    s.StorePut(1, test::K({16, 5, 2}) + StepKey(9) + KeyByte(2),
+               EncodeMacroStep(MacroStep{0, {1}, "", false}));
+  }));
+}
+
+// Snapshot steps naming fields whose names read as step words are printed with the names
+// quoted; a recorded group the steps cannot write (a criterion kept as a line group, a
+// layout the file no longer has) leaves the macros to [raw].
+TEST(DefinitionPrinter, SnapshotStepsRebuildTheSameTree) {
+  const char kMacros[] =
+      "\n[macros]\n"
+      "macro M\n"
+      "  find \"step=1\" \"a b=x y\" \"or=3\" or \"descending=2\"\n"
+      "  sort \"descending\" descending \"step\" \"or\"\n"
+      "  layout 2\n"
+      "  end\n";
+  const Definition def = ParseOk(
+      std::string("[fields]\nstep text\ndescending text\n\"a b\" text\nor text\n[layout 2]\n") +
+      kMacros);
+  ExpectRoundTrip(ImageOf(def));
+  const std::string text = Printed(ImageOf(def));
+  EXPECT_NE(text.find(kMacros), std::string::npos) << text;
+
+  const std::string find = test::K({16, 5, 1}) + StepKey(1) + KeyByte(5);
+  const std::function<void(Store&)> unwritable[] = {
+      [&](Store& s) {
+        s.StoreDelete(1, find + KeyByte(5) + KeyByte(1) + KeyByte(1));
+        s.StorePutEmpty(1, find + KeyByte(5) + KeyByte(1) + KeyByte(1) + '\0');
+        s.StorePut(1, find + KeyByte(5) + KeyByte(1) + KeyByte(1) + KeyByte(1), "1");
+      },
+      [](Store& s) { s.StoreDelete(1, LayoutPath(2)); },
+  };
+  for (const auto& change : unwritable) {
+    const PageImage changed = Changed(ImageOf(def), change);
+    const std::string again = Printed(changed);
+    EXPECT_EQ(again.find("[macros]"), std::string::npos) << again;
+    ExpectRoundTrip(changed);
+  }
 }
 
 // A failed build leaves neither the output nor its temporary file; an older output stays.

@@ -249,6 +249,26 @@ TEST(DefinitionReader, RefusesMistakesNamingFileLineAndProblem) {
        "shop.def:9: a layout step is: layout ID (1 to 255)"},
       {"steps numbered downwards", "[macros]\nmacro M\nbeep step=5\nbeep step=5\n", "",
        "shop.def:10: step=N numbers steps upwards"},
+      {"a recorded layout the definition lacks", "[macros]\nmacro M\nlayout 3\n", "",
+       "shop.def:9: layout 3 names no layout of the definition"},
+      {"a find criterion of an unknown field", "[macros]\nmacro M\nfind Nmae=Ann\n", "",
+       "shop.def:9: unknown field \"Nmae\""},
+      {"a find criterion without its field", "[macros]\nmacro M\nfind Ann\n", "",
+       "shop.def:9: a find step is: find FIELD=PATTERN ... [or ...]"},
+      {"an empty find pattern", "[macros]\nmacro M\nfind Name=\n", "",
+       "shop.def:9: a find pattern is 1 to 255 characters"},
+      {"a field twice in a find page", "[macros]\nmacro M\nfind Name=a name=b\n", "",
+       "shop.def:9: the field \"Name\" stands twice in one find page"},
+      {"a summary field searched",
+       "Total summary total=Balance\n[macros]\nmacro M\n"
+       "find Total=5\n",
+       "", "shop.def:10: the summary field \"Total\" cannot be searched"},
+      {"a sort step's direction first", "[macros]\nmacro M\nsort descending Name\n", "",
+       "shop.def:9: a sort step is: sort FIELD [descending] ..."},
+      {"a sort step's field twice", "[macros]\nmacro M\nsort Name Since NAME\n", "",
+       "shop.def:9: the field \"Name\" stands in a sort step twice"},
+      {"an option on a sort step", "[macros]\nmacro M\nsort Name=x\n", "",
+       "shop.def:9: unknown option \"Name\" of a step"},
   };
   for (const Mistake& m : cases) {
     SCOPED_TRACE(m.name);
