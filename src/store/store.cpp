@@ -98,10 +98,11 @@ void Store::CheckNumber(int slot) {
   if (slot < 0 || slot >= kSlotCount) Misuse("slot number out of range");
 }
 
-Store::Slot& Store::Use(int slot) {
+Store::Slot& Store::Use(int slot, bool keepPutPlace) {
   CheckNumber(slot);
   Slot& s = slots_[slot];
   if (s.type == SlotType::Closed) Misuse("operation on a closed slot");
+  if (!keepPutPlace) s.putKnown = false;
   return s;
 }
 
@@ -154,6 +155,7 @@ void Store::BecomeMain(Slot& s, std::unique_ptr<BlockFile> file) {
   s.cur.file = s.owned.get();
   s.cur.Gap(2, 1);
   s.path = KeyPath{};
+  s.putKnown = false;
   fileError_ = FileError::None;
 }
 
@@ -394,17 +396,22 @@ bool Store::StoreSeek(int slot, std::string_view key, ValueKind* kind) {
 bool Store::StoreHas(int slot, std::string_view key) { return StoreSeek(slot, key); }
 
 void Store::StorePut(int slot, std::string_view key, std::string_view value) {
-  Slot& s = Use(slot);
+  Slot& s = Use(slot, true);
   Busy busy(*this);
   if (value.size() > 255) Misuse("a value longer than 255 bytes");
-  const KeyPath k = FullKey(s, key, false);
+  KeyPath k = FullKey(s, key, false);
   StoreTree tree = TreeFor(s);
+  const bool put = PutInOrder(s, tree, k, value) || PutSearched(s, tree, k, value);
+  s.putKnown = put;
+  if (put) s.putPath = std::move(k);
+}
+
+bool Store::PutSearched(Slot& s, StoreTree& tree, const KeyPath& k, std::string_view value) {
   const bool direct = OneComponentBelow(s.path, k) && !k.groupMarker;
-  if (direct && PutAfterCurrent(s, tree, k, value)) return;
   SearchResult r = tree.Descend(k, kAnyLevel);
   if (r.underEntry) {
     tree.Error();  // a key under an entry that holds a value
-    return;
+    return false;
   }
   if (r.found && r.level == 0 && !k.groupMarker) {
     const bool hasValue = r.tok.kind == TokenKind::Entry || r.tok.kind == TokenKind::ShortEntry;
@@ -416,7 +423,7 @@ void Store::StorePut(int slot, std::string_view key, std::string_view value) {
         p.MarkDirty();
       }
       SetCurrent(s.cur, r.tok, direct);
-      return;
+      return true;
     }
   }
   if (r.found && r.level > 0 && !k.groupMarker && value.empty()) {
@@ -425,7 +432,7 @@ void Store::StorePut(int slot, std::string_view key, std::string_view value) {
     const SearchResult leaf = tree.Descend(k, 0);
     if (leaf.found && leaf.tok.isOpen()) {
       SetCurrent(s.cur, leaf.tok);
-      return;
+      return true;
     }
   }
   if (r.found) {
@@ -435,22 +442,57 @@ void Store::StorePut(int slot, std::string_view key, std::string_view value) {
   }
   const StoreTree::Placed w = tree.InsertPath(r.tok.page, r.tok.start, k, r.matched, value);
   SetCurrent(s.cur, tree.Read(w.page, w.pos), direct);
+  return true;
 }
 
-bool Store::PutAfterCurrent(Slot& s, StoreTree& tree, const KeyPath& k,
-                            std::string_view value) {
+bool Store::PutInOrder(Slot& s, StoreTree& tree, const KeyPath& k, std::string_view value) {
   const Cursor& c = s.cur;
-  if (c.kind != CurKind::Entry || !c.direct) return false;
+  if (c.kind == CurKind::None || (!s.putKnown && !c.direct)) return false;
   const Tok cur = tree.Read(c.page, c.start);
-  if (!cur.isEntry() || cur.page != c.page || cur.end != c.end) return false;
-  const std::string& comp = k.comps.back();
-  const auto* bytes = reinterpret_cast<const uint8_t*>(comp.data());
-  const int len = static_cast<int>(comp.size());
-  if (CompareBytes(cur.key, cur.keyLen, bytes, len) >= 0) return false;
-  const Tok next = tree.Read(c.page, c.end);
-  if (!next.isEnd() && CompareBytes(next.key, next.keyLen, bytes, len) <= 0) return false;
-  const StoreTree::Placed w = tree.InsertPath(c.page, c.end, k, k.comps.size() - 1, value);
-  SetCurrent(s.cur, tree.Read(w.page, w.pos), true);
+  if (cur.page != c.page || cur.end != c.end || cur.isOpen() != (c.kind == CurKind::Group) ||
+      cur.isEnd())
+    return false;
+  KeyPath direct;
+  if (!s.putKnown) {
+    direct.comps = s.path.comps;
+    direct.comps.push_back(cur.Key());
+  }
+  const std::vector<std::string>& at = s.putKnown ? s.putPath.comps : direct.comps;
+  const auto bytes = [](const std::string& comp) {
+    return reinterpret_cast<const uint8_t*>(comp.data());
+  };
+  const auto size = [](const std::string& comp) { return static_cast<int>(comp.size()); };
+  if (at.empty() || CompareBytes(cur.key, cur.keyLen, bytes(at.back()), size(at.back())) != 0)
+    return false;
+  // d: the components the new key shares with the current one, which it must follow.
+  const size_t m = at.size();
+  size_t d = 0;
+  while (d < m && d < k.comps.size() && k.comps[d] == at[d]) ++d;
+  if (d == k.comps.size()) return false;  // the same key, or one before it
+  Tok before = cur;                       // the token after which the new key goes
+  if (d == m) {
+    // Inside the current group, after its empty-key entry if it has one.
+    if (!cur.isOpen()) return false;  // a key under an entry: the search reports it
+    const Tok first = tree.Read(cur.page, cur.end);
+    if (first.isEntry() && first.keyLen == 0) before = first;
+  } else {
+    if (CompareBytes(bytes(k.comps[d]), size(k.comps[d]), bytes(at[d]), size(at[d])) <= 0)
+      return false;
+    if (cur.isOpen()) before = tree.SkipGroup(cur);
+    // Out of the groups the current key lies in below the shared ones: nothing may follow
+    // in them, since it would sort before the new key.
+    for (size_t level = m - 1; level > d; --level) {
+      const Tok end = tree.Read(before.page, before.end);
+      if (!end.isEnd()) return false;
+      before = end;
+    }
+  }
+  const Tok next = tree.Read(before.page, before.end);
+  if (!next.isEnd() &&
+      CompareBytes(next.key, next.keyLen, bytes(k.comps[d]), size(k.comps[d])) <= 0)
+    return false;
+  const StoreTree::Placed w = tree.InsertPath(before.page, before.end, k, d, value);
+  SetCurrent(s.cur, tree.Read(w.page, w.pos), OneComponentBelow(s.path, k) && !k.groupMarker);
   return true;
 }
 
@@ -641,6 +683,7 @@ void Store::OpenFrom(Slot& parent, const KeyPath& path, const Cursor& at, int ne
   n.path = path;
   n.path.groupMarker = false;
   n.cur = c;
+  n.putKnown = false;
 }
 
 bool Store::OpenSubtreeInto(int slot, std::string_view key, int newSlot) {

@@ -88,6 +88,17 @@ class Store {
   // (or at the place where it would be).
   bool StoreSeek(int slot, std::string_view key, ValueKind* kind = nullptr);
   [[nodiscard]] bool StoreHas(int slot, std::string_view key);
+  // Puts in order need no search. When the key sorts after the key of the slot's last put
+  // (or after the entry a walk of the slot stands on) and before the token that follows
+  // there, it goes in right there: after the put of (8)(node)(key)(record), a put of
+  // (8)(node)(key)(record2), (8)(node)(key2)(record3) or (8)(node2)(key)(record) costs
+  // the insertion alone, as long as nothing between them sorts in their way. The key may
+  // lie any number of components below the slot, and below the last put key's own group
+  // (a put of (5)(r)() then of (5)(r)(f)). Any other call on the slot in between (a get,
+  // a step, a delete) makes the next put search from the root. The file is byte for byte
+  // the one that puts which search make: the place is the same, and so are the splits and
+  // separators. So a run that writes many keys (a sorted index, imported records) puts
+  // them in key order through one slot and calls nothing else on that slot meanwhile.
   void StorePut(int slot, std::string_view key, std::string_view value);
   void StorePutEmpty(int slot, std::string_view key) { StorePut(slot, key, {}); }
   void StoreDelete(int slot, std::string_view key);
@@ -153,10 +164,15 @@ class Store {
     KeyPath path;                      // the slot's group from the top of the file
     std::unique_ptr<BlockFile> owned;  // main slots
     bool commitReported = false;       // a failed commit was reported, none worked since
+    // The full path of the key the slot's last put wrote, while the slot still stands on it.
+    KeyPath putPath;
+    bool putKnown = false;
   };
   class Busy;
 
-  Slot& Use(int slot);  // the open slot, or InternalError
+  // The open slot, or InternalError. Unless `keepPutPlace`, the slot's next put searches
+  // (the call may move the slot off the key it last put).
+  Slot& Use(int slot, bool keepPutPlace = false);
   // The closed slot becomes the main slot of a file just created or opened, standing at
   // the top of the file.
   void BecomeMain(Slot& s, std::unique_ptr<BlockFile> file);
@@ -174,10 +190,14 @@ class Store {
   // Searches the key from the slot's group down to the leaves; the slot stands at it (true,
   // `found` is its token) or at the place where it would be.
   bool Seek(Slot& s, StoreTree& tree, std::string_view key, Tok& found);
-  // A key of the slot's group that sorts between the slot's current entry and the token
-  // after it goes in right there, without a search from the root: the place the search
-  // would find, so the bytes are the same. False (nothing done) when that is not the case.
-  bool PutAfterCurrent(Slot& s, StoreTree& tree, const KeyPath& k, std::string_view value);
+  // A key that sorts between the token the slot stands on (whose path is known: the last
+  // put key, or a token right in the slot's group) and the token after that key's place
+  // goes in right there, without a search from the root: the place the search would find,
+  // so the bytes are the same. False (nothing done) when that is not the case.
+  bool PutInOrder(Slot& s, StoreTree& tree, const KeyPath& k, std::string_view value);
+  // The put through a search from the root. False when the key cannot be put (an error in
+  // the file was reported).
+  bool PutSearched(Slot& s, StoreTree& tree, const KeyPath& k, std::string_view value);
   bool ReadCurrent(Slot& s, const Tok& t, std::string& key, std::string* value,
                    ValueKind* kind);
   bool Step(int slot, bool forward, std::string& key, std::string* value, ValueKind* kind);
