@@ -16,24 +16,7 @@ gen="${CORVANTA_GEN:-$here/../../shared/bench/gen.py}"
 records="${RECORDS:-100000}"
 
 python3 "$gen" -n "$records" --format csv > "$work/records.csv"
-# The time column holds 24-hour times such as 09:15 without an am/pm mark, which a Time
-# field refuses (hours 1 to 12 need the mark), so it is a Text field here; it is indexed
-# all the same.
-cat > "$work/records.def" <<'DEF'
-[fields]
-name      text
-city      text
-state     text
-zip       text
-amount    number
-date      date
-time      text
-note      text
-category  text
-qty       number
-
-[records file="records.csv"]
-DEF
+{ cat "$here/gen_fields.def"; printf '\n[records file="records.csv"]\n'; } > "$work/records.def"
 cat > "$work/records.sql" <<'SQL'
 .mode csv
 .import records.csv t
