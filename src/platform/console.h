@@ -24,6 +24,9 @@ class Console {
   virtual KeyCode ReadKey(const Screen& screen) = 0;
   // True when a key is waiting; takes nothing.
   virtual bool KeyPressed() = 0;
+  // True when no key will ever come: the next ReadKey ends the program (a key script used
+  // up). Nobody waits at such a console, so the work of a long wait is left to the end.
+  virtual bool InputEnded() const { return false; }
   // The error sound.
   virtual void Beep() = 0;
   // Waits about `ms` milliseconds (animations); headless consoles return at once.

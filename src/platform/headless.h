@@ -22,6 +22,7 @@ class HeadlessConsole : public Console {
   void Refresh(const Screen&) override {}
   KeyCode ReadKey(const Screen& screen) override;
   bool KeyPressed() override { return keysLeft_ > 0; }
+  bool InputEnded() const override { return keysLeft_ == 0; }
   void Beep() override { ++beeps_; }
   void Pause(int) override {}
   // Each reading is one millisecond after the one before.

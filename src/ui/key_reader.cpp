@@ -225,7 +225,9 @@ void KeyReader::ShowModeIndicator() {
 }
 
 void KeyReader::IdleWait() {
-  if (!flushInterruptible || console_.KeyPressed()) return;
+  // A used-up key script ends the program at the next read, and the close commits: a flush
+  // there would be a second commit of the same work.
+  if (!flushInterruptible || console_.KeyPressed() || console_.InputEnded()) return;
   console_.Refresh(screen_);
   for (int polls = 0; polls < kIdlePolls; ++polls) {
     console_.Pause(kIdlePollMs);

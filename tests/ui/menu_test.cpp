@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "platform/headless.h"
 #include "platform/keyscript.h"
 #include "support/store_fixture.h"
 #include "ui/dialog_fixture.h"
@@ -641,6 +643,24 @@ TEST_F(IdleFlushTest, AKeyDuringTheFlushEndsTheWait) {
   EXPECT_EQ(keys.GetKey(), 'a');
   EXPECT_EQ(pausesAtFlush, KeyReader::kIdlePolls);
   EXPECT_EQ(console.pauses, KeyReader::kIdlePolls);  // no polling after the flush
+}
+
+TEST(IdleFlushAtScriptEnd, AUsedUpScriptEndsWithoutAFlush) {
+  // The close that follows commits; a flush before it would commit the same work twice.
+  const KeyScript script = ParseKeyScript("a");
+  ASSERT_TRUE(script.ok());
+  std::ostringstream out;
+  HeadlessConsole console(script.items, out);
+  Screen screen;
+  KeyReader keys{screen, console};
+  int flushes = 0;
+  keys.flushInterruptible = [&] {
+    ++flushes;
+    return false;
+  };
+  EXPECT_EQ(keys.GetKey(), 'a');
+  EXPECT_THROW(keys.GetKey(), ScriptEnded);
+  EXPECT_EQ(flushes, 0);
 }
 
 TEST_F(IdleFlushTest, NoHookNoPolling) {
