@@ -374,8 +374,10 @@ bool MacroPlayback::RunNicknameKey(KeyCode key) {
     if (!store_.StoreGet(catalogue_, MacroPartPath(macro::Nicknames) + NicknameComponent(key),
                          macroKey))
       return false;
+    // A nickname whose macro has lost its steps starts nothing.
+    const bool hasSteps = !macroKey.empty() && store_.StoreHas(catalogue_, StepsPath(macroKey));
     StartPlayback(macroKey);
-    return true;
+    return hasSteps;
   }
   if (!openScreens) return true;
   const bool wasPlaying = playing_;

@@ -292,9 +292,9 @@ KeyCode KeyReader::GetRawKey() {
     if ((k == key::F9 || nickname) && !menuActive && FileIsOpen()) {
       const bool ran = macros_->RunNicknameKey(k);
       if (KeyCode played = 0; MacroKey(played)) return played;
-      // A Ctrl-letter that no macro has is typed as its character; one whose macro ended
-      // without giving a key is used up.
-      if (ran || macros_->Playing() || macros_->Paused()) continue;
+      // A Ctrl-letter whose key starts no macro is typed as its character, also while a
+      // macro is paused; one whose macro ended without giving a key is used up.
+      if (ran) continue;
       if (k >= key::Ctrl('a') && k <= key::Ctrl('z')) return static_cast<KeyCode>(k - 0x0200);
       continue;
     }

@@ -32,7 +32,8 @@ class MacroPlayer {
   // A key that may be a macro's nickname (in use or not).
   virtual bool IsNicknameKey(KeyCode key) const = 0;
   // F9 (the macro screen), F1 (the error menu) or a nickname key (plays its macro). True
-  // when it did: F9 and F1 always, a nickname key when a macro has it.
+  // when it did: F9 and F1 always, a nickname key when a macro with steps has it (its
+  // playback started, or was refused with a message). False leaves the key to the reader.
   virtual bool RunNicknameKey(KeyCode key) = 0;
   // Playback stops, calling macros included: a report is shown, a file is closed.
   virtual void StopMacros() = 0;

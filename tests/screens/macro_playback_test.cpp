@@ -105,6 +105,10 @@ TEST_F(MacroPlaybackTest, MessageAndTheReadyMadeDateMacro) {
   EXPECT_EQ(Played(), Chars("3/04/90"));
   EXPECT_FALSE(player.RunNicknameKey(key::Ctrl('Q')));  // not a nickname in use: nothing plays
   EXPECT_FALSE(player.Playing());
+  // A nickname whose macro has lost its steps starts nothing either.
+  w.store->StoreDelete(1, K({16, 5, 3}));
+  EXPECT_FALSE(player.RunNicknameKey(key::Ctrl('D')));
+  EXPECT_FALSE(player.Playing());
 }
 
 TEST_F(MacroPlaybackTest, CallsReturnToTheStepAfterThem) {

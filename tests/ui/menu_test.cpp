@@ -541,6 +541,12 @@ TEST_F(MenuTest, F9AndNicknameKeysStartMacrosOnlyWithAFileAndNoMenu) {
   // A nickname whose macro ends without a key is used up, not typed.
   Type("<Ctrl-E>y");
   EXPECT_EQ(dialog.GetKey(), key::Char('y'));
+  // While a macro is paused the user types as ever: a Ctrl-letter that starts nothing is
+  // its character.
+  macros.paused = true;
+  Type("<Ctrl-Q>");
+  EXPECT_EQ(dialog.GetKey(), key::Char(17));
+  macros.paused = false;
 
   // In a menu they are delivered unchanged (and the menu ignores them).
   ran.clear();
