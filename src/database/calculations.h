@@ -8,6 +8,7 @@
 //
 // REQUIRES (every call): `db` is a database's top level, `record` a record identifier of it.
 #pragma once
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,19 @@ class SummaryWalkWatch {
   virtual bool StopRequested() = 0;
 };
 
+// CalculateRecord for many new records in a row (an import), with the calculation fields
+// read once, when the run starts. REQUIRES: the field definitions do not change while it
+// lasts.
+class RecordCalculator {
+ public:
+  virtual ~RecordCalculator() = default;
+  virtual void Calculate(Store& store, int db, const RecordKey& record) = 0;
+  // True when a calculation may read other records (through a link path, which may lead
+  // back to this file and its indexes): each record calculated must be indexed before the
+  // next one is calculated.
+  virtual bool readsOtherRecords() const = 0;
+};
+
 class Calculations {
  public:
   virtual ~Calculations() = default;
@@ -48,6 +62,8 @@ class Calculations {
   // Computes every calculation field of (5)(record) and stores the results: a record added,
   // imported, or owed its finishing when the file is opened.
   virtual void CalculateRecord(Store& store, int db, const RecordKey& record) = 0;
+  // The same as a run over many records; by default each Calculate is a CalculateRecord.
+  virtual std::unique_ptr<RecordCalculator> StartRecordCalculations(Store& store, int db);
 
   // `field` of (5)(record) has a new value (kNoFieldKey: a new record's calculations that use
   // no field): the calculation fields depending on it are computed again in creation order,
@@ -74,9 +90,27 @@ class Calculations {
                             SummaryWalkWatch& watch, std::string& value, bool& computed) = 0;
 };
 
+// The default run: CalculateRecord for each record, taken to read other records.
+class EachRecordCalculator final : public RecordCalculator {
+ public:
+  explicit EachRecordCalculator(Calculations& calculations) : calculations_(calculations) {}
+  void Calculate(Store& store, int db, const RecordKey& record) override {
+    calculations_.CalculateRecord(store, db, record);
+  }
+  bool readsOtherRecords() const override { return true; }
+
+ private:
+  Calculations& calculations_;
+};
+
+inline std::unique_ptr<RecordCalculator> Calculations::StartRecordCalculations(Store&, int) {
+  return std::make_unique<EachRecordCalculator>(*this);
+}
+
 class NoCalculations final : public Calculations {
  public:
   void CalculateRecord(Store&, int, const RecordKey&) override {}
+  std::unique_ptr<RecordCalculator> StartRecordCalculations(Store&, int) override;
   void FieldChanged(Store&, int, const RecordKey&, const FieldKey&, int,
                     std::vector<FieldKey>&) override {}
   void CalculateLayoutFields(Store&, int, const RecordKey&, int,
@@ -87,5 +121,13 @@ class NoCalculations final : public Calculations {
     return false;
   }
 };
+
+inline std::unique_ptr<RecordCalculator> NoCalculations::StartRecordCalculations(Store&, int) {
+  class Nothing final : public RecordCalculator {
+    void Calculate(Store&, int, const RecordKey&) override {}
+    bool readsOtherRecords() const override { return false; }
+  };
+  return std::make_unique<Nothing>();
+}
 
 }  // namespace cv

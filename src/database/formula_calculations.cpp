@@ -92,7 +92,34 @@ std::vector<FieldKey> FieldsOfItems(Store& store, int itemsSlot) {
   return fields;
 }
 
+// CalculateRecord over a run: the calculation fields read once.
+class FormulaRun final : public RecordCalculator {
+ public:
+  FormulaRun(Links& links, Store& store, int db)
+      : links_(links), fields_(ReadCalculationFields(store, db)) {
+    for (const CalculationField& field : fields_)
+      for (const FormulaStep& step : field.formula.steps)
+        if (step.isLookup()) readsOtherRecords_ = true;
+  }
+  void Calculate(Store& store, int db, const RecordKey& record) override {
+    if (fields_.empty()) return;
+    LinkedValues lookups(links_, store, db, record);
+    cv::CalculateRecord(CalculationSite{store, db, &lookups, nullptr}, record, fields_);
+  }
+  bool readsOtherRecords() const override { return readsOtherRecords_; }
+
+ private:
+  Links& links_;
+  const std::vector<CalculationField> fields_;
+  bool readsOtherRecords_ = false;
+};
+
 }  // namespace
+
+std::unique_ptr<RecordCalculator> FormulaCalculations::StartRecordCalculations(Store& store,
+                                                                               int db) {
+  return std::make_unique<FormulaRun>(links_, store, db);
+}
 
 void FormulaCalculations::CalculateRecord(Store& store, int db, const RecordKey& record) {
   LinkedValues lookups(links_, store, db, record);

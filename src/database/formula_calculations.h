@@ -30,6 +30,7 @@ class FormulaCalculations final : public Calculations {
       : links_(links), sorted_(sorted) {}
 
   void CalculateRecord(Store& store, int db, const RecordKey& record) override;
+  std::unique_ptr<RecordCalculator> StartRecordCalculations(Store& store, int db) override;
   void FieldChanged(Store& store, int db, const RecordKey& record, const FieldKey& field,
                     int oldValuesSlot, std::vector<FieldKey>& recalculated) override;
   void CalculateLayoutFields(Store& store, int db, const RecordKey& record, int itemsSlot,

@@ -26,6 +26,7 @@
 // REQUIRES: `db` is a slot on a database's top level (the main slot of its file).
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -89,6 +90,12 @@ bool ReadGroupValue(Store& store, int groupSlot, std::string_view field, std::st
 bool GetFieldValue(Store& store, int db, std::string_view record, std::string_view field,
                    std::string& value);
 
+// Calls `each` for every field of the group of `groupSlot` from its current position that
+// has a value (a parts group's parts joined), in key order; the slot walks the group.
+void ForEachGroupValue(
+    Store& store, int groupSlot,
+    const std::function<void(const std::string& field, const std::string& value)>& each);
+
 // The terms of the value of `field` in the group of `groupSlot`, for a field of `type`:
 // call NextTerm() until it returns false (the terms come in reading order, duplicates
 // included). An absent value has no terms.
@@ -102,6 +109,16 @@ RecordKey CreateRecord(Store& store, int db);
 // Creates the empty record (5)(record)() under a given identifier and raises the counter
 // (0) to it. REQUIRES: no record of that identifier exists.
 void CreateRecordWithKey(Store& store, int db, std::string_view record);
+
+// Creates a new empty record as CreateRecord does, and returns a slot lent on its group
+// (give it back with LentSlot): values put through it in key order go in one after the
+// other, without a search from the root each.
+int CreateRecordGroup(Store& store, int db, RecordKey& record);
+
+// PutFieldValue and PutFieldParts through a slot on the record's group.
+void PutGroupValue(Store& store, int groupSlot, std::string_view field, std::string_view value);
+void PutGroupParts(Store& store, int groupSlot, std::string_view field,
+                   const std::vector<std::string>& parts);
 
 // Stores the value of a field as one entry, replacing an entry or a parts group; the
 // empty value deletes both. REQUIRES: value.size() <= kMaxValueLength.

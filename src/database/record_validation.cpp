@@ -49,14 +49,20 @@ std::vector<FieldKey> FieldsOnItems(Store& store, int itemsSlot) {
   return fields;
 }
 
-}  // namespace
-
-FieldCheck TestFieldRules(Store& store, int db, const RecordKey& record, int valuesSlot,
-                          const FieldKey& field) {
-  FieldCheck check;
+// A data field of the layout that has rules, with them.
+struct FieldWithRules {
+  FieldKey field;
   FieldType type = FieldType::None;
   FieldRules rules;
-  if (!RulesOf(store, db, field, type, rules)) return check;
+};
+
+// The rules of one field on its value in `valuesSlot`, for `record`.
+FieldCheck TestRules(Store& store, int db, const RecordKey& record, int valuesSlot,
+                     const FieldWithRules& f) {
+  const FieldKey& field = f.field;
+  const FieldType type = f.type;
+  const FieldRules& rules = f.rules;
+  FieldCheck check;
   std::string value;
   ReadGroupValue(store, valuesSlot, field, value);
   if (IsBlankValue(value)) {
@@ -76,6 +82,56 @@ FieldCheck TestFieldRules(Store& store, int db, const RecordKey& record, int val
     }
   }
   return check;
+}
+
+// Marks what the check of `field` found broken, for the record and a Unique clash's other.
+void MarkFailedCheck(Store& store, int db, const RecordKey& record, const FieldKey& field,
+                     const FieldCheck& check) {
+  ChangeInvalidBits(store, db, record, field, check.broken, 0);
+  if (check.broken & rule::Unique)
+    ChangeInvalidBits(store, db, check.other, field, rule::Unique, 0);
+}
+
+// CheckRecord over a run: the fields with rules and their rules read once.
+class LayoutRuleChecks final : public RecordChecks {
+ public:
+  LayoutRuleChecks(Store& store, int db, int itemsSlot) {
+    for (const FieldKey& field : FieldsOnItems(store, itemsSlot)) {
+      FieldWithRules f;
+      f.field = field;
+      if (!RulesOf(store, db, field, f.type, f.rules)) continue;
+      if (f.rules.flags & rule::Unique) readsIndexes_ = true;
+      fields_.push_back(std::move(f));
+    }
+  }
+  bool Check(Store& store, int db, const RecordKey& record) override {
+    if (fields_.empty()) return true;
+    LentSlot values(store, OpenGroupIfPresent(store, db, RecordPath(record)));
+    if (!values.ok()) return true;
+    bool passed = true;
+    for (const FieldWithRules& f : fields_) {
+      const FieldCheck check = TestRules(store, db, record, values.get(), f);
+      if (check.broken == 0) continue;
+      passed = false;
+      MarkFailedCheck(store, db, record, f.field, check);
+    }
+    return passed;
+  }
+  bool readsIndexes() const override { return readsIndexes_; }
+
+ private:
+  std::vector<FieldWithRules> fields_;
+  bool readsIndexes_ = false;
+};
+
+}  // namespace
+
+FieldCheck TestFieldRules(Store& store, int db, const RecordKey& record, int valuesSlot,
+                          const FieldKey& field) {
+  FieldWithRules f;
+  f.field = field;
+  if (!RulesOf(store, db, field, f.type, f.rules)) return FieldCheck{};
+  return TestRules(store, db, record, valuesSlot, f);
 }
 
 RuleBroken FirstBrokenRule(uint8_t broken) {
@@ -132,18 +188,12 @@ bool RecordValidation::CheckMustEnter(Store& store, int db, const RecordKey& rec
 
 bool RecordValidation::CheckRecord(Store& store, int db, const RecordKey& record,
                                    int itemsSlot) {
-  LentSlot values(store, OpenGroupIfPresent(store, db, RecordPath(record)));
-  if (!values.ok()) return true;
-  bool passed = true;
-  for (const FieldKey& field : FieldsOnItems(store, itemsSlot)) {
-    const FieldCheck check = TestFieldRules(store, db, record, values.get(), field);
-    if (check.broken == 0) continue;
-    passed = false;
-    ChangeInvalidBits(store, db, record, field, check.broken, 0);
-    if (check.broken & rule::Unique)
-      ChangeInvalidBits(store, db, check.other, field, rule::Unique, 0);
-  }
-  return passed;
+  return LayoutRuleChecks(store, db, itemsSlot).Check(store, db, record);
+}
+
+std::unique_ptr<RecordChecks> RecordValidation::StartRecordChecks(Store& store, int db,
+                                                                  int itemsSlot) {
+  return std::make_unique<LayoutRuleChecks>(store, db, itemsSlot);
 }
 
 void RecordValidation::ForgetRecord(Store& store, int db, const RecordKey& record) {
@@ -168,9 +218,7 @@ void RecordValidation::RecheckUniqueAfterRemoval(Store& store, int db, const Rec
 
 void RecordValidation::KeepFailedCheck(Store& store, int db, const RecordKey& record) {
   if (record != lastRecord_ || last_.broken == 0) return;
-  ChangeInvalidBits(store, db, record, lastField_, last_.broken, 0);
-  if (last_.broken & rule::Unique)
-    ChangeInvalidBits(store, db, last_.other, lastField_, rule::Unique, 0);
+  MarkFailedCheck(store, db, record, lastField_, last_);
 }
 
 }  // namespace cv

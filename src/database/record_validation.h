@@ -66,6 +66,7 @@ class RecordValidation final : public Validation {
   // left out): each failure is marked, a Unique failure for the other record too. False when
   // anything failed.
   bool CheckRecord(Store& store, int db, const RecordKey& record, int itemsSlot) override;
+  std::unique_ptr<RecordChecks> StartRecordChecks(Store& store, int db, int itemsSlot) override;
 
   // The record leaves the invalid-records set.
   void ForgetRecord(Store& store, int db, const RecordKey& record) override;

@@ -10,12 +10,25 @@
 // the current layout; `valuesSlot` on the group holding the record's values.
 #pragma once
 #include <cstdint>
+#include <memory>
 
 #include "database/field_definitions.h"
 #include "database/record_index.h"
 #include "store/store.h"
 
 namespace cv {
+
+// CheckRecord for many records in a row (an import), with what the checks read of the
+// file's definitions and of the layout read once, when the run starts. REQUIRES: the rules
+// and the layout do not change while it lasts.
+class RecordChecks {
+ public:
+  virtual ~RecordChecks() = default;
+  virtual bool Check(Store& store, int db, const RecordKey& record) = 0;
+  // True when a check reads the field indexes (a Unique rule): each record checked must be
+  // indexed before the next one is checked.
+  virtual bool readsIndexes() const = 0;
+};
 
 // The first rule a value breaks, in the order the rules are run.
 enum class RuleBroken : uint8_t { None = 0, List, Range, Unique, MustEnter };
@@ -42,6 +55,8 @@ class Validation {
   // Every rule of every data field on the layout, for an imported record; each failure is
   // marked. False when any failed.
   virtual bool CheckRecord(Store& store, int db, const RecordKey& record, int itemsSlot) = 0;
+  // The same as a run over many records; by default each Check is a CheckRecord.
+  virtual std::unique_ptr<RecordChecks> StartRecordChecks(Store& store, int db, int itemsSlot);
 
   // The record leaves the invalid-records set (a new record dropped, a record removed).
   virtual void ForgetRecord(Store& store, int db, const RecordKey& record) = 0;
@@ -56,6 +71,25 @@ class Validation {
   virtual void KeepFailedCheck(Store& store, int db, const RecordKey& record) = 0;
 };
 
+// The default run: CheckRecord for each record, taken to read the indexes.
+class EachRecordChecks final : public RecordChecks {
+ public:
+  EachRecordChecks(Validation& validation, int itemsSlot)
+      : validation_(validation), itemsSlot_(itemsSlot) {}
+  bool Check(Store& store, int db, const RecordKey& record) override {
+    return validation_.CheckRecord(store, db, record, itemsSlot_);
+  }
+  bool readsIndexes() const override { return true; }
+
+ private:
+  Validation& validation_;
+  int itemsSlot_;
+};
+
+inline std::unique_ptr<RecordChecks> Validation::StartRecordChecks(Store&, int, int itemsSlot) {
+  return std::make_unique<EachRecordChecks>(*this, itemsSlot);
+}
+
 class NoValidation final : public Validation {
  public:
   bool MustEnterOnLayout(Store&, int, int) override { return true; }
@@ -64,9 +98,18 @@ class NoValidation final : public Validation {
   }
   bool CheckMustEnter(Store&, int, const RecordKey&, int, FieldKey&) override { return true; }
   bool CheckRecord(Store&, int, const RecordKey&, int) override { return true; }
+  std::unique_ptr<RecordChecks> StartRecordChecks(Store&, int, int) override;
   void ForgetRecord(Store&, int, const RecordKey&) override {}
   void RecheckUniqueAfterRemoval(Store&, int, const RecordKey&, int) override {}
   void KeepFailedCheck(Store&, int, const RecordKey&) override {}
 };
+
+inline std::unique_ptr<RecordChecks> NoValidation::StartRecordChecks(Store&, int, int) {
+  class Passes final : public RecordChecks {
+    bool Check(Store&, int, const RecordKey&) override { return true; }
+    bool readsIndexes() const override { return false; }
+  };
+  return std::make_unique<Passes>();
+}
 
 }  // namespace cv

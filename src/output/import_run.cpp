@@ -1,6 +1,9 @@
 #include "output/import_run.h"
 
+#include <algorithm>
+
 #include "database/catalogue.h"
+#include "database/index_batch.h"
 #include "database/record_index.h"
 #include "output/database_import.h"
 #include "output/export_fields.h"
@@ -10,9 +13,10 @@ namespace cv {
 
 namespace {
 
-// Each commit syncs the file and its journal: a few hundred records a commit keep the syncs
-// a small part of a long run (the pacer's second bounds what a crash can take back).
-constexpr size_t kImportRecordsPerCommit = 500;
+// Each commit syncs the file and its journal and journals every page changed since the last
+// one; a batch's index terms change pages all over the indexes, so the run commits once a
+// second (what a crash can take back), and the count bounds the batch kept in memory.
+constexpr size_t kImportRecordsPerCommit = 50000;
 
 }  // namespace
 
@@ -64,14 +68,59 @@ ImportOpenFailure ImportSource::Open(ExportType type, const std::string& name,
 
 namespace {
 
-void StoreValue(Store& store, int db, const RecordKey& record, const FieldKey& field,
-                const ImportValue& value) {
-  if (value.parts.empty()) return;
-  if (value.grouped)
-    PutFieldParts(store, db, record, field, value.parts);
-  else
-    PutFieldValue(store, db, record, field, value.parts[0]);
+// Store order of two field keys (one-component keys: their bytes after the length byte).
+bool FieldOrder(const FieldKey& a, const FieldKey& b) {
+  return std::string_view(a).substr(1) < std::string_view(b).substr(1);
 }
+
+// The record's values through a slot on its group, in key order (each put goes in after
+// the one before it): the first source fields under the target fields, a later target of
+// the same field replacing an earlier one.
+void StoreValues(Store& store, int group, const std::vector<FieldKey>& targets,
+                 const ImportRecord& source) {
+  std::vector<size_t> order;
+  for (size_t i = 0; i < source.fields.size() && i < targets.size(); ++i)
+    if (!source.fields[i].parts.empty()) order.push_back(i);
+  std::stable_sort(order.begin(), order.end(),
+                   [&](size_t a, size_t b) { return FieldOrder(targets[a], targets[b]); });
+  for (size_t i : order) {
+    const ImportValue& value = source.fields[i];
+    if (value.grouped)
+      PutGroupParts(store, group, targets[i], value.parts);
+    else
+      PutGroupValue(store, group, targets[i], value.parts[0]);
+  }
+}
+
+// What the run has written since its last commit point and the file still lacks: the index
+// terms of the records imported and the count of them.
+class PendingRecords {
+ public:
+  PendingRecords(Store& store, int db)
+      : store_(store),
+        db_(db),
+        batch_(store, db),
+        countKey_(KeyByte(cat::Settings) + KeyByte(settings::RecordCount)) {}
+  void Add(const RecordKey& record, uint32_t recordCount) {
+    batch_.Add(record);
+    recordCount_ = recordCount;
+    dirty_ = true;
+  }
+  void Write() {
+    if (!dirty_) return;
+    dirty_ = false;
+    batch_.Write();
+    store_.StorePut(db_, countKey_, EncodeRecordCount(recordCount_));
+  }
+
+ private:
+  Store& store_;
+  int db_;
+  IndexBatch batch_;
+  const std::string countKey_;
+  uint32_t recordCount_ = 0;
+  bool dirty_ = false;
+};
 
 }  // namespace
 
@@ -88,28 +137,48 @@ ImportResult ImportRecords(const ImportWorld& world, ImportReader& reader,
   ImportResult result;
   result.recordCount = recordCount;
   Store& store = world.store;
-  const std::string countKey = KeyByte(cat::Settings) + KeyByte(settings::RecordCount);
+  const auto calculations = world.calculations.StartRecordCalculations(store, world.db);
+  const auto checks = world.validation.StartRecordChecks(store, world.db, world.itemsSlot);
+  // Work that reads other records sees each record indexed and counted before the next one.
+  const bool writeEach = calculations->readsOtherRecords() || checks->readsIndexes();
+  PendingRecords pending(store, world.db);
   ImportRecord source;
-  for (;;) {
-    if (progress.CancelRequested()) {
-      result.cancelled = true;
-      break;
+  try {
+    for (;;) {
+      if (progress.CancelRequested()) {
+        result.cancelled = true;
+        break;
+      }
+      if (!reader.Next(source)) break;
+      RecordKey record;
+      {
+        LentSlot group(store, CreateRecordGroup(store, world.db, record));
+        progress.Advance(static_cast<int64_t>(result.read) + 1);
+        StoreValues(store, group.get(), targets, source);
+      }
+      world.links.DropResults();
+      calculations->Calculate(store, world.db, record);
+      const bool valid = checks->Check(store, world.db, record);
+      pending.Add(record, ++result.recordCount);
+      if (writeEach) pending.Write();
+      ++result.read;
+      if (!valid) ++result.invalid;
+      progress.RecordChecked(result.read, valid);
+      if (pacer.RecordDone()) {
+        pending.Write();
+        store.FlushStore();
+      }
     }
-    if (!reader.Next(source)) break;
-    const RecordKey record = CreateRecord(store, world.db);
-    progress.Advance(static_cast<int64_t>(result.read) + 1);
-    for (size_t i = 0; i < source.fields.size() && i < targets.size(); ++i)
-      StoreValue(store, world.db, record, targets[i], source.fields[i]);
-    store.StorePut(world.db, countKey, EncodeRecordCount(++result.recordCount));
-    world.links.DropResults();
-    world.calculations.CalculateRecord(store, world.db, record);
-    const bool valid = world.validation.CheckRecord(store, world.db, record, world.itemsSlot);
-    AddRecordToIndexes(store, world.db, record);
-    ++result.read;
-    if (!valid) ++result.invalid;
-    progress.RecordChecked(result.read, valid);
-    if (pacer.RecordDone()) store.FlushStore();
+  } catch (...) {
+    // A report that unwinds (the batch tools' store events) may still be followed by a
+    // commit when the file is closed: the records stored so far go with their indexes.
+    try {
+      pending.Write();
+    } catch (...) {
+    }
+    throw;
   }
+  pending.Write();
   store.FlushStore();
   return result;
 }

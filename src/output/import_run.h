@@ -9,12 +9,17 @@
 // position; what is imported into them is replaced when the record is calculated.
 //
 // Each record: a new identifier, the values of the first source fields stored under the
-// target fields (one entry, or a parts group), RecordCount one more under (2)(4), the lookup
-// results dropped, the record calculated, checked (every rule of the layout's fields; a
-// failure marks it and counts it invalid) and added to the field indexes. The keyboard is
+// target fields (one entry, or a parts group), the lookup results dropped, the record
+// calculated, checked (every rule of the layout's fields; a failure marks it and counts it
+// invalid), added to the field indexes and counted in RecordCount (2)(4). The keyboard is
 // asked before each record; a cancelled run keeps the records imported so far.
 //
-// Commits: every 500 records or each second (CommitPacer), and at the end. The
+// The index terms and the count are written for a batch of records at a time, before each
+// commit, with the terms in key order (database/index_batch.h); for each record at once when
+// a rule (Unique) or a calculation (a lookup) may read other records. The definitions and
+// the layout are read once for the run.
+//
+// Commits: each second or every 50,000 records (CommitPacer), and at the end. The
 // file then holds, after a crash at any point, the records of the last commit: each whole,
 // counted, calculated, checked and indexed.
 //

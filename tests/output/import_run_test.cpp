@@ -14,6 +14,7 @@
 #include "output/export_run.h"
 #include "store/page_format.h"
 #include "support/e2e_process.h"
+#include "support/page_images.h"
 #include "support/record_reading.h"
 
 namespace cv::test {
@@ -77,17 +78,45 @@ class ImportTarget {
     return ImportWorld{*w_.store, db_, w_.io, calculations_, validation_, links_, items_};
   }
   ImportResult Run(ImportReader& reader, ImportProgress& progress) {
-    uint32_t count = 0;  // a file built without records has no count yet
-    DecodeRecordCount(
-        w_.store->StoreValue(db_, KeyByte(cat::Settings) + KeyByte(settings::RecordCount)),
-        count);
-    return ImportRecords(World(), reader, targets_, count, progress);
+    return ImportRecords(World(), reader, targets_, StoredCount(), progress);
   }
   // Opens `file` as `type` and imports it.
   ImportResult Import(ExportType type, const std::string& file, ImportProgress& progress) {
     ImportSource source(*w_.store, w_.io);
     EXPECT_EQ(source.Open(type, file, targets_.size()), ImportOpenFailure::None);
     return Run(source.reader(), progress);
+  }
+  // The same with the commits of `pacer`.
+  void ImportPaced(ExportType type, const std::string& file, CommitPacer& pacer) {
+    ImportSource source(*w_.store, w_.io);
+    ASSERT_EQ(source.Open(type, file, targets_.size()), ImportOpenFailure::None);
+    RecordingProgress progress;
+    ImportRecords(World(), source.reader(), targets_, StoredCount(), progress, pacer);
+  }
+  // The record-by-record path: each record stored, counted, calculated, checked and
+  // indexed before the next one is read, every key put by a search from the root.
+  void ImportRecordByRecord(ExportType type, const std::string& file) {
+    ImportSource source(*w_.store, w_.io);
+    ASSERT_EQ(source.Open(type, file, targets_.size()), ImportOpenFailure::None);
+    Store& store = *w_.store;
+    uint32_t count = StoredCount();
+    ImportRecord record;
+    while (source.reader().Next(record)) {
+      const RecordKey key = CreateRecord(store, db_);
+      for (size_t i = 0; i < record.fields.size() && i < targets_.size(); ++i) {
+        const ImportValue& v = record.fields[i];
+        if (v.grouped)
+          PutFieldParts(store, db_, key, targets_[i], v.parts);
+        else if (!v.parts.empty())
+          PutFieldValue(store, db_, key, targets_[i], v.parts[0]);
+      }
+      store.StorePut(db_, KeyByte(cat::Settings) + KeyByte(settings::RecordCount),
+                     EncodeRecordCount(++count));
+      calculations_.CalculateRecord(store, db_, key);
+      validation_.CheckRecord(store, db_, key, items_);
+      AddRecordToIndexes(store, db_, key);
+    }
+    store.FlushStore();
   }
   std::string Value(int record, const FieldKey& field) {
     std::string v;
@@ -97,6 +126,14 @@ class ImportTarget {
   const std::vector<FieldKey>& targets() const { return targets_; }
 
  private:
+  uint32_t StoredCount() {
+    uint32_t count = 0;  // a file built without records has no count yet
+    DecodeRecordCount(
+        w_.store->StoreValue(db_, KeyByte(cat::Settings) + KeyByte(settings::RecordCount)),
+        count);
+    return count;
+  }
+
   StoreWorld& w_;
   int db_;
   NoLinks links_;
@@ -223,6 +260,56 @@ TEST_F(ImportRunTest, ASourceDatabaseGivesItsFoundSetThroughItsLayout) {
   EXPECT_EQ(t_.Value(2, kNotes), "three");
   EXPECT_EQ(t_.Value(2, kTwice), "6");  // calculated again in the target
   EXPECT_EQ(CheckDatabaseData(*w_.store, 1), std::vector<std::string>{});
+}
+
+TEST(ImportBatching, WritesTheTreeOfTheRecordByRecordPath) {
+  // Words that several records share (one term group), a word twice in a value, a value in
+  // parts, empty fields, a record without its Must Enter name, a Code twice on the layout.
+  const std::string definition = std::string(kImportDefinition) + "field 7,1 Code width=5\n";
+  const std::string first = "Ann Lee,1.5,,red fox red,A\r\nBo,2,,fox,\r\n,3,,\"" +
+                            std::string(300, 'w') + " fox\",B,b\r\n";
+  const std::string more = "Ann,1.5,,fox den,A\r\nCy,,,red,C,c\r\n";
+  const struct {
+    const char* what;
+    std::string before;
+    std::string imported;
+    size_t recordsPerCommit;
+  } cases[] = {
+      {"into an empty file", "", first + more, 1000},
+      {"after records already there", first, more, 1000},
+      {"committing every two records", "", first + more, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    StoreWorld w;
+    ImportTarget byRecord(w, definition.c_str(), "/a.db", 1, 1);
+    ImportTarget batched(w, definition.c_str(), "/b.db", 2, 1);
+    w.fs.PutFile("/before.asc", c.before);
+    w.fs.PutFile("/in.asc", c.imported);
+    for (ImportTarget* t : {&byRecord, &batched})
+      t->ImportRecordByRecord(ExportType::Ascii, "/before.asc");
+    byRecord.ImportRecordByRecord(ExportType::Ascii, "/in.asc");
+    CommitPacer pacer(c.recordsPerCommit, std::chrono::hours(1));
+    batched.ImportPaced(ExportType::Ascii, "/in.asc", pacer);
+    const std::string dump = DumpText(w.DiskImage("/a.db"));
+    EXPECT_NE(dump.find("(1)(4)(\"Fox\")(4)"), std::string::npos) << dump;
+    EXPECT_EQ(DumpText(w.DiskImage("/b.db")), dump);
+  }
+}
+
+TEST(ImportBatching, AUniqueRuleSeesTheRecordsImportedBeforeIt) {
+  std::string definition = kImportDefinition;
+  definition.replace(definition.find("Code    text"), 12, "Code    text unique");
+  StoreWorld w;
+  ImportTarget t(w, definition.c_str(), "/app.db", 1, 1);
+  w.fs.PutFile("/in.asc", "Ann,,,,X\r\nBo,,,,Y\r\nCy,,,,X\r\n");
+  RecordingProgress progress;
+  const ImportResult r = t.Import(ExportType::Ascii, "/in.asc", progress);
+  EXPECT_EQ(r.invalid, 1u);
+  EXPECT_EQ(progress.checked, "1ok 2ok 3invalid ");
+  for (int n : {1, 3})  // the clash marks both records
+    EXPECT_TRUE(StoreHasGroup(*w.store, 1, KeyByte(cat::InvalidRecords) + Rec(n))) << n;
+  EXPECT_EQ(CheckDatabaseData(*w.store, 1), std::vector<std::string>{});
 }
 
 // The index entries (1)(field)(term)(record) of a database.

@@ -12,11 +12,13 @@
 #include "platform/memoryfs.h"
 #include "store/page_format.h"
 #include "store/store_check.h"
+#include "support/page_images.h"
 #include "support/store_fixture.h"
 
 namespace cv {
 namespace {
 
+using test::DumpText;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using namespace std::string_literals;
@@ -32,14 +34,6 @@ std::string Load(const std::string& text, PageImage& image, BulkLoadOptions opti
   if (!ParseDump(in, loader, error)) return error;
   if (!loader.Finish()) return loader.error();
   return "";
-}
-
-std::string Dumped(const PageImage& image) {
-  std::ostringstream out;
-  DumpWriter writer(out);
-  std::string error;
-  if (!DumpStoreTree(image, writer, error)) return "<error> " + error;
-  return out.str();
 }
 
 // Random trees as dump text: nested groups, long and odd components (00, FF FF ...),
@@ -145,7 +139,7 @@ TEST_P(BulkLoadShapes, PassTheCheckerAndDumpBackTheSameText) {
   PageImage image;
   ASSERT_EQ(Load(text, image, {s.leafFill, s.indexFill}), "");
   EXPECT_THAT(CheckStoreImage(image), IsEmpty());
-  EXPECT_EQ(Dumped(image), text);
+  EXPECT_EQ(DumpText(image), text);
 }
 
 // Tree sizes and nesting crossed with page fills from one token per page to full pages.
@@ -170,7 +164,7 @@ TEST(BulkLoad, GroupOpeningsEndPagesWhenPagesHoldOneToken) {
   ASSERT_EQ(Load(text, image, {1, 502}), "");
   EXPECT_GT(PagesEndingInAnOpening(image), 0);
   EXPECT_THAT(CheckStoreImage(image), IsEmpty());
-  EXPECT_EQ(Dumped(image), text);
+  EXPECT_EQ(DumpText(image), text);
 }
 
 // Keys that would give a page a separator equal to or below the one before it stay on the
@@ -186,7 +180,7 @@ TEST(BulkLoad, TokensWithoutAnOrderedSeparatorNeverStartAPage) {
   PageImage image;
   ASSERT_EQ(Load(text, image, {1, 1}), "");
   EXPECT_THAT(CheckStoreImage(image), IsEmpty());
-  EXPECT_EQ(Dumped(image), text);
+  EXPECT_EQ(DumpText(image), text);
   for (uint32_t n = 3; n != 0; n = GetWord(image.page(n), hdr::Next)) {
     const uint8_t* p = image.page(n);
     Token t;
@@ -211,7 +205,7 @@ TEST(BulkLoad, GluedTokensTooLargeForOnePageAreSpread) {
     PageImage image;
     ASSERT_EQ(Load(text, image, {fill, 502}), "");
     EXPECT_THAT(CheckStoreImage(image), IsEmpty());
-    EXPECT_EQ(Dumped(image), text);
+    EXPECT_EQ(DumpText(image), text);
   }
 }
 
@@ -230,7 +224,7 @@ TEST(BulkLoad, LargeTreesGetSeveralIndexLevels) {
     EXPECT_GE(GetWord(image.page(1), hdr::Level), indexFill == 502 ? 2 : 4);
     EXPECT_EQ(GetWord(image.page(1), hdr::Next), image.pageCount());
     EXPECT_THAT(CheckStoreImage(image), IsEmpty());
-    EXPECT_EQ(Dumped(image), text.str());
+    EXPECT_EQ(DumpText(image), text.str());
   }
 }
 
@@ -244,7 +238,7 @@ TEST(BulkLoad, DeepestNesting) {
   PageImage image;
   ASSERT_EQ(Load(text, image), "");
   EXPECT_THAT(CheckStoreImage(image), IsEmpty());
-  EXPECT_EQ(Dumped(image), text);
+  EXPECT_EQ(DumpText(image), text);
   EXPECT_THAT(Load(text + path + "(1)()\n", image),
               HasSubstr("more than 127 groups would be open"));
 }

@@ -1,6 +1,7 @@
 #include "support/page_images.h"
 
 #include <algorithm>
+#include <sstream>
 
 #include "store/page_format.h"
 
@@ -26,6 +27,14 @@ PageImage ImageOfBytes(std::string_view bytes) {
   PageImage image;
   image.bytes.assign(bytes.begin(), bytes.end());
   return image;
+}
+
+std::string DumpText(const PageImage& image) {
+  std::ostringstream out;
+  DumpWriter writer(out);
+  std::string error;
+  if (!DumpStoreTree(image, writer, error)) return "<error> " + error;
+  return out.str();
 }
 
 }  // namespace cv::test

@@ -26,4 +26,7 @@ PageImage ImageOfPages(const std::vector<PageShape>& pages);
 // The image of a file's bytes.
 PageImage ImageOfBytes(std::string_view bytes);
 
+// The key tree of an image as corvanta-dump writes it ("<error> ..." when it cannot be read).
+std::string DumpText(const PageImage& image);
+
 }  // namespace cv::test

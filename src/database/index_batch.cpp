@@ -1,0 +1,81 @@
+#include "database/index_batch.h"
+
+#include <algorithm>
+
+#include "database/catalogue.h"
+#include "database/field_definitions.h"
+#include "database/index_terms.h"
+#include "store/page_format.h"
+#include "store/store_tree.h"
+
+namespace cv {
+
+IndexBatch::IndexBatch(Store& store, int db)
+    : store_(store), db_(db), fields_(store, store.OpenSubtree(db, FieldsTreePath())) {}
+
+IndexBatch::FieldState& IndexBatch::StateOf(const std::string& field) {
+  const std::string bytes = field.substr(1);
+  auto at = states_.find(bytes);
+  if (at != states_.end()) return at->second;
+  FieldState state;
+  FieldType type;
+  if (ReadFieldType(store_, fields_.get(), field, type))
+    state.type = type;
+  else
+    store_.ReportErrorInFile();
+  return states_.emplace(bytes, std::move(state)).first->second;
+}
+
+void IndexBatch::Add(std::string_view record) {
+  if (!fields_.ok()) return;
+  LentSlot rec(store_, store_.OpenSubtree(db_, RecordPath(record)));
+  if (!rec.ok()) return;
+  const auto n = static_cast<uint32_t>(records_.size());
+  records_.emplace_back(record);
+  ForEachGroupValue(store_, rec.get(), [&](const std::string& field, const std::string& value) {
+    FieldState& state = StateOf(field);
+    if (!state.type) return;
+    for (std::string& term : ValueTerms(*state.type, value))
+      state.terms[std::move(term)].push_back(n);
+  });
+}
+
+void IndexBatch::WriteField(int indexes, const std::string& field, FieldState& state) {
+  if (state.terms.empty() || state.noIndex) return;
+  LentSlot index(store_, store_.OpenSubtree(indexes, OneComponentKey(field)));
+  if (!index.ok()) {
+    state.noIndex = true;
+    return;
+  }
+  // std::string compares as unsigned bytes, the shorter first: the store's order.
+  std::vector<const std::pair<const std::string, std::vector<uint32_t>>*> sorted;
+  sorted.reserve(state.terms.size());
+  for (const auto& term : state.terms) sorted.push_back(&term);
+  std::sort(sorted.begin(), sorted.end(), [](auto* a, auto* b) { return a->first < b->first; });
+  for (const auto* term : sorted) {
+    // The first record through the index (making the term group when it is new), the
+    // others through a slot on the term group: each goes in after the one before it, at
+    // the group's end, without a search.
+    const std::string termKey = OneComponentKey(term->first);
+    const std::vector<uint32_t>& records = term->second;
+    store_.StorePutEmpty(index.get(), termKey + records_[records.front()]);
+    if (records.size() == 1) continue;
+    LentSlot group(store_, store_.OpenSubtree(index.get(), termKey));
+    for (size_t i = 1; group.ok() && i < records.size(); ++i)
+      store_.StorePutEmpty(group.get(), records_[records[i]]);
+  }
+}
+
+void IndexBatch::Write() {
+  if (records_.empty()) return;
+  {
+    LentSlot indexes(store_, store_.OpenSubtree(db_, KeyByte(cat::Indexes)));
+    for (auto& [field, state] : states_) {
+      if (indexes.ok()) WriteField(indexes.get(), field, state);
+      state.terms.clear();
+    }
+  }
+  records_.clear();
+}
+
+}  // namespace cv
