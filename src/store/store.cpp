@@ -723,10 +723,12 @@ void Store::OpenCurrentSubtreeInto(int slot, int newSlot) {
   StoreTree tree = TreeFor(s);
   const Tok t = tree.Read(s.cur.page, s.cur.start);
   if (!t.isOpen()) tree.Damaged();
-  // The group's full path: the groups open at its opening (the token may lie several
-  // levels below the slot's own group, after a put or get of a longer key), then its key.
+  // The group's full path: the slot's own and the group's key for a group right in the
+  // slot's group (a walk's step, a get of one component); else the groups open at its
+  // opening (the token may lie several levels below the slot's group, after a put or get of
+  // a longer key), read from its page.
   KeyPath path = s.path;
-  path.comps = tree.OpenGroupsAt(t.page, t.start);
+  if (!s.cur.direct) path.comps = tree.OpenGroupsAt(t.page, t.start);
   path.comps.push_back(t.Key());
   Cursor at;
   at.Gap(t.page, static_cast<uint16_t>(t.end));

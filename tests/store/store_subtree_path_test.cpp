@@ -32,6 +32,24 @@ TEST(StoreSubtreePath, SlotsOnNestedGroupsPutInsideThem) {
          EXPECT_TRUE(s.StoreGet(1, K({5, 1, 2}), v));
          return s.OpenCurrentSubtree(1);
        }},
+      {"OpenCurrentSubtree after a get in a sub-tree slot",
+       [](Store& s) {
+         s.StorePutEmpty(1, G({5, 1, 2}));
+         const int on51 = s.OpenSubtree(1, K({5, 1}));
+         std::string v;
+         EXPECT_TRUE(s.StoreGet(on51, K({2}), v));
+         return s.OpenCurrentSubtree(on51);
+       }},
+      {"OpenCurrentSubtree after a step in a sub-tree slot",
+       [](Store& s) {
+         s.StorePutEmpty(1, G({5, 1, 1}));
+         s.StorePutEmpty(1, G({5, 1, 2}));
+         const int on51 = s.OpenSubtree(1, K({5, 1}));
+         std::string key, v;
+         EXPECT_TRUE(s.StoreGet(on51, K({1}), v));
+         EXPECT_TRUE(s.StoreNext(on51, key, v));
+         return s.OpenCurrentSubtree(on51);
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.how);
