@@ -24,7 +24,8 @@ inline const FieldKey kNoFieldKey = std::string{'\x01', '\xFF'};
 // One summary item to be valued.
 struct SummaryRequest {
   FieldKey field;           // the summary field
-  std::string linkPath;     // a summary field of a lookup file: the path to it; empty here
+  std::string linkPath;     // a summary field of a lookup file: the path to it (the group is
+                            // then the lookup records matching currentRecord); empty here
   int layoutRow = 0;        // the item's row: the partition holding it decides the group
   int partitionsSlot = -1;  // the layout's partitions
   int browseSet = -1;       // the records summed: the found set or all records

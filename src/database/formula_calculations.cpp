@@ -161,18 +161,26 @@ void FormulaCalculations::RebuildDependents(Store& store, int db, bool formulas,
 bool FormulaCalculations::SummaryValue(Store& store, int db, const SummaryRequest& request,
                                        SummaryWalkWatch& watch, std::string& value,
                                        bool& computed) {
-  // Summaries of lookup files wait for the links.
-  if (!request.linkPath.empty()) return false;
+  const SummaryCaller caller =
+      request.printing ? SummaryCaller::Printing : SummaryCaller::RecordScreens;
+  if (!request.linkPath.empty()) {
+    SummaryResult result;
+    if (!LookupSummaryValue(store, links_, db, request.currentRecord, request.linkPath,
+                            request.field, caller, watch, result))
+      return false;
+    value = result.text;
+    computed = result.computed;
+    return true;
+  }
   AllRecords all;
   FoundRecords found;
   SummaryRecords& records =
       request.browseSet == slots::FoundSet ? static_cast<SummaryRecords&>(found) : all;
   const SummaryItemGroups groups{records, request.sorted ? sorted_ : nullptr,
                                  request.currentRecord};
-  const SummaryResult result = SummaryItemValue(
-      store, db, request.field, static_cast<uint16_t>(request.layoutRow),
-      request.partitionsSlot, groups,
-      request.printing ? SummaryCaller::Printing : SummaryCaller::RecordScreens, watch);
+  const SummaryResult result =
+      SummaryItemValue(store, db, request.field, static_cast<uint16_t>(request.layoutRow),
+                       request.partitionsSlot, groups, caller, watch);
   value = result.text;
   computed = result.computed;
   return true;

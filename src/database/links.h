@@ -8,7 +8,9 @@
 //
 // REQUIRES (every call): `db` is a database's top level, `record` a record identifier of it.
 #pragma once
+#include <functional>
 #include <string_view>
+#include <vector>
 
 #include "database/record_index.h"
 #include "store/store.h"
@@ -42,6 +44,27 @@ class Links {
   virtual int PathFile(Store& store, int db, std::string_view linkPath) {
     (void)store, (void)db, (void)linkPath;
     return -1;
+  }
+
+  // Every record that the last link of `linkPath` matches, in record order, from the record
+  // the links before it lead to from (5)(record); `lookupDb` the slot of the file they are
+  // in. None when a link on the way matches nothing. False when the path leads to no usable
+  // file.
+  virtual bool MatchingRecords(Store& store, int db, const RecordKey& record,
+                               std::string_view linkPath, int& lookupDb,
+                               std::vector<RecordKey>& records) {
+    (void)store, (void)db, (void)record, (void)linkPath, (void)lookupDb;
+    records.clear();
+    return false;
+  }
+
+  // Runs `read`, which reads the lookup file open in `lookupDb`. False when that file failed
+  // meanwhile: it is then given up, as a failure while a path is followed gives it up.
+  virtual bool ReadLookupFile(Store& store, int db, int lookupDb,
+                              const std::function<void()>& read) {
+    (void)store, (void)db, (void)lookupDb;
+    read();
+    return true;
   }
 };
 

@@ -133,37 +133,42 @@ int LookupFiles::Open(const std::string& key, Entry& entry, const std::string& f
   return -1;
 }
 
-bool LookupFiles::Match(int fromDb, const RecordKey& record, const LinkRecord& link,
-                        int lookupDb, LinkedRecord& out) {
+std::vector<RecordKey> LookupFiles::Candidates(int fromDb, const RecordKey& record,
+                                               const LinkRecord& link, int lookupDb,
+                                               size_t most) {
   std::vector<std::string> forms;
   std::vector<FieldType> matchTypes;
   std::string value;
   for (const FieldPair& pair : link.pairs) {
     if (!GetFieldValue(store_, fromDb, record, pair.trigger, value) || IsBlankValue(value))
-      return false;
+      return {};
     forms.push_back(ValueForm(TypeOf(store_, fromDb, pair.trigger), value));
     matchTypes.push_back(TypeOf(store_, lookupDb, pair.match));
   }
-  const size_t onePair = link.pairs.size() == 1 ? 2 : std::numeric_limits<size_t>::max();
-  const std::vector<RecordKey> candidates = RecordsWithForm(
+  const size_t onePair = link.pairs.size() == 1 ? most : std::numeric_limits<size_t>::max();
+  std::vector<RecordKey> matched = RecordsWithForm(
       store_, lookupDb, link.pairs[0].match, matchTypes[0], forms[0], RecordKey(), onePair);
-  int found = 0;
-  for (const RecordKey& candidate : candidates) {
+  size_t kept = 0;
+  for (const RecordKey& candidate : matched) {
+    if (kept == most) break;
     bool all = true;
     for (size_t i = 1; i < link.pairs.size() && all; ++i)
       all = GetFieldValue(store_, lookupDb, candidate, link.pairs[i].match, value) &&
             !IsBlankValue(value) && ValueForm(matchTypes[i], value) == forms[i];
-    if (!all) continue;
-    if (found++ == 0) {
-      out.db = lookupDb;
-      out.record = candidate;
-      out.several = false;
-    } else {
-      out.several = true;
-      break;
-    }
+    if (all) matched[kept++] = candidate;
   }
-  return found > 0;
+  matched.resize(kept);
+  return matched;
+}
+
+bool LookupFiles::Match(int fromDb, const RecordKey& record, const LinkRecord& link,
+                        int lookupDb, LinkedRecord& out) {
+  const std::vector<RecordKey> found = Candidates(fromDb, record, link, lookupDb, 2);
+  if (found.empty()) return false;
+  out.db = lookupDb;
+  out.record = found.front();
+  out.several = found.size() > 1;
+  return true;
 }
 
 bool LookupFiles::FollowPath(Store&, int db, const RecordKey& record, std::string_view linkPath,
@@ -215,6 +220,34 @@ int LookupFiles::PathFile(Store&, int db, std::string_view linkPath) {
     if (!ReadLinkRecord(store_, at, key, link) || (at = LookupSlot(at, link)) < 0) return -1;
   }
   return at;
+}
+
+bool LookupFiles::MatchingRecords(Store& store, int db, const RecordKey& record,
+                                  std::string_view linkPath, int& lookupDb,
+                                  std::vector<RecordKey>& records) {
+  records.clear();
+  std::vector<LinkKey> links;
+  if ((lookupDb = PathFile(store, db, linkPath)) < 0 || !SplitLinkPath(linkPath, links))
+    return false;
+  int from = db;
+  RecordKey at = record;
+  if (links.size() > 1) {  // the record the links before the last lead to
+    LinkedRecord before;
+    if (!FollowPath(store, db, record,
+                    linkPath.substr(0, linkPath.size() - links.back().size()), before))
+      return true;
+    from = before.db;
+    at = before.record;
+  }
+  LinkRecord link;
+  if (!ReadLinkRecord(store_, from, links.back(), link)) return false;
+  try {
+    records = Candidates(from, at, link, lookupDb, std::numeric_limits<size_t>::max());
+  } catch (...) {
+    GiveUp(lookupDb);
+    throw;
+  }
+  return true;
 }
 
 void LookupFiles::GiveUp(int slot) {

@@ -30,6 +30,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "database/link_definitions.h"
 #include "database/links.h"
@@ -67,6 +68,8 @@ class LookupFiles final : public Links {
   void RefreshLookups(Store& store, int db, const RecordKey& record) override;
   void DropResults() override;
   int PathFile(Store& store, int db, std::string_view linkPath) override;
+  bool MatchingRecords(Store& store, int db, const RecordKey& record, std::string_view linkPath,
+                       int& lookupDb, std::vector<RecordKey>& records) override;
 
   // The slot of the lookup file of `link`, a link of the file in `fromDb`, opened now when it
   // is not open yet; -1 when it is not usable.
@@ -87,6 +90,9 @@ class LookupFiles final : public Links {
   int Open(const std::string& key, Entry& entry, const std::string& fileName);
   bool Match(int fromDb, const RecordKey& record, const LinkRecord& link, int lookupDb,
              LinkedRecord& out);
+  // The records of `lookupDb` that `link` matches from (5)(record), at most `most`.
+  std::vector<RecordKey> Candidates(int fromDb, const RecordKey& record, const LinkRecord& link,
+                                    int lookupDb, size_t most);
 
   Store& store_;
   int db_;

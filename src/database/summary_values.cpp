@@ -147,6 +147,24 @@ SummaryResult SummaryValue(Store& store, int db, const FieldKey& summary,
   return out;
 }
 
+bool LookupSummaryValue(Store& store, Links& links, int db, const RecordKey& record,
+                        std::string_view linkPath, const FieldKey& summary,
+                        SummaryCaller caller, SummaryWalkWatch& watch, SummaryResult& out) {
+  int lookupDb = -1;
+  std::vector<RecordKey> matched;
+  if (!links.MatchingRecords(store, db, record, linkPath, lookupDb, matched)) return false;
+  size_t next = 0;
+  ListedRecords records([&](RecordKey& r) {
+    if (next == matched.size()) return false;
+    r = matched[next++];
+    return true;
+  });
+  return links.ReadLookupFile(store, db, lookupDb, [&] {
+    out = SummaryValue(store, lookupDb, summary, SummaryGroup{std::string(), records, false},
+                       caller, watch);
+  });
+}
+
 SummaryResult SummaryItemValue(Store& store, int db, const FieldKey& summary, uint16_t line,
                                int partitionsSlot, const SummaryItemGroups& groups,
                                SummaryCaller caller, SummaryWalkWatch& watch) {

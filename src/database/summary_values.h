@@ -13,6 +13,9 @@
 // record's group at the level of the partition's sort field when the records are sorted
 // by it, and otherwise no value is shown.
 //
+// A summary field of a lookup file, placed on a layout through a link path, walks the lookup
+// records that match the record in hand, and is never cached.
+//
 // The walk polls a SummaryWalkWatch (calculations.h) between records; stopped, the result is
 // "?", and it is cached like any result. The record screens show a cached "?" as it is;
 // printing computes it again.
@@ -25,6 +28,7 @@
 
 #include "database/calculations.h"
 #include "database/field_definitions.h"
+#include "database/links.h"
 #include "database/record_index.h"
 
 namespace cv {
@@ -97,6 +101,14 @@ struct SummaryResult {
 SummaryResult SummaryValue(Store& store, int db, const FieldKey& summary,
                            const SummaryGroup& group, SummaryCaller caller,
                            SummaryWalkWatch& watch);
+
+// The value of summary field `summary` of the lookup file `linkPath` leads to from
+// (5)(record): over the lookup records that match the record through the path (all the
+// candidates of its last link; none when a link on the way matches nothing), never cached.
+// False when the path leads to no usable file, or the file failed while it was read.
+bool LookupSummaryValue(Store& store, Links& links, int db, const RecordKey& record,
+                        std::string_view linkPath, const FieldKey& summary,
+                        SummaryCaller caller, SummaryWalkWatch& watch, SummaryResult& out);
 
 // ---- the group of an item on a layout ----
 

@@ -797,7 +797,7 @@ bool Parser::LinkPair(const DefWord& w, LinkDecl& link) {
 // LINK.FIELD: a field of the lookup file of a link of [links]. False when the name is none.
 bool Parser::LookupItem(const std::string& name, ItemDecl& stated) {
   const std::optional<LookupReference> ref = ResolveLookupName(def_.links, name);
-  if (!ref || IsSummary(ref->field->type)) return false;
+  if (!ref) return false;
   stated.link = ref->link;
   stated.item.type = ref->field->type;
   stated.item.field = ref->field->key;

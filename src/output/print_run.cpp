@@ -567,6 +567,16 @@ class PrintEngine {
     return value;
   }
 
+  // A summary field of a lookup file: over the lookup records that match the record.
+  std::string LookupSummaryText(const LayoutItem& item, const RecordKey& record) {
+    SummaryResult result;
+    if (!LookupSummaryValue(w_.store, w_.links, w_.db, record, item.linkPath, item.field,
+                            SummaryCaller::Printing, watch_, result))
+      return {};
+    if (result.text == kCancelledSummary) Cancel();
+    return result.text;
+  }
+
   std::string SummaryText(const LayoutItem& item) {
     std::string value;
     const int level = partIndex_;
@@ -606,7 +616,9 @@ class PrintEngine {
     const LayoutItem& item = *e.item;
     if (aligning_) return std::string(item.width, '.');
     std::string value;
-    if (item.isLookup())
+    if (item.isLookup() && item.type == FieldType::Summary)
+      value = e.lineIndex == 1 ? LookupSummaryText(item, record) : "";
+    else if (item.isLookup())
       value = LookupValue(item, record);
     else if (item.type == FieldType::Summary)
       value = e.lineIndex == 1 ? SummaryText(item) : "";

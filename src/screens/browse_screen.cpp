@@ -288,7 +288,7 @@ void CopyFieldUnderCursor(RecordContext& rc) {
                   entry)) {
     if (entry.isText()) {
       CopyToClipboard(rc, entry.text);
-    } else if (entry.isLookup()) {
+    } else if (entry.isLookup() && entry.type != FieldType::Summary) {
       std::vector<std::string> lines;
       if (rc.plugs.linkedFiles->LookupLines(rc, entry, lines) && !lines.empty()) {
         if (!entry.isMultiLine()) {

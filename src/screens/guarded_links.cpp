@@ -24,6 +24,30 @@ int GuardedLinks::PathFile(Store& store, int db, std::string_view linkPath) {
   }
 }
 
+bool GuardedLinks::MatchingRecords(Store& store, int db, const RecordKey& record,
+                                   std::string_view linkPath, int& lookupDb,
+                                   std::vector<RecordKey>& records) {
+  try {
+    return files_.MatchingRecords(store, db, record, linkPath, lookupDb, records);
+  } catch (const EscapeSignal&) {
+    if (!store.IsOpen(db)) throw;
+    records.clear();
+    return false;
+  }
+}
+
+bool GuardedLinks::ReadLookupFile(Store& store, int db, int lookupDb,
+                                  const std::function<void()>& read) {
+  try {
+    read();
+    return true;
+  } catch (const EscapeSignal&) {
+    if (lookupDb == db || !store.IsOpen(db)) throw;
+    files_.GiveUp(lookupDb);
+    return false;
+  }
+}
+
 bool GuardedLinks::LinkedValue(Store& store, int db, const RecordKey& record,
                                std::string_view linkPath, const FieldKey& field,
                                std::string& value) {

@@ -5,6 +5,7 @@
 #pragma once
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "database/lookup_files.h"
 
@@ -21,6 +22,10 @@ class GuardedLinks final : public Links {
   }
   void DropResults() override { files_.DropResults(); }
   int PathFile(Store& store, int db, std::string_view linkPath) override;
+  bool MatchingRecords(Store& store, int db, const RecordKey& record, std::string_view linkPath,
+                       int& lookupDb, std::vector<RecordKey>& records) override;
+  bool ReadLookupFile(Store& store, int db, int lookupDb,
+                      const std::function<void()>& read) override;
 
   // The value of `field` in the record `linkPath` leads to; false when there is none.
   bool LinkedValue(Store& store, int db, const RecordKey& record, std::string_view linkPath,

@@ -78,18 +78,18 @@ void PaintFieldItem(Painting& p, const LayoutItem& entry) {
     if (index >= fromIndex && index <= lastIndex) lines[index - fromIndex] = std::move(value);
   };
 
-  if (entry.isLookup()) {
-    std::vector<std::string> linked;
-    const bool shown =
-        mode == ScreenMode::Browse || mode == ScreenMode::Add || mode == ScreenMode::Modify;
-    if (shown && rc.plugs.linkedFiles->LookupLines(rc, entry, linked))
-      for (size_t i = 0; i < linked.size(); ++i) put(static_cast<int>(i) + 1, linked[i]);
-  } else if (entry.type == FieldType::Summary) {
+  if (entry.type == FieldType::Summary) {  // of this file or, through a path, a lookup file
     std::string value;
     bool computed = false;
     if (mode == ScreenMode::Browse && ItemSummaryValue(rc, entry, value, computed))
       put(1, std::move(value));
     p.summaryComputed = p.summaryComputed || computed;
+  } else if (entry.isLookup()) {
+    std::vector<std::string> linked;
+    const bool shown =
+        mode == ScreenMode::Browse || mode == ScreenMode::Add || mode == ScreenMode::Modify;
+    if (shown && rc.plugs.linkedFiles->LookupLines(rc, entry, linked))
+      for (size_t i = 0; i < linked.size(); ++i) put(static_cast<int>(i) + 1, linked[i]);
   } else if (p.recordSlot >= 0) {
     std::string value;
     ValueKind kind = ValueKind::None;
@@ -155,6 +155,7 @@ bool ItemSummaryValue(RecordContext& rc, const LayoutItem& item, std::string& va
                       bool& computed) {
   SummaryRequest request;
   request.field = item.field;
+  request.linkPath = item.linkPath;
   request.layoutRow = item.line;
   request.partitionsSlot = slots::CurrentPartitions;
   request.browseSet = rc.state.browseSet;

@@ -236,5 +236,53 @@ TEST_F(Linking, APathFollowsSeveralLinks) {
   EXPECT_EQ(NameThrough(links, Base("8", ""), toCustomer + K({5})), "-");  // no such link
 }
 
+TEST_F(Linking, MatchingRecordsAreEveryCandidateOfThePathsLastLink) {
+  // customer.db links on to region.db by its Branch; a link to a file that is not there.
+  MakeLookupFile("/region.db",
+                 {{"0", "North", "Cold"}, {"0", "South", "Warm"}, {"1", "north", "Icy"}});
+  {
+    const int slot = s().AllocSlot();
+    ASSERT_TRUE(s().OpenStoreFile(slot, "/customer.db"));
+    AddLink(s(), slot, {"Region", {{K({2}), K({2})}}});
+    s().CloseSlot(slot);
+  }
+  const LinkKey pair = AddLink(s(), 1, {"Customer", {{custNo_, K({1})}, {branch_, K({2})}}});
+  const LinkKey byNumber = AddLink(s(), 1, {"Customer #2", {{custNo_, K({1})}}});
+  const LinkKey missing = AddLink(s(), 1, {"Nowhere", {{custNo_, K({1})}}});
+  LookupFiles links(s(), 1, "/", trouble_);
+  struct Case {
+    const char* custNo;
+    const char* branch;
+    std::string path;
+    bool usable;
+    std::vector<std::string> names;  // of the matching records, in record order
+  } cases[] = {
+      {"7", "South", pair, true, {"Bob", "Cid"}},
+      {"7", "north", pair, true, {"Ann"}},
+      {"9", "North", pair, true, {}},
+      {"", "North", pair, true, {}},  // an empty trigger matches nothing
+      {"7", "", byNumber, true, {"Ann", "Bob", "Cid"}},
+      // Through the first customer of number 7 (Ann, North) to the regions of her branch.
+      {"7", "", byNumber + K({1}), true, {"Cold", "Icy"}},
+      {"9", "", byNumber + K({1}), true, {}},
+      {"7", "", missing, false, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.custNo) + " " + c.branch + " " + Hex(c.path));
+    int lookupDb = -1;
+    std::vector<RecordKey> records;
+    EXPECT_EQ(
+        links.MatchingRecords(s(), 1, Base(c.custNo, c.branch), c.path, lookupDb, records),
+        c.usable);
+    std::vector<std::string> names;
+    for (const RecordKey& r : records) {
+      std::string name;
+      GetFieldValue(s(), lookupDb, r, K({3}), name);
+      names.push_back(name);
+    }
+    EXPECT_EQ(names, c.names);
+  }
+}
+
 }  // namespace
 }  // namespace cv::test

@@ -206,5 +206,75 @@ TEST(DemoOrders, ShowTheirCustomersAndTheCreditLeft) {
   EXPECT_EQ(CellsAt(screens[0], 16, 16, 7), "3639.76");          // less this order's 170.00
 }
 
+// ---- summary fields of a lookup file: over the lookup records matching the record ----
+
+const char kSales[] = R"([fields]
+Client  number
+Amount  number
+Spent   summary total=Amount
+Sales   summary count=Amount
+
+[layout 1]
+field 1,1 Client width=5
+
+[records]
+Client,Amount
+1,10
+2,7
+1,15.5
+1,
+)";
+
+const char kClients[] = R"([fields]
+Client  number
+Name    text
+
+[links]
+link sales.db on=Client=Client
+
+[layout 1]
+field 1,1  Name        width=5 attr=3
+field 1,7  Sales.Spent width=6 attr=3
+field 1,14 Sales.Sales width=3 attr=3
+partition 1 body
+
+[records]
+Client,Name
+1,Ann
+2,Bob
+3,Cy
+)";
+
+TEST(LookupSummaryE2E, BrowseAndPrintSumTheMatchingLookupRecordsAndCacheNothing) {
+  TempDir dir;
+  for (const auto& [name, def] : {std::pair{"sales", kSales}, {"clients", kClients}}) {
+    const ProcessResult r = MakeDatabase(dir, def, name);
+    ASSERT_EQ(r.status, 0) << r.err << r.out;
+  }
+  std::string salesBefore;
+  ASSERT_TRUE(dir.ReadFile("sales.db", salesBefore));
+  // Browse the three clients, then Output > Print to the file "sums".
+  const ProcessResult r =
+      RunProcess(BuiltProgram("corvanta"),
+                 {"--keys",
+                  "<screen><PgDn><screen><PgDn><screen><F2>O<Enter><F2><Enter><Enter>"
+                  "<Del><Del><Del><Del><Del>sums<Enter><F2><Enter>",
+                  "clients.db"},
+                 dir.path());
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto screens = SplitScreens(r.out);
+  ASSERT_GE(screens.size(), 3u);
+  // The empty Amount of Ann's third sale is neither added nor counted; Cy has no sales.
+  const char* rows[] = {"Ann   25.5   2  ", "Bob   7      1  ", "Cy           0  "};
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(CellsAt(screens[i], 2, 0, 16), rows[i]) << i;
+  std::string printed;
+  ASSERT_TRUE(dir.ReadFile("sums.prn", printed));
+  EXPECT_EQ(printed.substr(0, 51), "Ann   25.5   2 \r\nBob   7      1 \r\nCy           0 \r\n");
+  std::string salesAfter;
+  ASSERT_TRUE(dir.ReadFile("sales.db", salesAfter));
+  EXPECT_EQ(salesAfter, salesBefore) << "nothing cached in the lookup file";
+  EXPECT_TRUE(ChecksClean(dir.path(), "clients.db"));
+}
+
 }  // namespace
 }  // namespace cv::test
