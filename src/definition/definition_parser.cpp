@@ -1068,7 +1068,10 @@ void Parser::Records(std::string_view csv, size_t start, int firstLine, const st
         }
         name = TrimFieldName(name);
         if (name == "@record") {
-          if (idColumn) problem(line, "@record is named twice");
+          if (idColumn) {
+            problem(line, "@record is named twice");
+            usable = false;
+          }
           idColumn = c;
           columns.emplace_back();
           continue;

@@ -198,6 +198,8 @@ TEST(DefinitionReader, RefusesMistakesNamingFileLineAndProblem) {
        "shop.def:7: cannot read \"gone.csv\": no such file"},
       {"descending record identifiers", "[records]\n@record,Name\n5,a\n5,b\n", "",
        "shop.def:10: @record is a number larger than 5"},
+      {"@record twice", "[records]\n@record,Name,@record\n1,a,2\n", "",
+       "shop.def:8: @record is named twice"},
       {"a missing current layout", "[database]\ncurrent-layout 4\n", "",
        "shop.def:8: current-layout 4 names no layout of the definition"},
       {"a character outside code page 437", "[layout]\ntext 1,1 \"€\"\n", "",
