@@ -18,6 +18,7 @@
 #include "definition/definition.h"
 #include "definition/definition_builder.h"
 #include "definition/definition_tree.h"
+#include "definition/lookup_file_reader.h"
 #include "platform/cp437.h"
 #include "store/store_tree.h"
 
@@ -171,8 +172,9 @@ class LayoutCells {
 
 class Extractor {
  public:
-  Extractor(const KeyTreeNode& root, std::vector<std::string>& notes)
-      : root_(root), notes_(notes) {}
+  Extractor(const KeyTreeNode& root, const DefinitionFileReader& lookupFiles,
+            std::vector<std::string>& notes)
+      : root_(root), lookupFiles_(lookupFiles), notes_(notes) {}
 
   const FieldsById& fieldOf() const { return fieldOf_; }
 
@@ -205,9 +207,14 @@ class Extractor {
       ids_.push_back(id);
       def.fields.push_back(std::move(decl));
     }
+    IndexFields();
+  }
+
+  // Takes out the computed fields whose definitions cannot be written (a formula compiles
+  // with the lookup files that were read), and the links that lose a trigger with them.
+  void DropUnwritableFields(Definition& def) {
     while (DropUnwritable(def)) {
     }
-    for (size_t i = 0; i < ids_.size(); ++i) fieldOf_[ids_[i]] = i;
   }
 
   // The links, as long as they stand under the identifiers 1, 2 ... with the names a [links]
@@ -238,6 +245,7 @@ class Extractor {
       if (LinkNameOfFile(decl.file).substr(0, kMaxLinkName - suffix.size()) + suffix !=
           link.name)
         return;
+      ReadLinkedFields(decl);
       def.links.push_back(std::move(decl));
     }
   }
@@ -313,6 +321,22 @@ class Extractor {
   }
 
  private:
+  void IndexFields() {
+    fieldOf_.clear();
+    for (size_t i = 0; i < ids_.size(); ++i) fieldOf_[ids_[i]] = i;
+  }
+
+  // The fields and records of a link's lookup file, when it can be read where the program
+  // looks for it: its lookup items and formulas are then written by name.
+  void ReadLinkedFields(LinkDecl& link) const {
+    std::string bytes, why;
+    if (!lookupFiles_ || !lookupFiles_(Cp437ToUtf8(link.file), bytes, why)) return;
+    if (!ReadLookupFile(bytes, link, why)) {
+      link.fields.clear();
+      link.records.clear();
+    }
+  }
+
   void NotWritten(const std::string& id) {
     notes_.push_back("the field " + Shown(id) +
                      " cannot be written in [fields]; its definition goes to [raw], its "
@@ -383,7 +407,8 @@ class Extractor {
         const std::string stored = f.compiled;
         size_t offset = 0;
         std::string reason;
-        keep = CompileFieldFormula(def.fields, i, offset, reason) && f.compiled == stored;
+        keep = CompileFieldFormula(def.fields, i, offset, reason, def.links) &&
+               f.compiled == stored;
         f.compiled = stored;
       } else if (IsSummary(f.type)) {
         const auto it = std::find(ids_.begin(), ids_.end(), summarizedIds_[i]);
@@ -398,6 +423,40 @@ class Extractor {
       for (const auto& [at, summarized] : summarizedIds_)
         if (at != i) shifted[at > i ? at - 1 : at] = summarized;
       summarizedIds_ = std::move(shifted);
+      DropLinksTriggeredBy(def, i);
+      IndexFields();
+      return true;
+    }
+    return false;
+  }
+
+  // After def.fields[field] was taken out: the links that it triggered go, and the links
+  // after them (links are written under the identifiers 1, 2 ...).
+  static void DropLinksTriggeredBy(Definition& def, size_t field) {
+    for (size_t l = 0; l < def.links.size(); ++l) {
+      bool triggered = false;
+      for (LinkDecl::Pair& pair : def.links[l].pairs) {
+        triggered = triggered || pair.trigger == field;
+        if (pair.trigger > field) --pair.trigger;
+      }
+      if (triggered) {
+        def.links.resize(l);
+        return;
+      }
+    }
+  }
+
+  // A lookup item through a link of [links] to a field that its lookup file names, so that
+  // LINK.FIELD reads back as the same field; false otherwise.
+  static bool LookupItem(const Definition& def, const LayoutItem& item, ItemDecl& stated) {
+    for (size_t l = 0; l < def.links.size(); ++l) {
+      if (OneComponentKey(IdentifierOfOrdinal(l + 1)) != item.linkPath) continue;
+      const LookupFieldDecl* f = FindLookupFieldByKey(def.links[l], item.field);
+      if (!f || f->type != item.type || IsSummary(f->type)) return false;
+      const std::optional<LookupReference> ref =
+          ResolveLookupName(def.links, LookupName(def.links[l], *f));
+      if (!ref || ref->link != l || ref->field != f) return false;
+      stated.link = l;
       return true;
     }
     return false;
@@ -412,12 +471,15 @@ class Extractor {
       return;
     ItemDecl stated;
     if (item.isField()) {
-      if (item.isLookup()) return;
-      const auto f =
-          fieldOf_.find(item.field.size() > 1 ? item.field.substr(1) : std::string());
-      if (f == fieldOf_.end() || def.fields[f->second].type != item.type) return;
-      stated.fieldIndex = f->second;
-      item.field.clear();
+      if (item.isLookup()) {
+        if (!LookupItem(def, item, stated)) return;
+      } else {
+        const auto f =
+            fieldOf_.find(item.field.size() > 1 ? item.field.substr(1) : std::string());
+        if (f == fieldOf_.end() || def.fields[f->second].type != item.type) return;
+        stated.fieldIndex = f->second;
+        item.field.clear();
+      }
       if (item.width < 1 || item.height < 1 || (item.height > 1 && !IsTextResult(item.type)) ||
           item.line + item.height - 1 > kMaxLayoutLine)
         return;
@@ -470,6 +532,7 @@ class Extractor {
   }
 
   const KeyTreeNode& root_;
+  const DefinitionFileReader& lookupFiles_;
   std::vector<std::string>& notes_;
   FieldsById fieldOf_;                           // field component -> index in def.fields
   std::vector<std::string> ids_;                 // the field components, by index in def.fields
@@ -566,12 +629,6 @@ std::string RuleOptions(const FieldDecl& f) {
   return out;
 }
 
-// Texts and formulas read best in quotes.
-std::string QuotedWord(std::string_view cp437) {
-  std::string text = DefinitionWord(cp437);
-  return text[0] == '"' ? text : "\"" + text + "\"";
-}
-
 void WriteDefinition(const Definition& def, std::ostream& out) {
   out << "# A database application, written by corvanta-dump --definition.\n";
   if (def.currentLayout || def.outputLayout) {
@@ -584,6 +641,7 @@ void WriteDefinition(const Definition& def, std::ostream& out) {
   for (const FieldDecl& f : def.fields) {
     out << Padded(DefinitionWord(f.name), 21) << FieldTypeWord(f.type);
     if (f.ordinal != previous + 1) out << " id=" << f.ordinal;
+    // Texts and formulas read best in quotes.
     if (IsCalculation(f.type)) out << " formula=" << QuotedWord(f.formula);
     if (f.rounding) out << " round=" << *f.rounding;
     if (IsSummary(f.type))
@@ -611,8 +669,11 @@ void WriteDefinition(const Definition& def, std::ostream& out) {
         out << "text  " << Padded(at, 8) << QuotedWord(item.text);
         if (item.attribute != kTextAttribute) out << " attr=" << int(item.attribute);
       } else {
-        out << "field " << Padded(at, 8)
-            << Padded(DefinitionWord(def.fields[stated.fieldIndex].name), 12)
+        const std::string name =
+            stated.link ? LookupName(def.links[*stated.link],
+                                     *FindLookupFieldByKey(def.links[*stated.link], item.field))
+                        : def.fields[stated.fieldIndex].name;
+        out << "field " << Padded(at, 8) << Padded(DefinitionWord(name), 12)
             << FieldItemOptions(item).substr(1);
       }
       out << "\n";
@@ -680,13 +741,14 @@ bool StartsWithComponent(const std::string& line, const char* c) {
 }  // namespace
 
 bool PrintDefinition(const PageImage& image, std::ostream& out, std::vector<std::string>& notes,
-                     std::string& error) {
+                     std::string& error, const DefinitionFileReader& lookupFiles) {
   Capture file(true);
   if (!DumpStoreTree(image, file.sink, error)) return false;
   Definition def;
-  Extractor extract(file.small.root(), notes);
+  Extractor extract(file.small.root(), lookupFiles, notes);
   extract.Fields(def);
   extract.Links(def);
+  extract.DropUnwritableFields(def);
   extract.Layouts(def);
   extract.SortOrder(def);
   def.macros = ExtractMacros(Child(&file.small.root(), cat::Macros), def, extract.fieldOf());

@@ -11,12 +11,16 @@
 #include <string>
 #include <vector>
 
+#include "definition/definition.h"
 #include "store/store_dump.h"
 
 namespace cv {
 
-// False with a message when the image cannot be read as a key tree.
+// False with a message when the image cannot be read as a key tree. `lookupFiles` reads the
+// lookup file of a link by its file name ('customer.db'); when it can, the lookup items and
+// the formulas over its fields are written by name (LINK.FIELD), and building the
+// definition then needs that file beside it.
 bool PrintDefinition(const PageImage& image, std::ostream& out, std::vector<std::string>& notes,
-                     std::string& error);
+                     std::string& error, const DefinitionFileReader& lookupFiles = {});
 
 }  // namespace cv

@@ -75,6 +75,16 @@ const LookupFieldDecl* FindLookupField(const LinkDecl& link, std::string_view na
   return nullptr;
 }
 
+const LookupFieldDecl* FindLookupFieldByKey(const LinkDecl& link, std::string_view key) {
+  for (const LookupFieldDecl& f : link.fields)
+    if (f.key == key) return &f;
+  return nullptr;
+}
+
+std::string LookupName(const LinkDecl& link, const LookupFieldDecl& field) {
+  return link.name + "." + field.name;
+}
+
 std::optional<LookupReference> ResolveLookupName(const std::vector<LinkDecl>& links,
                                                  std::string_view name) {
   for (size_t dot = name.find('.'); dot != std::string_view::npos;

@@ -19,6 +19,12 @@ bool ReadLookupFile(std::string_view bytes, LinkDecl& link, std::string& error);
 // nullptr when there is none.
 const LookupFieldDecl* FindLookupField(const LinkDecl& link, std::string_view name);
 
+// The field of `link`'s lookup file with this key (a one-component key); nullptr when there
+// is none.
+const LookupFieldDecl* FindLookupFieldByKey(const LinkDecl& link, std::string_view key);
+// The name LINK.FIELD of a field of `link`'s lookup file.
+std::string LookupName(const LinkDecl& link, const LookupFieldDecl& field);
+
 // A name LINK.FIELD ('Customer.Discount', 'Customer #2.Region'): the link (an index into
 // `links`, its name compared in capitalised form), the field, and the link path to it.
 struct LookupReference {

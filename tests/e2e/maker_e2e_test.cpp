@@ -42,6 +42,30 @@ TEST(MakerPrograms, DemoBuildsChecksAndRebuildsFromItsDefinition) {
   EXPECT_EQ(again.out, tree.out);
 }
 
+// The demo's orders print with their lookup items and the formula over a lookup field by
+// name when customers.db lies beside them; built again beside it, the file is the same.
+TEST(MakerPrograms, LinkedOrdersRebuildFromTheirDefinitionBesideTheirLookupFile) {
+  TempDir dir;
+  std::ifstream orders(Examples() + "orders.def");
+  std::ostringstream text;
+  text << orders.rdbuf();
+  dir.WriteFile("orders.def", text.str());
+  ASSERT_EQ(Make(dir, Examples() + "customers.def", "customers.db").status, 0);
+  ProcessResult r = Make(dir, "orders.def", "orders.db");
+  ASSERT_EQ(r.status, 0) << r.err;
+  r = Dump(dir, {"--definition", "orders.db"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  for (const char* line : {"formula=\"[Customers.Credit left] - Amount\"",
+                           "field 6,17     Customers.Company width=30\n"})
+    EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
+  EXPECT_EQ(r.out.find("[raw]\n("), std::string::npos) << r.out;
+  dir.WriteFile("again.def", r.out);
+  r = Make(dir, "again.def", "again.db");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(Dump(dir, {"again.db"}).out, Dump(dir, {"orders.db"}).out);
+}
+
 TEST(MakerPrograms, MistakesAreRefusedAndLeaveNoFile) {
   const std::string fields = "[fields]\nName text\nBalance number\n";
   struct Case {

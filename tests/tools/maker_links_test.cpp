@@ -120,6 +120,60 @@ TEST_F(DefinitionLinks, LinksArePrintedBackAndBuildTheSameTree) {
   EXPECT_EQ(Dump(again), Dump(def));
 }
 
+// With the lookup file where the program looks for it, lookup items and formulas over its
+// fields are printed by name; built again with that file, the file is the same.
+TEST_F(DefinitionLinks, LookupItemsAndFormulasArePrintedByNameWhenTheLookupFileIsThere) {
+  const Definition def = Parse(kOrders);
+  ASSERT_TRUE(problems.empty()) << problems.Messages()[0];
+  auto lookupFiles = [this](const std::string& name, std::string& out, std::string& error) {
+    error = "no such file";
+    return dir.ReadFile(name, out);
+  };
+  std::ostringstream printed;
+  std::vector<std::string> notes;
+  std::string error;
+  ASSERT_TRUE(PrintDefinition(Image(def), printed, notes, error, lookupFiles)) << error;
+  EXPECT_TRUE(notes.empty()) << notes[0];
+  const std::string text = printed.str();
+  for (const char* line :
+       {"Net                   number formula=\"Amount - Amount * Customer.Discount / 100\"\n",
+        "field 2,10     Customer.Name width=20\n"})
+    EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+  EXPECT_EQ(text.find("[raw]\n("), std::string::npos) << text;
+  const Definition again = Parse(text);
+  ASSERT_TRUE(problems.empty()) << problems.Messages()[0];
+  EXPECT_EQ(Dump(again), Dump(def));
+}
+
+// A link whose trigger field cannot be written (its formula text does not give its code)
+// goes to [raw] with that field, its lookup items with it.
+TEST_F(DefinitionLinks, ALinkWhoseTriggerIsNotWrittenStaysInRaw) {
+  const Definition def = Parse(
+      "[fields]\nCode number\nKey number formula=\"Code + 1\"\n[links]\n"
+      "link customer.db on=Key=CustNo\n[layout]\nfield 1,1 Customer.Name width=9\n"
+      "[raw]\n(3)()\n(3)(5)()\n(3)(5)(2)()\n(3)(5)(2)(5) = \"Code + 2\"\n");
+  ASSERT_TRUE(problems.empty()) << problems.Messages()[0];
+  auto lookupFiles = [this](const std::string& name, std::string& out, std::string&) {
+    return dir.ReadFile(name, out);
+  };
+  std::ostringstream printed;
+  std::vector<std::string> notes;
+  std::string error;
+  ASSERT_TRUE(PrintDefinition(Image(def), printed, notes, error, lookupFiles)) << error;
+  const std::string text = printed.str();
+  EXPECT_EQ(text.find("[links]"), std::string::npos) << text;
+  EXPECT_EQ(text.find("Customer.Name"), std::string::npos) << text;
+  const Definition again = Parse(text);
+  ASSERT_TRUE(problems.empty()) << problems.Messages()[0];
+  // The same but for the index of the field not written, which is told.
+  std::string dump = Dump(def);
+  const std::string index = "(1)(2)()\n(1)(2)() = \"\"\n";
+  ASSERT_NE(dump.find(index), std::string::npos);
+  EXPECT_EQ(Dump(again), dump.erase(dump.find(index), index.size()));
+  ASSERT_FALSE(notes.empty());
+  EXPECT_EQ(notes[0].substr(0, 50), "the field (2) cannot be written in [fields]; its d");
+}
+
 TEST_F(DefinitionLinks, MistakesAreRefused) {
   const std::string fields = "[fields]\nCustNo number\nTotal summary total=CustNo\n";
   const struct {

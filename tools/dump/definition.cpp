@@ -11,7 +11,16 @@ int RunDefinition(const std::string& path) {
   if (!ReadStoreFile(path, image)) return 2;
   std::vector<std::string> notes;
   std::string error;
-  const bool ok = PrintDefinition(image, std::cout, notes, error);
+  // The program looks for a lookup file beside the file that links to it.
+  const size_t slash = path.rfind('/');
+  const std::string dir =
+      slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+  auto lookupFiles = [&dir](const std::string& name, std::string& bytes, std::string& why) {
+    if (ReadFileBytes(dir + name, bytes)) return true;
+    why = "cannot read " + dir + name;
+    return false;
+  };
+  const bool ok = PrintDefinition(image, std::cout, notes, error, lookupFiles);
   std::cout.flush();
   for (const std::string& n : notes)
     std::fprintf(stderr, "corvanta-dump: %s: %s\n", path.c_str(), n.c_str());

@@ -14,6 +14,10 @@ namespace cv::tools {
 // rolled back to its last commit (in memory; nothing on the disk changes).
 bool ReadStoreFile(const std::string& path, PageImage& image);
 
+// The bytes of a file, read quietly (a lookup file that may not be there); false when it
+// cannot be read.
+bool ReadFileBytes(const std::string& path, std::string& bytes);
+
 // Every problem of the file: those of its structure (`structural` set), or when there are
 // none those of its data.
 std::vector<std::string> FileProblems(const PageImage& image, bool& structural);

@@ -69,6 +69,12 @@ bool LoadRolledBack(const std::string& path, FileHandle& file, FileHandle& journ
 
 }  // namespace
 
+bool ReadFileBytes(const std::string& path, std::string& bytes) {
+  PosixFileSystem fs;
+  std::unique_ptr<FileHandle> file;
+  return fs.Open(path, OpenMode::ReadOnly, file) == IoStatus::Ok && ReadAll(*file, bytes);
+}
+
 bool ReadStoreFile(const std::string& path, PageImage& image) {
   PosixFileSystem fs;
   std::unique_ptr<FileHandle> file;
