@@ -52,17 +52,13 @@ void IndexBatch::WriteField(int indexes, const std::string& field, FieldState& s
   sorted.reserve(state.terms.size());
   for (const auto& term : state.terms) sorted.push_back(&term);
   std::sort(sorted.begin(), sorted.end(), [](auto* a, auto* b) { return a->first < b->first; });
+  // One slot for all the field's keys, put in key order: each goes in after the one
+  // before it without a search while nothing else in the index sorts between them (the
+  // records of a term always follow each other, at the end of its group).
   for (const auto* term : sorted) {
-    // The first record through the index (making the term group when it is new), the
-    // others through a slot on the term group: each goes in after the one before it, at
-    // the group's end, without a search.
     const std::string termKey = OneComponentKey(term->first);
-    const std::vector<uint32_t>& records = term->second;
-    store_.StorePutEmpty(index.get(), termKey + records_[records.front()]);
-    if (records.size() == 1) continue;
-    LentSlot group(store_, store_.OpenSubtree(index.get(), termKey));
-    for (size_t i = 1; group.ok() && i < records.size(); ++i)
-      store_.StorePutEmpty(group.get(), records_[records[i]]);
+    for (uint32_t record : term->second)
+      store_.StorePutEmpty(index.get(), termKey + records_[record]);
   }
 }
 

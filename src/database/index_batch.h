@@ -1,7 +1,8 @@
 // The index terms of many new records gathered and then put in key order (an import, one
 // batch a commit): the keys AddRecordToIndexes would put for each record, so the file ends
-// with the same tree, but the records of a term share one search for their term group
-// instead of one each, and the field types are read once.
+// with the same tree, but through one slot a field in key order, so that a put goes in
+// after the one before it without a search while no older key lies between them (the
+// records of a term always follow each other); the field types are read once.
 //
 // Until Write the field indexes lack the records added since the last Write: a caller
 // whose work reads the indexes between records writes after each one, and every caller

@@ -206,73 +206,36 @@ TermReader StartTerms(Store& store, int groupSlot, std::string_view field, Field
   return TermReader(type, value);
 }
 
-int CreateRecordGroup(Store& store, int db, RecordKey& record) {
-  record = NextId(store, db);
-  return store.CreateSubtree(db, RecordPath(record) + '\0');
+void PutFieldValue(Store& store, int db, std::string_view record, std::string_view field,
+                   std::string_view value) {
+  const std::string key = RecordPath(record) + std::string(field);
+  if (value.size() > kMaxValueLength)
+    store.Misuse("PutFieldValue: a value longer than 255 characters");
+  if (value.empty())
+    store.StoreDelete(db, key);
+  else
+    store.StorePut(db, key, value);
 }
 
-namespace {
-
-// The number of parts PutFieldParts stores (the empty ones are left out); misuse when one
-// cannot be stored.
-size_t StoredParts(Store& store, const std::vector<std::string>& parts) {
+void PutFieldParts(Store& store, int db, std::string_view record, std::string_view field,
+                   const std::vector<std::string>& parts) {
+  const std::string key = RecordPath(record) + std::string(field);
   size_t stored = 0;
   for (const std::string& part : parts) {
     if (part.size() > kMaxValueLength || stored >= 0xFFFF)
       store.Misuse("PutFieldParts: a part that cannot be stored");
     if (!part.empty()) ++stored;
   }
-  return stored;
-}
-
-// Puts (field)() into the slot's group and the parts into it, keyed 1, 2, ...
-void PutPartsGroup(Store& store, int slot, const std::string& field,
-                   const std::vector<std::string>& parts) {
-  store.StorePutEmpty(slot, field + '\0');
-  LentSlot group(store, store.OpenSubtree(slot, field));
+  if (stored == 0) {
+    store.StoreDelete(db, key);
+    return;
+  }
+  store.StorePutEmpty(db, key + '\0');
+  LentSlot group(store, store.OpenSubtree(db, key));
   if (!group.ok()) return;
   uint16_t n = 0;
   for (const std::string& part : parts)
     if (!part.empty()) store.StorePut(group.get(), PartKey(++n), part);
-}
-
-void PutValueAt(Store& store, int slot, const std::string& key, std::string_view value) {
-  if (value.size() > kMaxValueLength)
-    store.Misuse("PutFieldValue: a value longer than 255 characters");
-  if (value.empty())
-    store.StoreDelete(slot, key);
-  else
-    store.StorePut(slot, key, value);
-}
-
-void PutPartsAt(Store& store, int slot, const std::string& key,
-                const std::vector<std::string>& parts) {
-  if (StoredParts(store, parts) == 0)
-    store.StoreDelete(slot, key);
-  else
-    PutPartsGroup(store, slot, key, parts);
-}
-
-}  // namespace
-
-void PutFieldValue(Store& store, int db, std::string_view record, std::string_view field,
-                   std::string_view value) {
-  PutValueAt(store, db, RecordPath(record) + std::string(field), value);
-}
-
-void PutGroupValue(Store& store, int groupSlot, std::string_view field,
-                   std::string_view value) {
-  PutValueAt(store, groupSlot, std::string(field), value);
-}
-
-void PutFieldParts(Store& store, int db, std::string_view record, std::string_view field,
-                   const std::vector<std::string>& parts) {
-  PutPartsAt(store, db, RecordPath(record) + std::string(field), parts);
-}
-
-void PutGroupParts(Store& store, int groupSlot, std::string_view field,
-                   const std::vector<std::string>& parts) {
-  PutPartsAt(store, groupSlot, std::string(field), parts);
 }
 
 void PutLongFieldValue(Store& store, int db, std::string_view record, std::string_view field,

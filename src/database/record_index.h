@@ -110,16 +110,6 @@ RecordKey CreateRecord(Store& store, int db);
 // (0) to it. REQUIRES: no record of that identifier exists.
 void CreateRecordWithKey(Store& store, int db, std::string_view record);
 
-// Creates a new empty record as CreateRecord does, and returns a slot lent on its group
-// (give it back with LentSlot): values put through it in key order go in one after the
-// other, without a search from the root each.
-int CreateRecordGroup(Store& store, int db, RecordKey& record);
-
-// PutFieldValue and PutFieldParts through a slot on the record's group.
-void PutGroupValue(Store& store, int groupSlot, std::string_view field, std::string_view value);
-void PutGroupParts(Store& store, int groupSlot, std::string_view field,
-                   const std::vector<std::string>& parts);
-
 // Stores the value of a field as one entry, replacing an entry or a parts group; the
 // empty value deletes both. REQUIRES: value.size() <= kMaxValueLength.
 void PutFieldValue(Store& store, int db, std::string_view record, std::string_view field,

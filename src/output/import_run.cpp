@@ -73,11 +73,12 @@ bool FieldOrder(const FieldKey& a, const FieldKey& b) {
   return std::string_view(a).substr(1) < std::string_view(b).substr(1);
 }
 
-// The record's values through a slot on its group, in key order (each put goes in after
-// the one before it): the first source fields under the target fields, a later target of
-// the same field replacing an earlier one.
-void StoreValues(Store& store, int group, const std::vector<FieldKey>& targets,
-                 const ImportRecord& source) {
+// The record's values in key order through the database slot, right after the record's
+// group was put there (each put goes in after the one before it, without a search): the
+// first source fields under the target fields, a later target of the same field replacing
+// an earlier one.
+void StoreValues(Store& store, int db, const RecordKey& record,
+                 const std::vector<FieldKey>& targets, const ImportRecord& source) {
   std::vector<size_t> order;
   for (size_t i = 0; i < source.fields.size() && i < targets.size(); ++i)
     if (!source.fields[i].parts.empty()) order.push_back(i);
@@ -86,9 +87,9 @@ void StoreValues(Store& store, int group, const std::vector<FieldKey>& targets,
   for (size_t i : order) {
     const ImportValue& value = source.fields[i];
     if (value.grouped)
-      PutGroupParts(store, group, targets[i], value.parts);
+      PutFieldParts(store, db, record, targets[i], value.parts);
     else
-      PutGroupValue(store, group, targets[i], value.parts[0]);
+      PutFieldValue(store, db, record, targets[i], value.parts[0]);
   }
 }
 
@@ -150,12 +151,9 @@ ImportResult ImportRecords(const ImportWorld& world, ImportReader& reader,
         break;
       }
       if (!reader.Next(source)) break;
-      RecordKey record;
-      {
-        LentSlot group(store, CreateRecordGroup(store, world.db, record));
-        progress.Advance(static_cast<int64_t>(result.read) + 1);
-        StoreValues(store, group.get(), targets, source);
-      }
+      const RecordKey record = CreateRecord(store, world.db);
+      progress.Advance(static_cast<int64_t>(result.read) + 1);
+      StoreValues(store, world.db, record, targets, source);
       world.links.DropResults();
       calculations->Calculate(store, world.db, record);
       const bool valid = checks->Check(store, world.db, record);

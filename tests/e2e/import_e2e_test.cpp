@@ -1,10 +1,14 @@
 // Import end to end: corvanta --keys through Add > Import from file on a file built by
 // corvanta-make: the Import screen, an ASCII file whose records partly break Must Enter,
-// sources that do not open (and Esc at their prompt); corvanta-dump --check after every run.
+// sources that do not open (and Esc at their prompt), a CSV written by gnumeric's ssconvert,
+// a sorted source database; corvanta-dump --check after every run.
 #include <gtest/gtest.h>
 
+#include "platform/posixfs.h"
 #include "support/e2e_process.h"
 #include "support/e2e_screens.h"
+#include "support/peers.h"
+#include "support/record_reading.h"
 
 namespace cv::test {
 namespace {
@@ -41,6 +45,13 @@ class ImportE2E : public ::testing::Test {
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(ChecksClean(dir.path(), "app.db"));
     return SplitScreens(r.out);
+  }
+
+  // The values of a field (by its place in the definition) in the records of app.db, in
+  // the order they were added.
+  std::vector<std::string> Values(int field) {
+    PosixFileSystem fs(dir.path());
+    return FieldValuesInFile(fs, "app.db", std::string{'\x01', static_cast<char>(field)});
   }
 
   TempDir dir;
@@ -93,6 +104,40 @@ TEST_F(ImportE2E, SourcesThatDoNotOpenAskAgainAndEscGivesUp) {
     EXPECT_EQ(RuleMessage(screens[1]), "");  // no record, no message
     EXPECT_NE(RowCells(screens[1], 0).find("2 Records"), std::string::npos);
   }
+}
+
+TEST_F(ImportE2E, ACsvWrittenBySsconvertImports) {
+  if (!SsconvertPresent()) GTEST_SKIP() << "gnumeric (ssconvert) is not installed";
+  dir.WriteFile("t.html",
+                "<html><body><table><tr><td>Smith</td><td>42</td><td>a, b</td></tr>"
+                "<tr><td>Lee</td><td>-0.25</td><td></td></tr>"
+                "<tr><td>Ng</td><td></td><td>last</td></tr></table></body></html>");
+  const ProcessResult r = RunProcess(
+      kSsconvert, {"--export-type=Gnumeric_stf:stf_csv", "t.html", "t.csv"}, dir.path());
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto screens = Run(ToImport(1, "t.csv") + "<F2><Enter><screen>");
+  ASSERT_GE(screens.size(), 1u);
+  EXPECT_EQ(RuleMessage(screens[0]), "");  // every record valid
+  EXPECT_EQ(Values(1), (std::vector<std::string>{"Old", "Smith", "Lee", "Ng"}));
+  EXPECT_EQ(Values(2), (std::vector<std::string>{"1", "42", "-0.25", ""}));
+  EXPECT_EQ(Values(3), (std::vector<std::string>{"x", "a, b", "", "last"}));
+}
+
+TEST_F(ImportE2E, ASortedSourceDatabaseGivesItsRecordsInSortOrder) {
+  ASSERT_EQ(MakeDatabase(dir,
+                         "[fields]\nName text\nAmount number\nNotes text\n\n[sort]\n"
+                         "Amount descending\n\n[layout 1]\nfield 1,1 Name width=20\n"
+                         "field 2,1 Amount width=8\nfield 3,1 Notes width=30\n\n"
+                         "[records]\nName,Amount,Notes\nBo,2,b\nAl,9,a\nCy,5,c\n",
+                         "src")
+                .status,
+            0);
+  const ProcessResult sorted = RunProcess(
+      BuiltProgram("corvanta"), {"--keys", "<F2>S<Enter><F2><Enter>", "src.db"}, dir.path());
+  ASSERT_EQ(sorted.status, 0) << sorted.err;
+  Run(ToImport(0, "src.db") + "<F2><Enter>");
+  EXPECT_EQ(Values(1), (std::vector<std::string>{"Old", "Al", "Cy", "Bo"}));
+  EXPECT_EQ(Values(3), (std::vector<std::string>{"x", "a", "c", "b"}));
 }
 
 }  // namespace
