@@ -53,16 +53,53 @@ size_t FirstDifference(std::string_view a, std::string_view b, size_t n) {
   return n + 1;
 }
 
-// Component by component, each by unsigned bytes with the shorter first: the store's order.
-bool KeysBefore(const SortRow& a, const SortRow& b) {
-  std::string_view x = a.keys, y = b.keys;
-  while (!x.empty() && !y.empty()) {
-    const std::string_view cx = ComponentAt(x, 0), cy = ComponentAt(y, 0);
-    if (const int c = Compare(cx.substr(1), cy.substr(1)); c != 0) return c < 0;
-    x.remove_prefix(cx.size());
-    y.remove_prefix(cy.size());
+// The rows in the store's order of their keys (component by component, each by unsigned
+// bytes with the shorter first), rows with equal keys in the order they came. Each row's
+// keys are written once as one byte string that compares so as a whole (a zero byte
+// written 00 FF, the end of a component 00 00), and the rows are sorted by its first eight
+// bytes as a number, the rest compared only where those are equal.
+void SortRows(std::vector<SortRow>& rows) {
+  std::string flat;
+  std::vector<size_t> starts;
+  starts.reserve(rows.size() + 1);
+  for (const SortRow& row : rows) {
+    starts.push_back(flat.size());
+    std::string_view keys = row.keys;
+    while (!keys.empty()) {
+      const std::string_view c = ComponentAt(keys, 0);
+      for (const char b : c.substr(1)) {
+        flat += b;
+        if (b == '\0') flat += '\xFF';
+      }
+      flat.append(2, '\0');
+      keys.remove_prefix(c.size());
+    }
   }
-  return x.empty() && !y.empty();
+  starts.push_back(flat.size());
+  struct Order {
+    uint64_t lead;  // the first eight bytes, the first the highest, zeros after the end
+    uint32_t row;
+  };
+  std::vector<Order> order(rows.size());
+  for (size_t r = 0; r < rows.size(); ++r) {
+    uint64_t lead = 0;
+    for (size_t i = 0; i < 8; ++i) {
+      const size_t at = starts[r] + i;
+      lead = lead << 8 | (at < starts[r + 1] ? static_cast<uint8_t>(flat[at]) : 0);
+    }
+    order[r] = {lead, static_cast<uint32_t>(r)};
+  }
+  const std::string_view all = flat;
+  const auto key = [&](uint32_t r) { return all.substr(starts[r], starts[r + 1] - starts[r]); };
+  std::sort(order.begin(), order.end(), [&](const Order& a, const Order& b) {
+    if (a.lead != b.lead) return a.lead < b.lead;
+    const int c = key(a.row).compare(key(b.row));
+    return c != 0 ? c < 0 : a.row < b.row;
+  });
+  std::vector<SortRow> sorted;
+  sorted.reserve(rows.size());
+  for (const Order& o : order) sorted.push_back(std::move(rows[o.row]));
+  rows = std::move(sorted);
 }
 
 // The first kMaxSortFields entries that name a field (a summary field never sorts).
@@ -327,7 +364,7 @@ SortResult RunSort(Store& store, int db, int records, WorkProgress& progress, Li
     store.StorePutEmpty(indexSlot.get(), RootNode() + '\0');
     if (!done) return SortResult::Cancelled;
   } else {
-    std::stable_sort(rows.begin(), rows.end(), KeysBefore);
+    SortRows(rows);
     IndexWriter writer(store, indexSlot.get(), progress, pacer);
     if (!IndexBuilder(rows, fields.size()).Write(writer)) return SortResult::Cancelled;
   }

@@ -6,14 +6,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <functional>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "database/field_definitions.h"
 #include "database/records_fixture.h"
 #include "database/sort_fields.h"
+#include "database/sort_keys.h"
 #include "database/sort_walker.h"
 #include "database/sorted_index.h"
 #include "database/sorted_record_order.h"
@@ -148,6 +152,55 @@ TEST_F(SortRunTest, OrdersByTheFieldsWithBreakLevels) {
           expected.empty() ? name : " " + name + steps[i + 1].substr(steps[i + 1].find(':'));
     }
     EXPECT_EQ(Walk(false), expected) << c.walked;
+  }
+}
+
+// The walk gives the records in the order of their sort keys compared field by field as
+// plain byte strings, equal keys in identifier order, also for keys that hold zero bytes
+// ("-0" descending), that begin one another ("Fresno", "Fresno Hills") or are empty.
+TEST_F(SortRunTest, WalksInTheOrderOfTheKeysComparedFieldByField) {
+  const char* states[] = {"", "CA", "CA CA", "Ca", "TX"};
+  const char* cities[] = {"", "Fresno", "Fresno Hills", "fresno", "Fres"};
+  const char* amounts[] = {"", "-0", "0", "-1", "10", "1", "-10.5"};
+  std::mt19937 rng(7);
+  std::vector<std::array<std::string, 3>> values;
+  std::vector<RecordKey> added;
+  for (int i = 0; i < 300; ++i) {
+    values.push_back({states[rng() % 5], cities[rng() % 5], amounts[rng() % 7]});
+    added.push_back(
+        Add(std::to_string(i), values.back()[0], values.back()[1], values.back()[2]));
+  }
+  const FieldType types[] = {FieldType::Text, FieldType::Text, FieldType::Number};
+  const FieldKey fields[] = {state_, city_, amount_};
+  const std::vector<std::vector<std::pair<int, SortDirection>>> orders = {
+      {{2, Down}, {0, Up}},
+      {{2, Up}, {1, Down}, {0, Down}},
+      {{1, Up}, {2, Down}},
+      {{0, Down}, {1, Up}, {2, Up}},
+  };
+  for (const auto& order : orders) {
+    std::vector<std::pair<FieldKey, SortDirection>> chosen;
+    for (const auto& [f, d] : order) chosen.emplace_back(fields[f], d);
+    Order(chosen);
+    ASSERT_EQ(Sort(), SortResult::Sorted);
+    std::vector<size_t> want(added.size());
+    for (size_t i = 0; i < want.size(); ++i) want[i] = i;
+    const auto keys = [&](size_t i) {
+      std::vector<std::string> k;
+      for (const auto& [f, d] : order) k.push_back(SortKeyOf(types[f], values[i][f], d));
+      return k;
+    };
+    std::stable_sort(want.begin(), want.end(),
+                     [&](size_t a, size_t b) { return keys(a) < keys(b); });
+    std::vector<RecordKey> walked, expected;
+    for (size_t i : want) expected.push_back(added[i]);
+    SortWalker w(s(), 0);
+    RecordKey r;
+    int level = 0;
+    for (bool more = w.WalkFirst(1, r); more; more = w.WalkNext(0, level, r))
+      walked.push_back(r);
+    w.Close();
+    EXPECT_EQ(walked, expected);
   }
 }
 
