@@ -75,12 +75,18 @@ bool SortWalker::Descend(std::string key, std::string value, ValueKind kind, boo
                          RecordKey& record, int* levels) {
   while (kind == ValueKind::Entry) {
     // The child's back link must name the way down: a damaged index that shares or loops
-    // its nodes is then told, never walked round and round.
+    // its nodes is then told, never walked round and round. It is read through the index
+    // slot, so that the node slot still stands at the start of the child, before its first
+    // member.
     const std::string child = value, cameFrom = node_ + key;
     std::string back;
-    if (!OpenNode(child) || !store_.StoreGet(nodeSlot_, kBackLink, back) || back != cameFrom ||
-        !EdgeMember(forward, key, value, kind))
+    if (!OpenNode(child) || !store_.StoreGet(index_, child + kBackLink, back) ||
+        back != cameFrom)
       return Fault();
+    const bool member = forward
+                            ? store_.StoreNext(nodeSlot_, key, value, &kind) && key != kBackLink
+                            : EdgeMember(false, key, value, kind);
+    if (!member) return Fault();
     if (levels) ++*levels;
   }
   return EnterKeyGroup(key, forward, record);
@@ -109,9 +115,9 @@ bool SortWalker::WalkPrev(int lowest, int& breakLevel, RecordKey& record) {
   return Step(false, lowest, breakLevel, record);
 }
 
-bool SortWalker::Climb() {
-  std::string back, parent, key;
-  if (!store_.StoreGet(nodeSlot_, kBackLink, back)) return Fault();
+bool SortWalker::Climb(std::string back) {
+  std::string parent, key;
+  if (back.empty() && !store_.StoreGet(nodeSlot_, kBackLink, back)) return Fault();
   std::string_view rest = back;
   if (!TakeComponent(rest, parent) || !TakeComponent(rest, key) || !rest.empty())
     return Fault();
@@ -132,7 +138,12 @@ bool SortWalker::Step(bool forward, int lowest, int& breakLevel, RecordKey& reco
     return true;
   }
   if (depth_ <= lowest) return false;
-  if (step(nodeSlot_, key, value, kind) && key != kBackLink) {
+  // A step forward that meets the back link has read it: the climb takes it from there.
+  const auto backLinkMet = [&](bool stepped) {
+    return stepped && key == kBackLink ? value : std::string();
+  };
+  bool stepped = step(nodeSlot_, key, value, kind);
+  if (stepped && key != kBackLink) {
     if (kind != ValueKind::Group || !EnterKeyGroup(key, forward, record)) return Fault();
     breakLevel = depth_;
     return true;
@@ -141,8 +152,9 @@ bool SortWalker::Step(bool forward, int lowest, int& breakLevel, RecordKey& reco
   // its record when none has.
   const std::string node = node_;
   for (int level = depth_ - 1; level > lowest; --level) {
-    if (!Climb()) break;
-    if (step(nodeSlot_, key, value, kind) && key != kBackLink) {
+    if (!Climb(backLinkMet(stepped))) break;
+    stepped = step(nodeSlot_, key, value, kind);
+    if (stepped && key != kBackLink) {
       if (!Descend(key, value, kind, forward, record)) break;
       breakLevel = level;
       return true;
@@ -175,7 +187,7 @@ bool SortWalker::GroupStart(SortWalker& dest, int level, std::string& groupKey,
     return store_.StoreNextKey(dest.group_, record) || dest.Fault();
   }
   for (int climbs = depth_ - 1 - level; climbs > 0; --climbs)
-    if (!dest.Climb()) return false;
+    if (!dest.Climb({})) return false;
   groupKey = dest.node_ + kGroupMark;
   std::string key, value;
   ValueKind kind;

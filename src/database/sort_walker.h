@@ -90,8 +90,9 @@ class SortWalker {
   bool EdgeMember(bool forward, std::string& key, std::string& value, ValueKind& kind);
   bool OpenNode(const std::string& id);
   bool EnterKeyGroup(const std::string& key, bool forward, RecordKey& record);
-  // To the parent through the back link, standing on the key this node hangs under.
-  bool Climb();
+  // To the parent through the back link (`back`, or read from the node when empty),
+  // standing on the key this node hangs under.
+  bool Climb(std::string back);
   bool Fault();  // reports an error in the file; false
 
   Store& store_;
