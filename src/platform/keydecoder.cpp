@@ -27,6 +27,7 @@ KeyCode Pick(const KeyForms& k, unsigned mods) {
   return k.plain;
 }
 
+constexpr KeyForms kPrtSc{kNone, kNone, key::CtrlPrtSc, kNone};
 constexpr KeyForms kUp{key::Up, key::Up, key::CtrlUp, kNone};
 constexpr KeyForms kDown{key::Down, key::Down, key::CtrlDown, kNone};
 constexpr KeyForms kLeft{key::Left, key::Left, key::CtrlLeft, kNone};
@@ -116,6 +117,8 @@ KeyCode CodepointKey(long cp, unsigned mods) {
       return Pick(kBkSpc, mods);
     case 57413:
       return Pick(kGreyPlus, mods);  // the keypad + as some terminals report it
+    case 57361:  // Print Screen as kitty's protocol reports it: only Ctrl-PrtSc is a key
+      return Pick(kPrtSc, mods);
     default:
       break;
   }

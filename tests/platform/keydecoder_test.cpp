@@ -127,6 +127,7 @@ const std::vector<KeyCase> kKeys = {
     {"csi u sub-parameters ignored", "\x1b[97:65;5u", key::Ctrl('a')},
     {"csi u caps lock bit ignored", "\x1b[13;69u", key::CtrlEnter},
     {"csi u esc", "\x1b[27u", key::Esc},
+    {"ctrl-prtsc csi u (kitty)", "\x1b[57361;5u", key::CtrlPrtSc},
     // Keypad in application mode.
     {"grey plus", "\x1bOk", key::GreyPlus},
     {"keypad enter", "\x1bOM", key::Enter},
@@ -264,6 +265,7 @@ TEST(KeyDecoder, UnknownAndMalformedInputIsSkipped) {
       {"broken utf-8", "\xe2\x41", 1},
       {"no cp437 form", "\xe2\x82\xac", 3},  // the euro sign
       {"csi u with no pc code", "\x1b[57399u", 8},
+      {"prtsc without ctrl", "\x1b[57361u", 8},
       {"ctrl with a digit that has no code", "\x1b[27;5;49~", 10},
       {"bracketed paste marker", "\x1b[200~", 6},
       {"huge parameter", "\x1b[99999999999999999999~", 23},
