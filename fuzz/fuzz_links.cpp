@@ -1,6 +1,7 @@
 // Link records, link paths, value forms and lookup files of any bytes:
 //   - a link record that decodes encodes back to bytes that decode to the same link;
 //   - a link path splits into components that join back to the path;
+//   - a saved browse context that decodes encodes back to one that decodes the same;
 //   - the form of a value is one key component (at most 63 bytes) for every field type;
 //   - a lookup file read for a definition's [links] never crashes, and the fields it gives
 //     have one-component keys.
@@ -11,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "database/browse_contexts.h"
 #include "database/link_definitions.h"
 #include "database/value_form.h"
 #include "definition/lookup_file_reader.h"
@@ -21,6 +23,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (cv::DecodeLinkRecord(bytes, link)) {
     cv::LinkRecord again;
     if (!cv::DecodeLinkRecord(cv::EncodeLinkRecord(link), again) || !(again == link))
+      std::abort();
+  }
+  cv::BrowseContext context;
+  if (cv::DecodeBrowseContext(bytes, context)) {
+    cv::BrowseContext again;
+    if (!cv::DecodeBrowseContext(cv::EncodeBrowseContext(context), again) ||
+        !(again == context))
       std::abort();
   }
   std::vector<cv::LinkKey> path;

@@ -5,6 +5,7 @@
 //   (10)(5)(link)             the LinkRecord (below)
 //   (10)(3)(name)(link)       empty entry: finds links by their capitalised name
 //   (10)(1)(field)(link)      empty entry: the field is a trigger field of the link
+//   (10)(11)(level)           a browse context saved by Zoom (database/browse_contexts.h)
 //   (10)(12)                  the lookup registry (database/lookup_files.h)
 //
 // A stored LinkRecord (the store's length byte not counted):
@@ -49,6 +50,7 @@ constexpr uint8_t Counter = 0;
 constexpr uint8_t Triggers = 1;
 constexpr uint8_t Names = 3;
 constexpr uint8_t Records = 5;
+constexpr uint8_t Contexts = 11;
 constexpr uint8_t Registry = 12;
 }  // namespace linkcat
 

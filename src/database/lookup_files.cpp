@@ -3,6 +3,7 @@
 #include <limits>
 #include <vector>
 
+#include "database/browse_contexts.h"
 #include "database/catalogue.h"
 #include "database/field_definitions.h"
 #include "database/record_index.h"
@@ -76,6 +77,7 @@ void LookupFiles::PrepareRegistry() {
   }
   store_.StoreDelete(db_, RegistryPath());
   store_.StorePutEmpty(db_, RegistryPath() + '\0');
+  DeleteBrowseContexts(store_, db_);
   const BlockFile* base = store_.FileOf(db_);
   if (base) registry_[RegistryKey(base->path)] = Entry{db_, false, DirectoryOf(base->path)};
   for (const auto& [key, entry] : registry_) PutRegistryEntry(key, entry);
@@ -169,6 +171,34 @@ bool LookupFiles::Match(int fromDb, const RecordKey& record, const LinkRecord& l
   out.record = found.front();
   out.several = found.size() > 1;
   return true;
+}
+
+bool LookupFiles::OpenForWriting(int slot) {
+  if (slot == db_) return true;
+  for (auto& [key, entry] : registry_) {
+    if (entry.slot != slot) continue;
+    if (entry.writable) return true;
+    const BlockFile* file = store_.FileOf(slot);
+    if (!file) return false;
+    const std::string path = file->path;
+    DropResults();
+    store_.CloseStoreFile(slot);
+    if (OpenDatabase(store_, slot, path, true)) {
+      entry.writable = true;
+      return true;
+    }
+    const FileError why = store_.fileError();
+    store_.CloseStoreFile(slot);
+    if (!OpenDatabase(store_, slot, path, false)) {
+      store_.CloseSlot(slot);
+      entry.slot = -1;
+      entry.givenUp = true;
+      PutRegistryEntry(key, entry);
+    }
+    store_.setFileError(why);
+    return false;
+  }
+  return false;
 }
 
 bool LookupFiles::FollowPath(Store&, int db, const RecordKey& record, std::string_view linkPath,

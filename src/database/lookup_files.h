@@ -10,8 +10,8 @@
 // capitals, at most 15 characters), a slot byte (0 or less: not usable, 1: not opened yet,
 // above 1: open) and the directory where the file was found (a length byte and at most 65
 // characters; empty: the base file's directory). When the object starts, entries marked not
-// usable are deleted and the others marked not opened yet; a base file without links gets no
-// registry.
+// usable are deleted and the others marked not opened yet, and the browse contexts an earlier
+// session left (database/browse_contexts.h) go; a base file without links gets no registry.
 //
 // A lookup file that cannot be opened is told once to the LookupFileTrouble, which may give
 // another name to try (the corrected place is kept in the registry and used from then on);
@@ -79,11 +79,19 @@ class LookupFiles final : public Links {
   // again (it was found damaged). Nothing happens for the base file or another slot.
   void GiveUp(int slot);
 
+  // The lookup file open in `slot` opened again in the same slot for writing, under the
+  // exclusive lock, so that it can be browsed like a base file; it stays so until the base
+  // file closes. False, with store.fileError() telling why, when it cannot be: it is then
+  // open read only again (or, when even that fails, given up). True at once for the base
+  // file and for a file opened for writing before.
+  bool OpenForWriting(int slot);
+
  private:
   struct Entry {
     int slot = -1;          // the open file's slot; -1 not open
     bool givenUp = false;   // not usable until the base file is opened again
     std::string directory;  // where it was found; empty: the base file's directory
+    bool writable = false;  // opened again for writing (browsed)
   };
   void PrepareRegistry();
   void PutRegistryEntry(const std::string& key, const Entry& entry);

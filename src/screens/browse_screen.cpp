@@ -419,8 +419,14 @@ void BrowseFile(RecordContext& rc) {
   try {
     RecordKeyLoop(rc);
   } catch (const ScriptEnded&) {
-    // A key script used up ends the program as closing the file would.
-    DropUnusedSets(rc);
+    // A key script used up ends the program as closing the file would, from every linked
+    // file shown back to the base file (whose open record the caller finishes).
+    for (;;) {
+      const bool linked = rc.plugs.linkedFiles->LinkedFileShown();
+      if (linked) rc.screens->FinishOpenRecord(rc);
+      DropUnusedSets(rc);
+      if (!linked || !rc.plugs.linkedFiles->LeaveLinkedFile(rc)) break;
+    }
     throw;
   }
 }

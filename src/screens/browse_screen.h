@@ -28,7 +28,7 @@ inline constexpr std::string_view kVersionText =
 // Runs the record screens of the open file until the user confirms closing it.
 // REQUIRES: rc.db is the open database. ScriptEnded and other non-Escape exceptions pass;
 // ScriptEnded first leaves the file as closing it would (the unused found set and sorted
-// mark removed).
+// mark removed), going back from any linked file shown (its open record finished).
 void BrowseFile(RecordContext& rc);
 
 // The loop of BrowseFile after the set-up: one key at a time under a recovery point, until

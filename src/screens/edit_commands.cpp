@@ -1,5 +1,6 @@
 #include "screens/edit_commands.h"
 
+#include "database/link_definitions.h"
 #include "database/record_index.h"
 #include "screens/field_editor.h"
 #include "screens/index_list.h"
@@ -85,10 +86,20 @@ void EditCommands::ShowIndex(RecordContext& rc) {
   const int topic = rc.d.helpTopic;
   rc.d.helpTopic = help::ShowIndex;
   LayoutItem item;
-  // Linked fields are not listed yet: their file is reached through the link path.
-  if (!ItemAtCursor(rc, item) || !item.isField() || item.isLookup() ||
-      !HasValueIndex(item.type)) {
+  // A lookup item's index is its field's in the linked file, only shown.
+  const int lookup = ItemAtCursor(rc, item) && item.isLookup()
+                         ? rc.plugs.links->PathFile(rc.store, rc.db, item.linkPath)
+                         : -1;
+  if (!ItemAtCursor(rc, item) || !item.isField() || !HasValueIndex(item.type) ||
+      (item.isLookup() && lookup < 0)) {
     RecordMessage(rc, kPositionForShowIndexText);
+  } else if (item.isLookup()) {
+    const std::string name =
+        LinkedFieldName(rc.store, *rc.plugs.links, rc.db, item.linkPath, item.field);
+    std::string picked;
+    ShowIndexList(rc, lookup, item.field, name, kReturnFromIndexPrompt, picked);
+    rc.state.pendingText.clear();
+    ShowScreenMenu(rc);
   } else {
     FieldDefinition def;
     const std::string name =

@@ -6,6 +6,7 @@
 #include "database/catalogue.h"
 #include "database/link_definitions.h"
 #include "database/record_index.h"
+#include "screens/link_chooser.h"
 #include "store/page_format.h"
 #include "ui/menu_tables.h"
 #include "ui/screen_frame.h"
@@ -22,37 +23,6 @@ constexpr int kListLeft = 8;
 ListWindow PanelWindow() {
   return ListWindow{kPanelTop,         kPanelBottom,  kListLeft,
                     Screen::kCols - 1, kPanelTop - 1, kPanelTop};
-}
-
-// The link of the file in `db` to follow: the only one, or the one chosen from the list of
-// their names. Empty for none (told) or Esc.
-LinkKey ChooseLink(Dialog& d, Store& store, int db) {
-  const std::vector<LinkKey> all = ListLinks(store, db);
-  if (all.empty()) {
-    ShowMessage(d, kNoLinksText);
-    return {};
-  }
-  if (all.size() == 1) return all.front();
-  LentSlot records(store,
-                   store.OpenSubtree(db, KeyByte(cat::Links) + KeyByte(linkcat::Records)));
-  ListContext list(d);
-  ListWindow window = PanelWindow();
-  ListEntries entries;
-  const ListSource source = StoreGroupSource(
-      store, records.get(), [](std::string_view, std::string_view value, ValueKind) {
-        LinkRecord link;
-        return DecodeLinkRecord(value, link) ? link.name : std::string("???");
-      });
-  ListMode mode = ListMode::FirstPage;
-  for (;;) {
-    ShowPrompt(d, kChooseLinkPrompt);
-    const KeyCode k = ScrollList(list, mode, window, entries, source);
-    mode = ListMode::Keep;
-    if (k == key::Esc) return {};
-    const size_t row = static_cast<size_t>(window.cursorRow - window.top);
-    if ((k == key::Enter || k == key::F10) && row < entries.size()) return entries[row];
-    d.Beep();
-  }
 }
 
 // Where the picker stands: a file and its fields, and the path from the base file to it.
@@ -94,6 +64,8 @@ bool PickField(Dialog& d, Store& store, int db, int fieldsSlot, std::string_view
         ShowMessage(d, kNoLinksText);
       } else if (choice == 1) {
         const LinkKey link = ChooseLink(d, store, places.back().db);
+        if (link.empty() && ListLinks(store, places.back().db).empty())
+          ShowMessage(d, kNoLinksText);
         const std::string path = places.back().path + link;
         const int lookup = link.empty() ? -1 : links->PathFile(store, db, path);
         const int fields =

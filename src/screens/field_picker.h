@@ -15,8 +15,6 @@
 namespace cv {
 
 inline constexpr std::string_view kNoLinksText = "To use lookup fields, first Link files.";
-inline constexpr std::string_view kChooseLinkPrompt =
-    "To select a link to a lookup file, press \x11\xC4\xC4\xD9.  To cancel, press Esc.";
 
 // Shows `prompt` on row 24 and runs the list over the fields tree that `fieldsSlot` stands
 // on. True and the chosen field's definition for Enter or F10 on a field; false for Esc.

@@ -17,7 +17,6 @@ class ForwardingCommands : public RecordCommands {
   void Undo(RecordContext& rc) override { others_.Undo(rc); }
   void Override(RecordContext& rc) override { others_.Override(rc); }
   void Zoom(RecordContext& rc) override { others_.Zoom(rc); }
-  bool ZoomBuilt() const override { return others_.ZoomBuilt(); }
   void StartPreset(RecordContext& rc) override { others_.StartPreset(rc); }
   void PresetMenu(RecordContext& rc) override { others_.PresetMenu(rc); }
   void LeavePreset(RecordContext& rc) override { others_.LeavePreset(rc); }

@@ -23,6 +23,36 @@ std::string TermOfKey(std::string_view key) {
   return path.comps.front();
 }
 
+// The letter search of a text field's index: the next term when it begins with the letter,
+// else the term at the letter's one-byte key, or the nearest one after it, or before it.
+ListSource LetterSeeking(Store& store, int slot, ListSource terms) {
+  return [&store, slot, terms = std::move(terms)](ListStep step, std::string& key,
+                                                  std::string& text) -> bool {
+    if (step != ListStep::Seek) return terms(step, key, text);
+    const uint8_t letter = static_cast<uint8_t>(text.empty() ? 0 : text[0]);
+    std::string next = key, nextText;
+    if (terms(ListStep::Next, next, nextText) && !nextText.empty() &&
+        FoldLetter(static_cast<uint8_t>(nextText[0])) == letter) {
+      key = next;
+      text = nextText;
+      return true;
+    }
+    const std::string at = OneComponentKey(std::string(1, static_cast<char>(letter)));
+    std::string found;
+    if (store.StoreHas(slot, at)) {
+      found = at;
+    } else {
+      store.StoreSeek(slot, at);
+      if (!store.StoreNextKey(slot, found)) {
+        store.StoreSeekEnd(slot);
+        if (!store.StorePrevKey(slot, found)) return false;
+      }
+    }
+    key = found;
+    return terms(ListStep::Current, key, text);
+  };
+}
+
 }  // namespace
 
 std::string PickedTermText(FieldType type, std::string_view term) {
@@ -55,10 +85,11 @@ bool ShowIndexList(RecordContext& rc, int db, const FieldKey& field, std::string
   ListContext list(rc.d);
   ListWindow window{kListTop, kListBottom, kListLeft, 79, kListTop - 1, kListTop};
   ListEntries entries;
-  const ListSource source = StoreGroupSource(
+  ListSource source = StoreGroupSource(
       rc.store, index.get(), [type](std::string_view key, std::string_view, ValueKind) {
         return TermText(type, TermOfKey(key));
       });
+  if (IsTextResult(type)) source = LetterSeeking(rc.store, index.get(), std::move(source));
   ListMode mode = ListMode::FirstPage;
   bool chose = false;
   for (;;) {

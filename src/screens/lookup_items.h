@@ -5,8 +5,8 @@
 // painted again at once.
 //
 // The triggers are collected from the items whenever the layout is (re)loaded and kept here,
-// for the one layout shown. Browsing the records of a linked file (Zoom) is not built: no
-// linked file is ever shown.
+// for the one layout shown. Browsing the records of a linked file is LinkedFileBrowse's
+// (linked_browse.h), which passes the lookup items on to this.
 #pragma once
 #include <map>
 #include <string>

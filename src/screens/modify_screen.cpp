@@ -39,10 +39,6 @@ void ZoomFromModify(RecordContext& rc, EntryScreens& es) {
     RecordMessage(rc, kCorrectFirstText);
     return;
   }
-  if (!rc.plugs.commands->ZoomBuilt()) {
-    ShowNotAvailable(rc);
-    return;
-  }
   FinishAndCommit(rc, es, st.currentRecordKey);
   rc.plugs.commands->Zoom(rc);
   if (st.screenMode != ScreenMode::Modify) return;

@@ -12,7 +12,9 @@ void NoRecordCommands::Ditto(RecordContext& rc) { ShowNotAvailable(rc); }
 void NoRecordCommands::ValidationCommand(RecordContext& rc) { ShowNotAvailable(rc); }
 void NoRecordCommands::Undo(RecordContext& rc) { ShowNotAvailable(rc); }
 void NoRecordCommands::Override(RecordContext& rc) { ShowNotAvailable(rc); }
-void NoRecordCommands::Zoom(RecordContext& rc) { ShowNotAvailable(rc); }
+void NoRecordCommands::Zoom(RecordContext& rc) {
+  RecordMessage(rc, "There are no lookup files defined.");
+}
 void NoRecordCommands::StartPreset(RecordContext& rc) { ShowNotAvailable(rc); }
 
 bool NoOutputScreens::OutputScreen(RecordContext& rc) {

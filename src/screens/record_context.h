@@ -119,8 +119,8 @@ class NoRecordCommands final : public RecordCommands {
   void ValidationCommand(RecordContext& rc) override;
   void Undo(RecordContext& rc) override;
   void Override(RecordContext& rc) override;
+  // Without the link unit no link leads anywhere: "There are no lookup files defined.".
   void Zoom(RecordContext& rc) override;
-  bool ZoomBuilt() const override { return false; }
   void StartPreset(RecordContext& rc) override;
   void PresetMenu(RecordContext&) override {}
   void LeavePreset(RecordContext&) override {}

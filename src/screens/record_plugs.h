@@ -45,8 +45,6 @@ class RecordCommands {
   virtual void Override(RecordContext& rc) = 0;
   // "Zoom" of the main, Add and Modify menus: the linked file of the field under the cursor.
   virtual void Zoom(RecordContext& rc) = 0;
-  // False while Zoom is not built: Modify then keeps its record open instead of finishing it.
-  virtual bool ZoomBuilt() const = 0;
   // "Preset" of the Add menu; F2 on the Preset screen; Esc and F10 on it.
   virtual void StartPreset(RecordContext& rc) = 0;
   virtual void PresetMenu(RecordContext& rc) = 0;

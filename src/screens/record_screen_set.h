@@ -31,6 +31,7 @@ class RecordScreenSet final : public RecordScreens {
   void RewrapCurrentRecord(RecordContext& rc) override;
   void RecordStepped(RecordContext& rc, const RecordKey& left) override;
   void FinishRecordLeftOpen(RecordContext& rc, const RecordKey& record) override;
+  void FinishOpenRecord(RecordContext& rc) override { entry.FinishOpenRecord(rc); }
 
   EntryScreens entry;
   FindScreen find;

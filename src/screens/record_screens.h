@@ -38,6 +38,9 @@ class RecordScreens {
   // The record a file was closed on while it was open (the owed record (2)(3)), found when
   // the file is opened again: it is finished, its indexes brought up to date.
   virtual void FinishRecordLeftOpen(RecordContext& rc, const RecordKey& record) = 0;
+  // The program ends while a record is open on Add or Modify: it is left as Esc would leave
+  // it (EntryScreens::FinishOpenRecord).
+  virtual void FinishOpenRecord(RecordContext& rc) = 0;
 };
 
 class NoRecordScreens final : public RecordScreens {
@@ -53,6 +56,7 @@ class NoRecordScreens final : public RecordScreens {
   void RewrapCurrentRecord(RecordContext&) override {}
   void RecordStepped(RecordContext&, const RecordKey&) override {}
   void FinishRecordLeftOpen(RecordContext&, const RecordKey&) override {}
+  void FinishOpenRecord(RecordContext&) override {}
 };
 
 }  // namespace cv

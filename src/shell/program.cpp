@@ -9,6 +9,7 @@
 #include "platform/command_pipe.h"
 #include "screens/browse_screen.h"
 #include "screens/edit_commands.h"
+#include "screens/linked_browse.h"
 #include "screens/list_printing.h"
 #include "screens/lookup_file_prompt.h"
 #include "screens/lookup_items.h"
@@ -82,7 +83,9 @@ Program::Program(std::unique_ptr<Console> consoleIn, FileSystem& fsIn, size_t ca
     records.plugs.output = &output;
     RecordScreenSet screens(records);
     NoRecordCommands notBuilt;
-    PresetScreen preset(screens.entry, notBuilt);
+    LinkedFileBrowse zoom(dialog, screens.entry, links, lookupItems, sortedOrder, notBuilt);
+    records.plugs.linkedFiles = &zoom;
+    PresetScreen preset(screens.entry, zoom);
     EditCommands edits(screens.entry, preset);
     ValidationCommands commands(screens.entry, edits);
     records.plugs.commands = &commands;

@@ -33,5 +33,6 @@ constexpr int PausedMenu = 53;    // F9 while a macro is paused
 constexpr int PlayOther = 55;     // the macro list of "Play other"
 constexpr int ErrorMenu = 57;     // a macro step that does not fit the screen
 constexpr int Preset = 58;
+constexpr int LinkChooser = 62;  // the list of links of Zoom and the field picker
 
 }  // namespace cv::help

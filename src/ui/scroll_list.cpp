@@ -86,7 +86,8 @@ class ListRun {
   bool EntryUnderCursor() const { return HasEntry(w_.cursorRow); }
 
   bool Step(ListStep s, std::string& key, std::string& text) {
-    text.clear();
+    // A seek is given its letter in the text.
+    if (s != ListStep::Seek) text.clear();
     bool ok = source_(s, key, text);
     if (text.size() > kListTextCapacity) text.resize(kListTextCapacity);
     return ok;

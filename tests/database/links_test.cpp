@@ -149,6 +149,21 @@ TEST_F(Linking, APairLinkMatchesRecordsEqualInBothFields) {
   EXPECT_TRUE(trouble_.asked.empty());
 }
 
+TEST_F(Linking, ALookupFileIsOpenedAgainForWritingInItsSlot) {
+  const LinkKey a = AddLink(s(), 1, {"Customer", {{custNo_, K({1})}}});
+  LookupFiles links(s(), 1, "/", trouble_);
+  LinkRecord link;
+  ASSERT_TRUE(ReadLinkRecord(s(), 1, a, link));
+  const int lookup = links.LookupSlot(1, link);
+  ASSERT_GE(lookup, 0);
+  EXPECT_TRUE(links.OpenForWriting(lookup));
+  ASSERT_NE(s().FileOf(lookup), nullptr);
+  EXPECT_FALSE(s().FileOf(lookup)->readOnly);
+  EXPECT_EQ(links.LookupSlot(1, link), lookup);
+  EXPECT_EQ(NameThrough(links, Base("8", "North"), a), "Dan");  // the links follow it there
+  EXPECT_TRUE(links.OpenForWriting(1));                         // the base file is writable
+}
+
 TEST_F(Linking, LookupFilesAreOpenedOnceReadOnlyAndClosedWithTheBase) {
   const LinkKey a = AddLink(s(), 1, {"Customer", {{custNo_, K({1})}}});
   const LinkKey b = AddLink(s(), 1, {"Customer #2", {{branch_, K({2})}}});

@@ -202,9 +202,9 @@ TEST_F(BrowseE2E, FailureInsideACommandShowsOperationCancelled) {
   EXPECT_EQ(Row(back, 24), kMainMenu);
 }
 
-TEST_F(BrowseE2E, MenuItemsNotBuiltSaySoAndChangeNothing) {
+TEST_F(BrowseE2E, ZoomInAFileWithoutLinksSaysSoAndChangesNothing) {
   Build(std::string(kDefinition) + kRecords);
-  const std::string kNotAvailable = "This command is not available in this version.";
+  const std::string kNoLookupFiles = "There are no lookup files defined.";
   const struct {
     std::string keys;  // from the Browse screen of the first record
     std::string screen;
@@ -216,7 +216,7 @@ TEST_F(BrowseE2E, MenuItemsNotBuiltSaySoAndChangeNothing) {
   for (const auto& c : cases) {
     const auto screens = Run(c.keys + "<screen>");
     ASSERT_GE(screens.size(), 1u) << c.keys;
-    EXPECT_EQ(RuleMessage(screens[0]), kNotAvailable) << c.keys;
+    EXPECT_EQ(RuleMessage(screens[0]), kNoLookupFiles) << c.keys;
     EXPECT_NE(Row(screens[0], 0).find(c.screen), std::string::npos) << c.keys;
     EXPECT_EQ(last.err, "beeps: 0\n") << c.keys;
   }

@@ -164,6 +164,26 @@ TEST_F(RecordCommandsE2E, ShowIndexListsTheTermsInOrderAndTypesThePickedOne) {
   EXPECT_EQ(Cell(screens[5], 4), "18");
 }
 
+TEST_F(RecordCommandsE2E, ALetterInATextIndexTakesTheNextTermOrTheNearestToTheLetter) {
+  const struct {
+    const char* letters;  // typed in the list of Name (Ann, Bob, Cy, Dee), from Ann
+    const char* picked;
+  } cases[] = {
+      {"b", "Bob"},   // the next term begins with it
+      {"c", "Cy"},    // the term at the letter
+      {"a", "Ann"},   // the next is no A: the term at the letter again
+      {"cb", "Bob"},  // from Cy, Dee is no B
+      {"e", "Dee"},   // nothing from E on: the nearest before
+  };
+  Make(kIndexed);
+  for (const auto& c : cases) {
+    const auto screens =
+        Run(std::string("<F2>a<Enter><F2>s<Enter>") + c.letters + "<Enter><Tab><screen>");
+    ASSERT_GE(screens.size(), 1u);
+    EXPECT_EQ(Cell(screens[0], 1), c.picked) << c.letters;
+  }
+}
+
 TEST_F(RecordCommandsE2E, APickedTimeGetsTheMarkThatReadsItBackAsTheSameTime) {
   const struct {
     const char* downs;  // the terms in order: 00:30, 09:05, 12:30, 13:15

@@ -8,6 +8,7 @@
 
 #include "support/e2e_process.h"
 #include "support/e2e_screens.h"
+#include "support/file_view.h"
 
 namespace cv::test {
 namespace {
@@ -189,6 +190,26 @@ TEST_F(ValidationE2E, OverrideKeepsTheValueAndMarksBothRecordsOfAUniqueClash) {
   EXPECT_EQ(RuleMessage(screens[0]), "Validation overridden.");
   EXPECT_NE(RowCells(screens[1], 0).find("2 Records found"), std::string::npos);
   EXPECT_EQ(Marks(), "(20)(1)(1) = 01\n(20)(2)(1) = 01\n");
+}
+
+TEST_F(ValidationE2E, AnOverriddenValueKeepsItsRecordForFindsInvalidRecords) {
+  const struct {
+    const char* keys;   // on the Modify screen of Ann, up to the broken value's Tab
+    const char* marks;  // the mark names the rule broken
+  } cases[] = {
+      {"<Down><Down><Ctrl-Del>25<Tab>", "(20)(1)(3) = 04\n"},  // out of range
+      {"<Down><Ctrl-Del>Blue<Tab>", "(20)(1)(2) = 02\n"},      // not in the list
+  };
+  for (const auto& c : cases) {
+    Make(std::string(kFields) + kRecords);
+    const auto screens = Run(std::string("<F2>m<Enter>") + c.keys +
+                             "<F2>o<Enter><Esc><F2>f<Enter><F2>i<Enter><screen>");
+    ASSERT_GE(screens.size(), 1u) << c.keys;
+    EXPECT_NE(RowCells(screens[0], 0).find("1 Record found"), std::string::npos) << c.keys;
+    EXPECT_EQ(CellsAt(screens[0], 2, 9, 3), "Ann") << c.keys;
+    EXPECT_EQ(Marks(), c.marks) << c.keys;
+    EXPECT_TRUE(IndexesMatch(dir.path(), "app.db")) << c.keys;
+  }
 }
 
 TEST_F(ValidationE2E, APresetValueClashingUnderUniqueMarksBothUntilTheNewRecordIsDropped) {

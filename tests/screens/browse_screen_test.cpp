@@ -139,15 +139,18 @@ TEST_F(BrowseTest, TypedCharactersAndTheirEditorKeyGoToTheFieldEditor) {
 TEST_F(BrowseTest, MainMenuItemsNotBuiltSaySoUntilTheNextKey) {
   Record({{name, "Ann"}});
   Record({{name, "Bob"}});
-  // Sort, Output and Zoom are not built: each says so and leaves the record where it was.
+  // Sort and Output are not built, and without the link unit Zoom finds no lookup file:
+  // each says so and leaves the record where it was.
   for (char item : {'S', 'O', 'Z'}) console.Keys({key::F2, key::Char(item), key::Enter});
   console.Keys({key::PgDn});
   std::vector<std::string> messages;
   console.onRead = [&](const Screen&) { messages.push_back(Message()); };
   EXPECT_TRUE(RunUntilKeysEnd());
   const std::string none(kNotAvailableText);
+  const std::string noLinks = "There are no lookup files defined.";
   // The reads: F2, letter, Enter of each item, then PgDn; the message shows until a key.
-  EXPECT_EQ(messages, (std::vector<std::string>{"", "", "", none, "", "", none, "", "", none}));
+  EXPECT_EQ(messages,
+            (std::vector<std::string>{"", "", "", none, "", "", none, "", "", noLinks}));
   EXPECT_EQ(console.beeps, 0);
   EXPECT_EQ(Cells(2, 0, 10), "Bob       ");
 }

@@ -65,7 +65,7 @@ class FakeLinkedFiles final : public LinkedFiles {
   std::function<bool(const LayoutItem&, std::vector<std::string>&)> lookupLines;
 };
 
-// Counts the record commands run; Zoom is built.
+// Counts the record commands run.
 class CountingCommands final : public RecordCommands {
  public:
   void ShowIndex(RecordContext&) override { ran += "ShowIndex;"; }
@@ -74,7 +74,6 @@ class CountingCommands final : public RecordCommands {
   void Undo(RecordContext&) override { ran += "Undo;"; }
   void Override(RecordContext&) override { ran += "Override;"; }
   void Zoom(RecordContext&) override { ran += "Zoom;"; }
-  bool ZoomBuilt() const override { return true; }
   void StartPreset(RecordContext&) override { ran += "Preset;"; }
   void PresetMenu(RecordContext&) override {}
   void LeavePreset(RecordContext&) override {}
@@ -105,6 +104,7 @@ class FakeScreens final : public RecordScreens {
     if (recordStepped) recordStepped(rc, left);
   }
   void FinishRecordLeftOpen(RecordContext&, const RecordKey&) override {}
+  void FinishOpenRecord(RecordContext&) override {}
 
   std::function<void(RecordContext&)> menuFind;
   std::function<void(RecordContext&)> editField;

@@ -24,6 +24,7 @@ class MapSource {
  public:
   std::map<std::string, std::string> entries;
   bool seekable = false;
+  std::string seekedFor;  // the letter the last seek was asked for
   int calls = 0;
 
   ListSource Source() {
@@ -58,6 +59,7 @@ class MapSource {
           return true;
         }
         case ListStep::Seek:
+          seekedFor = text;
           if (!seekable) return false;
           for (auto& [k, t] : entries)
             if (!t.empty() && t[0] == text[0]) {
@@ -429,6 +431,7 @@ TEST_F(ListTest, SourceSeekIsAskedFirst) {
   src.seekable = true;
   // The seek answers the first "B" entry; no walk happens.
   EXPECT_EQ(Run(ListMode::FirstPage, "<Down><Down>b<Enter>"), key::Enter);
+  EXPECT_EQ(src.seekedFor, "B");
   EXPECT_EQ(CursorText(), "Banana");
 }
 
