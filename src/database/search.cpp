@@ -491,6 +491,22 @@ void ClearGroup(Store& store, int slot) {
   store.StoreRewind(slot);
 }
 
+// Whether the slot's group holds exactly `records` as empty entries, in their order, and
+// nothing else.
+bool GroupHoldsExactly(Store& store, int slot, const std::vector<RecordKey>& records) {
+  store.StoreRewind(slot);
+  GroupScan scan(store, slot);
+  ScanToken t;
+  size_t at = 0;
+  while (scan.Next(t)) {
+    if (t.kind != ScanKind::Entry || !t.value.empty() || at == records.size() ||
+        std::string_view(records[at]).substr(1) != t.key)
+      return false;
+    ++at;
+  }
+  return at == records.size();
+}
+
 }  // namespace
 
 int FindMatches(Store& store, int requests, MatchMode mode, int db,
@@ -512,10 +528,14 @@ int FindMatches(Store& store, int requests, MatchMode mode, int db,
 int RunFind(Store& store, int requests, MatchMode mode, int db, int result,
             const FindCancelCheck& cancelled, uint32_t* found) {
   if (found) *found = 0;
-  ClearGroup(store, result);
   std::vector<RecordKey> records;
   const int status = FindMatches(store, requests, mode, db, records, cancelled);
-  for (const RecordKey& record : records) store.StorePutEmpty(result, record);
+  // A search run again that finds what it found before leaves the group as it is: the
+  // file does not change, and a session that only searches has nothing to commit.
+  if (!GroupHoldsExactly(store, result, records)) {
+    ClearGroup(store, result);
+    for (const RecordKey& record : records) store.StorePutEmpty(result, record);
+  }
   store.StoreRewind(result);
   if (found) *found = static_cast<uint32_t>(records.size());
   return status;

@@ -38,6 +38,16 @@ void NewFoundSet(RecordContext& rc) {
   rc.store.CreateSubtreeInto(rc.db, Group(found), slots::FoundSet);
 }
 
+// Slot 18 on the found set (7) for a search: the one there is kept, since RunFind clears
+// it (and leaves it untouched when the search finds what it holds already); else a new one.
+void FoundSetForSearch(RecordContext& rc) {
+  const std::string found = KeyByte(cat::FoundSet);
+  if (StoreHasGroup(rc.store, rc.db, found))
+    rc.store.OpenSubtreeInto(rc.db, found, slots::FoundSet);
+  else
+    NewFoundSet(rc);
+}
+
 // The first page of the group of `slot` (a copy walks, the slot does not move).
 bool FirstPage(Store& store, int slot, RecordKey& page) {
   LentSlot walk(store, store.CopySlot(slot));
@@ -231,7 +241,7 @@ void FindScreen::FindMenu(RecordContext& rc) {
 
 void FindScreen::RunSearch(RecordContext& rc) {
   Store& store = rc.store;
-  NewFoundSet(rc);
+  FoundSetForSearch(rc);
   ShowPrompt(rc.d, kSearchPromptText);
   // The keyboard is read only once the search has run for a while: a key typed ahead of a
   // search that ends at once is the next command, not a cancel.

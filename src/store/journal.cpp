@@ -295,19 +295,31 @@ IoStatus Journal::FlushPending(FileHandle& db) {
   // The originals of blocks not journaled yet, appended and synced in one go.
   std::vector<uint8_t> entries;
   std::vector<uint32_t> added;
-  for (const auto& [block, data] : pending_) {
+  for (auto it = pending_.begin(); it != pending_.end();) {
+    const auto& [block, data] = *it;
     const uint64_t offset = OffsetOf(block);
-    if (offset >= committedLength_ || Journaled(block)) continue;
+    if (offset >= committedLength_ || Journaled(block)) {
+      ++it;
+      continue;
+    }
     const size_t at = entries.size();
     entries.resize(at + kJournalEntrySize, 0);
     uint8_t* e = entries.data() + at;
     size_t got = 0;
     if (IoStatus st = db.ReadAt(offset, e + 8, kJournalBlock, got); st != IoStatus::Ok)
       return st;
+    if (got == kJournalBlock && std::memcmp(e + 8, data.data(), kJournalBlock) == 0) {
+      // Changed and changed back: the block is as committed, nothing to keep or write.
+      entries.resize(at);
+      it = pending_.erase(it);
+      continue;
+    }
     Put32(e, block);
     Put32(e + 4, EntryCrc(salt_, block, e + 8));
     added.push_back(block);
+    ++it;
   }
+  if (pending_.empty()) return IoStatus::Ok;
   if (!headerSynced_) {
     // The header goes with the first batch, in one write and one sync.
     if (IoStatus st = WriteHeaderWith(entries); st != IoStatus::Ok) return st;
@@ -343,6 +355,13 @@ IoStatus Journal::Commit(FileHandle& db) {
   }
   if (!journal_) return IoStatus::IoError;  // a rollback failed: there is nothing to commit
   if (IoStatus st = FlushPending(db); st != IoStatus::Ok) return st;
+  // Nothing is written before the header is on the disk: without it, the file is as the
+  // last commit left it, and there is nothing to sync.
+  if (!headerSynced_) {
+    active_ = false;
+    journaled_.clear();
+    return IoStatus::Ok;
+  }
   if (IoStatus st = db.Sync(); st != IoStatus::Ok) return st;
   // The file is durable: from here the journal may go. It stays for the next transaction
   // with a header that does not hold, which voids it just as removing it would (and costs

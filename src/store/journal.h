@@ -46,8 +46,10 @@
 // program after a crash, or copied in).
 //
 // Overwrites are gathered in a bounded buffer of pending blocks (reads must look there
-// first) so that one journal sync covers many blocks. Nothing accepted is dropped: a block
-// whose write fails stays pending until a later flush or commit writes it, and a failed
+// first) so that one journal sync covers many blocks. A pending block found to hold the
+// bytes the file has (changed and changed back) is dropped unwritten and unjournaled; a
+// commit with nothing written since the last one syncs nothing. Nothing accepted is dropped: a
+// block whose write fails stays pending until a later flush or commit writes it, and a failed
 // commit leaves the journal, so the file rolls back at the next open.
 //
 // REQUIRES: the FileSystem outlives the Journal; one Journal per open database file, and

@@ -235,6 +235,29 @@ TEST_F(SearchTest, ResultGroupIsClearedFirst) {
   EXPECT_EQ(status, kFindEmptyPattern);
 }
 
+TEST_F(SearchTest, ASetThatHoldsWhatIsFoundIsLeftAsItIs) {
+  const int req = PutRequests({{{"name", "smi"}}});
+  s().StorePutEmpty(1, G({7}));
+  const int result = s().OpenSubtree(1, K({7}));
+  ASSERT_EQ(RunFind(s(), req, MatchMode::Find, 1, result), kFindDone);
+  s().FlushStore();
+  const uint64_t written = s().cache().writes();
+  ASSERT_EQ(RunFind(s(), req, MatchMode::Find, 1, result), kFindDone);
+  s().FlushStore();
+  EXPECT_EQ(s().cache().writes(), written) << "the same search again changes no page";
+  s().CloseSlot(result);
+  s().CloseSlot(req);
+  // A set that holds the found records and more, or one of them with a value, is made anew.
+  const RecordKey first = Keys(K({7}))[0];
+  s().StorePut(1, K({7}) + first, "x");
+  EXPECT_EQ(Find({{{"name", "smi"}}}), (Labels{"smith", "smithers"}));
+  std::string value = "?";
+  EXPECT_TRUE(s().StoreGet(1, K({7}) + first, value));
+  EXPECT_EQ(value, "");
+  s().StorePutEmpty(1, K({7}) + KS({"zzz"}));
+  EXPECT_EQ(Find({{{"name", "smi"}}}), (Labels{"smith", "smithers"}));
+}
+
 TEST_F(SearchTest, CriterionHeldInPartsIsReadWhole) {
   const int req = PutRequests({{}});
   s().StorePutEmpty(1, K({6, 5, 1}) + fields_["note"] + '\0');

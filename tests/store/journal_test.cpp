@@ -383,6 +383,27 @@ TEST_F(JournalWorld, EachBlockIsJournaledOnceAndSyncsComeInBatches) {
   EXPECT_EQ(Disk(), Blocks({'2', '2', '2', '2', '2', '2', '2'}));
 }
 
+TEST_F(JournalWorld, BlocksWrittenBackAsCommittedAreNeitherJournaledNorWritten) {
+  Program p(faults_, cancel_, /*pendingPages=*/8);
+  ASSERT_TRUE(p.io.OpenDatabaseFile(*p.file, kDb));
+  std::array<uint8_t, kBlockSize> x;
+  x.fill('c');  // block 3 as it is
+  ASSERT_TRUE(p.io.WriteBlock(*p.file, 3, x.data()));
+  const uint64_t writes = faults_.writes(), syncs = faults_.syncs();
+  p.io.CommitBlockFile(*p.file);
+  ASSERT_EQ(p.file->status, BlockOk);
+  EXPECT_EQ(faults_.writes(), writes) << "nothing to write";
+  EXPECT_EQ(faults_.syncs(), syncs) << "nothing to sync";
+  // Beside a real change, only the changed block is journaled and written.
+  ASSERT_TRUE(p.io.WriteBlock(*p.file, 3, x.data()));
+  x.fill('Z');
+  ASSERT_TRUE(p.io.WriteBlock(*p.file, 5, x.data()));
+  p.io.CommitBlockFile(*p.file);
+  ASSERT_EQ(p.file->status, BlockOk);
+  EXPECT_EQ(Disk(kJournal).size(), kJournalHeaderSize + kJournalEntrySize);
+  EXPECT_EQ(Disk(), Blocks({'a', 'b', 'c', 'd', 'Z', 'f'}));
+}
+
 // A commit keeps the journal file and voids its header; the next transaction writes its
 // own header and entries over it. Entries of the earlier transaction left past the new
 // ones must not be applied when the later one is rolled back.

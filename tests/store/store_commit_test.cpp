@@ -38,7 +38,9 @@ class FailedCommit : public ::testing::Test {
   }
   // A change of a page that existed at the last commit: its original must go to the
   // journal, so a commit needs room on the disk.
-  void ChangeAnExistingPage() { store.StorePut(1, K({2}), "not yet committed"); }
+  void ChangeAnExistingPage(const char* value = "not yet committed") {
+    store.StorePut(1, K({2}), value);
+  }
   // A journal that the next open would roll back (a commit voids its header).
   bool Journal() {
     std::string j;
@@ -196,7 +198,7 @@ TEST_F(FailedCommit, TheIdleFlushReportsOnceUntilACommitWorks) {
   fs.Heal();
   EXPECT_FALSE(store.FlushStoreInterruptible());
   EXPECT_FALSE(Written());
-  ChangeAnExistingPage();
+  ChangeAnExistingPage("changed again");  // the same value again would change no byte
   FillTheDisk();
   store.FlushStoreInterruptible();
   EXPECT_EQ(events.reports(), 3) << "a new failure after a commit worked is told again";
