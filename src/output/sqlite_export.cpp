@@ -23,7 +23,12 @@ SqliteExport::SqliteExport(std::string path, std::string table, std::set<FieldKe
       indexed_(std::move(indexed)),
       options_(options) {}
 
-SqliteExport::~SqliteExport() { Close(); }
+// A run that never finished (a report of the store ended it) leaves no file either.
+SqliteExport::~SqliteExport() {
+  if (!db_) return;
+  Close();
+  std::remove(path_.c_str());
+}
 
 void SqliteExport::Close() {
   if (insert_) sqlite3_finalize(insert_);

@@ -11,7 +11,8 @@
 //              by rowid), filled once all rows are in
 //
 // The whole database is written in one transaction. A file of that name is replaced; a
-// run that fails removes what it wrote, and error() says why.
+// run that fails removes what it wrote, and error() says why; so does one that began and
+// never finished (the object ends before Finish).
 #pragma once
 #include <set>
 #include <string>

@@ -7,6 +7,8 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/posixfs.h"
 #include "support/e2e_process.h"
@@ -263,6 +265,42 @@ TEST_F(ExportTool, AFileInUseOrWithAnUnfinishedChangeIsNotExported) {
   const ProcessResult r = Export({"--format", "csv"});
   EXPECT_EQ(r.status, 1);
   EXPECT_THAT(r.err, HasSubstr("its journal lies beside it"));
+}
+
+TEST_F(ExportTool, ADamagedFileEndsWithTheStoresReportAndLeavesNoOut) {
+  // Two hundred records of thirty words fill some hundred pages; the middle one, a page of
+  // records, is overwritten. Export finds or reads the records first, then meets it.
+  std::string definition =
+      "[fields]\nName text\nNotes text\n\n[layout 1]\nfield 1,1 Name width=10\n"
+      "field 2,1 Notes width=60\n\n[records]\nName,Notes\n";
+  for (int i = 0; i < 200; ++i) {
+    definition += "a" + std::to_string(i) + ",";
+    for (int w = 0; w < 30; ++w) definition += " word" + std::to_string((i * 7 + w) % 97);
+    definition += "\n";
+  }
+  ASSERT_EQ(MakeDatabase(dir, definition, "big").status, 0);
+  std::string bytes;
+  ASSERT_TRUE(dir.ReadFile("big.db", bytes));
+  const size_t middle = bytes.size() / 512 / 2 * 512;
+  bytes.replace(middle, 512, std::string(512, '\xA5'));
+  dir.WriteFile("big.db", bytes);
+  const std::vector<std::string> runs[] = {
+      {"--format", "csv", "--find", "Name=a"},
+      {"--format", "sqlite", "--find", "Name=a"},
+      {"--format", "jsonl"},
+  };
+  for (const std::vector<std::string>& run : runs) {
+    SCOPED_TRACE(::testing::PrintToString(run));
+    std::vector<std::string> args = {"big.db", "-o", "out.x"};
+    args.insert(args.end(), run.begin(), run.end());
+    const ProcessResult r = RunProcess(BuiltProgram("corvanta-export"), args, dir.path());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_THAT(r.err, HasSubstr("corvanta-export: big.db: the file is damaged: "));
+    EXPECT_FALSE(std::filesystem::exists(dir.path() + "/out.x"));
+  }
+  std::string after;
+  ASSERT_TRUE(dir.ReadFile("big.db", after));
+  EXPECT_TRUE(after == bytes);
 }
 
 }  // namespace

@@ -5,9 +5,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/posixfs.h"
 #include "support/e2e_process.h"
 
 namespace cv::test {
@@ -173,6 +175,42 @@ TEST_F(ImportTool, BadArgumentsAndBadFilesEndWithOneLine) {
   }
   EXPECT_EQ(Dump("empty.db"), before);
   EXPECT_EQ(Import({"--help"}).status, 0);
+}
+
+TEST_F(ImportTool, AFileInUseOrDamagedIsLeftAsItWas) {
+  // A file of some pages whose pages after the first two (the store's header) are
+  // overwritten.
+  std::string records = "\n[records]\nName,Notes\n";
+  for (int i = 0; i < 100; ++i)
+    records += "N" + std::to_string(i) + ",note number " + std::to_string(i) + "\n";
+  ASSERT_EQ(MakeDatabase(dir, kFields + records, "damaged").status, 0);
+  std::string bytes;
+  ASSERT_TRUE(dir.ReadFile("damaged.db", bytes));
+  ASSERT_GT(bytes.size(), 1024u);
+  bytes.replace(1024, bytes.size() - 1024, std::string(bytes.size() - 1024, '\xA5'));
+  dir.WriteFile("damaged.db", bytes);
+  dir.WriteFile("in.csv", "Name,Notes\nZed,new\n");
+  PosixFileSystem fs(dir.path());
+  std::unique_ptr<FileHandle> held;
+  ASSERT_EQ(fs.Open("full.db", OpenMode::ReadWrite, held), IoStatus::Ok);
+  ASSERT_EQ(held->TryLock(LockMode::Exclusive), IoStatus::Ok);
+  const struct {
+    const char* file;
+    std::string message;
+  } cases[] = {
+      {"full.db", "corvanta-import: full.db: in use by another program"},
+      {"damaged.db", "corvanta-import: damaged.db: the file is damaged: "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    std::string before, after;
+    ASSERT_TRUE(dir.ReadFile(c.file, before));
+    const ProcessResult r = Import({c.file, "--format", "csv", "in.csv"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_THAT(r.err, HasSubstr(c.message));
+    ASSERT_TRUE(dir.ReadFile(c.file, after));
+    EXPECT_TRUE(after == before);
+  }
 }
 
 }  // namespace

@@ -155,13 +155,16 @@ class Exporter {
     std::FILE* out = OpenOut(o_.out);
     if (!out) return Fail(o_.out + ": cannot be written: " + std::strerror(errno));
     StreamDestination destination(out, Maker());
-    const ExportResult r = ExportRecordsTo(world, job, destination, progress);
-    const bool closed = out == stdout ? std::fflush(out) == 0 : std::fclose(out) == 0;
-    if (r.end != ExportEnd::Completed || !closed) {
-      if (o_.out != "-") std::remove(o_.out.c_str());
+    ExportResult r;
+    try {
+      r = ExportRecordsTo(world, job, destination, progress);
+    } catch (...) {  // a report of the store (a damaged page): no partly written OUT is left
+      CloseOut(out, false);
+      throw;
+    }
+    if (!CloseOut(out, r.end == ExportEnd::Completed) || r.end != ExportEnd::Completed)
       return Fail((o_.out == "-" ? std::string("standard output") : o_.out) +
                   ": a write failed: " + std::strerror(errno));
-    }
     return 0;
   }
 
@@ -175,13 +178,18 @@ class Exporter {
       return Fail("the database could not be made");
     std::FILE* out = OpenOut(o_.out);
     if (!out) return Fail(o_.out + ": cannot be written: " + std::strerror(errno));
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
-    ok = (out == stdout ? std::fflush(out) == 0 : std::fclose(out) == 0) && ok;
-    if (!ok) {
-      if (o_.out != "-") std::remove(o_.out.c_str());
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+    if (!CloseOut(out, written) || !written)
       return Fail(o_.out + ": a write failed: " + std::strerror(errno));
-    }
     return 0;
+  }
+
+  // Closes OUT (standard output: flushes it); false when that fails. A file is removed
+  // unless everything was `written` and it closed, so that none is left looking complete.
+  bool CloseOut(std::FILE* out, bool written) {
+    const bool closed = out == stdout ? std::fflush(out) == 0 : std::fclose(out) == 0;
+    if (!(written && closed) && o_.out != "-") std::remove(o_.out.c_str());
+    return closed;
   }
 
   const ExportOptions& o_;

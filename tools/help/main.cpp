@@ -93,11 +93,20 @@ bool Compile(const fs::path& dir, std::vector<std::string>& records) {
   return ok;
 }
 
+constexpr const char* kUsage =
+    "usage: corvanta-help HELP_DIR OUT   compile the help texts of HELP_DIR into the help "
+    "file OUT\n"
+    "exit: 0 done, 1 failed (the text, the line and what is wrong on stderr), 2 bad usage\n";
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && std::string(argv[1]) == "--help") {
+    std::cout << kUsage;
+    return 0;
+  }
   if (argc != 3) {
-    std::cerr << "usage: corvanta-help HELP_DIR OUT\n";
+    std::cerr << kUsage;
     return 2;
   }
   std::vector<std::string> records;
