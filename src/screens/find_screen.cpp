@@ -1,6 +1,5 @@
 #include "screens/find_screen.h"
 
-#include <chrono>
 #include <string>
 
 #include "database/catalogue.h"
@@ -58,8 +57,6 @@ bool FirstPage(Store& store, int slot, RecordKey& page) {
     if (kind == ValueKind::Group) return true;
   return false;
 }
-
-constexpr auto kKeyboardPollInterval = std::chrono::milliseconds(50);
 
 void MenuLineAfterPrompt(RecordContext& rc) { rc.state.menuLineFlag = true; }
 
@@ -245,13 +242,9 @@ void FindScreen::RunSearch(RecordContext& rc) {
   ShowPrompt(rc.d, kSearchPromptText);
   // The keyboard is read only once the search has run for a while: a key typed ahead of a
   // search that ends at once is the next command, not a cancel.
-  auto lastPoll = std::chrono::steady_clock::now();
-  const FindCancelCheck cancel = [this, &rc, &lastPoll] {
-    if (cancelRequested) return cancelRequested(rc);
-    const auto now = std::chrono::steady_clock::now();
-    if (now - lastPoll < kKeyboardPollInterval) return false;
-    lastPoll = now;
-    return CancelRequested(rc.d);
+  PacedCancelCheck paced(rc.d);
+  const FindCancelCheck cancel = [this, &rc, &paced] {
+    return cancelRequested ? cancelRequested(rc) : paced();
   };
   int status;
   {

@@ -29,7 +29,6 @@ constexpr char kAscendingArrow = '\x18';
 constexpr char kDescendingArrow = '\x19';
 constexpr int kCountColumn = 19;
 constexpr size_t kProgressWidth = 27;
-constexpr auto kKeyboardPollInterval = std::chrono::milliseconds(50);
 
 // The menu items of the Sort screen (menu 14) and of Modify order (menu 55).
 enum SortItem { kStartSorting = 1, kNewOrder = 2, kModifyOrder = 3, kUnsort = 4 };
@@ -220,7 +219,7 @@ void ModifyOrder(RecordContext& rc, SortList& list) {
 
 }  // namespace
 
-TitleRowProgress::TitleRowProgress(Dialog& d) : d_(d), lastPoll_(d.console.PollClock()) {}
+TitleRowProgress::TitleRowProgress(Dialog& d) : d_(d), cancel_(d) {}
 
 TitleRowProgress::~TitleRowProgress() {
   d_.screen.PutChars(0, 0, std::string(kProgressWidth, ' '));
@@ -231,12 +230,7 @@ void TitleRowProgress::Advance(int64_t done) {
   d_.screen.PutChars(0, kCountColumn, std::to_string(done));
 }
 
-bool TitleRowProgress::CancelRequested() {
-  const auto now = d_.console.PollClock();
-  if (now - lastPoll_ < kKeyboardPollInterval) return false;
-  lastPoll_ = now;
-  return cv::CancelRequested(d_);
-}
+bool TitleRowProgress::CancelRequested() { return cancel_(); }
 
 SortScreenUnit::Outcome SortScreenUnit::StartSorting(RecordContext& rc) {
   Store& store = rc.store;

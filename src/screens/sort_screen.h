@@ -8,13 +8,13 @@
 // to 21, columns 8 to 79: each row the direction arrow (24 ascending, 25 descending), a
 // blank and the field's name ("???" for a field that no longer exists).
 #pragma once
-#include <chrono>
 #include <string>
 #include <string_view>
 
 #include "database/sorted_record_order.h"
 #include "database/work_progress.h"
 #include "screens/record_context.h"
+#include "ui/screen_frame.h"
 
 namespace cv {
 
@@ -36,9 +36,8 @@ inline constexpr std::string_view kSortingRecordText = "Now sorting record ";
 inline constexpr std::string_view kMissingFieldName = "???";
 
 // The sort run's progress on the title row: "Now sorting record " at column 0 and the count
-// at column 19; Esc (CancelRequested of the dialogue) stops it. The keyboard is read at most
-// every 50 ms of the console's poll clock, and not before the run has gone on that long, so
-// that keys typed ahead of a short sort are kept for the screens after it.
+// at column 19; Esc stops it, read by a PacedCancelCheck (keys typed ahead of a short sort
+// are kept for the screens after it).
 class TitleRowProgress final : public WorkProgress {
  public:
   explicit TitleRowProgress(Dialog& d);
@@ -48,7 +47,7 @@ class TitleRowProgress final : public WorkProgress {
 
  private:
   Dialog& d_;
-  std::chrono::steady_clock::time_point lastPoll_;
+  PacedCancelCheck cancel_;
 };
 
 class SortScreenUnit final : public SortScreen {

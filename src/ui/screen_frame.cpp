@@ -108,6 +108,19 @@ bool CancelRequested(Dialog& d) {
   return false;
 }
 
+namespace {
+constexpr auto kKeyboardPollInterval = std::chrono::milliseconds(50);
+}  // namespace
+
+PacedCancelCheck::PacedCancelCheck(Dialog& d) : d_(d), lastPoll_(d.console.PollClock()) {}
+
+bool PacedCancelCheck::operator()() {
+  const auto now = d_.console.PollClock();
+  if (now - lastPoll_ < kKeyboardPollInterval) return false;
+  lastPoll_ = now;
+  return CancelRequested(d_);
+}
+
 void DrawDoubleBox(Screen& s, int top, int left, int bottom, int right,
                    std::string_view title) {
   const std::string inner(static_cast<size_t>(right - left - 1), '\xCD');

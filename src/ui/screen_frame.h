@@ -3,6 +3,7 @@
 // marks, the lower panel, the busy mark and Esc polling during long work.
 // Texts are CP437 bytes. Every function writes only the Dialog's screen.
 #pragma once
+#include <chrono>
 #include <string>
 #include <string_view>
 
@@ -52,5 +53,20 @@ void ShowBusyMark(Dialog& d, bool on);
 // Polled by long work: false when no key waits; otherwise the key is taken, Esc shows
 // "(Please wait)" and answers true, any other key beeps and answers false.
 bool CancelRequested(Dialog& d);
+
+// CancelRequested for long work that asks often: the keyboard is read at most every 50 ms
+// of the console's poll clock (Console::PollClock), and not before the work has gone on
+// that long, so that keys typed ahead of work that ends at once are kept for the screens
+// after it. Under a key script the clock counts readings: the same amount of work passes
+// before the first reading on any machine.
+class PacedCancelCheck {
+ public:
+  explicit PacedCancelCheck(Dialog& d);
+  bool operator()();
+
+ private:
+  Dialog& d_;
+  std::chrono::steady_clock::time_point lastPoll_;
+};
 
 }  // namespace cv

@@ -168,5 +168,36 @@ TEST(FindE2EAfterRemoveAll, TheFirstFindKeepsTheFileSound) {
   }
 }
 
+// Esc typed right after F10 stops a search that walks many index terms: under a key script
+// the search's keyboard polls are timed by the console's poll clock, which counts readings,
+// so the search reads the Esc at the same point however fast the machine runs (by the real
+// clock the search would end first, and the Esc would leave the found set).
+TEST_F(FindE2E, EscDuringALongSearchCancelsIt) {
+  std::string definition = R"([fields]
+Name    text
+Amount  number
+
+[layout 1]
+field 1,10   Name    width=20
+field 2,10   Amount  width=10
+
+[records]
+Name,Amount
+)";
+  // An amount range walks one index term a record: enough terms for more than 50 polls.
+  for (int i = 0; i < 5000; ++i)
+    definition += "R" + std::to_string(i) + "," + std::to_string(i + 1) + "\n";
+  TempDir big;
+  ASSERT_EQ(MakeDatabase(big, definition).status, 0);
+  const ProcessResult r =
+      RunProcess(BuiltProgram("corvanta"),
+                 {"--keys", "<F2><Enter><Tab>>0<F10><Esc><screen>", "app.db"}, big.path());
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto screens = SplitScreens(r.out);
+  ASSERT_FALSE(screens.empty());
+  EXPECT_EQ(RuleMessage(screens[0]), "Search cancelled.");
+  EXPECT_EQ(Status(screens[0]).substr(0, 12), "        Find");
+}
+
 }  // namespace
 }  // namespace cv::test
