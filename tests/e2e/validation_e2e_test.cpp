@@ -154,31 +154,42 @@ TEST_F(ValidationE2E, ThePanelShowsTheRulesAndPutsTheChosenItemIntoTheField) {
 }
 
 TEST_F(ValidationE2E, AListLongerThanThePanelScrollsAndItsLastItemCanBeChosen) {
-  Make(R"([fields]
-Colour text item=Amber item=Beige item=Black item=Blue item=Brown item=Coral item=Cream item=Cyan item=Gold item=Green item=Grey item=Ivory item=Khaki item=Lime item=Navy item=Olive item=Pink item=Red
-
-[layout 1]
-field 1,1 Colour width=10
-
-[records]
-Colour
-Blue
-)");
-  // Rows 8 to 21 hold 14 of the 18 items; Ctrl-End shows the last page.
-  const auto screens =
-      Run("<F2>m<Enter><F2>v<Enter><screen><Ctrl-End><screen><Enter><screen><F10>");
-  ASSERT_GE(screens.size(), 3u);
-  const ScreenLines& first = screens[0];
-  EXPECT_EQ(CellsAt(first, 8, 44, 32), "\xFE Amber                         ");
-  EXPECT_EQ(CellsAt(first, 21, 44, 6), "_ Lime");
-  EXPECT_EQ(CellsAt(first, 22, 44, 7), "       ");
-  EXPECT_NE(RowCells(first, 0).find(Cp437("Pg ↓")), std::string::npos);
-  const ScreenLines& last = screens[1];
-  EXPECT_EQ(CellsAt(last, 8, 44, 7), "_ Brown");
-  EXPECT_EQ(CellsAt(last, 21, 44, 5), "\xFE Red");
-  EXPECT_NE(RowCells(last, 0).find(Cp437("Pg ↑")), std::string::npos);
-  EXPECT_EQ(CellsAt(screens[2], 2, 0, 4), "Red\xFA");
-  EXPECT_EQ(CellsAt(screens[2], 21, 42, 1), " ");  // the panel is gone
+  const std::string items =
+      "item=Amber item=Beige item=Black item=Blue item=Brown item=Coral item=Cream item=Cyan "
+      "item=Gold item=Green item=Grey item=Ivory item=Khaki item=Lime item=Navy item=Olive "
+      "item=Pink item=Red";
+  // The list's rows end at row 21: from row 8 they hold 14 of the 18 items, from row 11
+  // (under a range) 11. Ctrl-End shows the last page.
+  struct Case {
+    const char* what;
+    std::string rules;
+    int top;
+    const char* lastOnFirstPage;
+    const char* firstOnLastPage;
+  } cases[] = {
+      {"a list", items, 8, "_ Lime ", "_ Brown"},
+      {"a list under a range", items + " smallest=A largest=Z", 11, "_ Grey ", "_ Cyan "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(RunProcess("/bin/rm", {"-f", "app.db"}, dir.path()).status, 0);
+    Make("[fields]\nColour text " + c.rules +
+         "\n\n[layout 1]\nfield 1,1 Colour width=10\n\n[records]\nColour\nBlue\n");
+    const auto screens =
+        Run("<F2>m<Enter><F2>v<Enter><screen><Ctrl-End><screen><Enter><screen><F10>");
+    ASSERT_GE(screens.size(), 3u);
+    const ScreenLines& first = screens[0];
+    EXPECT_EQ(CellsAt(first, c.top, 44, 32), "\xFE Amber                         ");
+    EXPECT_EQ(CellsAt(first, 21, 44, 7), c.lastOnFirstPage);
+    EXPECT_EQ(CellsAt(first, 22, 44, 7), "       ");
+    EXPECT_NE(RowCells(first, 0).find(Cp437("Pg ↓")), std::string::npos);
+    const ScreenLines& last = screens[1];
+    EXPECT_EQ(CellsAt(last, c.top, 44, 7), c.firstOnLastPage);
+    EXPECT_EQ(CellsAt(last, 21, 44, 5), "\xFE Red");
+    EXPECT_NE(RowCells(last, 0).find(Cp437("Pg ↑")), std::string::npos);
+    EXPECT_EQ(CellsAt(screens[2], 2, 0, 4), "Red\xFA");
+    EXPECT_EQ(CellsAt(screens[2], 21, 42, 1), " ");  // the panel is gone
+  }
 }
 
 TEST_F(ValidationE2E, OverrideKeepsTheValueAndMarksBothRecordsOfAUniqueClash) {
