@@ -1,0 +1,64 @@
+#include "output/import_writer.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "database/catalogue.h"
+#include "database/identifiers.h"
+#include "store/page_format.h"
+
+namespace cv {
+
+namespace {
+
+// Store order of two field keys (one-component keys: their bytes after the length byte).
+bool FieldOrder(const FieldKey& a, const FieldKey& b) {
+  return std::string_view(a).substr(1) < std::string_view(b).substr(1);
+}
+
+}  // namespace
+
+ImportWriter::ImportWriter(Store& store, int db, uint32_t recordCount)
+    : store_(store),
+      db_(db),
+      records_(store, store.CopySlot(db)),
+      lastId_(store.StoreValue(db, KeyByte(cat::Counter))),
+      terms_(store, db),
+      recordCount_(recordCount) {}
+
+RecordKey ImportWriter::Create(const std::vector<FieldKey>& targets,
+                               const ImportRecord& source) {
+  IncrementId(lastId_);
+  const int slot = records_.get();
+  store_.StorePutEmpty(slot, RecordPath(lastId_) + '\0');
+  std::vector<size_t> order;
+  for (size_t i = 0; i < source.fields.size() && i < targets.size(); ++i)
+    if (!source.fields[i].parts.empty()) order.push_back(i);
+  std::stable_sort(order.begin(), order.end(),
+                   [&](size_t a, size_t b) { return FieldOrder(targets[a], targets[b]); });
+  for (size_t i : order) {
+    const ImportValue& value = source.fields[i];
+    if (value.grouped)
+      PutFieldParts(store_, slot, lastId_, targets[i], value.parts);
+    else
+      PutFieldValue(store_, slot, lastId_, targets[i], value.parts[0]);
+  }
+  pending_ = true;
+  return lastId_;
+}
+
+void ImportWriter::Finish(const RecordKey& record) {
+  terms_.Add(record);
+  ++recordCount_;
+}
+
+void ImportWriter::Write() {
+  if (!pending_) return;
+  pending_ = false;
+  store_.StorePut(db_, KeyByte(cat::Counter), lastId_);
+  terms_.Write();
+  store_.StorePut(db_, KeyByte(cat::Settings) + KeyByte(settings::RecordCount),
+                  EncodeRecordCount(recordCount_));
+}
+
+}  // namespace cv

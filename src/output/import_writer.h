@@ -1,0 +1,50 @@
+// How an import run writes its records. Each new record's group and its values go in through
+// a slot of their own, in key order: the records come at the end of (5), so each put lands
+// right after the one before it, without a search. The identifier counter (0), the index
+// terms (database/index_batch.h) and RecordCount (2)(4) of the records finished since the
+// last Write wait for Write, which the run calls before each commit (and after each record
+// when other work reads the indexes), so that every commit holds whole, indexed and counted
+// records and the same tree as adding them one by one.
+//
+// REQUIRES: `db` is a database's top level, no other work creates records while the writer
+// lives, and the source values fit (ImportValue: parts of at most 255 characters).
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "database/field_definitions.h"
+#include "database/index_batch.h"
+#include "database/record_index.h"
+#include "output/import_reader.h"
+#include "store/store.h"
+
+namespace cv {
+
+class ImportWriter {
+ public:
+  // `recordCount` is RecordCount before the run.
+  ImportWriter(Store& store, int db, uint32_t recordCount);
+
+  // A new record holding the first source values under the target fields (a later target
+  // of the same field replacing an earlier one); returns its key.
+  RecordKey Create(const std::vector<FieldKey>& targets, const ImportRecord& source);
+  // The record is complete (calculated and checked): it is indexed and counted by the next
+  // Write.
+  void Finish(const RecordKey& record);
+  // Writes the counter, the index terms and the count of the records finished since the
+  // last Write.
+  void Write();
+  uint32_t recordCount() const { return recordCount_; }
+
+ private:
+  Store& store_;
+  int db_;
+  LentSlot records_;  // the slot the records are put through
+  std::string lastId_;
+  IndexBatch terms_;
+  uint32_t recordCount_;
+  bool pending_ = false;
+};
+
+}  // namespace cv
