@@ -452,7 +452,7 @@ class Extractor {
     for (size_t l = 0; l < def.links.size(); ++l) {
       if (OneComponentKey(IdentifierOfOrdinal(l + 1)) != item.linkPath) continue;
       const LookupFieldDecl* f = FindLookupFieldByKey(def.links[l], item.field);
-      if (!f || f->type != item.type || IsSummary(f->type)) return false;
+      if (!f || f->type != item.type) return false;
       const std::optional<LookupReference> ref =
           ResolveLookupName(def.links, LookupName(def.links[l], *f));
       if (!ref || ref->link != l || ref->field != f) return false;

@@ -123,26 +123,40 @@ TEST_F(DefinitionLinks, LinksArePrintedBackAndBuildTheSameTree) {
 // With the lookup file where the program looks for it, lookup items and formulas over its
 // fields are printed by name; built again with that file, the file is the same.
 TEST_F(DefinitionLinks, LookupItemsAndFormulasArePrintedByNameWhenTheLookupFileIsThere) {
-  const Definition def = Parse(kOrders);
-  ASSERT_TRUE(problems.empty()) << problems.Messages()[0];
+  // A lookup file with a summary field, shown through a link as any lookup field is.
+  const PageImage tally =
+      Image(Parse("[fields]\nBranch text\nDiscount number\n"
+                  "Given summary total=Discount\n"));
+  dir.WriteFile("tally.db", std::string(tally.bytes.begin(), tally.bytes.end()));
+  const std::string definitions[] = {
+      kOrders,
+      "[fields]\nBranch text\n[links]\nlink tally.db on=\"Branch=@1\"\n[layout 1]\n"
+      "field 1,1      Tally.Given  width=6\n"};
+  const std::vector<std::string> lines[] = {
+      {"Net                   number formula=\"Amount - Amount * Customer.Discount / 100\"\n",
+       "field 2,10     Customer.Name width=20\n"},
+      {"field 1,1      Tally.Given  width=6\n"}};
   auto lookupFiles = [this](const std::string& name, std::string& out, std::string& error) {
     error = "no such file";
     return dir.ReadFile(name, out);
   };
-  std::ostringstream printed;
-  std::vector<std::string> notes;
-  std::string error;
-  ASSERT_TRUE(PrintDefinition(Image(def), printed, notes, error, lookupFiles)) << error;
-  EXPECT_TRUE(notes.empty()) << notes[0];
-  const std::string text = printed.str();
-  for (const char* line :
-       {"Net                   number formula=\"Amount - Amount * Customer.Discount / 100\"\n",
-        "field 2,10     Customer.Name width=20\n"})
-    EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
-  EXPECT_EQ(text.find("[raw]\n("), std::string::npos) << text;
-  const Definition again = Parse(text);
-  ASSERT_TRUE(problems.empty()) << problems.Messages()[0];
-  EXPECT_EQ(Dump(again), Dump(def));
+  for (size_t i = 0; i < std::size(definitions); ++i) {
+    SCOPED_TRACE(i);
+    const Definition def = Parse(definitions[i]);
+    ASSERT_TRUE(problems.empty()) << problems.Messages()[0];
+    std::ostringstream printed;
+    std::vector<std::string> notes;
+    std::string error;
+    ASSERT_TRUE(PrintDefinition(Image(def), printed, notes, error, lookupFiles)) << error;
+    EXPECT_TRUE(notes.empty()) << notes[0];
+    const std::string text = printed.str();
+    for (const std::string& line : lines[i])
+      EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+    EXPECT_EQ(text.find("[raw]\n("), std::string::npos) << text;
+    const Definition again = Parse(text);
+    ASSERT_TRUE(problems.empty()) << problems.Messages()[0];
+    EXPECT_EQ(Dump(again), Dump(def));
+  }
 }
 
 // A link whose trigger field cannot be written (its formula text does not give its code)
