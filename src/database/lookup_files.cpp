@@ -177,25 +177,36 @@ bool LookupFiles::OpenForWriting(int slot) {
   if (slot == db_) return true;
   for (auto& [key, entry] : registry_) {
     if (entry.slot != slot) continue;
+    entry.browsed = entry.writable;
     if (entry.writable) return true;
     const BlockFile* file = store_.FileOf(slot);
     if (!file) return false;
     const std::string path = file->path;
     DropResults();
-    store_.CloseStoreFile(slot);
-    if (OpenDatabase(store_, slot, path, true)) {
-      entry.writable = true;
-      return true;
-    }
-    const FileError why = store_.fileError();
-    store_.CloseStoreFile(slot);
-    if (!OpenDatabase(store_, slot, path, false)) {
-      store_.CloseSlot(slot);
+    // Given up when it cannot be opened again even read only, or is found damaged meanwhile.
+    auto giveUp = [&] {
+      if (store_.IsOpen(slot))
+        store_.CloseSlot(slot);
+      else
+        store_.FreeSlot(slot);
       entry.slot = -1;
       entry.givenUp = true;
       PutRegistryEntry(key, entry);
+    };
+    try {
+      store_.CloseStoreFile(slot);
+      if (OpenDatabase(store_, slot, path, true)) {
+        entry.writable = entry.browsed = true;
+        return true;
+      }
+      const FileError why = store_.fileError();
+      store_.CloseStoreFile(slot);
+      if (!OpenDatabase(store_, slot, path, false)) giveUp();
+      store_.setFileError(why);
+    } catch (...) {
+      giveUp();
+      throw;
     }
-    store_.setFileError(why);
     return false;
   }
   return false;
@@ -284,12 +295,18 @@ void LookupFiles::GiveUp(int slot) {
   if (slot < 0 || slot == db_) return;
   for (auto& [key, entry] : registry_) {
     if (entry.slot != slot) continue;
+    if (entry.browsed) return;
     DropResults();
     entry.slot = -1;
     entry.givenUp = true;
     if (store_.IsOpen(slot)) store_.CloseSlot(slot);
     return;
   }
+}
+
+void LookupFiles::EndBrowsing(int slot) {
+  for (auto& [key, entry] : registry_)
+    if (entry.slot == slot) entry.browsed = false;
 }
 
 void LookupFiles::RefreshLookups(Store&, int db, const RecordKey& record) {

@@ -76,22 +76,26 @@ class LookupFiles final : public Links {
   int LookupSlot(int fromDb, const LinkRecord& link);
 
   // The lookup file open in `slot` is closed and not usable until the base file is opened
-  // again (it was found damaged). Nothing happens for the base file or another slot.
+  // again (it was found damaged). Nothing happens for the base file, for a file being browsed
+  // (its reports go on as the base file's do) or another slot.
   void GiveUp(int slot);
 
   // The lookup file open in `slot` opened again in the same slot for writing, under the
   // exclusive lock, so that it can be browsed like a base file; it stays so until the base
   // file closes. False, with store.fileError() telling why, when it cannot be: it is then
   // open read only again (or, when even that fails, given up). True at once for the base
-  // file and for a file opened for writing before.
+  // file and for a file opened for writing before. The file counts as being browsed until
+  // EndBrowsing.
   bool OpenForWriting(int slot);
+  void EndBrowsing(int slot);
 
  private:
   struct Entry {
     int slot = -1;          // the open file's slot; -1 not open
     bool givenUp = false;   // not usable until the base file is opened again
     std::string directory;  // where it was found; empty: the base file's directory
-    bool writable = false;  // opened again for writing (browsed)
+    bool writable = false;  // opened again for writing
+    bool browsed = false;   // shown on the record screens
   };
   void PrepareRegistry();
   void PutRegistryEntry(const std::string& key, const Entry& entry);

@@ -210,6 +210,7 @@ bool LinkedFileBrowse::LeaveLinkedFile(RecordContext& rc) {
 
   rc.plugs.links->DropResults();
   order_.Forget();
+  files_.EndBrowsing(rc.db);
   rc.db = left.db;
   rc.state = left.state;
   PutBack(rc, context);

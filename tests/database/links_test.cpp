@@ -149,19 +149,33 @@ TEST_F(Linking, APairLinkMatchesRecordsEqualInBothFields) {
   EXPECT_TRUE(trouble_.asked.empty());
 }
 
-TEST_F(Linking, ALookupFileIsOpenedAgainForWritingInItsSlot) {
+TEST_F(Linking, ALookupFileIsOpenedAgainForWritingAndKeptWhileBrowsed) {
   const LinkKey a = AddLink(s(), 1, {"Customer", {{custNo_, K({1})}}});
   LookupFiles links(s(), 1, "/", trouble_);
   LinkRecord link;
   ASSERT_TRUE(ReadLinkRecord(s(), 1, a, link));
   const int lookup = links.LookupSlot(1, link);
   ASSERT_GE(lookup, 0);
+  // Another reader of the file keeps it from being written: it stays open read only.
+  const int reader = s().AllocSlot();
+  ASSERT_TRUE(OpenDatabase(s(), reader, "/customer.db", false));
+  EXPECT_FALSE(links.OpenForWriting(lookup));
+  EXPECT_EQ(s().fileError(), FileError::InUse);
+  ASSERT_NE(s().FileOf(lookup), nullptr);
+  EXPECT_TRUE(s().FileOf(lookup)->readOnly);
+  s().CloseSlot(reader);
   EXPECT_TRUE(links.OpenForWriting(lookup));
   ASSERT_NE(s().FileOf(lookup), nullptr);
   EXPECT_FALSE(s().FileOf(lookup)->readOnly);
   EXPECT_EQ(links.LookupSlot(1, link), lookup);
   EXPECT_EQ(NameThrough(links, Base("8", "North"), a), "Dan");  // the links follow it there
   EXPECT_TRUE(links.OpenForWriting(1));                         // the base file is writable
+  // While it is browsed it is not given up; afterwards it is, as any lookup file.
+  links.GiveUp(lookup);
+  EXPECT_TRUE(s().IsOpen(lookup));
+  links.EndBrowsing(lookup);
+  links.GiveUp(lookup);
+  EXPECT_FALSE(s().IsOpen(lookup));
 }
 
 TEST_F(Linking, LookupFilesAreOpenedOnceReadOnlyAndClosedWithTheBase) {
