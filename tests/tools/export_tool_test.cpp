@@ -4,6 +4,7 @@
 // non-zero status.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <memory>
@@ -13,6 +14,7 @@
 #include "platform/posixfs.h"
 #include "support/e2e_process.h"
 #include "support/peers.h"
+#include "support/tmux_pane.h"
 
 namespace cv::test {
 namespace {
@@ -265,6 +267,23 @@ TEST_F(ExportTool, AFileInUseOrWithAnUnfinishedChangeIsNotExported) {
   const ProcessResult r = Export({"--format", "csv"});
   EXPECT_EQ(r.status, 1);
   EXPECT_THAT(r.err, HasSubstr("its journal lies beside it"));
+}
+
+TEST_F(ExportTool, TheProgressBarGoesToATerminalAndNowhereElse) {
+  if (!TmuxInstalled()) GTEST_SKIP() << "tmux is not installed";
+  TmuxPane pane("cvexport-" + std::to_string(::getpid()));
+  pane.Tmux("new-session -d -x 80 -y 25 -s t \"cd " + dir.path() + " && " +
+            BuiltProgram("corvanta-export") +
+            " app.db --format csv -o shown.csv; echo ended:$?; sleep 30\"");
+  EXPECT_TRUE(pane.Shows("exporting [" + std::string(40, '#') + "] 4/4")) << pane.Screen();
+  EXPECT_TRUE(pane.Shows("ended:0")) << pane.Screen();
+  // Redirected, standard error stays empty; the file is the same either way.
+  const ProcessResult quiet = Export({"--format", "csv", "-o", "quiet.csv"});
+  EXPECT_EQ(quiet.err, "");
+  std::string shown, written;
+  ASSERT_TRUE(dir.ReadFile("shown.csv", shown));
+  ASSERT_TRUE(dir.ReadFile("quiet.csv", written));
+  EXPECT_TRUE(shown == written);
 }
 
 TEST_F(ExportTool, ADamagedFileEndsWithTheStoresReportAndLeavesNoOut) {
