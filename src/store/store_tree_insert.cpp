@@ -63,6 +63,8 @@ StoreTree::Split StoreTree::SplitPage(uint16_t x, int pos) {
   PageRef mp = Alloc(m);
   x = at.c.page;
   pos = at.c.start;
+  // A free list that names a page of the tree gives back the page being split.
+  if (m == x) Damaged();
   PageRef xp = Page(x);
   const std::string header = ContextHeader(x, pos);
   const int used = Used(xp);

@@ -103,6 +103,15 @@ TEST_F(StoreDamage, EachDamageIsReported) {
       {"child pointing at the root", [](std::string& d) { SetWord(d, 10 + 2, 1); }},
       {"free list head beyond the count",
        [pages](std::string& d) { SetWord(d, 2, pages + 1); }},
+      {"free list head naming the last leaf, which the puts split",
+       [pages](std::string& d) {
+         for (int p = pages; p > 2; --p)
+           if (Word(d, (p - 1) * 512) == 0 && Word(d, (p - 1) * 512 + 4) == 0) {
+             SetWord(d, 2, p);
+             return;
+           }
+         FAIL() << "no last leaf";
+       }},
       {"root token garbage", [](std::string& d) { d[10 + 4] = '\x3e'; }},
       {"every byte of page 3 set",
        [](std::string& d) {
