@@ -8,12 +8,13 @@ demo: the demo application (examples/customers.def); generated: gen.py's N recor
 from CORVANTA_GEN, else shared/bench/gen.py beside the checkout, as the benches find it).
 
 corvanta-export writes the file as csv, jsonl and sqlite (values as stored: --raw). The csv
-and the jsonl, each read by corvanta-import into an empty copy of the file (its definition
-without its records), give the same key tree (corvanta-dump); the sqlite3 program reads
+and the jsonl, each read by corvanta-import into an empty copy of the file (the definition
+it was made from, without its records), give the same key tree (corvanta-dump); the sqlite3 program reads
 the sqlite export and gives the same record count, the same sum of the number field as the
 records' values, and for three words of the text field the same records as Corvanta's
 Find. Exits 1 with what differs; prints one line a step otherwise.
 """
+import concurrent.futures
 import csv
 import decimal
 import json
@@ -94,24 +95,30 @@ class RoundTrip:
         self.check_sqlite()
 
     def check_import(self):
-        definition = self.tool("corvanta-dump", "--definition", self.db)
-        empty = definition[:definition.index("[records]")]
+        # The empty copy: the definition the file was made from, without its records.
+        with open(os.path.join(self.work, self.name + ".def"), encoding="utf-8") as f:
+            definition = f.read()
         with open(os.path.join(self.work, "empty.def"), "w", encoding="utf-8") as f:
-            f.write(empty)
+            f.write(definition[:definition.index("\n[records")] + "\n")
         original = normalised_dump(self.tool("corvanta-dump", self.db))
-        for fmt in ("csv", "jsonl"):
-            copy = "copy-%s.db" % fmt
-            if os.path.exists(os.path.join(self.work, copy)):
-                os.remove(os.path.join(self.work, copy))
-            self.tool("corvanta-make", "empty.def", copy)
-            said = self.tool("corvanta-import", copy, "--format", fmt, "--layout",
-                             str(self.layout), "out." + fmt)
-            tree = normalised_dump(self.tool("corvanta-dump", copy))
-            if tree != original:
-                raise Failed("%s: the key tree differs: %s" % (fmt, first_difference(original, tree)))
-            self.tool("corvanta-dump", "--check", copy)
-            print("import of the %s export into an empty copy: the same key tree (%s)" %
-                  (fmt, said.strip()))
+        # The two imports are independent: they run at once.
+        with concurrent.futures.ThreadPoolExecutor(2) as pool:
+            for fmt, said, tree in pool.map(self.import_copy, ("csv", "jsonl")):
+                if tree != original:
+                    raise Failed("%s: the key tree differs: %s" %
+                                 (fmt, first_difference(original, tree)))
+                print("import of the %s export into an empty copy: the same key tree (%s)" %
+                      (fmt, said.strip()))
+
+    def import_copy(self, fmt):
+        """The export in `fmt` imported into a new empty copy, which passes the check: what
+        the import said and the copy's key tree."""
+        copy = "copy-%s.db" % fmt
+        self.tool("corvanta-make", "empty.def", copy)
+        said = self.tool("corvanta-import", copy, "--format", fmt, "--layout",
+                         str(self.layout), "out." + fmt)
+        self.tool("corvanta-dump", "--check", copy)
+        return fmt, said, normalised_dump(self.tool("corvanta-dump", copy))
 
     def sql(self, query):
         return run(["sqlite3", "-csv", "-header", "out.sqlite", query], self.work)
