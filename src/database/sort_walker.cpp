@@ -23,6 +23,12 @@ bool TakeComponent(std::string_view& bytes, std::string& out) {
   return true;
 }
 
+// A node is named by one component: a value read from a damaged file may be anything.
+bool IsNodeId(std::string_view id) {
+  std::string component;
+  return TakeComponent(id, component) && id.empty();
+}
+
 }  // namespace
 
 SortWalker::SortWalker(Store& store, int number)
@@ -36,14 +42,18 @@ bool SortWalker::Fault() {
   return false;
 }
 
-bool SortWalker::OpenNode(const std::string& id) {
-  // A node is named by one component: a value read from a damaged file may be anything.
-  std::string_view rest = id;
-  std::string component;
-  if (!TakeComponent(rest, component) || !rest.empty()) return false;
+bool SortWalker::OpenNode(const std::string& id, bool tryNext) {
+  if (!IsNodeId(id)) return false;
   ValueKind kind;
   std::string value;
-  if (!store_.StoreGet(index_, id, value, &kind) || kind != ValueKind::Group) return false;
+  // A sort run numbers the nodes of a level in key order, so that walking forward the next
+  // node of the level is mostly the group after the one the index slot stands on: found so,
+  // it needs no search.
+  std::string next;
+  const bool found = tryNext && store_.StoreNextKey(index_, next, &kind) && next == id &&
+                     kind == ValueKind::Group;
+  if (!found && (!store_.StoreGet(index_, id, value, &kind) || kind != ValueKind::Group))
+    return false;
   store_.OpenCurrentSubtreeInto(index_, nodeSlot_);
   node_ = id;
   return true;
@@ -80,9 +90,12 @@ bool SortWalker::Descend(std::string key, std::string value, ValueKind kind, boo
     // member.
     const std::string child = value, cameFrom = node_ + key;
     std::string back;
-    if (!OpenNode(child) || !store_.StoreGet(index_, child + kBackLink, back) ||
-        back != cameFrom)
-      return Fault();
+    if (!OpenNode(child, forward)) return Fault();
+    {
+      LentSlot probe(store_, store_.CopySlot(index_));
+      if (!store_.StoreGet(probe.get(), child + kBackLink, back) || back != cameFrom)
+        return Fault();
+    }
     const bool member = forward
                             ? store_.StoreNext(nodeSlot_, key, value, &kind) && key != kBackLink
                             : EdgeMember(false, key, value, kind);
@@ -121,7 +134,11 @@ bool SortWalker::Climb(std::string back) {
   std::string_view rest = back;
   if (!TakeComponent(rest, parent) || !TakeComponent(rest, key) || !rest.empty())
     return Fault();
-  if (!OpenNode(parent) || !store_.StoreHas(nodeSlot_, key)) return Fault();
+  // The node slot on the parent at that key, in one search; the index slot stays on this
+  // node, from which the next node of the level is found (OpenNode).
+  if (!IsNodeId(parent) || !store_.OpenSubtreeAtInto(index_, parent, key, nodeSlot_))
+    return Fault();
+  node_ = parent;
   return true;
 }
 

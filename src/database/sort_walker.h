@@ -88,7 +88,9 @@ class SortWalker {
                RecordKey& record, int* levels = nullptr);
   // The first or last real member of the node the node slot is on.
   bool EdgeMember(bool forward, std::string& key, std::string& value, ValueKind& kind);
-  bool OpenNode(const std::string& id);
+  // The node slot on node `id`, standing before its first member. `tryNext`: look at the
+  // group after the index slot's first.
+  bool OpenNode(const std::string& id, bool tryNext = false);
   bool EnterKeyGroup(const std::string& key, bool forward, RecordKey& record);
   // To the parent through the back link (`back`, or read from the node when empty),
   // standing on the key this node hangs under.

@@ -705,6 +705,27 @@ bool Store::OpenSubtreeInto(int slot, std::string_view key, int newSlot) {
   return true;
 }
 
+bool Store::OpenSubtreeAtInto(int slot, std::string_view group, std::string_view member,
+                              int newSlot) {
+  Slot& s = Use(slot);
+  CheckNumber(newSlot);
+  Busy busy(*this);
+  KeyPath one;
+  if (!ParseStoreKey(member, one) || one.comps.size() != 1 || one.comps[0].empty() ||
+      one.groupMarker)
+    Misuse("a member of one component expected");
+  KeyPath k = FullKey(s, group, false);
+  if (k.groupMarker) Misuse("a group named without its empty component expected");
+  k.comps.push_back(one.comps[0]);
+  StoreTree tree = TreeFor(s);
+  const SearchResult r = tree.Descend(k, 0);
+  if (!r.found) return false;
+  k.comps.pop_back();
+  OpenFrom(s, k, Cursor{}, newSlot);
+  SetCurrent(slots_[newSlot].cur, r.tok, true);
+  return true;
+}
+
 void Store::CreateSubtreeInto(int slot, std::string_view key, int newSlot) {
   std::string k(key);
   if (k.empty() || k.back() != '\0') k += '\0';

@@ -118,6 +118,11 @@ class Store {
   // The key names a group, with or without the trailing empty component. False when it is
   // not there (an error in the file, reported).
   bool OpenSubtreeInto(int slot, std::string_view key, int newSlot);
+  // As OpenSubtreeInto of `group`, then StoreSeek of its member `member` (one component) on
+  // the new slot, in one search; `slot` does not move. False, nothing opened and nothing
+  // reported, when the member is not there.
+  bool OpenSubtreeAtInto(int slot, std::string_view group, std::string_view member,
+                         int newSlot);
   void CreateSubtreeInto(int slot, std::string_view key, int newSlot);
   void OpenCurrentSubtreeInto(int slot, int newSlot);
   void CopySlotInto(int source, int dest);

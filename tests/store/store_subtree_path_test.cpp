@@ -50,6 +50,13 @@ TEST(StoreSubtreePath, SlotsOnNestedGroupsPutInsideThem) {
          EXPECT_TRUE(s.StoreNext(on51, key, v));
          return s.OpenCurrentSubtree(on51);
        }},
+      {"OpenSubtreeAtInto",
+       [](Store& s) {
+         s.StorePut(1, K({5, 1, 2, 7}), "v");
+         const int n = s.AllocSlot();
+         EXPECT_TRUE(s.OpenSubtreeAtInto(1, K({5, 1, 2}), K({7}), n));
+         return n;
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.how);
@@ -66,6 +73,28 @@ TEST(StoreSubtreePath, SlotsOnNestedGroupsPutInsideThem) {
     EXPECT_FALSE(s.StoreHas(1, K({2})));
     s.CloseSlot(g);
   }
+}
+
+// OpenSubtreeAtInto stands at the member: a walk goes on after it. A member that is not
+// there opens nothing and is no error in the file.
+TEST(StoreSubtreePath, OpenedAtAMemberTheWalkGoesOnAfterIt) {
+  test::StoreWorld w;
+  w.Create();
+  Store& s = *w.store;
+  for (int m : {1, 3, 5}) s.StorePut(1, K({8, 2, m}), "x");
+  const int n = s.AllocSlot();
+  ASSERT_TRUE(s.OpenSubtreeAtInto(1, K({8, 2}), K({3}), n));
+  EXPECT_EQ(s.PathOf(n), K({8, 2}));
+  std::string key, value;
+  ASSERT_TRUE(s.StoreNext(n, key, value));
+  EXPECT_EQ(key, K({5}));
+  ASSERT_TRUE(s.StorePrev(n, key, value));
+  ASSERT_TRUE(s.StorePrev(n, key, value));
+  EXPECT_EQ(key, K({1}));
+  const int other = s.AllocSlot();
+  EXPECT_FALSE(s.OpenSubtreeAtInto(1, K({8, 2}), K({4}), other));
+  EXPECT_FALSE(s.IsOpen(other));
+  EXPECT_EQ(w.events.errorsInFile, 0);
 }
 
 }  // namespace
