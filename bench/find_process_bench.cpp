@@ -8,16 +8,21 @@
 // that the elapsed times and their ratio come from the same moments of the shared disk (a
 // sync there takes from 0.2 to 5 ms): the counters are the elapsed and CPU (user + system)
 // milliseconds of a run of each and both ratios. The programs are started directly, without
-// a shell. Every run of corvanta works on the file the run before left (the search pattern
-// and the found set of the run before are there already, as when a user searches again).
+// a shell. Two cases:
+//   /0  again: every run of corvanta works on the file the run before left (the pattern and
+//       the found set of the run before are there already, as when a user searches again)
+//   /1  fresh: the file as it was made is put back before each run (outside the times), so
+//       that the run stores its pattern and its found set and commits them
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -41,6 +46,8 @@ bench::Workload& W() {
     made->store.reset();
     sqlite3_close(made->sql.db);
     made->sql.db = nullptr;
+    std::filesystem::copy_file(made->dir + "/records.db", made->dir + "/records.made.db",
+                               std::filesystem::copy_options::overwrite_existing);
     return made;
   }();
   return *w;
@@ -90,10 +97,22 @@ void BM_FindWordProcess(benchmark::State& state) {
       w.dir + "/records.db"};
   const std::vector<std::string> sqlite = {"sqlite3", w.dir + "/records.sqlite",
                                            "SELECT rowid FROM f WHERE f MATCH 'note:dalamo'"};
+  const bool fresh = state.range(0) == 1;
+  // The copy is synced, so that the run's syncs write its own pages and not the copy's.
+  const auto putBack = [&w] {
+    const std::string path = w.dir + "/records.db";
+    std::filesystem::copy_file(w.dir + "/records.made.db", path,
+                               std::filesystem::copy_options::overwrite_existing);
+    const int fd = open(path.c_str(), O_RDWR);
+    if (fd < 0 || fsync(fd) != 0) Fail("cannot sync " + path);
+    close(fd);
+  };
+  putBack();
   RunProcess(corvanta);  // the first run makes the pattern and the found set
   Times c, q;
   int n = 0;
   for (auto _ : state) {
+    if (fresh) putBack();
     const Times a = RunProcess(corvanta);
     const Times b = RunProcess(sqlite);
     c.elapsedMs += a.elapsedMs;
@@ -111,6 +130,8 @@ void BM_FindWordProcess(benchmark::State& state) {
 }
 
 BENCHMARK(BM_FindWordProcess)
+    ->Arg(0)
+    ->Arg(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinTime(2.0)
