@@ -242,8 +242,7 @@ void MakeCatalogue(const Definition& def, const std::vector<std::string>& fieldI
       }
     }
     for (const SortDecl& sort : def.sortOrder)
-      if (AddSortEntry(store, db, SortEntryOf(def.fields, fieldIds, sort)) !=
-          SortAddResult::Added)
+      if (AddSortEntry(store, db, SortEntryOf(def, fieldIds, sort)) != SortAddResult::Added)
         throw BuildFailure("a sort field could not be stored");
     if (std::string problem = PutMacros(store, db, def, fieldIds); !problem.empty())
       throw BuildFailure(problem);

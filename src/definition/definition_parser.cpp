@@ -519,9 +519,11 @@ void Parser::Statement(std::string_view line) {
 void Parser::SortStatement(const std::vector<DefWord>& w) {
   if (w[0].isOption() || w.size() > 2)
     return Problem("a sort line is: FIELD, or FIELD descending");
-  const std::optional<size_t> field = FindField(TrimFieldName(w[0].text));
-  if (!field) return Problem("unknown field " + Quoted(w[0].text));
-  SortDecl decl{*field, SortDirection::Ascending};
+  SortDecl decl;
+  if (const std::optional<size_t> field = FindField(TrimFieldName(w[0].text)))
+    decl.fieldIndex = *field;
+  else if (!SortFieldNamed(def_, w[0].text, decl))
+    return Problem("unknown field " + Quoted(w[0].text));
   if (w.size() == 2) {
     if (w[1].isOption() || w[1].quoted ||
         (w[1].text != SortDirectionWord(SortDirection::Ascending) &&
@@ -530,8 +532,7 @@ void Parser::SortStatement(const std::vector<DefWord>& w) {
     if (w[1].text == SortDirectionWord(SortDirection::Descending))
       decl.direction = SortDirection::Descending;
   }
-  if (std::string problem = AddSortDecl(def_.fields, decl, "[sort]", def_.sortOrder);
-      !problem.empty())
+  if (std::string problem = AddSortDecl(def_, decl, "[sort]", def_.sortOrder); !problem.empty())
     Problem(problem);
 }
 

@@ -283,7 +283,7 @@ class Extractor {
   // left to [raw] as a whole).
   void SortOrder(Definition& def) {
     const KeyTreeNode* order = Child(&root_, cat::SortOrder);
-    if (order) ReadSortDecls(*order, def.fields, fieldOf_, def.sortOrder);
+    if (order) ReadSortDecls(*order, def, fieldOf_, def.sortOrder);
   }
 
   void Records(std::vector<StoredRecord>& stored, Definition& def) {
@@ -449,17 +449,10 @@ class Extractor {
   // A lookup item through a link of [links] to a field that its lookup file names, so that
   // LINK.FIELD reads back as the same field; false otherwise.
   static bool LookupItem(const Definition& def, const LayoutItem& item, ItemDecl& stated) {
-    for (size_t l = 0; l < def.links.size(); ++l) {
-      if (OneComponentKey(IdentifierOfOrdinal(l + 1)) != item.linkPath) continue;
-      const LookupFieldDecl* f = FindLookupFieldByKey(def.links[l], item.field);
-      if (!f || f->type != item.type) return false;
-      const std::optional<LookupReference> ref =
-          ResolveLookupName(def.links, LookupName(def.links[l], *f));
-      if (!ref || ref->link != l || ref->field != f) return false;
-      stated.link = l;
-      return true;
-    }
-    return false;
+    const std::optional<LookupReference> ref =
+        LookupFieldOfPath(def.links, item.linkPath, item.field, item.type);
+    if (ref) stated.link = ref->link;
+    return ref.has_value();
   }
 
   void Item(const Definition& def, const KeyTreeNode& items, const std::string& key,
@@ -722,7 +715,7 @@ void WriteDefinition(const Definition& def, std::ostream& out) {
   if (!def.sortOrder.empty()) {
     out << "\n[sort]\n";
     for (const SortDecl& sort : def.sortOrder) {
-      out << DefinitionWord(def.fields[sort.fieldIndex].name);
+      out << DefinitionWord(SortFieldName(def, sort));
       if (sort.direction == SortDirection::Descending)
         out << " " << SortDirectionWord(sort.direction);
       out << "\n";

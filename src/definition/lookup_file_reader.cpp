@@ -100,4 +100,18 @@ std::optional<LookupReference> ResolveLookupName(const std::vector<LinkDecl>& li
   return std::nullopt;
 }
 
+std::optional<LookupReference> LookupFieldOfPath(const std::vector<LinkDecl>& links,
+                                                 std::string_view linkPath,
+                                                 std::string_view key, FieldType type) {
+  for (size_t l = 0; l < links.size(); ++l) {
+    if (OneComponentKey(IdentifierOfOrdinal(l + 1)) != linkPath) continue;
+    const LookupFieldDecl* f = FindLookupFieldByKey(links[l], key);
+    if (!f || f->type != type) return std::nullopt;
+    std::optional<LookupReference> ref = ResolveLookupName(links, LookupName(links[l], *f));
+    if (!ref || ref->link != l || ref->field != f) return std::nullopt;
+    return ref;
+  }
+  return std::nullopt;
+}
+
 }  // namespace cv

@@ -34,5 +34,10 @@ struct LookupReference {
 };
 std::optional<LookupReference> ResolveLookupName(const std::vector<LinkDecl>& links,
                                                  std::string_view name);
+// The other way: the field of key `key` and type `type` through the link whose path is
+// `linkPath`, when its name LINK.FIELD resolves back to it; nullopt otherwise.
+std::optional<LookupReference> LookupFieldOfPath(const std::vector<LinkDecl>& links,
+                                                 std::string_view linkPath,
+                                                 std::string_view key, FieldType type);
 
 }  // namespace cv

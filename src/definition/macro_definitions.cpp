@@ -321,10 +321,13 @@ void MacroReader::ResolveFields(const Definition& def, const NamedFields& named)
     }
   }
   for (const auto& [name, direction] : named.sortFields) {
-    const std::optional<size_t> f = field(name);
-    if (!f) continue;
-    if (std::string problem =
-            AddSortDecl(def.fields, {*f, direction}, "a sort step", *s.sortOrder);
+    SortDecl decl;
+    decl.direction = direction;
+    if (!SortFieldNamed(def, name, decl)) {
+      late_.emplace_back(s.line, "unknown field " + Quoted(name));
+      continue;
+    }
+    if (std::string problem = AddSortDecl(def, decl, "a sort step", *s.sortOrder);
         !problem.empty())
       late_.emplace_back(s.line, problem);
   }
@@ -376,7 +379,7 @@ std::string PutSnapshotGroup(Store& store, int db, const std::string& group,
     store.StorePut(db, group + KeyByte(cat::Members), LayoutIdValue(*s.layoutChoice));
   if (s.sortOrder) {
     for (size_t i = 0; i < s.sortOrder->size(); ++i) {
-      const SortEntry entry = SortEntryOf(def.fields, fieldIds, (*s.sortOrder)[i]);
+      const SortEntry entry = SortEntryOf(def, fieldIds, (*s.sortOrder)[i]);
       if (!SortEntryProblem(entry).empty()) return "a sort field could not be stored";
       store.StorePut(db, group + KeyByte(static_cast<uint8_t>(i + 1)), EncodeSortEntry(entry));
     }
@@ -507,7 +510,7 @@ bool ReadSnapshot(const KeyTreeNode& node, const Definition& def, const FieldsBy
       return ReadFindGroup(*group, def, fieldOf, out);
     case macro::SortOrderKind:
       out.sortOrder.emplace();
-      return ReadSortDecls(*group, def.fields, fieldOf, *out.sortOrder);
+      return ReadSortDecls(*group, def, fieldOf, *out.sortOrder);
     default:
       return false;
   }
@@ -632,7 +635,7 @@ std::string FindStepText(const std::vector<FindPageDecl>& pages, const Definitio
 std::string SortStepText(const std::vector<SortDecl>& order, const Definition& def) {
   std::string text = "sort";
   for (const SortDecl& s : order) {
-    text += " " + FieldWord(def.fields[s.fieldIndex].name);
+    text += " " + FieldWord(SortFieldName(def, s));
     if (s.direction == SortDirection::Descending)
       text += " " + std::string(SortDirectionWord(s.direction));
   }

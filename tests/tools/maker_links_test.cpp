@@ -131,11 +131,17 @@ TEST_F(DefinitionLinks, LookupItemsAndFormulasArePrintedByNameWhenTheLookupFileI
   const std::string definitions[] = {
       kOrders,
       "[fields]\nBranch text\n[links]\nlink tally.db on=\"Branch=@1\"\n[layout 1]\n"
-      "field 1,1      Tally.Given  width=6\n"};
+      "field 1,1      Tally.Given  width=6\n",
+      // Sort fields of the lookup file, in [sort] and in a sort step.
+      "[fields]\nCustNo number\nBranch text\n[links]\nlink customer.db on=\"CustNo=@1\"\n"
+      "[sort]\nCustomer.Name descending\nBranch\n\n[macros]\nmacro M\n"
+      "  sort Customer.Discount Branch descending\n"};
   const std::vector<std::string> lines[] = {
       {"Net                   number formula=\"Amount - Amount * Customer.Discount / 100\"\n",
        "field 2,10     Customer.Name width=20\n"},
-      {"field 1,1      Tally.Given  width=6\n"}};
+      {"field 1,1      Tally.Given  width=6\n"},
+      {"[sort]\nCustomer.Name descending\nBranch\n\n[macros]\nmacro M\n"
+       "  sort Customer.Discount Branch descending\n"}};
   auto lookupFiles = [this](const std::string& name, std::string& out, std::string& error) {
     error = "no such file";
     return dir.ReadFile(name, out);
