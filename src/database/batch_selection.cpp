@@ -2,6 +2,7 @@
 
 #include "database/catalogue.h"
 #include "database/field_definitions.h"
+#include "database/link_definitions.h"
 #include "database/search.h"
 #include "database/sort_run.h"
 #include "store/page_format.h"
@@ -24,6 +25,32 @@ bool FieldNamed(Store& store, int db, const std::string& name, FieldKey& key, Fi
   }
   type = def.type;
   return true;
+}
+
+// A field of a linked file, named as the definition names lookup items: LINK.FIELD (the
+// link's name, a dot and the field's name in its lookup file), or LINK.LINK.FIELD through a
+// file linked to that one. Its key and type there and the link path from `db`; `from` is
+// the file `path` leads to.
+bool LookupFieldNamed(Store& store, int db, Links& links, int from, const std::string& path,
+                      const std::string& name, SortEntry& entry) {
+  for (size_t dot = name.find('.'); dot != std::string::npos; dot = name.find('.', dot + 1)) {
+    const std::vector<LinkKey> named =
+        LinksNamed(store, from, CapitalisedName(TrimFieldName(name.substr(0, dot))));
+    if (named.empty()) continue;
+    const std::string through = path + named.front();
+    const int lookup = links.PathFile(store, db, through);
+    if (lookup < 0) return false;
+    const std::string rest = name.substr(dot + 1);
+    FieldDefinition def;
+    if (FindFieldByName(store, lookup, TrimFieldName(rest), entry.field) &&
+        ReadFieldDefinition(store, lookup, entry.field, def)) {
+      entry.type = def.type;
+      entry.linkPath = through;
+      return true;
+    }
+    return LookupFieldNamed(store, db, links, lookup, through, rest, entry);
+  }
+  return false;
 }
 
 // Writes the requests as the find pages and runs the search into the found set.
@@ -72,7 +99,9 @@ bool SortRecords(Store& store, int db, const std::vector<SortRequest>& sorts, in
   for (const SortRequest& s : sorts) {
     SortEntry entry;
     entry.direction = s.direction;
-    if (!FieldNamed(store, db, s.field, entry.field, entry.type, error)) return false;
+    if (!FieldNamed(store, db, s.field, entry.field, entry.type, error) &&
+        !LookupFieldNamed(store, db, links, db, {}, s.field, entry))
+      return false;
     if (entry.type == FieldType::Summary) {
       error = "field \"" + s.field + "\" is a summary field: it cannot be sorted by";
       return false;

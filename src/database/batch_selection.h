@@ -4,7 +4,9 @@
 // (7), the sort order (14) and the sorted index (8). A run without requests browses all
 // records (5); one without sort fields is unsorted.
 //
-// Fields are named by their names, compared without regard to the case of a-z.
+// Fields are named by their names, compared without regard to the case of a-z. A sort field
+// may be a field of a linked file, named as the definition names lookup items ("Link.Field",
+// "Link.Link.Field"); `links` finds the lookup files.
 //
 // REQUIRES: `db` is the main slot of a database that may be changed (a batch tool works on a
 // copy of the file in memory); slots::Records and slots::FoundSet are free for it.

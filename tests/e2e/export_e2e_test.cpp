@@ -186,6 +186,22 @@ Cy,N
       EXPECT_TRUE(batch.out == File(f.file)) << batch.out;
     }
   }
+  // A lookup field sorts the batch export as the Sort screen sorts by it, named as the
+  // definition names it; a record without a match has the empty value.
+  const struct {
+    const char* sort;
+    const char* bytes;
+  } sorts[] = {
+      {"Region.Home town", "\"Bob\",\"\"\r\n\"Ann\",\"Bergen\"\r\n\"Cy\",\"Oslo\"\r\n"},
+      {"region.home town:desc", "\"Cy\",\"Oslo\"\r\n\"Ann\",\"Bergen\"\r\n\"Bob\",\"\"\r\n"},
+  };
+  for (const auto& c : sorts) {
+    const ProcessResult sorted =
+        RunProcess(BuiltProgram("corvanta-export"),
+                   {"app.db", "--format", "ascii", "--sort", c.sort}, dir.path());
+    EXPECT_EQ(sorted.status, 0) << sorted.err;
+    EXPECT_EQ(sorted.out, c.bytes);
+  }
   // Without its lookup file the batch export says so, leaves the lookup field empty, and
   // ends with status 1.
   ASSERT_EQ(std::remove((dir.path() + "/region.db").c_str()), 0);
