@@ -232,6 +232,8 @@ void LinkedFileBrowse::ShowAgain(RecordContext& rc) {
     store.OpenSubtreeInto(rc.db, found, slots::FoundSet);
     st.foundCount = CountGroupMembers(store, slots::FoundSet);
   } else {
+    // All records browsed: no slot stands on a found set (the linked file's is left).
+    store.CloseStoreFile(slots::FoundSet);
     st.browseSet = slots::RecordsCursor;
   }
   st.recordSource = slots::Records;
