@@ -54,6 +54,8 @@ class RecordCalculator {
   // back to this file and its indexes): each record calculated must be indexed before the
   // next one is calculated.
   virtual bool readsOtherRecords() const = 0;
+  // False when Calculate changes no value (there is no calculation field).
+  virtual bool changesValues() const = 0;
 };
 
 class Calculations {
@@ -99,6 +101,7 @@ class EachRecordCalculator final : public RecordCalculator {
     calculations_.CalculateRecord(store, db, record);
   }
   bool readsOtherRecords() const override { return true; }
+  bool changesValues() const override { return true; }
 
  private:
   Calculations& calculations_;
@@ -127,6 +130,7 @@ inline std::unique_ptr<RecordCalculator> NoCalculations::StartRecordCalculations
   class Nothing final : public RecordCalculator {
     void Calculate(Store&, int, const RecordKey&) override {}
     bool readsOtherRecords() const override { return false; }
+    bool changesValues() const override { return false; }
   };
   return std::make_unique<Nothing>();
 }

@@ -107,6 +107,7 @@ class FormulaRun final : public RecordCalculator {
     cv::CalculateRecord(CalculationSite{store, db, &lookups, nullptr}, record, fields_);
   }
   bool readsOtherRecords() const override { return readsOtherRecords_; }
+  bool changesValues() const override { return !fields_.empty(); }
 
  private:
   Links& links_;

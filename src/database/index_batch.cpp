@@ -26,6 +26,13 @@ IndexBatch::FieldState& IndexBatch::StateOf(const std::string& field) {
   return states_.emplace(bytes, std::move(state)).first->second;
 }
 
+void IndexBatch::AddValue(uint32_t record, const std::string& field, const std::string& value) {
+  FieldState& state = StateOf(field);
+  if (!state.type) return;
+  for (std::string& term : ValueTerms(*state.type, value))
+    state.terms.emplace_back(std::move(term), record);
+}
+
 void IndexBatch::Add(std::string_view record) {
   if (!fields_.ok()) return;
   LentSlot rec(store_, store_.OpenSubtree(db_, RecordPath(record)));
@@ -33,11 +40,16 @@ void IndexBatch::Add(std::string_view record) {
   const auto n = static_cast<uint32_t>(records_.size());
   records_.emplace_back(record);
   ForEachGroupValue(store_, rec.get(), [&](const std::string& field, const std::string& value) {
-    FieldState& state = StateOf(field);
-    if (!state.type) return;
-    for (std::string& term : ValueTerms(*state.type, value))
-      state.terms[std::move(term)].push_back(n);
+    AddValue(n, field, value);
   });
+}
+
+void IndexBatch::Add(std::string_view record,
+                     const std::vector<std::pair<std::string, std::string>>& values) {
+  if (!fields_.ok()) return;
+  const auto n = static_cast<uint32_t>(records_.size());
+  records_.emplace_back(record);
+  for (const auto& [field, value] : values) AddValue(n, field, value);
 }
 
 void IndexBatch::WriteField(int indexes, const std::string& field, FieldState& state) {
@@ -47,19 +59,15 @@ void IndexBatch::WriteField(int indexes, const std::string& field, FieldState& s
     state.noIndex = true;
     return;
   }
-  // std::string compares as unsigned bytes, the shorter first: the store's order.
-  std::vector<const std::pair<const std::string, std::vector<uint32_t>>*> sorted;
-  sorted.reserve(state.terms.size());
-  for (const auto& term : state.terms) sorted.push_back(&term);
-  std::sort(sorted.begin(), sorted.end(), [](auto* a, auto* b) { return a->first < b->first; });
+  // std::string compares as unsigned bytes, the shorter first: the store's order. The
+  // records of a term stay in the order they were added, which is theirs.
+  std::stable_sort(state.terms.begin(), state.terms.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
   // One slot for all the field's keys, put in key order: each goes in after the one
   // before it without a search while nothing else in the index sorts between them (the
   // records of a term always follow each other, at the end of its group).
-  for (const auto* term : sorted) {
-    const std::string termKey = OneComponentKey(term->first);
-    for (uint32_t record : term->second)
-      store_.StorePutEmpty(index.get(), termKey + records_[record]);
-  }
+  for (const auto& [term, record] : state.terms)
+    store_.StorePutEmpty(index.get(), OneComponentKey(term) + records_[record]);
 }
 
 void IndexBatch::Write() {

@@ -18,7 +18,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "database/record_index.h"
@@ -32,20 +32,25 @@ class IndexBatch {
 
   // Gathers the terms of the record's values as its group holds them now.
   void Add(std::string_view record);
+  // The same for values known to be those the group holds (field, value; values not empty,
+  // each field once).
+  void Add(std::string_view record,
+           const std::vector<std::pair<std::string, std::string>>& values);
   // Puts every term gathered and forgets them.
   void Write();
   bool empty() const { return records_.empty(); }
 
  private:
-  // What is known of one field, and its terms gathered: each term with the records
-  // holding it (indexes into records_), in the order they were added.
+  // What is known of one field, and its terms gathered: each term with the record holding
+  // it (an index into records_), in the order they were added.
   struct FieldState {
     std::optional<FieldType> type;  // none: the field has no definition (reported)
     bool noIndex = false;           // its index group is missing (reported)
-    std::unordered_map<std::string, std::vector<uint32_t>> terms;
+    std::vector<std::pair<std::string, uint32_t>> terms;
   };
   // The state of a field (its one-component key); its type read the first time.
   FieldState& StateOf(const std::string& field);
+  void AddValue(uint32_t record, const std::string& field, const std::string& value);
   void WriteField(int indexes, const std::string& field, FieldState& state);
 
   Store& store_;

@@ -94,7 +94,7 @@ ImportResult ImportRecords(const ImportWorld& world, ImportReader& reader,
       world.links.DropResults();
       calculations->Calculate(store, world.db, record);
       const bool valid = checks->Check(store, world.db, record);
-      writer.Finish(record);
+      writer.Finish(record, calculations->changesValues());
       if (writeEach) writer.Write();
       ++result.read;
       if (!valid) ++result.invalid;

@@ -36,19 +36,29 @@ RecordKey ImportWriter::Create(const std::vector<FieldKey>& targets,
     if (!source.fields[i].parts.empty()) order.push_back(i);
   std::stable_sort(order.begin(), order.end(),
                    [&](size_t a, size_t b) { return FieldOrder(targets[a], targets[b]); });
+  stored_.clear();
   for (size_t i : order) {
     const ImportValue& value = source.fields[i];
     if (value.grouped)
       PutFieldParts(store_, slot, lastId_, targets[i], value.parts);
     else
       PutFieldValue(store_, slot, lastId_, targets[i], value.parts[0]);
+    // What the group holds now: the parts joined; an empty value deleted the field's value.
+    std::string joined = value.grouped ? std::string() : value.parts[0];
+    if (value.grouped)
+      for (const std::string& part : value.parts) joined += part;
+    if (!stored_.empty() && stored_.back().first == targets[i]) stored_.pop_back();
+    if (!joined.empty()) stored_.emplace_back(targets[i], std::move(joined));
   }
   pending_ = true;
   return lastId_;
 }
 
-void ImportWriter::Finish(const RecordKey& record) {
-  terms_.Add(record);
+void ImportWriter::Finish(const RecordKey& record, bool calculated) {
+  if (calculated)
+    terms_.Add(record);
+  else
+    terms_.Add(record, stored_);
   ++recordCount_;
 }
 

@@ -11,6 +11,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "database/field_definitions.h"
@@ -30,8 +31,8 @@ class ImportWriter {
   // of the same field replacing an earlier one); returns its key.
   RecordKey Create(const std::vector<FieldKey>& targets, const ImportRecord& source);
   // The record is complete (calculated and checked): it is indexed and counted by the next
-  // Write.
-  void Finish(const RecordKey& record);
+  // Write. `calculated`: its values may differ from those Create stored, and are read back.
+  void Finish(const RecordKey& record, bool calculated);
   // Writes the counter, the index terms and the count of the records finished since the
   // last Write.
   void Write();
@@ -42,6 +43,8 @@ class ImportWriter {
   int db_;
   LentSlot records_;  // the slot the records are put through
   std::string lastId_;
+  // The values Create stored in the last record (field, value), by field.
+  std::vector<std::pair<std::string, std::string>> stored_;
   IndexBatch terms_;
   uint32_t recordCount_;
   bool pending_ = false;

@@ -264,26 +264,33 @@ TEST_F(ImportRunTest, ASourceDatabaseGivesItsFoundSetThroughItsLayout) {
 
 TEST(ImportBatching, WritesTheTreeOfTheRecordByRecordPath) {
   // Words that several records share (one term group), a word twice in a value, a value in
-  // parts, empty fields, a record without its Must Enter name, a Code twice on the layout.
-  const std::string definition = std::string(kImportDefinition) + "field 7,1 Code width=5\n";
+  // parts, empty fields, a record without its Must Enter name, a Code twice on the layout
+  // (the later one wins, also when it is empty). With a calculation field the batch reads the
+  // records back; without one it takes the values as they were stored.
+  const std::string calculated = std::string(kImportDefinition) + "field 7,1 Code width=5\n";
+  std::string plain = calculated;
+  const std::string formula = " formula=\"Amount * 2\"";
+  plain.erase(plain.find(formula), formula.size());
   const std::string first = "Ann Lee,1.5,,red fox red,A\r\nBo,2,,fox,\r\n,3,,\"" +
                             std::string(300, 'w') + " fox\",B,b\r\n";
-  const std::string more = "Ann,1.5,,fox den,A\r\nCy,,,red,C,c\r\n";
+  const std::string more = "Ann,1.5,,fox den,A\r\nCy,,,red,C,k\r\nDee,4,8,den,D,\r\n";
   const struct {
     const char* what;
+    const std::string& definition;
     std::string before;
     std::string imported;
     size_t recordsPerCommit;
   } cases[] = {
-      {"into an empty file", "", first + more, 1000},
-      {"after records already there", first, more, 1000},
-      {"committing every two records", "", first + more, 2},
+      {"into an empty file", calculated, "", first + more, 1000},
+      {"after records already there", calculated, first, more, 1000},
+      {"committing every two records", calculated, "", first + more, 2},
+      {"without calculation fields", plain, first, more, 2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     StoreWorld w;
-    ImportTarget byRecord(w, definition.c_str(), "/a.db", 1, 1);
-    ImportTarget batched(w, definition.c_str(), "/b.db", 2, 1);
+    ImportTarget byRecord(w, c.definition.c_str(), "/a.db", 1, 1);
+    ImportTarget batched(w, c.definition.c_str(), "/b.db", 2, 1);
     w.fs.PutFile("/before.asc", c.before);
     w.fs.PutFile("/in.asc", c.imported);
     for (ImportTarget* t : {&byRecord, &batched})
