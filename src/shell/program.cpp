@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
+#include <string_view>
+#include <utility>
 
+#include "database/field_clipboard.h"
 #include "database/formula_calculations.h"
 #include "database/lookup_files.h"
 #include "database/record_validation.h"
@@ -26,6 +30,20 @@
 namespace cv {
 
 namespace {
+
+// Installs the dialogue's list copy hook for one scope and empties it again on leaving.
+class ListCopyHook {
+ public:
+  ListCopyHook(Dialog& dialog, std::function<void(std::string_view)> copy) : dialog_(dialog) {
+    dialog_.copyToClipboard = std::move(copy);
+  }
+  ~ListCopyHook() { dialog_.copyToClipboard = nullptr; }
+  ListCopyHook(const ListCopyHook&) = delete;
+  ListCopyHook& operator=(const ListCopyHook&) = delete;
+
+ private:
+  Dialog& dialog_;
+};
 
 // The directory of the file open in `db`, where its lookup files are looked for first.
 std::string BaseDirectory(Store& store, int db) {
@@ -89,6 +107,11 @@ Program::Program(std::unique_ptr<Console> consoleIn, FileSystem& fsIn, size_t ca
     EditCommands edits(screens.entry, preset);
     ValidationCommands commands(screens.entry, edits);
     records.plugs.commands = &commands;
+    // The copy key of a scrolling list fills the clipboard of the file being browsed (the
+    // lookup file while zoomed), for as long as this file is open.
+    const ListCopyHook copyHook(dialog, [this, &records](std::string_view text) {
+      CopyToFieldClipboard(store, records.db, text);
+    });
     try {
       BrowseFile(records);
     } catch (const ScriptEnded&) {

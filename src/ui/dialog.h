@@ -1,13 +1,14 @@
 // The dialogue context: the screen, the console and the key reader, and the program-wide
 // dialogue state (page marks, the key that ended the last line edit, the help topic, the
 // recorded call location of reports, the hook that writes the store before a report, the
-// destinations of a printed list). One object per program; every prompt, editor and report
-// takes it. It knows nothing of files or stores: the program installs the hooks that reach
-// them.
+// destinations of a printed list, where a copied list entry goes). One object per program;
+// every prompt, editor and report takes it. It knows nothing of files or stores: the program
+// installs the hooks that reach them.
 #pragma once
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "platform/console.h"
 #include "platform/keycode.h"
@@ -64,6 +65,10 @@ class Dialog {
   // Where the scrolling lists print (Ctrl-PrtSc). While it is empty, printing a list is
   // unsuccessful.
   ListPrinting listPrinting;
+  // Puts the text of a list entry into the field clipboard of the open file (the copy key
+  // of a scrolling list). The shell fills it while a file is open; while it is empty, the
+  // copy key does nothing.
+  std::function<void(std::string_view text)> copyToClipboard;
 };
 
 // Shows menu `n` on row 24 and returns the chosen item (1-based), 0 for Esc (MenuChoose of

@@ -84,11 +84,13 @@ std::unique_ptr<ListDestination> CreateListFile(BlockIo& io, std::string_view na
 // What the list needs from the program: the dialogue, the two page flags kept between
 // calls, the field clipboard and the print destinations.
 struct ListContext {
-  explicit ListContext(Dialog& d) : dialog(d), printing(d.listPrinting) {}
+  explicit ListContext(Dialog& d)
+      : dialog(d), copyToClipboard(d.copyToClipboard), printing(d.listPrinting) {}
   Dialog& dialog;
   bool moreAbove = false;
   bool moreBelow = false;
-  // Receives the text of the entry copied with kCopyKey; nothing happens while empty.
+  // Receives the text of the entry copied with kCopyKey (the dialogue's hook); nothing
+  // happens while empty.
   std::function<void(std::string_view text)> copyToClipboard;
   // Where Ctrl-PrtSc prints: the program's destinations, from the dialogue.
   ListPrinting printing;

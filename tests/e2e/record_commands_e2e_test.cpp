@@ -164,6 +164,19 @@ TEST_F(RecordCommandsE2E, ShowIndexListsTheTermsInOrderAndTypesThePickedOne) {
   EXPECT_EQ(Cell(screens[5], 4), "18");
 }
 
+TEST_F(RecordCommandsE2E, TheCopyKeyInAListPutsTheEntryIntoTheFieldClipboard) {
+  Make(kIndexed);
+  // Ctrl-C (the ready-made "Copy to Clipboard", key 0x0105) on Cy in Name's index, the list
+  // left with Esc, then Ctrl-P ("Paste from Clipboard") into Name of the new record.
+  const auto screens =
+      Run("<F2>a<Enter><F2>s<Enter><Down><Down><Ctrl-C><screen><Esc><Ctrl-P><Tab><screen>");
+  ASSERT_GE(screens.size(), 2u);
+  EXPECT_EQ(CellsAt(screens[0], 16, 9, 4), "\xFE Cy");  // the list stays open on Cy
+  EXPECT_EQ(Cell(screens[1], 1), "Cy");
+  const ProcessResult dump = RunProcess(BuiltProgram("corvanta-dump"), {"app.db"}, dir.path());
+  EXPECT_NE(dump.out.find("(18)(5)(5) = \"Cy\""), std::string::npos) << dump.out;
+}
+
 TEST_F(RecordCommandsE2E, ALetterInATextIndexTakesTheNextTermOrTheNearestToTheLetter) {
   const struct {
     const char* letters;  // typed in the list of Name (Ann, Bob, Cy, Dee), from Ann
