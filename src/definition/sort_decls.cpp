@@ -49,6 +49,9 @@ std::string AddSortDecl(const Definition& def, const SortDecl& decl, std::string
   const std::string name = SortFieldName(def, decl);
   if (IsSummary(TypeOf(def, decl)))
     return "the summary field " + Quoted(name) + " cannot be a sort field";
+  // A sort entry holds the field's key in a slot of its own.
+  if (decl.link && decl.lookupField.size() > kMaxSlottedFieldKey)
+    return "the identifier of " + Quoted(name) + " is too long for a sort field";
   for (const SortDecl& other : order)
     if (SameField(other, decl))
       return "the field " + Quoted(name) + " stands in " + std::string(where) + " twice";

@@ -214,7 +214,17 @@ TEST_F(DefinitionLinks, MistakesAreRefused) {
       {fields + "[links]\nlink customer.db on=CustNo=CustNo\n[layout]\nfield 1,1 Customer.Nope "
                 "width=5\n",
        "orders.def:7: unknown field \"Customer.Nope\""},
+      {fields + "[links]\nlink customer.db on=CustNo=CustNo\n[sort]\nCustomer.Nope\n",
+       "orders.def:7: unknown field \"Customer.Nope\""},
+      // A sort entry holds a field key of at most 4 bytes: the lookup file's far field has 5.
+      {fields + "[links]\nlink far.db on=CustNo=@1\n[sort]\nFar.Far\n",
+       "orders.def:7: the identifier of \"Far.Far\" is too long for a sort field"},
   };
+  const PageImage far =
+      Image(Parse("[fields]\nBranch text\n[raw]\n(3)()\n(3)(0) = 04 E0 20 00 00\n(3)(5)()\n"
+                  "(3)(5)(E0 20 00 00)()\n(3)(5)(E0 20 00 00)(1) = \"Far\"\n(3)(5)(E0 20 00 "
+                  "00)(2) = 01\n"));
+  dir.WriteFile("far.db", std::string(far.bytes.begin(), far.bytes.end()));
   for (const auto& c : cases) {
     Parse(c.text);
     ASSERT_FALSE(problems.empty()) << c.text;
