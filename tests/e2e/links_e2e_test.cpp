@@ -120,6 +120,48 @@ TEST_F(LinksE2E, TheFieldPickerGoesBackToTheBaseFileAndALinkedSortFieldKeepsItsN
   EXPECT_EQ(CellsAt(again[0], 5, 12, 13), Cp437("Customer»Name"));
 }
 
+// Two links to the customer file: the field picker's Lookup asks which one, listing their
+// names, and the sort follows the link chosen (the second matches by CustNo alone: order 7 to
+// Ann, order 8 to Dan; through the first, order 8 matches nobody and would sort first).
+TEST_F(LinksE2E, TheFieldPickerAsksWhichLinkWhenThereAreSeveral) {
+  const char orders[] = R"([fields]
+CustNo    number
+Branch    text
+
+[links]
+link customer.db on=CustNo=CustNo on=Branch=Branch
+link customer.db on=CustNo=CustNo
+
+[layout 1]
+field 1,10 CustNo width=5
+
+[records]
+CustNo,Branch
+8,South
+7,south
+)";
+  ASSERT_EQ(MakeDatabase(dir, orders, "twice").status, 0);
+  const ProcessResult r = RunProcess(
+      BuiltProgram("corvanta"),
+      {"--keys",
+       "<F2>S<Enter><F2><Enter><screen><Down><Enter><Down><Down><Enter><Enter><screen>"
+       "<Esc><F2><Enter><screen><PgDn><screen>",
+       "twice.db"},
+      dir.path());
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(ChecksClean(dir.path(), "twice.db"));
+  const auto screens = SplitScreens(r.out);
+  ASSERT_GE(screens.size(), 4u);
+  EXPECT_EQ(RuleMessage(screens[0]), "");
+  EXPECT_EQ(Trimmed(RowCells(screens[0], 24)),
+            Cp437("    To select a link to a lookup file, press ◄──┘.  To cancel, press Esc."));
+  EXPECT_EQ(Trimmed(CellsAt(screens[0], 13, 8, 20)), Cp437("■ Customer"));
+  EXPECT_EQ(Trimmed(CellsAt(screens[0], 14, 8, 20)), "_ Customer #2");
+  EXPECT_EQ(CellsAt(screens[1], 5, 12, 16), Cp437("Customer #2»Name"));
+  EXPECT_EQ(Trimmed(CellsAt(screens[2], 2, 9, 5)), "7");
+  EXPECT_EQ(Trimmed(CellsAt(screens[3], 2, 9, 5)), "8");
+}
+
 TEST_F(LinksE2E, AMissingLookupFileIsAskedAboutOnceAndEscLeavesItsItemsEmpty) {
   dir.MakeDir("other");
   ASSERT_EQ(RunProcess("/bin/mv", {"customer.db", "other/customer.db"}, dir.path()).status, 0);

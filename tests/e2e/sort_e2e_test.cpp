@@ -239,5 +239,30 @@ Name,Amount
   EXPECT_FALSE(Sorted(again[0]));
 }
 
+// A sort field whose field is no longer defined (its definition taken out of the key tree,
+// the records and the order left) shows as "???" in the order's list.
+TEST_F(SortE2E, ASortFieldThatIsNoLongerThereShowsAsQuestionMarks) {
+  Build(std::string(kDefinition) + "\n[sort]\nState\nName descending\n");
+  const ProcessResult dump = RunProcess(BuiltProgram("corvanta-dump"), {"app.db"}, dir.path());
+  ASSERT_EQ(dump.status, 0) << dump.err;
+  std::string kept;
+  for (size_t at = 0, end; at < dump.out.size(); at = end + 1) {
+    end = dump.out.find('\n', at);
+    if (end == std::string::npos) end = dump.out.size();
+    const std::string line = dump.out.substr(at, end - at);
+    if (line.rfind("(3)(5)(2)", 0) != 0) kept += line + "\n";  // State's definition
+  }
+  dir.WriteFile("gone.dump", kept);
+  const ProcessResult made = RunProcess(BuiltProgram("corvanta-make"),
+                                        {"--from-dump", "gone.dump", "gone.db"}, dir.path());
+  ASSERT_EQ(made.status, 0) << made.err;
+  const ProcessResult r = RunProcess(BuiltProgram("corvanta"),
+                                     {"--keys", "<F2>S<Enter><screen>", "gone.db"}, dir.path());
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto screens = SplitScreens(r.out);
+  ASSERT_GE(screens.size(), 1u);
+  EXPECT_EQ(OrderList(screens[0]), (std::vector<std::string>{"\x18 ???", "\x19 Name"}));
+}
+
 }  // namespace
 }  // namespace cv::test
