@@ -213,9 +213,10 @@ void EditRow(RecordContext& rc, PrintSettings& s, int row, int screenRow,
 class PrintQuestions final : public PrintPrompts {
  public:
   explicit PrintQuestions(Dialog& d) : d_(d) {}
+  // Any key but Esc resumes the run, under its prompt again.
   bool Pause() override {
     const bool go = PausePrinting(d_);
-    ShowPrompt(d_, kNowPrintingPrompt);
+    ShowPrompt(d_, go ? kNowPrintingPrompt : "");
     return go;
   }
   bool FirstPageNumber(int& number) override {
@@ -300,6 +301,7 @@ bool RunPrintCommand(RecordContext& rc, const PrintTools& tools, LayoutId layout
       ScreenPages screen(rc.d, prompts);
       result = RunOn(rc, tools, job, screen, prompts);
       screen.Finish();
+      ShowPrompt(rc.d, "");  // the last pause ends the run whatever the key
     }
     rc.screen().RestoreRect(shown);
   }

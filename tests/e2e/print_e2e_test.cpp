@@ -168,6 +168,30 @@ TEST_F(PrintE2E, TheScreenShowsEachPageAndPausesAtItsEnd) {
   EXPECT_EQ(CellsAt(screens[2], 0, 37, 6), "Browse") << "the run completed";
 }
 
+TEST_F(PrintE2E, AfterTheScreenAsDestinationNoPrintingPromptIsLeft) {
+  Make(kDefinition);
+  const struct {
+    const char* name;
+    const char* keys;  // at the first pause, then at the last one
+    const char* title;
+    const char* row24;
+  } cases[] = {
+      {"cancelled", "<Esc><Esc>", "Print", ""},
+      {"cancelled, the last pause left with another key", "<Esc><Enter>", "Print", ""},
+      {"completed", "<Enter><Esc>", "Browse",
+       " _ Find _ Add _ Modify _ Remove _ Sort _ Output _ Layout _ Version _ Zoom"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto screens = SplitScreens(
+        Run(kToPrintScreen + Destination("CON:") + "<F2><Enter>" + c.keys + "<screen>").out);
+    ASSERT_GE(screens.size(), 1u);
+    EXPECT_NE(RowCells(screens[0], 0).find(c.title), std::string::npos)
+        << RowCells(screens[0], 0);
+    EXPECT_EQ(screens[0][24], c.row24);
+  }
+}
+
 TEST_F(PrintE2E, TheFileInUseIsNeverADestination) {
   Make(kDefinition);
   std::string before;
