@@ -28,7 +28,11 @@ ImportWriter::ImportWriter(Store& store, int db, uint32_t recordCount)
 
 RecordKey ImportWriter::Create(const std::vector<FieldKey>& targets,
                                const ImportRecord& source) {
+  // The counter goes first, as for any new record: a commit that a report makes between
+  // two Writes never holds a record past it (the key lies at the start of the file, so its
+  // search is short).
   IncrementId(lastId_);
+  store_.StorePut(db_, KeyByte(cat::Counter), lastId_);
   const int slot = records_.get();
   store_.StorePutEmpty(slot, RecordPath(lastId_) + '\0');
   std::vector<size_t> order;
@@ -65,7 +69,6 @@ void ImportWriter::Finish(const RecordKey& record, bool calculated) {
 void ImportWriter::Write() {
   if (!pending_) return;
   pending_ = false;
-  store_.StorePut(db_, KeyByte(cat::Counter), lastId_);
   terms_.Write();
   store_.StorePut(db_, KeyByte(cat::Settings) + KeyByte(settings::RecordCount),
                   EncodeRecordCount(recordCount_));

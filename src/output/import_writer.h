@@ -1,8 +1,8 @@
 // How an import run writes its records. Each new record's group and its values go in through
 // a slot of their own, in key order: the records come at the end of (5), so each put lands
-// right after the one before it, without a search. The identifier counter (0), the index
-// terms (database/index_batch.h) and RecordCount (2)(4) of the records finished since the
-// last Write wait for Write, which the run calls before each commit (and after each record
+// right after the one before it, without a search. The index terms
+// (database/index_batch.h) and RecordCount (2)(4) of the records finished since the last
+// Write wait for Write, which the run calls before each commit (and after each record
 // when other work reads the indexes), so that every commit holds whole, indexed and counted
 // records and the same tree as adding them one by one.
 //
@@ -33,8 +33,7 @@ class ImportWriter {
   // The record is complete (calculated and checked): it is indexed and counted by the next
   // Write. `calculated`: its values may differ from those Create stored, and are read back.
   void Finish(const RecordKey& record, bool calculated);
-  // Writes the counter, the index terms and the count of the records finished since the
-  // last Write.
+  // Writes the index terms and the count of the records finished since the last Write.
   void Write();
   uint32_t recordCount() const { return recordCount_; }
 
