@@ -106,6 +106,10 @@ bool SortRecords(Store& store, int db, const std::vector<SortRequest>& sorts, in
       error = "field \"" + s.field + "\" is a summary field: it cannot be sorted by";
       return false;
     }
+    if (const std::string_view problem = SortEntryProblem(entry); !problem.empty()) {
+      error = "field \"" + s.field + "\" cannot be a sort field: " + std::string(problem);
+      return false;
+    }
     if (entries.size() == kMaxSortFields) {
       error = "at most 50 sort fields";
       return false;

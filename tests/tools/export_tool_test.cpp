@@ -269,6 +269,30 @@ TEST_F(ExportTool, AFileInUseOrWithAnUnfinishedChangeIsNotExported) {
   EXPECT_THAT(r.err, HasSubstr("its journal lies beside it"));
 }
 
+TEST_F(ExportTool, ALookupSortFieldWhoseKeyASortEntryCannotHoldIsRefused) {
+  // A sort entry holds a field key of at most 4 bytes: the lookup file's field Far has 5.
+  ASSERT_EQ(MakeDatabase(dir,
+                         "[fields]\nBranch text\n[raw]\n(3)()\n(3)(0) = 04 E0 20 00 00\n"
+                         "(3)(5)()\n(3)(5)(E0 20 00 00)()\n(3)(5)(E0 20 00 00)(1) = \"Far\"\n"
+                         "(3)(5)(E0 20 00 00)(2) = 01\n",
+                         "far")
+                .status,
+            0);
+  ASSERT_EQ(MakeDatabase(dir,
+                         "[fields]\nName text\n\n[links]\nlink far.db on=Name=Branch\n\n"
+                         "[layout 1]\nfield 1,1 Name width=6\n\n[records]\nName\nAnn\n",
+                         "linked")
+                .status,
+            0);
+  const ProcessResult r =
+      RunProcess(BuiltProgram("corvanta-export"),
+                 {"linked.db", "--format", "csv", "--sort", "Far.Far"}, dir.path());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err,
+            "corvanta-export: linked.db: field \"Far.Far\" cannot be a sort field: a sort "
+            "field needs a field key of at most 4 bytes\n");
+}
+
 TEST_F(ExportTool, TheProgressBarGoesToATerminalAndNowhereElse) {
   if (!TmuxInstalled()) GTEST_SKIP() << "tmux is not installed";
   TmuxPane pane("cvexport-" + std::to_string(::getpid()));
