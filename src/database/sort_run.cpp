@@ -32,6 +32,18 @@ struct SortRow {
   RecordKey record;
 };
 
+// The rows in sorted order, their keys one after another in one string, so that the passes
+// over them read the memory in order.
+struct SortedRows {
+  std::string keys;
+  std::vector<size_t> starts;  // where the keys of row r begin; the end of all last
+  std::vector<RecordKey> records;
+  size_t size() const { return records.size(); }
+  std::string_view KeysOf(size_t r) const {
+    return std::string_view(keys).substr(starts[r], starts[r + 1] - starts[r]);
+  }
+};
+
 int Compare(std::string_view a, std::string_view b) {
   return CompareBytes(reinterpret_cast<const uint8_t*>(a.data()), static_cast<int>(a.size()),
                       reinterpret_cast<const uint8_t*>(b.data()), static_cast<int>(b.size()));
@@ -58,7 +70,7 @@ size_t FirstDifference(std::string_view a, std::string_view b, size_t n) {
 // keys are written once as one byte string that compares so as a whole (a zero byte
 // written 00 FF, the end of a component 00 00), and the rows are sorted by its first eight
 // bytes as a number, the rest compared only where those are equal.
-void SortRows(std::vector<SortRow>& rows) {
+SortedRows SortRows(std::vector<SortRow>& rows) {
   std::string flat;
   std::vector<size_t> starts;
   starts.reserve(rows.size() + 1);
@@ -96,10 +108,17 @@ void SortRows(std::vector<SortRow>& rows) {
     const int c = key(a.row).compare(key(b.row));
     return c != 0 ? c < 0 : a.row < b.row;
   });
-  std::vector<SortRow> sorted;
-  sorted.reserve(rows.size());
-  for (const Order& o : order) sorted.push_back(std::move(rows[o.row]));
-  rows = std::move(sorted);
+  SortedRows sorted;
+  sorted.keys.reserve(flat.size());
+  sorted.starts.reserve(rows.size() + 1);
+  sorted.records.reserve(rows.size());
+  for (const Order& o : order) {
+    sorted.starts.push_back(sorted.keys.size());
+    sorted.keys += rows[o.row].keys;
+    sorted.records.push_back(std::move(rows[o.row].record));
+  }
+  sorted.starts.push_back(sorted.keys.size());
+  return sorted;
 }
 
 // The first kMaxSortFields entries that name a field (a summary field never sorts).
@@ -271,10 +290,10 @@ class IndexWriter {
 // so that the index's keys can be written in key order.
 class IndexBuilder {
  public:
-  IndexBuilder(const std::vector<SortRow>& rows, size_t n) : rows_(rows), n_(n) {
+  IndexBuilder(const SortedRows& rows, size_t n) : rows_(rows), n_(n) {
     breaks_.resize(rows.size());
     for (size_t r = 0; r < rows.size(); ++r)
-      breaks_[r] = r == 0 ? 1 : FirstDifference(rows[r - 1].keys, rows[r].keys, n);
+      breaks_[r] = r == 0 ? 1 : FirstDifference(rows.KeysOf(r - 1), rows.KeysOf(r), n);
     std::string id;
     ids_.resize(n + 1);
     for (size_t level = 1; level <= n; ++level)
@@ -297,7 +316,7 @@ class IndexBuilder {
   bool StartsNode(size_t r, size_t level) const { return r == 0 || breaks_[r] < level; }
 
   std::string_view KeyOf(size_t r, size_t level) const {
-    std::string_view keys = rows_[r].keys;
+    std::string_view keys = rows_.KeysOf(r);
     size_t at = 0;
     for (size_t l = 1; l < level; ++l) at += 1 + static_cast<uint8_t>(keys[at]);
     return ComponentAt(keys, at);
@@ -313,7 +332,7 @@ class IndexBuilder {
       }
       const std::string& id = ids_[level][node];
       if (level == n_) {
-        out.Put(id + std::string(KeyOf(r, level)) + rows_[r].record, {});
+        out.Put(id + std::string(KeyOf(r, level)) + rows_.records[r], {});
         if (!out.RecordDone()) return false;
       } else if (breaks_[r] <= level) {
         out.Put(id + std::string(KeyOf(r, level)), ids_[level + 1][child++]);
@@ -330,7 +349,7 @@ class IndexBuilder {
     out.Put(ids_[level][node] + KeyByte(kBackLinkKey), back);
   }
 
-  const std::vector<SortRow>& rows_;
+  const SortedRows& rows_;
   size_t n_;
   std::vector<size_t> breaks_;                 // the first level at which row r differs
   std::vector<std::vector<std::string>> ids_;  // ids_[level][node]
@@ -364,9 +383,10 @@ SortResult RunSort(Store& store, int db, int records, WorkProgress& progress, Li
     store.StorePutEmpty(indexSlot.get(), RootNode() + '\0');
     if (!done) return SortResult::Cancelled;
   } else {
-    SortRows(rows);
+    const SortedRows sorted = SortRows(rows);
+    rows = std::vector<SortRow>();
     IndexWriter writer(store, indexSlot.get(), progress, pacer);
-    if (!IndexBuilder(rows, fields.size()).Write(writer)) return SortResult::Cancelled;
+    if (!IndexBuilder(sorted, fields.size()).Write(writer)) return SortResult::Cancelled;
   }
   store.StoreDelete(indexSlot.get(), KeyByte(kUnfinishedMarkKey));
   store.FlushStore();
