@@ -29,8 +29,10 @@ IndexBatch::FieldState& IndexBatch::StateOf(const std::string& field) {
 void IndexBatch::AddValue(uint32_t record, const std::string& field, const std::string& value) {
   FieldState& state = StateOf(field);
   if (!state.type) return;
-  for (std::string& term : ValueTerms(*state.type, value))
+  for (std::string& term : ValueTerms(*state.type, value)) {
     state.terms.emplace_back(std::move(term), record);
+    ++termCount_;
+  }
 }
 
 void IndexBatch::Add(std::string_view record) {
@@ -80,6 +82,7 @@ void IndexBatch::Write() {
     }
   }
   records_.clear();
+  termCount_ = 0;
 }
 
 }  // namespace cv

@@ -39,6 +39,8 @@ class IndexBatch {
   // Puts every term gathered and forgets them.
   void Write();
   bool empty() const { return records_.empty(); }
+  // The terms gathered since the last Write.
+  size_t termCount() const { return termCount_; }
 
  private:
   // What is known of one field, and its terms gathered: each term with the record holding
@@ -59,6 +61,7 @@ class IndexBatch {
   // By the fields' component bytes: the order of their index groups.
   std::map<std::string, FieldState> states_;
   std::vector<std::string> records_;  // one-component keys of the records gathered
+  size_t termCount_ = 0;
 };
 
 }  // namespace cv

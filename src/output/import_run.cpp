@@ -99,7 +99,7 @@ ImportResult ImportRecords(const ImportWorld& world, ImportReader& reader,
       ++result.read;
       if (!valid) ++result.invalid;
       progress.RecordChecked(result.read, valid);
-      if (pacer.RecordDone()) {
+      if (pacer.RecordDone() || writer.full()) {
         writer.Write();
         store.FlushStore();
       }

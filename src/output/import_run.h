@@ -19,7 +19,8 @@
 // a rule (Unique) or a calculation (a lookup) may read other records. The definitions and
 // the layout are read once for the run.
 //
-// Commits: each second or every 50,000 records (CommitPacer), and at the end. The
+// Commits: each second or every 50,000 records (CommitPacer), when the batch's index terms
+// reach ImportWriter::kMaxTermsPerWrite, and at the end. The
 // file then holds, after a crash at any point, the records of the last commit: each whole,
 // counted, calculated, checked and indexed.
 //

@@ -36,6 +36,10 @@ class ImportWriter {
   // Writes the index terms and the count of the records finished since the last Write.
   void Write();
   uint32_t recordCount() const { return recordCount_; }
+  // True when the terms waiting for Write take so much memory (some 80 MB) that the run
+  // should write and commit now, whatever its pace: records of long texts have many terms.
+  bool full() const { return terms_.termCount() >= kMaxTermsPerWrite; }
+  static constexpr size_t kMaxTermsPerWrite = 2'000'000;
 
  private:
   Store& store_;
