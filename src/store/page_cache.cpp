@@ -138,6 +138,8 @@ PageBuffer* PageCache::Claim() {
     b->file = nullptr;
   }
   b->dirty = false;
+  b->directory.reset();
+  b->searches = 0;
   return b;
 }
 
@@ -258,6 +260,8 @@ void PageCache::ForgetFilePages(BlockFile& file) {
       index_.Erase(b->file, b->page);
       b->file = nullptr;
       b->dirty = false;
+      b->directory.reset();
+      b->searches = 0;
       Unlink(b);
       PushBack(b);
     }

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "store/block_file.h"
@@ -32,10 +33,18 @@ constexpr size_t kDefaultCachePages = 65536;
 // default; never fewer than kMinCachePages.
 size_t CachePagesFromEnvironment();
 
+struct PageDirectory;  // store/page_directory.h
+
 struct PageBuffer {
   BlockFile* file = nullptr;  // owner of the page held; null when the buffer is free
   uint16_t page = 0;
   bool dirty = false;
+  // Where the tokens of a clean index page are, made once enough searches from the root
+  // have started on the page while it is cached (so that a small cache, whose pages come
+  // and go, does not pay for directories used a few times); dropped when the page changes
+  // or the buffer takes another page.
+  std::shared_ptr<PageDirectory> directory;
+  uint32_t searches = 0;  // searches that started on the page since it came in
   int pins = 0;
   PageBuffer* newer = nullptr;  // recency list, most recently used at the head
   PageBuffer* older = nullptr;
@@ -79,7 +88,10 @@ class PageRef {
   explicit operator bool() const { return buf_ != nullptr; }
   uint8_t* data() const { return buf_->data; }
   uint16_t number() const { return buf_->page; }
-  void MarkDirty() const { buf_->dirty = true; }
+  void MarkDirty() const {
+    buf_->dirty = true;
+    buf_->directory.reset();
+  }
   PageBuffer* buffer() const { return buf_; }
 
   // A header word (little-endian), inline: every scan reads them.
@@ -89,7 +101,7 @@ class PageRef {
   void setWord(int offset, uint16_t value) const {
     buf_->data[offset] = static_cast<uint8_t>(value & 0xFF);
     buf_->data[offset + 1] = static_cast<uint8_t>(value >> 8);
-    buf_->dirty = true;
+    MarkDirty();
   }
 
  private:
@@ -107,6 +119,10 @@ class PageCache {
   PageCache& operator=(const PageCache&) = delete;
 
   size_t capacity() const { return capacity_; }
+  // Whether searches use the directories of index pages (store/page_directory.h); on unless
+  // a test compares them with the page scans they replace.
+  bool directories() const { return directories_; }
+  void SetDirectories(bool on) { directories_ = on; }
 
   // The buffer holding page n of the file, read from disk when not cached.
   PageRef GetPage(BlockFile& file, uint16_t n);
@@ -156,6 +172,7 @@ class PageCache {
   PageIndex index_;
   uint64_t reads_ = 0;
   uint64_t writes_ = 0;
+  bool directories_ = true;
 };
 
 }  // namespace cv

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "store/page_directory.h"
+
 namespace cv {
 
 // ---- keys ----
@@ -267,6 +269,52 @@ class LevelScan {
     }
     return false;
   }
+  // A search from the root starts on this page (directories are made for pages searched
+  // again while cached).
+  void CountSearch() { ++p_.buffer()->searches; }
+  // On a clean index page, with the current token a member of a group whose key is below
+  // `comp`: moves on to the first member of that group on this page whose key is not below
+  // it, or to the last member when all are (what comes after that one, the scan reads
+  // token by token); `lastChild` receives the child of the last entry passed. The scan
+  // one member at a time would stop at the same token. Nothing moves without a directory.
+  void JumpAmongMembers(const uint8_t* comp, int compLen, uint16_t* lastChild) {
+    const PageDirectory* dir = DirectoryOf(p_);
+    if (!dir) return;
+    const int at = dir->TokenAt(t_.start);
+    if (at < 0) return;
+    const int g = dir->groupOf[static_cast<size_t>(at)];
+    const int begin =
+        dir->firstMember[static_cast<size_t>(g)] + dir->rank[static_cast<size_t>(at)];
+    const int end = dir->firstMember[static_cast<size_t>(g) + 1];
+    if (begin >= end || dir->member[static_cast<size_t>(begin)] != at) return;
+    const uint8_t* d = p_.data();
+    const int used = p_.word(hdr::Used);
+    Token k;
+    int lo = begin + 1, hi = end;
+    while (lo < hi) {
+      const int mid = lo + (hi - lo) / 2;
+      const int tok = dir->member[static_cast<size_t>(mid)];
+      if (!DecodeToken(d, dir->start[static_cast<size_t>(tok)], used, k)) return;
+      const uint8_t* key = k.kind == TokenKind::ShortEntry ? &k.shortKey : d + 9 + k.keyPos;
+      if (CompareBytes(key, k.keyLen, comp, compLen) < 0)
+        lo = mid + 1;
+      else
+        hi = mid;
+    }
+    const int target = lo < end ? lo : end - 1;
+    if (target <= begin) return;
+    const int tok = dir->member[static_cast<size_t>(target)];
+    const int entry = dir->lastEntry[static_cast<size_t>(tok)];
+    if (lastChild && entry >= at) {
+      if (!DecodeToken(d, dir->start[static_cast<size_t>(entry)], used, k) || !k.isEntry() ||
+          k.valueLen < 2)
+        tree_.Damaged();
+      const uint16_t child = GetWord(d, 9 + k.valuePos);
+      if (child == 0) tree_.Damaged();
+      *lastChild = child;
+    }
+    Enter(page_, dir->start[static_cast<size_t>(tok)]);
+  }
   // The token at (page, pos), or the first own token of a later page when pos lies past
   // the end of this one.
   void Enter(uint16_t page, int pos) {
@@ -296,6 +344,7 @@ SearchResult StoreTree::Descend(const KeyPath& key, int targetLevel) {
   uint16_t page = 1;
   int level = RootLevel();
   const long limit = static_cast<long>(PageCount()) * kTokenArea + kTokenArea;
+  const bool directories = cache_.directories();
   for (int depth = 0;; ++depth) {
     if (depth > 64) Damaged();
     SearchResult r;
@@ -305,6 +354,7 @@ SearchResult StoreTree::Descend(const KeyPath& key, int targetLevel) {
     const uint16_t startPage = page;
     size_t i = 0;
     LevelScan s(*this, page, 1, level);
+    if (index && directories) s.CountSearch();
     long steps = 0;
     for (;;) {
       const uint8_t* comp = reinterpret_cast<const uint8_t*>(key.comps[i].data());
@@ -319,6 +369,12 @@ SearchResult StoreTree::Descend(const KeyPath& key, int targetLevel) {
         if (cmp == 0) {
           found = true;
           break;
+        }
+        if (index && directories) {
+          const int before = t.start;
+          const uint16_t onPage = s.page();
+          s.JumpAmongMembers(comp, compLen, &lastChild);
+          if (s.tok().start != before || s.page() != onPage) continue;
         }
         if (t.kind == TokenKind::GroupOpen) {
           if (s.SkipGroupOnPage(index ? &lastChild : nullptr)) continue;
