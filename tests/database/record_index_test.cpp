@@ -1,5 +1,6 @@
 // Records and their field indexes: values stored and read back (also in parts), the index
-// terms after adding, removing and updating a record, and the errors of a damaged catalogue.
+// terms after adding, removing and updating a record (and a batch of records), and the
+// errors of a damaged catalogue.
 #include "database/record_index.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "database/field_definitions.h"
+#include "database/index_batch.h"
 #include "database/records_fixture.h"
 #include "store/page_format.h"
 #include "store/store_tree.h"
@@ -327,6 +329,26 @@ TEST_F(Records, ValueOfAFieldWithoutDefinitionIsAnErrorInTheFile) {
   AddRecordToIndexes(s(), 1, r);
   EXPECT_EQ(w_.events.errorsInFile, 2);
   EXPECT_EQ(IndexEntries(), TermsOf({r}));
+}
+
+TEST_F(Records, ABatchReportsEachBrokenFieldOnceAndIndexesTheOthers) {
+  w_.events.continueOnError = true;
+  const RecordKey a = NewRecord({{name_, "red fox"}, {amount_, "4"}, {since_, "1/2/85"}});
+  const RecordKey b = NewRecord({{name_, "blue"}, {at_, "9:15 am"}});
+  const RecordKey c = NewRecord({{name_, "red"}, {amount_, "5"}, {since_, "1/2/85"}});
+  for (const RecordKey& r : {a, b}) s().StorePut(1, RecordPath(r) + K({9}), "stray");
+  s().StoreDelete(1, K({1}) + amount_);
+  IndexBatch batch(s(), 1);
+  batch.Add(a);
+  batch.Add(b);
+  batch.Add(c, {{name_, "red"}, {amount_, "5"}, {since_, "1/2/85"}});  // values as stored
+  batch.Write();
+  EXPECT_EQ(w_.events.errorsInFile, 2);  // field (9) has no definition, Amount no index
+  std::set<IndexEntry> expected;
+  for (const IndexEntry& e : TermsOf({a, b, c}))
+    if (std::get<0>(e) != amount_) expected.insert(e);
+  EXPECT_EQ(IndexEntries(), expected);
+  EXPECT_TRUE(batch.empty());
 }
 
 TEST_F(Records, FieldWithoutIndexGroupIsAnErrorInTheFile) {
