@@ -558,6 +558,13 @@ TEST_F(SortRunTest, DamagedIndexIsAnErrorInTheFileNeverACrash) {
        [&](Store& st) {
          st.StorePut(1, K({8, 1}) + ca, K({1}));
        }},
+      {"a root that is its own last child, its back link naming that key",
+       [&](Store& st) {
+         const std::string tx = KS({"Tx\x01"});
+         ASSERT_TRUE(st.StoreHas(1, K({8, 1}) + tx));
+         st.StorePut(1, K({8, 1}) + tx, K({1}));
+         st.StorePut(1, K({8, 1, 255}), K({1}) + tx);
+       }},
       {"an empty key group",
        [&](Store& st) {
          for (const std::string& r : {K({1}), K({5})})
