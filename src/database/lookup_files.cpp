@@ -184,7 +184,8 @@ bool LookupFiles::OpenForWriting(int slot) {
     const std::string path = file->path;
     DropResults();
     // Given up when it cannot be opened again even read only, or is found damaged meanwhile.
-    auto giveUp = [&] {
+    // The bindings are captured by name: clang takes no structured binding into a lambda.
+    auto giveUp = [&, &key = key, &entry = entry] {
       if (store_.IsOpen(slot))
         store_.CloseSlot(slot);
       else
