@@ -549,14 +549,24 @@ class PrintEngine {
 
   // ---- items ----
 
+  // The values of the records of a row of labels are kept: the columns take turns line by
+  // line, and each record is read once a row, not once a line.
   const FieldText& RecordValue(const LineEntry& e, const RecordKey& record) {
     if (record != valuesOf_) {
       valuesOf_ = record;
       w_.links.DropResults();
-      if (!cursor_.ValuesOf(record)) values_->Read(record);
     }
-    const std::vector<FieldText>* scanned = cursor_.ValuesOf(record);
-    return (scanned ? *scanned : values_->values())[e.value];
+    if (const std::vector<FieldText>* scanned = cursor_.ValuesOf(record))
+      return (*scanned)[e.value];
+    auto kept = std::find_if(kept_.begin(), kept_.end(),
+                             [&record](const auto& k) { return k.first == record; });
+    if (kept == kept_.end()) {
+      if (kept_.size() >= static_cast<size_t>(std::max(job_.options.labelsAcross, 1)))
+        kept_.clear();
+      values_->Read(record);
+      kept = kept_.emplace(kept_.end(), record, values_->values());
+    }
+    return kept->second[e.value];
   }
 
   std::string LookupValue(const LayoutItem& item, const RecordKey& record) {
@@ -734,6 +744,7 @@ class PrintEngine {
   std::vector<std::string> fields_;  // the fields read with a record
   std::unique_ptr<RecordValueReader> values_;
   RecordKey valuesOf_;
+  std::vector<std::pair<RecordKey, std::vector<FieldText>>> kept_;  // a row's records
   PrintResult result_;
   std::string buffer_, encoded_;
   int page_ = 1;
