@@ -27,6 +27,7 @@
 namespace cv {
 
 constexpr size_t kMinCachePages = 11;
+constexpr size_t kMinDirectoryCachePages = 64;
 constexpr size_t kDefaultCachePages = 65536;
 
 // The buffer count the program uses: CORVANTA_CACHE_PAGES when set to a number, else the
@@ -119,9 +120,12 @@ class PageCache {
   PageCache& operator=(const PageCache&) = delete;
 
   size_t capacity() const { return capacity_; }
-  // Whether searches use the directories of index pages (store/page_directory.h); on unless
-  // a test compares them with the page scans they replace.
-  bool directories() const { return directories_; }
+  // Whether searches use the directories of index pages (store/page_directory.h): not in a
+  // cache of fewer than kMinDirectoryCachePages buffers, which holds little more than the
+  // pages of one search, so that pages come and go faster than a directory pays for itself
+  // (the gets of 10^4 keys through 11 buffers were 5% slower with them); and not when a test
+  // compares them with the page scans they replace.
+  bool directories() const { return directories_ && capacity_ >= kMinDirectoryCachePages; }
   void SetDirectories(bool on) { directories_ = on; }
 
   // The buffer holding page n of the file, read from disk when not cached.

@@ -14,6 +14,8 @@ namespace {
 // than the scans it saves (11 pages: fewer than 64 made the gets of 10^6 keys slower); the
 // pages that stay (the upper levels, every page of a large cache) reach it soon.
 constexpr uint32_t kSearchesBeforeDirectory = 64;
+// A page of fewer tokens is scanned as fast as it is searched through its directory.
+constexpr size_t kFewTokens = 16;
 
 }  // namespace
 
@@ -80,7 +82,7 @@ const PageDirectory* DirectoryOf(const PageRef& page) {
     if (!BuildPageDirectory(b->data, *made)) return nullptr;
     b->directory = std::move(made);
   }
-  return b->directory.get();
+  return b->directory->start.size() < kFewTokens ? nullptr : b->directory.get();
 }
 
 }  // namespace cv

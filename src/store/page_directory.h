@@ -33,7 +33,7 @@ bool BuildPageDirectory(const uint8_t* page, PageDirectory& out);
 
 // The directory of a cached index page (level >= 1), built on first use once enough searches
 // from the root have started on the page (PageBuffer::searches); null before that, for a
-// leaf, a dirty page or one that does not decode.
+// leaf, a dirty page, a page of few tokens or one that does not decode.
 const PageDirectory* DirectoryOf(const PageRef& page);
 
 }  // namespace cv

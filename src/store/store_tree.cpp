@@ -269,8 +269,8 @@ class LevelScan {
     }
     return false;
   }
-  // A search from the root starts on this page (directories are made for pages searched
-  // again while cached).
+  // A search from the root starts on this page (directories are made for the pages searches
+  // keep coming back to while they are cached).
   void CountSearch() { ++p_.buffer()->searches; }
   // On a clean index page, with the current token a member of a group whose key is below
   // `comp`: moves on to the first member of that group on this page whose key is not below
@@ -278,7 +278,11 @@ class LevelScan {
   // token by token); `lastChild` receives the child of the last entry passed. The scan
   // one member at a time would stop at the same token. Nothing moves without a directory.
   void JumpAmongMembers(const uint8_t* comp, int compLen, uint16_t* lastChild) {
-    const PageDirectory* dir = DirectoryOf(p_);
+    if (!dirLooked_) {
+      dir_ = DirectoryOf(p_);
+      dirLooked_ = true;
+    }
+    const PageDirectory* dir = dir_;
     if (!dir) return;
     const int at = dir->TokenAt(t_.start);
     if (at < 0) return;
@@ -320,11 +324,13 @@ class LevelScan {
   void Enter(uint16_t page, int pos) {
     if (!p_ || page != page_) {
       p_ = tree_.Page(page);
+      dirLooked_ = false;
       page_ = page;
     }
     for (int hops = 0; pos > p_.word(hdr::Used); ++hops) {
       if (hops > static_cast<int>(kMaxBlocks)) tree_.Damaged();
       p_ = tree_.NeighbourOfLevel(page_, p_, true);
+      dirLooked_ = false;
       pos = p_.word(hdr::First);
     }
     if (!DecodeToken(p_.data(), pos, p_.word(hdr::Used), t_)) tree_.Damaged();
@@ -335,6 +341,9 @@ class LevelScan {
   PageRef p_;
   uint16_t page_ = 0;
   Token t_;
+  // The page's directory, looked up once per page.
+  const PageDirectory* dir_ = nullptr;
+  bool dirLooked_ = false;
 };
 
 }  // namespace
