@@ -131,6 +131,8 @@ bool SortWalker::WalkPrev(int lowest, int& breakLevel, RecordKey& record) {
 }
 
 bool SortWalker::Climb(std::string back) {
+  // The root has no node above it: a back link there is damage.
+  if (node_ == RootNode()) return Fault();
   std::string parent, key;
   if (back.empty() && !store_.StoreGet(nodeSlot_, kBackLink, back)) return Fault();
   std::string_view rest = back;
@@ -174,7 +176,14 @@ bool SortWalker::Step(bool forward, int lowest, int& breakLevel, RecordKey& reco
     if (!Climb(backLinkMet(stepped))) break;
     stepped = step(nodeSlot_, key, value, kind);
     if (stepped && key != kBackLink) {
-      if (!Descend(key, value, kind, forward, record)) break;
+      // Every key group lies at the walker's depth: one reached higher or lower (a damaged
+      // index) would let the climbs go round the same nodes.
+      int levels = level;
+      if (!Descend(key, value, kind, forward, record, &levels)) break;
+      if (levels != depth_) {
+        Fault();
+        break;
+      }
       breakLevel = level;
       return true;
     }

@@ -565,6 +565,18 @@ TEST_F(SortRunTest, DamagedIndexIsAnErrorInTheFileNeverACrash) {
          st.StorePut(1, K({8, 1}) + tx, K({1}));
          st.StorePut(1, K({8, 1, 255}), K({1}) + tx);
        }},
+      {"a key group among the root's nodes, the root's back link naming one of them",
+       [&](Store& st) {
+         const int root = st.OpenSubtree(1, G({8, 1}));
+         std::string first;
+         ASSERT_TRUE(st.StoreNextKey(root, first));  // "" -> (2)
+         st.CloseSlot(root);
+         st.StoreDelete(1, K({8, 1}) + first);
+         const std::string group = K({8, 1}) + KS({"Ab\x01"});
+         st.StorePutEmpty(1, group + '\0');
+         st.StorePutEmpty(1, group + K({1}));
+         st.StorePut(1, K({8, 1, 255}), K({1}) + ca);
+       }},
       {"an empty key group",
        [&](Store& st) {
          for (const std::string& r : {K({1}), K({5})})
