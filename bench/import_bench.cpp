@@ -20,6 +20,7 @@
 #include <string>
 
 #include "database/calculations.h"
+#include "database/catalogue.h"
 #include "database/layout_model.h"
 #include "database/links.h"
 #include "database/record_validation.h"

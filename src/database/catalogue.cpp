@@ -53,19 +53,6 @@ bool OpenDatabase(Store& store, int slot, std::string_view name, bool writable) 
   return false;
 }
 
-void StoreRemoveFromSet(Store& store, int slot, std::string_view setKey,
-                        std::string_view member) {
-  if (!store.StoreHas(slot, setKey)) return;
-  const int set = store.OpenSubtree(slot, setKey);
-  if (set < 0) return;
-  store.StoreDelete(set, member);
-  store.StoreRewind(set);
-  std::string key;
-  const bool empty = !store.StoreNextKey(set, key);
-  store.CloseSlot(set);
-  if (empty) store.StoreDelete(slot, setKey);
-}
-
 std::string EncodeRecordCount(uint32_t count) {
   std::string v(5, '\0');
   for (int i = 0; i < 4; ++i) v[1 + i] = static_cast<char>((count >> (8 * i)) & 0xFF);

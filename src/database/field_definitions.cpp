@@ -1,8 +1,8 @@
 #include "database/field_definitions.h"
 
-#include "database/catalogue.h"
+#include "database/catalogue_keys.h"
 #include "database/identifiers.h"
-#include "database/record_index.h"
+#include "database/store_groups.h"
 #include "platform/cp437.h"
 #include "store/page_format.h"
 

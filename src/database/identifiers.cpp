@@ -1,6 +1,6 @@
 #include "database/identifiers.h"
 
-#include "database/catalogue.h"
+#include "database/catalogue_keys.h"
 #include "store/page_format.h"
 #include "store/store.h"
 
@@ -84,6 +84,16 @@ std::string NextId(Store& store, int slot) {
   IncrementId(id);
   store.StorePut(slot, KeyByte(cat::Counter), id);
   return id;
+}
+
+void RaiseIdCounter(Store& store, int slot, std::string_view id) {
+  // The component bytes of the one-component keys, in unsigned byte order.
+  const auto component = [](std::string_view key) { return key.empty() ? key : key.substr(1); };
+  std::string counter;
+  if (store.StoreGet(slot, KeyByte(cat::Counter), counter) &&
+      component(counter).compare(component(id)) >= 0)
+    return;
+  store.StorePut(slot, KeyByte(cat::Counter), id);
 }
 
 void MakeComponent(std::string& s) { s.insert(s.begin(), static_cast<char>(s.size())); }

@@ -24,6 +24,11 @@ std::string IdentifierOfOrdinal(uint64_t ordinal);
 uint64_t OrdinalOfIdentifier(std::string_view component);
 // Reads the counter (0) of the slot's group, stores the next identifier there and returns it.
 std::string NextId(Store& store, int slot);
+// Makes the identifier counter (0) of the slot's group hold `id`, unless it holds a later
+// identifier already; for builders that give identifiers themselves. `id` is a
+// one-component StoreKey.
+void RaiseIdCounter(Store& store, int slot, std::string_view id);
+
 // Prefixes the string with its own length: text becomes a one-component key.
 // REQUIRES: 1 <= s.size() <= 63.
 void MakeComponent(std::string& s);

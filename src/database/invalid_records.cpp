@@ -4,6 +4,7 @@
 
 #include "database/catalogue.h"
 #include "database/record_index.h"
+#include "database/store_groups.h"
 #include "store/page_format.h"
 
 namespace cv {

@@ -4,7 +4,7 @@
 #include <map>
 #include <utility>
 
-#include "database/catalogue.h"
+#include "database/catalogue_keys.h"
 #include "database/identifiers.h"
 #include "database/record_index.h"
 #include "store/page_format.h"

@@ -39,7 +39,7 @@
 #include <string_view>
 #include <vector>
 
-#include "database/catalogue.h"
+#include "database/catalogue_keys.h"
 #include "database/field_definitions.h"
 #include "store/store.h"
 #include "values/display_options.h"

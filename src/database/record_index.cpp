@@ -1,6 +1,6 @@
 #include "database/record_index.h"
 
-#include "database/catalogue.h"
+#include "database/catalogue_keys.h"
 #include "database/field_definitions.h"
 #include "database/identifiers.h"
 #include "store/page_format.h"
@@ -164,14 +164,6 @@ void WithIndexScratch(Store& store, int db, std::string_view record, const Updat
 
 }  // namespace
 
-void RaiseIdCounter(Store& store, int slot, std::string_view id) {
-  std::string counter;
-  if (store.StoreGet(slot, KeyByte(cat::Counter), counter) &&
-      CompareComponents(ComponentOf(counter), ComponentOf(id)) >= 0)
-    return;
-  store.StorePut(slot, KeyByte(cat::Counter), id);
-}
-
 RecordKey CreateRecord(Store& store, int db) {
   const RecordKey record = NextId(store, db);
   store.StorePutEmpty(db, RecordPath(record) + '\0');
@@ -291,31 +283,6 @@ void ForEachGroupValue(
     const std::string value = CurrentValue(store, groupSlot, kind, entryValue);
     if (!value.empty()) each(field, value);
   }
-}
-
-bool StoreHasGroup(Store& store, int slot, std::string_view key) {
-  ValueKind kind = ValueKind::None;
-  return store.StoreSeek(slot, key, &kind) && kind == ValueKind::Group;
-}
-
-int OpenGroupIfPresent(Store& store, int slot, std::string_view key) {
-  return StoreHasGroup(store, slot, key) ? store.OpenSubtree(slot, key) : -1;
-}
-
-std::vector<std::string> GroupKeys(Store& store, int slot) {
-  std::vector<std::string> keys;
-  LentSlot walk(store, store.CopySlot(slot));
-  store.StoreRewind(walk.get());
-  std::string key;
-  while (store.StoreNextKey(walk.get(), key)) keys.push_back(key);
-  return keys;
-}
-
-void LentSlot::Close() {
-  if (slot_ < 0) return;
-  const int n = slot_;
-  slot_ = -1;
-  store_.CloseSlot(n);
 }
 
 }  // namespace cv

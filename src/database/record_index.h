@@ -31,7 +31,9 @@
 #include <string_view>
 #include <vector>
 
+#include "database/identifiers.h"
 #include "database/index_terms.h"
+#include "database/store_groups.h"
 #include "store/store.h"
 #include "values/field_type.h"
 
@@ -41,39 +43,6 @@ using RecordKey = std::string;  // a one-component StoreKey: the record identifi
 
 constexpr size_t kMaxValueLength = 255;    // of one entry or one part
 constexpr size_t kImportPartLength = 240;  // long values are stored in parts of this size
-
-// A slot lent from the pool (AllocSlot, OpenSubtree ...) that is given back when it goes
-// out of scope, also when an error report unwinds through it. -1 stands for no slot.
-class LentSlot {
- public:
-  LentSlot(Store& store, int slot) : store_(store), slot_(slot) {}
-  ~LentSlot() { Close(); }
-  LentSlot(const LentSlot&) = delete;
-  LentSlot& operator=(const LentSlot&) = delete;
-  int get() const { return slot_; }
-  bool ok() const { return slot_ >= 0; }
-  void Close();
-
- private:
-  Store& store_;
-  int slot_;
-};
-
-// True when `key` names a group (not an entry) in the slot's group.
-bool StoreHasGroup(Store& store, int slot, std::string_view key);
-// A slot lent from the pool on the group at `key` under `slot`, or -1 when there is no
-// such group (opening a missing group would be reported as an error in the file). Give it
-// back with LentSlot or Store::CloseSlot.
-int OpenGroupIfPresent(Store& store, int slot, std::string_view key);
-
-// The keys of the slot's group, in key order, read through a copy of the slot (the slot
-// keeps its place).
-std::vector<std::string> GroupKeys(Store& store, int slot);
-
-// Makes the identifier counter (0) of the slot's group (see database/identifiers.h) hold `id`,
-// unless it holds a later identifier already; for builders that give identifiers
-// themselves. `id` is a one-component StoreKey.
-void RaiseIdCounter(Store& store, int slot, std::string_view id);
 
 // (5)(record)
 std::string RecordPath(std::string_view record);

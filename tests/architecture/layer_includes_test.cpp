@@ -1,7 +1,7 @@
 // Every #include "..." of src/ and tools/ points at its own layer or at one below it. The
 // table is the layer plan of the README; a new layer or edge is added here and there.
-// Inside ui/ and screens/ the units (a header and its .cpp) include each other without a
-// cycle, so that each unit can be read, and tested, on top of the ones it uses.
+// Inside each folder the units (a header and its .cpp) include each other without a cycle,
+// so that each unit can be read, and tested, on top of the ones it uses.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -164,12 +164,28 @@ UnitGraph UnitsOf(const fs::path& root, const std::vector<std::string>& folders)
   return graph;
 }
 
-TEST(Architecture, NoUnitOfTheScreenLayersIncludesItselfThroughOthers) {
-  // The screens and what they stand on are read and tested bottom up: the record key loop
-  // and the shared entry helpers below the screens, the screen set above them.
-  const UnitGraph graph = UnitsOf(CORVANTA_SOURCE_DIR, {"src/ui", "src/screens"});
-  EXPECT_GT(graph.size(), 20u);
+// The folders whose units are checked for cycles: every layer folder under src/ and every
+// folder of tools/, except those listed in `pending`.
+std::vector<std::string> CycleFreeFolders(const fs::path& root,
+                                          const std::set<std::string>& pending) {
+  std::vector<std::string> folders;
+  for (const auto& [layer, below] : LayersBelow())
+    if (layer != "tools" && !pending.count(layer)) folders.push_back("src/" + layer);
+  for (const auto& entry : fs::recursive_directory_iterator(root / "tools"))
+    if (entry.is_directory()) folders.push_back(fs::relative(entry.path(), root).string());
+  return folders;
+}
+
+TEST(Architecture, NoUnitIncludesItselfThroughOthers) {
+  // The units of a folder are read and tested bottom up, each on top of the ones it uses:
+  // the store's group helpers and fixed keys below the field, layout and record units, the
+  // record key loop and the shared entry helpers below the screens, the screen set above.
+  const fs::path root = CORVANTA_SOURCE_DIR;
+  const UnitGraph graph = UnitsOf(root, CycleFreeFolders(root, {"output", "definition"}));
+  EXPECT_GT(graph.size(), 100u);
   EXPECT_TRUE(graph.count("src/screens/record_paint"));
+  EXPECT_TRUE(graph.count("src/database/catalogue"));
+  EXPECT_TRUE(graph.count("tools/make/modes"));
   EXPECT_EQ(FindCycle(graph), "");
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "database/identifiers.h"
+#include "database/store_groups.h"
 #include "store/copy_group.h"
 #include "store/page_format.h"
 #include "support/store_fixture.h"
