@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "database/record_index.h"
-#include "output/import_reader.h"
+#include "output/import_formats.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;

@@ -7,7 +7,7 @@
 #include "database/record_index.h"
 #include "database/sort_walker.h"
 #include "database/sorted_index.h"
-#include "output/import_run.h"
+#include "output/import_targets.h"
 #include "store/page_format.h"
 
 namespace cv {

@@ -2,7 +2,7 @@
 // value copied as it is stored (an entry, or the parts of a parts group in key order).
 //
 // The source fields are those of the source's current layout (the first layout when the
-// stored one is gone), chosen as the target fields are (import_run.h), at most as many as
+// stored one is gone), chosen as the target fields are (import_targets.h), at most as many as
 // there are target fields. The records come in sort order when the source holds a finished
 // sorted index (walked with walker 1, whose slots no import step uses), else those of its
 // found set, else all of them, in identifier order. Field types are not compared.

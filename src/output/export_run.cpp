@@ -8,7 +8,7 @@
 #include "database/field_definitions.h"
 #include "output/database_export.h"
 #include "output/export_fields.h"
-#include "output/export_writer.h"
+#include "output/export_formats.h"
 #include "output/open_databases.h"
 
 namespace cv {

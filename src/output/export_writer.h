@@ -1,6 +1,7 @@
 // The record writers of the file formats (every export type but the own database format):
 // each turns the header, one record's values and the trailer into the bytes of its
 // format, appended to a string. They hold no file; the export run writes what they give.
+// The writer of each type is made by MakeExportWriter (output/export_formats.h).
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -49,9 +50,6 @@ class ExportWriter {
     return {};
   }
 };
-
-// The writer of a file format. REQUIRES: type is not ExportType::Corvanta.
-std::unique_ptr<ExportWriter> MakeExportWriter(ExportType type, const ExportTable& table);
 
 // Appends `value` with every `from` written as `to`.
 void AppendReplacing(std::string& out, std::string_view value, char from, char to);

@@ -1,6 +1,7 @@
 // The readers of the file formats an import takes (every import type but the own database
 // format). A reader is made on the bytes of an open file; a format with a header (dBASE II,
-// dBASE III/IV, DIF) checks it first and no reader is made when it is not one.
+// dBASE III/IV, DIF) checks it first and no reader is made when it is not one. The reader
+// of each type is made by MakeImportReader (output/import_formats.h).
 //
 // Next() gives the following record of the file: its values in source order, of which
 // only the first `fieldLimit` are kept (the others are read and dropped). Every call reads
@@ -22,11 +23,6 @@ class ImportReader {
   // The next record into `record` (its fields replaced); false at the end of the input.
   virtual bool Next(ImportRecord& record) = 0;
 };
-
-// The reader of `type`, or null when the file's header is not one of that type.
-// REQUIRES: type is not ExportType::Corvanta; `bytes` outlives the reader.
-std::unique_ptr<ImportReader> MakeImportReader(ExportType type, ImportBytes& bytes,
-                                               size_t fieldLimit);
 
 // The fields of one record as the readers collect them: a value only for the first
 // `limit` fields.

@@ -3,7 +3,7 @@
 #include "database/catalogue.h"
 #include "database/record_index.h"
 #include "output/database_import.h"
-#include "output/export_fields.h"
+#include "output/import_formats.h"
 #include "output/import_writer.h"
 #include "store/page_format.h"
 
@@ -17,13 +17,6 @@ namespace {
 constexpr size_t kImportRecordsPerCommit = 50000;
 
 }  // namespace
-
-std::vector<FieldKey> ImportTargetFields(const LayoutModel& layout) {
-  std::vector<FieldKey> fields;
-  for (const LayoutItem& item : layout.items)
-    if (IsExportedItem(item) && !item.isLookup()) fields.push_back(item.field);
-  return fields;
-}
 
 ImportSource::~ImportSource() { Close(); }
 

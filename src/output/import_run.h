@@ -4,9 +4,10 @@
 // when the source does not open, shows progress and learns of Esc through the
 // ImportProgress.
 //
-// Target fields: the field items of the layout on their first line of the exported types
-// (export_fields.h) that are not lookup items, in item order. Calculation fields take a
-// position; what is imported into them is replaced when the record is calculated.
+// Target fields (ImportTargetFields, output/import_targets.h): the field items of the layout
+// on their first line of the exported types that are not lookup items, in item order.
+// Calculation fields take a position; what is imported into them is replaced when the
+// record is calculated.
 //
 // Each record: a new identifier, the values of the first source fields stored under the
 // target fields (one entry, or a parts group), the lookup results dropped, the record
@@ -41,6 +42,7 @@
 #include "output/export_settings.h"
 #include "output/import_input.h"
 #include "output/import_reader.h"
+#include "output/import_targets.h"
 #include "store/block_file.h"
 #include "store/file_error.h"
 #include "store/journal.h"
@@ -65,9 +67,6 @@ class ImportProgress : public WorkProgress {
  public:
   virtual void RecordChecked(uint32_t count, bool valid) = 0;
 };
-
-// The fields records are imported into, in item order.
-std::vector<FieldKey> ImportTargetFields(const LayoutModel& layout);
 
 enum class ImportOpenFailure : uint8_t {
   None,

@@ -181,7 +181,7 @@ TEST(Architecture, NoUnitIncludesItselfThroughOthers) {
   // the store's group helpers and fixed keys below the field, layout and record units, the
   // record key loop and the shared entry helpers below the screens, the screen set above.
   const fs::path root = CORVANTA_SOURCE_DIR;
-  const UnitGraph graph = UnitsOf(root, CycleFreeFolders(root, {"output", "definition"}));
+  const UnitGraph graph = UnitsOf(root, CycleFreeFolders(root, {"definition"}));
   EXPECT_GT(graph.size(), 100u);
   EXPECT_TRUE(graph.count("src/screens/record_paint"));
   EXPECT_TRUE(graph.count("src/database/catalogue"));

@@ -8,7 +8,7 @@
 
 #include "database/record_values.h"
 #include "output/export_fields.h"
-#include "output/export_writer.h"
+#include "output/export_formats.h"
 
 namespace cv::test {
 

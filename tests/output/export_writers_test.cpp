@@ -6,6 +6,7 @@
 
 #include "output/dbase_writers.h"
 #include "output/export_fixture.h"
+#include "output/export_formats.h"
 #include "output/export_writer.h"
 #include "support/store_fixture.h"
 

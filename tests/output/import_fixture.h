@@ -3,7 +3,7 @@
 #pragma once
 #include <string>
 
-#include "output/import_reader.h"
+#include "output/import_formats.h"
 
 namespace cv::test {
 

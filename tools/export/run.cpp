@@ -22,6 +22,7 @@
 #include "file_copy.h"
 #include "output/data_text_writers.h"
 #include "output/export_fields.h"
+#include "output/export_formats.h"
 #include "output/export_run.h"
 #include "output/sqlite_export.h"
 #include "output/stream_destination.h"

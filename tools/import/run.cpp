@@ -16,6 +16,7 @@
 #include "database/lookup_files.h"
 #include "database/record_validation.h"
 #include "output/data_text_readers.h"
+#include "output/import_formats.h"
 #include "output/import_run.h"
 #include "platform/critical.h"
 #include "platform/posixfs.h"

@@ -1,4 +1,4 @@
-#include "output/import_reader.h"
+#include "output/import_formats.h"
 
 #include "output/dbase_readers.h"
 #include "output/dif_reader.h"
