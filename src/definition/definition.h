@@ -1,12 +1,9 @@
-// A database application as a readable definition (docs/definition-format.md): the model
-// a definition text is read into, and the reader. The reader checks everything that can
-// be checked without a store: names, types, options, positions, overlaps, references to
-// fields, and every record value against its field's type; each problem is reported with
-// the file and line it stands on. A Definition that ParseDefinition accepted can be built
-// without further errors (definition_builder.h).
-//
-// Identifiers are given as ordinals: the n-th identifier of the sequence 1, 2 ... 7F,
-// 80 80 ... (the builder turns them into key components).
+// A database application as a readable definition (docs/definition-format.md): the reader
+// of the model a definition text is read into (definition_model.h). The reader checks
+// everything that can be checked without a store: names, types, options, positions, overlaps,
+// references to fields, and every record value against its field's type; each problem is
+// reported with the file and line it stands on. A Definition that ParseDefinition accepted can
+// be built without further errors (definition_builder.h).
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -18,8 +15,7 @@
 #include "database/field_definitions.h"
 #include "database/layout_model.h"
 #include "database/sort_fields.h"
-#include "definition/macro_definitions.h"
-#include "definition/sort_decls.h"
+#include "definition/definition_model.h"
 #include "values/field_type.h"
 
 namespace cv {
@@ -37,101 +33,6 @@ class DefinitionProblems {
  private:
   std::vector<std::string> messages_;
   size_t count_ = 0;
-};
-
-struct FieldDecl {
-  std::string name;  // trimmed, code page 437
-  FieldType type = FieldType::Text;
-  uint64_t ordinal = 0;  // the field's identifier, as an ordinal
-  int line = 0;
-  // Calculation fields (types 7, 8, 11): the formula as written, its rounding, and the code
-  // it compiles to (made when the definition is read).
-  std::string formula;
-  std::optional<int> rounding;
-  std::string compiled;
-  // Summary fields (type 5): the kind, and the summarized field as an index into
-  // Definition::fields.
-  SummaryKind summaryKind = SummaryKind::Total;
-  size_t summarized = 0;
-  // Validation rules of a data field: the flags Unique and Must Enter (rule:: of
-  // database/validation_rules.h; List and Range follow from the items and limits), the list
-  // items and the range limits as written (an empty limit is none).
-  uint8_t ruleFlags = 0;
-  std::vector<std::string> listItems;
-  std::string smallest;
-  std::string largest;
-};
-
-struct ItemDecl {
-  LayoutItem item;        // field items: `field` empty, `type` filled from the field
-  size_t fieldIndex = 0;  // field items: the index into Definition::fields
-  int line = 0;
-  // Lookup items: the link (an index into Definition::links); `item` then holds the lookup
-  // field's key, its type and the link path.
-  std::optional<size_t> link;
-};
-
-// A field of a lookup file, as corvanta-make reads it from the file.
-struct LookupFieldDecl {
-  std::string name;
-  FieldKey key;  // a one-component key
-  FieldType type = FieldType::None;
-};
-
-// One link of [links]. Links get the identifiers 1, 2 ... in the order written.
-struct LinkDecl {
-  std::string file;  // the lookup file as written (code page 437)
-  std::string name;  // 'Customer', 'Customer #2'
-  struct Pair {
-    size_t trigger = 0;  // index into Definition::fields
-    FieldKey match;      // the match field's key in the lookup file
-  };
-  std::vector<Pair> pairs;
-  std::vector<LookupFieldDecl> fields;  // of the lookup file; empty when it was not read
-  // The lookup file's records (values by field key), for the lookups of calculations.
-  std::vector<std::vector<std::pair<FieldKey, std::string>>> records;
-  int line = 0;
-};
-
-struct PartitionDecl {
-  LayoutPartition partition;  // `sortField` empty
-  std::optional<size_t> sortFieldIndex;
-  int line = 0;
-};
-
-struct LayoutDecl {
-  LayoutId id = 0;
-  int line = 0;
-  std::vector<ItemDecl> items;            // in the order written
-  std::vector<PartitionDecl> partitions;  // in the order written
-};
-
-struct RecordValue {
-  uint32_t field = 0;  // index into Definition::fields
-  std::string value;   // code page 437, 1..255 characters
-};
-
-struct RecordDecl {
-  uint64_t ordinal = 0;             // the record's identifier, as an ordinal
-  std::vector<RecordValue> values;  // in field order, each field at most once
-};
-
-struct RawDecl {
-  std::string text;  // the lines of the [raw] section, as written
-  std::string file;
-  int firstLine = 0;  // the line of the first of them
-};
-
-struct Definition {
-  std::optional<LayoutId> currentLayout;
-  std::optional<LayoutId> outputLayout;
-  std::vector<FieldDecl> fields;    // in identifier order
-  std::vector<LinkDecl> links;      // in identifier order
-  std::vector<LayoutDecl> layouts;  // in the order written
-  std::vector<RecordDecl> records;  // in identifier order
-  std::vector<SortDecl> sortOrder;  // the sort order (14), first sort field first
-  std::vector<MacroDecl> macros;    // in identifier order
-  std::vector<RawDecl> raw;
 };
 
 // Reads a file named in a definition (a CSV file), relative to the definition's own

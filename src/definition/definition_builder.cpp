@@ -20,6 +20,8 @@
 #include "database/validation_rules.h"
 #include "database/value_form.h"
 #include "definition/definition_tree.h"
+#include "definition/macro_definitions.h"
+#include "definition/sort_decls.h"
 #include "platform/critical.h"
 #include "platform/memoryfs.h"
 #include "store/block_file.h"

@@ -14,6 +14,8 @@
 #include "definition/definition_lexer.h"
 #include "definition/formula_compiler.h"
 #include "definition/lookup_file_reader.h"
+#include "definition/macro_definitions.h"
+#include "definition/sort_decls.h"
 #include "platform/cp437.h"
 #include "store/store_tree.h"
 #include "values/number_text.h"

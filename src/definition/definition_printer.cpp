@@ -19,6 +19,8 @@
 #include "definition/definition_builder.h"
 #include "definition/definition_tree.h"
 #include "definition/lookup_file_reader.h"
+#include "definition/macro_definitions.h"
+#include "definition/sort_decls.h"
 #include "platform/cp437.h"
 #include "store/store_tree.h"
 

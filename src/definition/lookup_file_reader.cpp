@@ -1,8 +1,8 @@
 #include "definition/lookup_file_reader.h"
 
 #include "database/field_definitions.h"
+#include "database/identifiers.h"
 #include "database/link_definitions.h"
-#include "definition/definition_builder.h"
 #include "definition/definition_tree.h"
 #include "store/page_format.h"
 #include "store/store_dump.h"

@@ -26,42 +26,14 @@
 #include <vector>
 
 #include "database/macro_catalogue.h"
+#include "definition/definition_model.h"
 #include "definition/sort_decls.h"
 
 namespace cv {
 
 class Store;
-struct Definition;   // definition/definition.h
 struct DefWord;      // definition/definition_lexer.h
 struct KeyTreeNode;  // definition/definition_tree.h
-
-// One criterion of a find page: a field and the pattern as the Find screen takes it.
-struct FindCriterionDecl {
-  size_t fieldIndex = 0;  // index into Definition::fields
-  std::string pattern;    // code page 437, 1 to 255 characters
-};
-// A record is found when it meets every criterion of one page.
-using FindPageDecl = std::vector<FindCriterionDecl>;
-
-struct MacroStepDecl {
-  uint16_t number = 0;
-  MacroStep step;        // a snapshot step: its kind step
-  std::string callName;  // a call: the name of the macro called (resolved at the end)
-  // A snapshot step records one of these: a layout choice, a Find pattern (its pages, the
-  // first first), a Sort order.
-  std::optional<uint8_t> layoutChoice;
-  std::optional<std::vector<FindPageDecl>> findPattern;
-  std::optional<std::vector<SortDecl>> sortOrder;
-  int line = 0;
-  bool snapshot() const { return layoutChoice || findPattern || sortOrder; }
-};
-
-struct MacroDecl {
-  std::string name;
-  KeyCode nickname = 0;
-  std::vector<MacroStepDecl> steps;
-  int line = 0;
-};
 
 // Reads the statements of [macros] sections into `macros`.
 class MacroReader {

@@ -12,21 +12,11 @@
 #include <vector>
 
 #include "database/sort_fields.h"
+#include "definition/definition_model.h"
 
 namespace cv {
 
-struct Definition;   // definition/definition.h
 struct KeyTreeNode;  // definition/definition_tree.h
-
-struct SortDecl {
-  size_t fieldIndex = 0;  // index into Definition::fields (not for a lookup field)
-  SortDirection direction = SortDirection::Ascending;
-  // A field of a lookup file: the link (an index into Definition::links), and the field's
-  // key (one component) and type in the lookup file.
-  std::optional<size_t> link;
-  FieldKey lookupField;
-  FieldType lookupType = FieldType::None;
-};
 
 // The fields of a file the printer writes in [fields]: component bytes -> index.
 using FieldsById = std::map<std::string, size_t>;

@@ -165,12 +165,11 @@ UnitGraph UnitsOf(const fs::path& root, const std::vector<std::string>& folders)
 }
 
 // The folders whose units are checked for cycles: every layer folder under src/ and every
-// folder of tools/, except those listed in `pending`.
-std::vector<std::string> CycleFreeFolders(const fs::path& root,
-                                          const std::set<std::string>& pending) {
+// folder of tools/.
+std::vector<std::string> SourceFolders(const fs::path& root) {
   std::vector<std::string> folders;
   for (const auto& [layer, below] : LayersBelow())
-    if (layer != "tools" && !pending.count(layer)) folders.push_back("src/" + layer);
+    if (layer != "tools") folders.push_back("src/" + layer);
   for (const auto& entry : fs::recursive_directory_iterator(root / "tools"))
     if (entry.is_directory()) folders.push_back(fs::relative(entry.path(), root).string());
   return folders;
@@ -179,12 +178,16 @@ std::vector<std::string> CycleFreeFolders(const fs::path& root,
 TEST(Architecture, NoUnitIncludesItselfThroughOthers) {
   // The units of a folder are read and tested bottom up, each on top of the ones it uses:
   // the store's group helpers and fixed keys below the field, layout and record units, the
-  // record key loop and the shared entry helpers below the screens, the screen set above.
+  // writers' and readers' interfaces below the formats, the definition model below its
+  // reader, builder and printer, the record key loop and the shared entry helpers below
+  // the screens, the screen set above.
   const fs::path root = CORVANTA_SOURCE_DIR;
-  const UnitGraph graph = UnitsOf(root, CycleFreeFolders(root, {"definition"}));
+  const UnitGraph graph = UnitsOf(root, SourceFolders(root));
   EXPECT_GT(graph.size(), 100u);
   EXPECT_TRUE(graph.count("src/screens/record_paint"));
   EXPECT_TRUE(graph.count("src/database/catalogue"));
+  EXPECT_TRUE(graph.count("src/output/export_writer"));
+  EXPECT_TRUE(graph.count("src/definition/definition_model"));
   EXPECT_TRUE(graph.count("tools/make/modes"));
   EXPECT_EQ(FindCycle(graph), "");
 }
