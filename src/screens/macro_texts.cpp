@@ -127,7 +127,7 @@ std::string StepText(const MacroStep& step, const StepContext& context, size_t w
 
 std::string SnapshotStepText(std::optional<MacroStep> kind, size_t width) {
   if (!kind || kind->keys.size() != 1 || kind->keys[0] >= std::size(kSnapshotNames))
-    return Indented("(specification)", kind ? kind->level : 0, width);
+    return Indented(std::string(kUnknownSnapshotName), kind ? kind->level : 0, width);
   return Indented(std::string(kSnapshotNames[kind->keys[0]]), kind->level, width);
 }
 

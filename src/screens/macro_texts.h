@@ -24,8 +24,12 @@ struct StepContext {
 
 // The line of a stored step, indented two blanks a level, at most `width` characters.
 std::string StepText(const MacroStep& step, const StepContext& context, size_t width);
+// What the step list shows for a snapshot step whose kind is missing or not known: the
+// screen's own word for a stored Find pattern, Sort order or layout choice.
+inline constexpr std::string_view kUnknownSnapshotName = "(specification)";
+
 // The line of a snapshot step: its kind's name ("(Restore Find pattern)", ...), or
-// "(specification)" when the kind is missing or not known.
+// kUnknownSnapshotName when the kind is missing or not known.
 std::string SnapshotStepText(std::optional<MacroStep> kind, size_t width);
 // An empty entry: ten middle dots.
 std::string EmptyStepText(size_t width);
