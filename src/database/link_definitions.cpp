@@ -136,18 +136,21 @@ std::vector<LinkKey> LinksNamed(Store& store, int db, std::string_view name) {
 std::string LinkedFieldName(Store& store, Links& links, int db, std::string_view linkPath,
                             std::string_view field) {
   std::vector<LinkKey> path;
-  if (!SplitLinkPath(linkPath, path)) return "???";
+  if (!SplitLinkPath(linkPath, path)) return std::string(kUnknownPathElement);
   std::string shown, walked;
   int from = db;
   for (const LinkKey& key : path) {
     LinkRecord link;
     const bool known = from >= 0 && ReadLinkRecord(store, from, key, link);
-    shown += (known ? link.name : std::string("???")) + "\xAF";
+    shown += (known ? link.name : std::string(kUnknownPathElement)) + "\xAF";
     walked += key;
     from = known ? links.PathFile(store, db, walked) : -1;
   }
   FieldDefinition def;
-  return shown + (from >= 0 && ReadFieldDefinition(store, from, field, def) ? def.name : "???");
+  if (from < 0) return shown + std::string(kUnknownPathElement);
+  return shown + (ReadFieldDefinition(store, from, field, def)
+                      ? def.name
+                      : std::string(kMissingPathField));
 }
 
 std::string NewLinkName(Store& store, int db, std::string_view fileName) {

@@ -87,9 +87,15 @@ std::vector<LinkKey> ListLinks(Store& store, int db);
 // The links whose capitalised name is `name`, in key order.
 std::vector<LinkKey> LinksNamed(Store& store, int db, std::string_view name);
 
+// What a shown path holds in place of a link whose record is missing, or of a field in a file
+// the path cannot reach; and in place of a field the lookup file it reaches no longer has.
+inline constexpr std::string_view kUnknownPathElement = "???";
+inline constexpr std::string_view kMissingPathField = "<a missing field>";
+
 // A field of a linked file as the user sees it: the link names of the path joined by "»" and
-// then the field's name ('Customer»Region'); a link whose record is missing shows "???", a
-// field that is not there "???" too. `links` finds the files the path passes through.
+// then the field's name ('Customer»Region'); a link whose record is missing shows "???", as
+// does the field when its file cannot be reached; a field that file does not have shows
+// "<a missing field>". `links` finds the files the path passes through.
 std::string LinkedFieldName(Store& store, Links& links, int db, std::string_view linkPath,
                             std::string_view field);
 

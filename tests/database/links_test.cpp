@@ -265,6 +265,36 @@ TEST_F(Linking, APathFollowsSeveralLinks) {
   EXPECT_EQ(NameThrough(links, Base("8", ""), toCustomer + K({5})), "-");  // no such link
 }
 
+TEST_F(Linking, ALinkedFieldIsNamedThroughItsPathAndWhatIsMissingIsTold) {
+  // customer.db links on to region.db; a link to a file that is not there.
+  MakeLookupFile("/region.db", {{"0", "North", "Cold"}});
+  {
+    const int slot = s().AllocSlot();
+    ASSERT_TRUE(s().OpenStoreFile(slot, "/customer.db"));
+    AddLink(s(), slot, {"Region", {{K({2}), K({2})}}});
+    s().CloseSlot(slot);
+  }
+  const LinkKey toCustomer = AddLink(s(), 1, {"Customer", {{custNo_, K({1})}}});
+  const LinkKey nowhere = AddLink(s(), 1, {"Nowhere", {{custNo_, K({1})}}});
+  LookupFiles links(s(), 1, "/", trouble_);
+  struct Case {
+    std::string path;
+    FieldKey field;
+    std::string shown;
+  } cases[] = {
+      {toCustomer, K({3}), "Customer\xAFName"},
+      {toCustomer + K({1}), K({3}), "Customer\xAFRegion\xAFName"},
+      {toCustomer, K({9}), "Customer\xAF<a missing field>"},
+      {toCustomer + K({1}), K({9}), "Customer\xAFRegion\xAF<a missing field>"},
+      {toCustomer + K({5}), K({3}), "Customer\xAF???\xAF???"},  // no such link there
+      {K({7}), K({3}), "???\xAF???"},
+      {nowhere, K({3}), "Nowhere\xAF???"},  // the file cannot tell what it holds
+      {std::string("\x03\x01", 2), K({3}), "???"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(LinkedFieldName(s(), links, 1, c.path, c.field), c.shown) << Hex(c.path);
+}
+
 TEST_F(Linking, MatchingRecordsAreEveryCandidateOfThePathsLastLink) {
   // customer.db links on to region.db by its Branch; a link to a file that is not there.
   MakeLookupFile("/region.db",

@@ -40,6 +40,19 @@ const std::string kStateThenAmountDown =
     "<F2>S<Enter><Down><Enter><Enter><Down><Down><Enter><Right><Enter><Esc>";
 const std::string kStartSorting = "<F2><Enter>";
 
+bool Sorted(const ScreenLines& s) { return CellsAt(s, 0, 66, 6) == "sorted"; }
+
+// The rows of the sort order list (row 5 on, `width` cells), up to the first empty one.
+std::vector<std::string> OrderList(const ScreenLines& s, int width = 20) {
+  std::vector<std::string> rows;
+  for (int row = 5; row <= 21; ++row) {
+    const std::string text = CellsAt(s, row, 10, width);
+    if (text == std::string(width, ' ')) break;
+    rows.push_back(text.substr(0, text.find_last_not_of(' ') + 1));
+  }
+  return rows;
+}
+
 class SortE2E : public ::testing::Test {
  protected:
   void Build(const std::string& definition) {
@@ -53,17 +66,6 @@ class SortE2E : public ::testing::Test {
     return SplitScreens(last.out);
   }
   static std::string Name(const ScreenLines& s) { return CellsAt(s, 2, 9, 3); }
-  static bool Sorted(const ScreenLines& s) { return CellsAt(s, 0, 66, 6) == "sorted"; }
-  // The rows of the sort order list (row 5 on), up to the first empty one.
-  static std::vector<std::string> OrderList(const ScreenLines& s) {
-    std::vector<std::string> rows;
-    for (int row = 5; row <= 21; ++row) {
-      const std::string text = CellsAt(s, row, 10, 20);
-      if (text == std::string(20, ' ')) break;
-      rows.push_back(text.substr(0, text.find_last_not_of(' ') + 1));
-    }
-    return rows;
-  }
 
   TempDir dir;
   ProcessResult last;
@@ -262,6 +264,115 @@ TEST_F(SortE2E, ASortFieldThatIsNoLongerThereShowsAsQuestionMarks) {
   const auto screens = SplitScreens(r.out);
   ASSERT_GE(screens.size(), 1u);
   EXPECT_EQ(OrderList(screens[0]), (std::vector<std::string>{"\x18 ???", "\x19 Name"}));
+}
+
+// ---- sort fields of linked files: orders -> customer -> region ----
+
+// The regions by branch, with a manager or (after losing that field) without. The managers
+// run against the branches (North's is Zed), so a sort by the manager cannot pass for one by
+// the branch.
+std::string Regions(bool withManager) {
+  return withManager ? "[fields]\nBranch text\nManager text\n\n"
+                       "[records]\nBranch,Manager\nNorth,Zed\nSouth,Abe\n"
+                     : "[fields]\nBranch text\n\n[records]\nBranch\nNorth\nSouth\n";
+}
+
+// The customers, linked to the regions by branch, with a Discount field or without it.
+std::string Customers(bool withDiscount) {
+  return std::string("[fields]\nCustNo number\nBranch text\nName text\n") +
+         (withDiscount ? "Discount number\n" : "") +
+         "\n[links]\nlink region.db on=Branch=Branch\n\n"
+         "[records]\nCustNo,Branch,Name\n7,North,Ann\n7,South,Bob\n8,North,Dan\n";
+}
+
+const char kOrders[] = R"([fields]
+CustNo  number
+Branch  text
+
+[links]
+link customer.db on=CustNo=CustNo on=Branch=Branch
+
+[layout 1]
+field 1,10 CustNo width=5
+field 2,10 Branch width=10
+
+[records]
+CustNo,Branch
+7,North
+9,East
+7,South
+8,North
+)";
+
+// From the Browse screen: Lookup into the customers, Lookup on into the regions, Manager,
+// ascending; Esc ends Add.
+const std::string kByRegionManager =
+    "<F2>S<Enter><F2><Enter><F2><Enter><Down><Enter><Enter><Esc>";
+
+class LinkedSortE2E : public ::testing::Test {
+ protected:
+  LinkedSortE2E() {
+    Make("region", Regions(true));
+    Make("customer", Customers(true));
+    Make("orders", kOrders);
+  }
+  void Make(const std::string& name, const std::string& definition) {
+    const ProcessResult r = MakeDatabase(dir, definition, name);
+    EXPECT_EQ(r.status, 0) << r.err << r.out;
+  }
+  std::vector<ScreenLines> Run(const std::string& keys) {
+    const ProcessResult r =
+        RunProcess(BuiltProgram("corvanta"), {"--keys", keys, "orders.db"}, dir.path());
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(ChecksClean(dir.path(), "orders.db"));
+    return SplitScreens(r.out);
+  }
+  // Start sorting, then the four orders in the order PgDn walks them: number and branch.
+  std::string SortAndWalk() {
+    std::string keys = "<F2>S<Enter>" + kStartSorting + "<screen>";
+    for (int i = 1; i < 4; ++i) keys += "<PgDn><screen>";
+    const auto screens = Run(keys);
+    EXPECT_EQ(screens.size(), 5u);  // and the last screen of the run
+    std::string walked;
+    for (size_t i = 0; i < 4 && i < screens.size(); ++i) {
+      EXPECT_TRUE(Sorted(screens[i])) << i;
+      walked += CellsAt(screens[i], 2, 9, 1) + CellsAt(screens[i], 3, 9, 1) + " ";
+    }
+    return walked;
+  }
+
+  TempDir dir;
+};
+
+TEST_F(LinkedSortE2E, AFieldTwoLinksAwaySortsTheRecordsAndKeepsItsName) {
+  const auto made = Run(kByRegionManager + "<screen><Esc>");
+  ASSERT_EQ(made.size(), 2u);
+  EXPECT_EQ(OrderList(made[0], 40),
+            (std::vector<std::string>{Cp437("↑ Customer»Region»Manager")}));
+  // Order 9 has no customer and sorts first; then Abe's South before Zed's North, and the
+  // two orders of North in the order they were added.
+  EXPECT_EQ(SortAndWalk(), "9E 7S 7N 8N ");
+  const auto again = Run("<F2>S<Enter><screen><Esc>");
+  ASSERT_EQ(again.size(), 2u);
+  EXPECT_EQ(OrderList(again[0], 40),
+            (std::vector<std::string>{Cp437("↑ Customer»Region»Manager")}));
+}
+
+// The lookup files lose the fields the sort order names (rebuilt without them; the other
+// fields keep their keys). The order's list says which field is gone, and a sort by it goes
+// on: every record has the same empty keys, so they come in the order they were added.
+TEST_F(LinkedSortE2E, AFieldTheLookupFileNoLongerHasIsShownMissingAndSortsAsEmpty) {
+  // Then Modify order, Add: the customers' Discount, descending.
+  Run(kByRegionManager + "<F2>M<Enter>A<Enter><F2><Enter><Down><Down><Down><Enter>" +
+      "<Right><Enter><Esc><Esc>");
+  Make("region", Regions(false));
+  Make("customer", Customers(false));
+  const auto screens = Run("<F2>S<Enter><screen><Esc>");
+  ASSERT_EQ(screens.size(), 2u);
+  EXPECT_EQ(OrderList(screens[0], 40),
+            (std::vector<std::string>{Cp437("↑ Customer»Region»<a missing field>"),
+                                      Cp437("↓ Customer»<a missing field>")}));
+  EXPECT_EQ(SortAndWalk(), "7N 9E 7S 8N ");
 }
 
 }  // namespace
