@@ -1,6 +1,7 @@
 #include "definition/definition_builder.h"
 
 #include <algorithm>
+#include <cstring>
 #include <future>
 #include <sstream>
 #include <stdexcept>
@@ -267,37 +268,98 @@ void MakeCatalogue(const Definition& def, const std::vector<std::string>& fieldI
 
 // ---- the value indexes ----
 
-// The index of one field over one run of records: its terms, each with the records
-// (ascending) holding it, and the term numbers in key order.
-struct IndexPart {
-  std::vector<std::string> terms;
-  std::vector<std::vector<uint32_t>> records;  // indexes into Definition::records
-  std::vector<uint32_t> order;
+// A record identifier's component bytes, packed in place.
+struct PackedId {
+  char bytes[8];
+  uint8_t size;
+  std::string_view view() const { return {bytes, size}; }
 };
 
-void BuildIndexPart(const Definition& def, uint32_t field, size_t from, size_t to,
-                    IndexPart& out) {
-  const FieldType type = def.fields[field].type;
-  std::unordered_map<std::string, uint32_t> number;
-  number.reserve((to - from) / 4 + 16);
-  for (size_t r = from; r < to; ++r) {
-    for (const RecordValue& v : def.records[r].values) {
-      if (v.field != field) continue;
-      for (std::string& term : ValueTerms(type, v.value)) {
-        auto [it, made] = number.try_emplace(term, static_cast<uint32_t>(out.terms.size()));
-        if (made) {
-          out.terms.push_back(std::move(term));
-          out.records.emplace_back();
-        }
-        std::vector<uint32_t>& list = out.records[it->second];
-        if (list.empty() || list.back() != r) list.push_back(static_cast<uint32_t>(r));
+PackedId PackId(uint64_t ordinal) {
+  const std::string id = IdentifierOfOrdinal(ordinal);
+  PackedId packed{};
+  packed.size = static_cast<uint8_t>(std::min(id.size(), sizeof packed.bytes));
+  std::memcpy(packed.bytes, id.data(), packed.size);
+  return packed;
+}
+
+// The distinct terms of one field, numbered 0, 1 ... in the order first seen: their bytes
+// in one string, found again through an open-addressing table of term numbers.
+class TermTable {
+ public:
+  uint32_t Intern(std::string_view term) {
+    if ((size() + 1) * 2 > slots_.size()) Grow();
+    const size_t mask = slots_.size() - 1;
+    for (size_t i = std::hash<std::string_view>()(term) & mask;; i = (i + 1) & mask) {
+      if (slots_[i] == 0) {
+        bytes_ += term;
+        starts_.push_back(static_cast<uint32_t>(bytes_.size()));
+        slots_[i] = size();
+        return size() - 1;
       }
+      if (Term(slots_[i] - 1) == term) return slots_[i] - 1;
     }
   }
-  out.order.resize(out.terms.size());
-  for (uint32_t i = 0; i < out.order.size(); ++i) out.order[i] = i;
+  std::string_view Term(uint32_t t) const {
+    return std::string_view(bytes_).substr(starts_[t], starts_[t + 1] - starts_[t]);
+  }
+  uint32_t size() const { return static_cast<uint32_t>(starts_.size() - 1); }
+
+ private:
+  void Grow() {
+    std::vector<uint32_t> slots(std::max<size_t>(64, slots_.size() * 2), 0);
+    const size_t mask = slots.size() - 1;
+    for (uint32_t t = 0; t < size(); ++t) {
+      size_t i = std::hash<std::string_view>()(Term(t)) & mask;
+      while (slots[i] != 0) i = (i + 1) & mask;
+      slots[i] = t + 1;
+    }
+    slots_ = std::move(slots);
+  }
+
+  std::string bytes_;
+  std::vector<uint32_t> starts_{0};  // of each term in bytes_, then the end
+  std::vector<uint32_t> slots_;      // a term number + 1; 0 when free
+};
+
+// The index of one field: its terms in key order, each with the records (ascending)
+// holding it, all in flat arrays so that writing it reads the memory in order.
+struct IndexPart {
+  TermTable terms;
+  std::vector<uint32_t> order;    // term numbers in key order
+  std::vector<uint32_t> starts;   // by term number: where its records begin, then the end
+  std::vector<uint32_t> records;  // indexes into Definition::records
+};
+
+void BuildIndexPart(const Definition& def, uint32_t field, IndexPart& out) {
+  const FieldType type = def.fields[field].type;
+  // (term, record) in record order; a term met twice in one value counts once.
+  std::vector<uint32_t> termOf, recordOf, lastRecord;
+  for (uint32_t r = 0; r < def.records.size(); ++r) {
+    std::string_view value;
+    if (!def.records.FindValue(r, field, value)) continue;
+    TermReader reader(type, value);
+    while (reader.NextTerm()) {
+      const uint32_t t = out.terms.Intern(reader.Term());
+      if (t == lastRecord.size()) lastRecord.push_back(~0u);
+      if (lastRecord[t] == r) continue;
+      lastRecord[t] = r;
+      termOf.push_back(t);
+      recordOf.push_back(r);
+    }
+  }
+  const uint32_t terms = out.terms.size();
+  out.starts.assign(terms + 1, 0);
+  for (uint32_t t : termOf) ++out.starts[t + 1];
+  for (uint32_t t = 0; t < terms; ++t) out.starts[t + 1] += out.starts[t];
+  out.records.resize(termOf.size());
+  std::vector<uint32_t>& next = lastRecord;  // where each term's next record goes
+  std::copy(out.starts.begin(), out.starts.end() - 1, next.begin());
+  for (size_t i = 0; i < termOf.size(); ++i) out.records[next[termOf[i]]++] = recordOf[i];
+  out.order.resize(terms);
+  for (uint32_t i = 0; i < terms; ++i) out.order[i] = i;
   std::sort(out.order.begin(), out.order.end(),
-            [&](uint32_t a, uint32_t b) { return out.terms[a] < out.terms[b]; });
+            [&](uint32_t a, uint32_t b) { return out.terms.Term(a) < out.terms.Term(b); });
 }
 
 // Every field's index, each built on its own thread; the builder takes them in field
@@ -309,7 +371,7 @@ class FieldIndexes {
     for (uint32_t f = 0; f < def.fields.size(); ++f) {
       auto build = [&def, f] {
         IndexPart part;
-        BuildIndexPart(def, f, 0, def.records.size(), part);
+        BuildIndexPart(def, f, part);
         return part;
       };
       fields_.push_back(
@@ -327,13 +389,13 @@ class FieldIndexes {
   std::vector<std::future<IndexPart>> fields_;
 };
 
-// Writes (term)(record) for one field, merging its parts term by term.
-bool EmitFieldIndex(const IndexPart& part, const std::vector<std::string>& recordIds,
+// Writes (term)(record) for one field.
+bool EmitFieldIndex(const IndexPart& part, const std::vector<PackedId>& recordIds,
                     TreeSink& sink) {
   for (uint32_t t : part.order) {
-    if (!sink.OpenGroup(part.terms[t])) return false;
-    for (uint32_t r : part.records[t])
-      if (!sink.PutEntry(recordIds[r], {})) return false;
+    if (!sink.OpenGroup(part.terms.Term(t))) return false;
+    for (uint32_t i = part.starts[t]; i < part.starts[t + 1]; ++i)
+      if (!sink.PutEntry(recordIds[part.records[i]].view(), {})) return false;
     if (!sink.CloseGroup()) return false;
   }
   return true;
@@ -356,15 +418,23 @@ void CalculateRecords(Definition& def) {
   if (calculations.empty()) return;
   std::vector<std::string> values(def.fields.size());
   DeclOperands operands(def, fieldOf, values);
-  for (RecordDecl& rec : def.records) {
+  RecordList calculated;
+  RecordDecl rec;
+  for (size_t r = 0; r < def.records.size(); ++r) {
     for (std::string& v : values) v.clear();
-    for (RecordValue& v : rec.values) values[v.field] = std::move(v.value);
+    RecordList::ValueReader stored = def.records.values(r);
+    uint32_t field = 0;
+    std::string_view value;
+    while (stored.Next(field, value)) values[field] = value;
     for (const auto& [f, formula] : calculations)
       EvaluateFormula(formula, def.fields[f].type, operands, values[f]);
+    rec.ordinal = def.records.ordinal(r);
     rec.values.clear();
     for (uint32_t f = 0; f < values.size(); ++f)
       if (!values[f].empty()) rec.values.push_back(RecordValue{f, std::move(values[f])});
+    calculated.push_back(rec);
   }
+  def.records = std::move(calculated);
 }
 
 namespace {
@@ -374,18 +444,20 @@ struct DefinitionIds {
   explicit DefinitionIds(const Definition& def) {
     for (const FieldDecl& f : def.fields) fields.push_back(IdentifierOfOrdinal(f.ordinal));
     records.reserve(def.records.size());
-    for (const RecordDecl& r : def.records) records.push_back(IdentifierOfOrdinal(r.ordinal));
+    for (size_t r = 0; r < def.records.size(); ++r)
+      records.push_back(PackId(def.records.ordinal(r)));
+    if (!records.empty()) lastRecord = records.back().view();
   }
   std::vector<std::string> fields;
-  std::vector<std::string> records;
+  std::vector<PackedId> records;
+  std::string lastRecord;  // empty when there are none
 };
 
 // The catalogue the sections make, without the [raw] lines. False with a message.
 bool CatalogueTree(const Definition& def, const DefinitionIds& ids, KeyTree& tree,
                    std::string& error) {
   try {
-    MakeCatalogue(def, ids.fields, ids.records.empty() ? std::string() : ids.records.back(),
-                  tree);
+    MakeCatalogue(def, ids.fields, ids.lastRecord, tree);
   } catch (const std::runtime_error& e) {  // BuildFailure, StoreReportError
     error = e.what();
     return false;
@@ -451,8 +523,7 @@ void CheckRawSections(const Definition& def, DefinitionProblems& problems) {
   }
   // A counter below what is in use would hand out an identifier twice.
   if (!catalogue || !problems.empty()) return;
-  const std::string wrong =
-      CounterBelowUse(tree, ids.records.empty() ? std::string() : ids.records.back());
+  const std::string wrong = CounterBelowUse(tree, ids.lastRecord);
   const RawDecl& last = def.raw.back();
   if (!wrong.empty())
     problems.Add(last.file, last.firstLine - 1, wrong + " after the [raw] lines");
@@ -461,7 +532,7 @@ void CheckRawSections(const Definition& def, DefinitionProblems& problems) {
 bool EmitDatabaseTree(const Definition& def, TreeSink& out, std::string& error) {
   const DefinitionIds ids(def);
   const std::vector<std::string>& fieldIds = ids.fields;
-  const std::vector<std::string>& recordIds = ids.records;
+  const std::vector<PackedId>& recordIds = ids.records;
   KeyTree tree;
   if (!CatalogueTree(def, ids, tree, error)) return false;
   for (const RawDecl& raw : def.raw)
@@ -474,9 +545,12 @@ bool EmitDatabaseTree(const Definition& def, TreeSink& out, std::string& error) 
   auto fill = [&](const std::vector<std::string>& path, TreeSink& sink) -> bool {
     if (path.size() == 1 && path[0].size() == 1 && path[0][0] == cat::Records) {
       for (size_t r = 0; r < def.records.size(); ++r) {
-        if (!sink.OpenGroup(recordIds[r]) || !sink.PutEntry({}, {})) return false;
-        for (const RecordValue& v : def.records[r].values)
-          if (!sink.PutEntry(fieldIds[v.field], v.value)) return false;
+        if (!sink.OpenGroup(recordIds[r].view()) || !sink.PutEntry({}, {})) return false;
+        RecordList::ValueReader values = def.records.values(r);
+        uint32_t field = 0;
+        std::string_view value;
+        while (values.Next(field, value))
+          if (!sink.PutEntry(fieldIds[field], value)) return false;
         if (!sink.CloseGroup()) return false;
       }
       return true;

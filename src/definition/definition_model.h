@@ -17,6 +17,7 @@
 #include "database/layout_model.h"
 #include "database/macro_catalogue.h"
 #include "database/sort_fields.h"
+#include "definition/record_list.h"
 #include "values/field_type.h"
 
 namespace cv {
@@ -126,16 +127,6 @@ struct LayoutDecl {
   std::vector<PartitionDecl> partitions;  // in the order written
 };
 
-struct RecordValue {
-  uint32_t field = 0;  // index into Definition::fields
-  std::string value;   // code page 437, 1..255 characters
-};
-
-struct RecordDecl {
-  uint64_t ordinal = 0;             // the record's identifier, as an ordinal
-  std::vector<RecordValue> values;  // in field order, each field at most once
-};
-
 struct RawDecl {
   std::string text;  // the lines of the [raw] section, as written
   std::string file;
@@ -148,7 +139,7 @@ struct Definition {
   std::vector<FieldDecl> fields;    // in identifier order
   std::vector<LinkDecl> links;      // in identifier order
   std::vector<LayoutDecl> layouts;  // in the order written
-  std::vector<RecordDecl> records;  // in identifier order
+  RecordList records;               // in identifier order
   std::vector<SortDecl> sortOrder;  // the sort order (14), first sort field first
   std::vector<MacroDecl> macros;    // in identifier order
   std::vector<RawDecl> raw;
