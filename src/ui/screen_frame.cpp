@@ -30,6 +30,7 @@ std::string RuleText() { return std::string(Screen::kCols, static_cast<char>(kRu
 void DrawFrame(Dialog& d, std::string_view title) {
   Screen& s = d.screen;
   s.ClearRows(0, Screen::kRows - 1, attr::Text);
+  d.pageMarks = PageMarks{};
   s.PutAttr(attr::Frame, 0, 0, Screen::kCols);
   ShowTitle(d, title);
   DrawRule(d, 1);

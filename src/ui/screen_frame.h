@@ -22,6 +22,8 @@ inline constexpr std::string_view kPleaseWait = "(Please wait)";
 // The rule: 80 times character 196.
 std::string RuleText();
 
+// A new screen: cleared, the title between the rules of rows 1 and 23, no page marks (a list
+// that ends then puts back none, not those of the screen before).
 void DrawFrame(Dialog& d, std::string_view title);
 void ShowTitle(Dialog& d, std::string_view title);
 void DrawRule(Dialog& d, int row);

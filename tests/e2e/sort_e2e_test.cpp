@@ -152,6 +152,23 @@ TEST_F(SortE2E, TheScreenRefusesAndEditsAsTold) {
   }
 }
 
+// The Browse screen's "Pg ↓" (five records, one a page) is not shown on the Sort screen, in
+// its menus after the list, and comes back with the Browse screen.
+TEST_F(SortE2E, TheSortScreenShowsNoPageMarksOfTheBrowseScreen) {
+  Build(kDefinition);
+  const auto screens =
+      Run("<screen><F2>S<Enter><Enter><screen><Enter><Esc><F2><screen>"
+          "<Esc><Esc><screen>");
+  ASSERT_EQ(screens.size(), 5u);
+  const auto marks = [](const ScreenLines& s) { return CellsAt(s, 0, 72, 7); };
+  EXPECT_EQ(marks(screens[0]), Cp437("  Pg ↓ "));
+  EXPECT_EQ(RowCells(screens[1], 24).substr(2, 15), Cp437("■ Ascending (↑)"));
+  EXPECT_EQ(marks(screens[1]), std::string(7, ' '));
+  EXPECT_EQ(RowCells(screens[2], 24).substr(2, 15), Cp437("■ Start sorting"));
+  EXPECT_EQ(marks(screens[2]), std::string(7, ' '));
+  EXPECT_EQ(marks(screens[3]), Cp437("  Pg ↓ "));
+}
+
 TEST_F(SortE2E, StartWithAnEmptyOrderGoesToAddAndUnsortLeavesUnsorted) {
   Build(kDefinition);
   const auto screens = Run("<F2>S<Enter><Esc><F2><Enter><screen><Esc><Esc><screen>");
