@@ -259,7 +259,8 @@ Name,Amount
 }
 
 // A sort field whose field is no longer defined (its definition taken out of the key tree,
-// the records and the order left) shows as "???" in the order's list.
+// the records and the order left) shows as "???" in the order's list; a sort goes by the
+// values the records still hold.
 TEST_F(SortE2E, ASortFieldThatIsNoLongerThereShowsAsQuestionMarks) {
   Build(std::string(kDefinition) + "\n[sort]\nState\nName descending\n");
   const ProcessResult dump = RunProcess(BuiltProgram("corvanta-dump"), {"app.db"}, dir.path());
@@ -275,12 +276,20 @@ TEST_F(SortE2E, ASortFieldThatIsNoLongerThereShowsAsQuestionMarks) {
   const ProcessResult made = RunProcess(BuiltProgram("corvanta-make"),
                                         {"--from-dump", "gone.dump", "gone.db"}, dir.path());
   ASSERT_EQ(made.status, 0) << made.err;
-  const ProcessResult r = RunProcess(BuiltProgram("corvanta"),
-                                     {"--keys", "<F2>S<Enter><screen>", "gone.db"}, dir.path());
+  std::string keys = "<F2>S<Enter><screen>" + kStartSorting + "<screen>";
+  for (int i = 1; i < 5; ++i) keys += "<PgDn><screen>";
+  const ProcessResult r =
+      RunProcess(BuiltProgram("corvanta"), {"--keys", keys, "gone.db"}, dir.path());
   ASSERT_EQ(r.status, 0) << r.err;
   const auto screens = SplitScreens(r.out);
-  ASSERT_GE(screens.size(), 1u);
+  ASSERT_EQ(screens.size(), 7u);
   EXPECT_EQ(OrderList(screens[0]), (std::vector<std::string>{"\x18 ???", "\x19 Name"}));
+  std::string walked;
+  for (size_t i = 1; i <= 5; ++i) {
+    EXPECT_TRUE(Sorted(screens[i])) << i;
+    walked += Name(screens[i]) + " ";
+  }
+  EXPECT_EQ(walked, "Eve Dee Bob Cid Ann ");
 }
 
 // ---- sort fields of linked files: orders -> customer -> region ----
