@@ -1,7 +1,8 @@
 // Sorting end to end: corvanta --keys on files built by corvanta-make: a sort order made on
 // the Sort screen, Start sorting and PgDn in that order, the order and the sorted state
-// after reopening, the screen's refusals and edits, "Unsort", and Esc during a long sort;
-// corvanta-dump --check after every run.
+// after reopening, the screen's refusals and edits, "Unsort", Esc during a long sort, sort
+// fields that are gone, and fields of linked files two links away; corvanta-dump --check
+// after every run.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -382,6 +383,22 @@ TEST_F(LinkedSortE2E, AFieldTwoLinksAwaySortsTheRecordsAndKeepsItsName) {
   ASSERT_EQ(again.size(), 2u);
   EXPECT_EQ(OrderList(again[0], 40),
             (std::vector<std::string>{Cp437("↑ Customer»Region»Manager")}));
+  // corvanta-export sorts by the field named through both links as the screen does.
+  const struct {
+    std::vector<std::string> sorts;
+    std::string rows;
+  } batches[] = {
+      {{"Customer.Region.Manager"}, "9,East\r\n7,South\r\n7,North\r\n8,North\r\n"},
+      {{"customer.region.manager:desc", "CustNo:desc"},
+       "8,North\r\n7,North\r\n7,South\r\n9,East\r\n"},
+  };
+  for (const auto& b : batches) {
+    std::vector<std::string> args = {"orders.db", "--format", "csv"};
+    for (const std::string& sort : b.sorts) args.insert(args.end(), {"--sort", sort});
+    const ProcessResult r = RunProcess(BuiltProgram("corvanta-export"), args, dir.path());
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "CustNo,Branch\r\n" + b.rows) << b.sorts[0];
+  }
 }
 
 // The lookup files lose the fields the sort order names (rebuilt without them; the other
