@@ -331,31 +331,40 @@ struct IndexPart {
   std::vector<uint32_t> records;  // indexes into Definition::records
 };
 
+// Counts each term's records in a first pass over the field's values and places them in a
+// second, so that nothing but the result is held per (term, record).
 void BuildIndexPart(const Definition& def, uint32_t field, IndexPart& out) {
   const FieldType type = def.fields[field].type;
-  // (term, record) in record order; a term met twice in one value counts once.
-  std::vector<uint32_t> termOf, recordOf, lastRecord;
-  for (uint32_t r = 0; r < def.records.size(); ++r) {
-    std::string_view value;
-    if (!def.records.FindValue(r, field, value)) continue;
-    TermReader reader(type, value);
-    while (reader.NextTerm()) {
-      const uint32_t t = out.terms.Intern(reader.Term());
-      if (t == lastRecord.size()) lastRecord.push_back(~0u);
-      if (lastRecord[t] == r) continue;
-      lastRecord[t] = r;
-      termOf.push_back(t);
-      recordOf.push_back(r);
+  // Calls f(term, record) once for every term of every record (a term met twice in one
+  // value once).
+  std::vector<uint32_t> lastRecord;
+  auto eachTerm = [&](auto f) {
+    lastRecord.assign(out.terms.size(), ~0u);
+    for (uint32_t r = 0; r < def.records.size(); ++r) {
+      std::string_view value;
+      if (!def.records.FindValue(r, field, value)) continue;
+      TermReader reader(type, value);
+      while (reader.NextTerm()) {
+        const uint32_t t = out.terms.Intern(reader.Term());
+        if (t == lastRecord.size()) lastRecord.push_back(~0u);
+        if (lastRecord[t] == r) continue;
+        lastRecord[t] = r;
+        f(t, r);
+      }
     }
-  }
+  };
+  std::vector<uint32_t> count;
+  eachTerm([&](uint32_t t, uint32_t) {
+    if (t == count.size()) count.push_back(0);
+    ++count[t];
+  });
   const uint32_t terms = out.terms.size();
   out.starts.assign(terms + 1, 0);
-  for (uint32_t t : termOf) ++out.starts[t + 1];
-  for (uint32_t t = 0; t < terms; ++t) out.starts[t + 1] += out.starts[t];
-  out.records.resize(termOf.size());
-  std::vector<uint32_t>& next = lastRecord;  // where each term's next record goes
+  for (uint32_t t = 0; t < terms; ++t) out.starts[t + 1] = out.starts[t] + count[t];
+  out.records.resize(out.starts[terms]);
+  std::vector<uint32_t>& next = count;  // where each term's next record goes
   std::copy(out.starts.begin(), out.starts.end() - 1, next.begin());
-  for (size_t i = 0; i < termOf.size(); ++i) out.records[next[termOf[i]]++] = recordOf[i];
+  eachTerm([&](uint32_t t, uint32_t r) { out.records[next[t]++] = r; });
   out.order.resize(terms);
   for (uint32_t i = 0; i < terms; ++i) out.order[i] = i;
   std::sort(out.order.begin(), out.order.end(),

@@ -2,6 +2,7 @@
 #include "definition/definition.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -14,11 +15,26 @@ namespace cv::tools {
 
 namespace {
 
+// Reads a regular file straight into `text`, sized once (a CSV of the records may be
+// large); anything else (a pipe) through a stream.
 bool ReadWholeFile(const std::string& path, std::string& text, std::string& error) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     error = "cannot open the file";
     return false;
+  }
+  std::error_code sizeError;
+  const uintmax_t size = std::filesystem::file_size(path, sizeError);
+  if (!sizeError) {
+    text.resize(static_cast<size_t>(size));
+    in.read(text.data(), static_cast<std::streamsize>(size));
+    text.resize(static_cast<size_t>(in.gcount()));
+    if (in.bad()) {
+      error = "cannot read the file";
+      return false;
+    }
+    in.clear();
+    if (in.peek() == std::char_traits<char>::eof()) return true;
   }
   std::ostringstream s;
   s << in.rdbuf();
@@ -26,7 +42,7 @@ bool ReadWholeFile(const std::string& path, std::string& text, std::string& erro
     error = "cannot read the file";
     return false;
   }
-  text = s.str();
+  text += s.str();
   return true;
 }
 
