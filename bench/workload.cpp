@@ -175,7 +175,7 @@ void Workload::BuildCorvanta(const std::string& csv,
 void Workload::OpenStore(bool journal) {
   store.reset();
   io = std::make_unique<cv::BlockIo>(fs, flags, handler, cv::BlockIoOptions{journal});
-  store = std::make_unique<cv::Store>(*io, events, 65536);
+  store = std::make_unique<cv::Store>(*io, events, cv::CachePagesFromEnvironment());
   if (!cv::OpenDatabase(*store, 1, dir + "/records.db")) Fail("cannot open records.db");
 }
 

@@ -5,7 +5,7 @@
 //
 // Settings: RECORDS (default 100000), CORVANTA_GEN (gen.py; default: shared/bench/gen.py
 // beside the source tree), CORVANTA_BENCH_DIR (where the files go; default a fresh
-// directory under /tmp).
+// directory under /tmp), CORVANTA_CACHE_PAGES (the store's cache, as for the program).
 #pragma once
 #include <sqlite3.h>
 

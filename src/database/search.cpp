@@ -41,14 +41,7 @@ using IdSet = std::optional<IdList>;
 
 bool MakeId(std::string_view key, RecordId& out) {
   if (key.empty() || key.size() > 8) return false;
-  // Byte by byte into a register: the search makes one for every record an index lists.
-  uint64_t bits = 0;
-  int shift = 56;
-  for (const char c : key) {
-    bits |= static_cast<uint64_t>(static_cast<uint8_t>(c)) << shift;
-    shift -= 8;
-  }
-  out.bits = bits;
+  out.bits = PackKey(key);
   out.len = static_cast<uint8_t>(key.size());
   return true;
 }
@@ -372,12 +365,10 @@ size_t Search::WalkMatches(int index, const Condition& c, Visit&& visit) {
         if (step == Step::Take) ++taken;
         return step;
       },
-      [&](std::string_view record) {
-        RecordId id;
-        if (MakeId(record, id))
-          visit(id);
-        else
-          ReportBadId();
+      [&](const EntryKey& record) {
+        const size_t len = record.bytes.size();
+        if (len > 8) return ReportBadId();
+        visit(RecordId{record.packed, static_cast<uint8_t>(len)});
       });
   return taken;
 }

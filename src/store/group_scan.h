@@ -21,6 +21,7 @@
 #include <string_view>
 
 #include "store/page_cache.h"
+#include "store/page_column.h"
 #include "store/store.h"
 
 namespace cv {
@@ -29,6 +30,12 @@ enum class ScanKind : uint8_t { Open, Entry, End };
 
 // What WalkMemberGroups does with a member group, told by its key.
 enum class GroupStep : uint8_t { Take, Skip, Stop };
+
+// An entry's key as WalkMemberGroups gives it: the bytes, and PackKey of them.
+struct EntryKey {
+  std::string_view bytes;
+  uint64_t packed = 0;
+};
 
 struct ScanToken {
   ScanKind kind = ScanKind::End;
@@ -51,9 +58,11 @@ class GroupScan {
   void SkipGroup();
   // The walk of an index by its terms, in one loop over the page bytes: for every member
   // group from here on, `decide(key)` says whether to take it, skip it or stop before it;
-  // `visit(key)` is called for every entry directly inside a taken group. Entries among
-  // the member groups and groups nested deeper are passed over. Ends at the end of the
-  // walked group, or after the opening of the group `decide` stopped at.
+  // `visit(EntryKey)` is called for every entry directly inside a taken group. Entries
+  // among the member groups and groups nested deeper are passed over. Ends at the end of
+  // the walked group, or after the opening of the group `decide` stopped at. On a clean
+  // leaf page that walks come back to, a run of one-entry member groups is walked through
+  // the page's column (store/page_column.h) instead of its tokens: the same calls.
   template <typename Decide, typename Visit>
   void WalkMemberGroups(Decide&& decide, Visit&& visit);
   // The depth the next token will have.
@@ -62,8 +71,16 @@ class GroupScan {
  private:
   [[noreturn]] void Damaged();
   void Load(uint16_t page);
+  // The column of the page being read, when the cache keeps them.
+  const PageColumn* Column() const {
+    return store_.cache().directories() ? ColumnOf(page_) : nullptr;
+  }
   // Moves on to the next page of the level (pos_ ran past `used`).
   void NextPage();
+  template <typename Visit>
+  static void VisitBytes(Visit& visit, std::string_view key) {
+    visit(EntryKey{key, PackKey(key)});
+  }
   std::string_view Bytes(int pos, int len) const {
     return std::string_view(reinterpret_cast<const char*>(data_ + 9 + pos),
                             static_cast<size_t>(len));
@@ -165,6 +182,14 @@ void GroupScan::WalkMemberGroups(Decide&& decide, Visit&& visit) {
     const int used = used_;
     int pos = pos_;
     int depth = depth_;
+    // The page's one-entry groups from here on; `group` is the next one not passed yet.
+    const PageColumn* column = Column();
+    const ColumnGroup* group = nullptr;
+    const ColumnGroup* groupsEnd = nullptr;
+    if (column) {
+      group = column->groups.data() + column->FirstFrom(pos);
+      groupsEnd = column->groups.data() + column->groups.size();
+    }
     while (pos <= used) {
       const uint8_t tag = d[pos];
       const int len = tag & 0x3F;
@@ -181,6 +206,22 @@ void GroupScan::WalkMemberGroups(Decide&& decide, Visit&& visit) {
             }
             --depth;
             continue;
+          }
+          if (depth == 0 && group != groupsEnd) {
+            while (group != groupsEnd && group->open < pos) ++group;
+            // One-entry member groups, one after the other: checked when the column was made.
+            for (; group != groupsEnd && group->open == pos; ++group) {
+              const GroupStep step = decide(Bytes(pos + 1, group->termLen));
+              if (step == GroupStep::Stop) {
+                pos_ = pos + 1 + group->termLen;
+                depth_ = 1;
+                return;
+              }
+              taking = step == GroupStep::Take;
+              if (taking) visit(EntryKey{Bytes(group->entry, group->entryLen), group->packed});
+              pos = group->next;
+            }
+            if (pos != p - 1) continue;
           }
           if (p + len - 1 > used) Damaged();
           pos = p + len;
@@ -201,7 +242,7 @@ void GroupScan::WalkMemberGroups(Decide&& decide, Visit&& visit) {
         case 0x80:
           if (p + len - 1 > used) Damaged();
           pos = p + len;
-          if (len != 0 && depth == 1 && taking) visit(Bytes(p, len));
+          if (len != 0 && depth == 1 && taking) VisitBytes(visit, Bytes(p, len));
           continue;
         case 0x40: {
           if (p > used) Damaged();
@@ -210,7 +251,7 @@ void GroupScan::WalkMemberGroups(Decide&& decide, Visit&& visit) {
           pos = p + 1 + valueLen;
           if (depth == 1 && taking) {
             shortKey_ = static_cast<char>(len);
-            visit(std::string_view(&shortKey_, 1));
+            VisitBytes(visit, std::string_view(&shortKey_, 1));
           }
           continue;
         }
@@ -219,7 +260,7 @@ void GroupScan::WalkMemberGroups(Decide&& decide, Visit&& visit) {
           const int valueLen = d[p + len];
           if (p + len + valueLen > used) Damaged();
           pos = p + len + 1 + valueLen;
-          if (len != 0 && depth == 1 && taking) visit(Bytes(p, len));
+          if (len != 0 && depth == 1 && taking) VisitBytes(visit, Bytes(p, len));
           continue;
         }
       }

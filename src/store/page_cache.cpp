@@ -138,8 +138,7 @@ PageBuffer* PageCache::Claim() {
     b->file = nullptr;
   }
   b->dirty = false;
-  b->directory.reset();
-  b->searches = 0;
+  b->DropViews();
   return b;
 }
 
@@ -260,8 +259,7 @@ void PageCache::ForgetFilePages(BlockFile& file) {
       index_.Erase(b->file, b->page);
       b->file = nullptr;
       b->dirty = false;
-      b->directory.reset();
-      b->searches = 0;
+      b->DropViews();
       Unlink(b);
       PushBack(b);
     }

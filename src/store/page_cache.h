@@ -35,6 +35,7 @@ constexpr size_t kDefaultCachePages = 65536;
 size_t CachePagesFromEnvironment();
 
 struct PageDirectory;  // store/page_directory.h
+struct PageColumn;     // store/page_column.h
 
 struct PageBuffer {
   BlockFile* file = nullptr;  // owner of the page held; null when the buffer is free
@@ -46,6 +47,17 @@ struct PageBuffer {
   // or the buffer takes another page.
   std::shared_ptr<PageDirectory> directory;
   uint32_t searches = 0;  // searches that started on the page since it came in
+  // The one-entry groups of a clean leaf page, for the term walk of an index, made once
+  // walks have come to the page a second time while it is cached; dropped as the directory.
+  std::shared_ptr<PageColumn> column;
+  uint32_t walks = 0;  // term walks that came to the page since it came in
+  // Forgets what was made from the page's bytes, for another page in the buffer.
+  void DropViews() {
+    directory.reset();
+    searches = 0;
+    column.reset();
+    walks = 0;
+  }
   int pins = 0;
   PageBuffer* newer = nullptr;  // recency list, most recently used at the head
   PageBuffer* older = nullptr;
@@ -92,6 +104,7 @@ class PageRef {
   void MarkDirty() const {
     buf_->dirty = true;
     buf_->directory.reset();
+    buf_->column.reset();
   }
   PageBuffer* buffer() const { return buf_; }
 

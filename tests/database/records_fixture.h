@@ -15,7 +15,7 @@ namespace cv::test {
 
 class DatabaseTest : public StoreTest {
  protected:
-  DatabaseTest() {
+  explicit DatabaseTest(size_t cachePages = 64) : StoreTest(cachePages) {
     s().CloseStoreFile(1);
     EXPECT_TRUE(CreateDatabase(s(), 1, "/db.db"));
   }

@@ -335,14 +335,17 @@ TEST_F(SearchTest, NoRecordIsRead) {
 
 // Large sets: the index is written directly (no records are needed to search), so that
 // sets pass the size where filtering changes from a hash table to a sorted merge, and
-// identifiers of one, two and three bytes mix.
+// identifiers of one, two and three bytes mix. The cache holds the whole file, so that
+// clean pages walked again are walked through their columns.
 class LargeSearchTest : public DatabaseTest {
  protected:
-  LargeSearchTest() {
+  LargeSearchTest() : DatabaseTest(4096) {
     fields_["every"] = AddField(s(), 1, "Every", FieldType::Text);
     fields_["mod"] = AddField(s(), 1, "Mod", FieldType::Number);
     fields_["few"] = AddField(s(), 1, "Few", FieldType::Text);
     fields_["num"] = AddField(s(), 1, "Num", FieldType::Number);
+    fields_["cents"] = AddField(s(), 1, "Cents", FieldType::Number);
+    fields_["day"] = AddField(s(), 1, "Day", FieldType::Date);
     std::string id;
     for (int i = 1; i <= kRecords; ++i) {
       IncrementId(id);  // the identifiers records get, in creation order
@@ -350,8 +353,23 @@ class LargeSearchTest : public DatabaseTest {
       Index("every", "All", id);
       Index("mod", ValueTerms(FieldType::Number, std::to_string(i % 7))[0], id);
       if (i % 1000 == 0) Index("few", "Few", id);
-      Index("num", ValueTerms(FieldType::Number, std::to_string(i))[0], id);  // one each
+      // One term each: a number, a decimal from -99.99 to 100.00, a date.
+      Index("num", ValueTerms(FieldType::Number, std::to_string(i))[0], id);
+      Index("cents", ValueTerms(FieldType::Number, CentsOf(i))[0], id);
+      Index("day", ValueTerms(FieldType::Date, DayOf(i))[0], id);
     }
+  }
+  // (i - 10000) / 100 with two decimals.
+  static std::string CentsOf(int i) {
+    const int c = i - 10000, a = c < 0 ? -c : c;
+    std::string frac = std::to_string(a % 100);
+    if (frac.size() < 2) frac = "0" + frac;
+    return (c < 0 ? "-" : "") + std::to_string(a / 100) + "." + frac;
+  }
+  // Day i % 28 + 1 of month i / 28 % 12 + 1 of 1900 + i / 336: later dates for larger i.
+  static std::string DayOf(int i) {
+    return std::to_string(i / 28 % 12 + 1) + "/" + std::to_string(i % 28 + 1) + "/" +
+           std::to_string(1900 + i / 336);
   }
   void Index(const std::string& field, const std::string& term, const std::string& record) {
     s().StorePutEmpty(1, K({1}) + fields_[field] + OneComponentKey(term) + record);
@@ -429,6 +447,54 @@ TEST_F(LargeSearchTest, RangesOfManyTermsTakeExactlyTheirTerms) {
     EXPECT_EQ(Run({{{"every", "all"}, {"num", c.criterion}}}), Where(c.keep))
         << "all and " << c.criterion;
   }
+}
+
+TEST_F(LargeSearchTest, RangesFindTheSameOnChangedPagesAndThroughColumns) {
+  // Fields of one term a record, ranges starting and stopping anywhere on the pages; each
+  // search on the pages as written (changed), on clean pages walked the first time and
+  // walked again (through their columns).
+  const struct {
+    const char* field;
+    const char* criterion;
+    bool (*keep)(int i);
+  } cases[] = {
+      {"num", "=12345", [](int i) { return i == 12345; }},
+      {"num", "12000..5000", [](int) { return false; }},
+      {"num", "<1", [](int) { return false; }},
+      {"num", ">=19990", [](int i) { return i >= 19990; }},
+      {"cents", ">-12.5", [](int i) { return i > 8750; }},
+      {"cents", "<=-99.9", [](int i) { return i <= 10; }},
+      {"cents", "-3.25..7.75", [](int i) { return i >= 9675 && i <= 10775; }},
+      {"cents", "=0", [](int i) { return i == 10000; }},
+      {"cents", "<0", [](int i) { return i < 10000; }},
+      {"cents", "15.5", [](int i) { return i == 11550; }},
+      {"day", ">12/28/1958", [](int i) { return i > 58 * 336 + 11 * 28 + 27; }},
+      {"day", "1/1/1901..2/1/1901", [](int i) { return i >= 336 && i <= 364; }},
+      {"day", "<3/5/1900", [](int i) { return i < 2 * 28 + 4; }},
+  };
+  const auto search = [this](const std::string& field, const std::string& criterion) {
+    return Run({{{field, criterion}}});
+  };
+  const auto every = [&](const char* pages) {
+    for (const auto& c : cases)
+      EXPECT_EQ(search(c.field, c.criterion), Where(c.keep)) << c.criterion << ", " << pages;
+    EXPECT_EQ(Run({{{"every", "all"}, {"cents", "<>-50..50"}}}),
+              Where([](int i) { return i < 5000 || i > 15000; }))
+        << pages;
+    // A range of 40 terms from every place of several pages.
+    for (int from = 3000; from < 3400; from += 7)
+      EXPECT_EQ(search("num", std::to_string(from) + ".." + std::to_string(from + 40)),
+                Where([from](int i) { return i >= from && i <= from + 40; }))
+          << from << ", " << pages;
+  };
+  every("changed");
+  s().FlushStore();
+  every("clean, walked the first time");
+  every("clean, walked again");
+  const int index = s().OpenSubtree(1, K({1}) + fields_["cents"]);
+  const PageRef page = s().cache().GetPage(*s().FileOf(index), s().CursorOf(index).page);
+  s().CloseSlot(index);
+  EXPECT_NE(page.buffer()->column, nullptr) << "the index pages have their columns";
 }
 
 TEST_F(LargeSearchTest, GroupScanWalksAcrossPages) {

@@ -1,6 +1,7 @@
 // The term walk of GroupScan (WalkMemberGroups) against the token-by-token walk (Next and
 // SkipGroup) it replaces in the index search: the same entries for every way of taking,
-// skipping and stopping, over a group that crosses many pages and holds every token form.
+// skipping and stopping, over a group that crosses many pages and holds every token form,
+// on changed pages and on clean ones walked through their columns.
 #include "store/group_scan.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +26,7 @@ class GroupScanTest : public StoreTest {
         s().StorePutEmpty(1, term + '\0');
         continue;  // a term without members
       }
+      if (i % 50 == 33) s().StorePutEmpty(1, term + '\0');  // the empty-key entry, then members
       for (int m = 0; m <= i % 3; ++m)
         s().StorePutEmpty(1, term + KS({"r" + std::to_string(i * 3 + m)}));
       if (i % 11 == 0) s().StorePut(1, term + K({5}), "short");
@@ -68,35 +70,45 @@ class GroupScanTest : public StoreTest {
     const int slot = s().OpenSubtree(1, K({9}));
     {
       GroupScan scan(s(), slot);
-      scan.WalkMemberGroups(decide, [&out](std::string_view key) { out.emplace_back(key); });
+      scan.WalkMemberGroups(decide,
+                            [&out](const EntryKey& key) { out.emplace_back(key.bytes); });
     }
     s().CloseSlot(slot);
     return out;
   }
+
+  // Whether the page the walk of (9) starts on has its column now.
+  bool FirstPageHasColumn() {
+    const int slot = s().OpenSubtree(1, K({9}));
+    const PageRef page = s().cache().GetPage(*s().FileOf(slot), s().CursorOf(slot).page);
+    s().CloseSlot(slot);
+    return page.buffer()->column != nullptr;
+  }
+};
+
+struct DecideCase {
+  const char* what;
+  GroupStep (*decide)(std::string_view term);
+};
+
+const DecideCase kDecideCases[] = {
+    {"every term", [](std::string_view) { return GroupStep::Take; }},
+    {"none", [](std::string_view) { return GroupStep::Skip; }},
+    {"stop at once", [](std::string_view) { return GroupStep::Stop; }},
+    {"from a term on",
+     [](std::string_view t) { return t >= "t1300" ? GroupStep::Take : GroupStep::Skip; }},
+    {"up to a term",
+     [](std::string_view t) { return t <= "t1250" ? GroupStep::Take : GroupStep::Stop; }},
+    {"every other",
+     [](std::string_view t) { return (t.back() & 1) ? GroupStep::Take : GroupStep::Skip; }},
+    {"a range",
+     [](std::string_view t) {
+       return t < "t1100" ? GroupStep::Skip : t <= "t1499" ? GroupStep::Take : GroupStep::Stop;
+     }},
 };
 
 TEST_F(GroupScanTest, TermWalkTakesWhatTheTokenWalkTakes) {
-  const struct {
-    const char* what;
-    Decide decide;
-  } cases[] = {
-      {"every term", [](std::string_view) { return GroupStep::Take; }},
-      {"none", [](std::string_view) { return GroupStep::Skip; }},
-      {"stop at once", [](std::string_view) { return GroupStep::Stop; }},
-      {"from a term on",
-       [](std::string_view t) { return t >= "t1300" ? GroupStep::Take : GroupStep::Skip; }},
-      {"up to a term",
-       [](std::string_view t) { return t <= "t1250" ? GroupStep::Take : GroupStep::Stop; }},
-      {"every other",
-       [](std::string_view t) { return (t.back() & 1) ? GroupStep::Take : GroupStep::Skip; }},
-      {"a range",
-       [](std::string_view t) {
-         return t < "t1100"    ? GroupStep::Skip
-                : t <= "t1499" ? GroupStep::Take
-                               : GroupStep::Stop;
-       }},
-  };
-  for (const auto& c : cases) EXPECT_EQ(ByWalk(c.decide), ByTokens(c.decide)) << c.what;
+  for (const auto& c : kDecideCases) EXPECT_EQ(ByWalk(c.decide), ByTokens(c.decide)) << c.what;
   // Every member of every term, more bytes than many pages hold.
   EXPECT_GT(ByWalk([](std::string_view) { return GroupStep::Take; }).size(), 1000u);
 }
@@ -108,6 +120,27 @@ TEST_F(GroupScanTest, TermWalkEndsWithTheGroupItStartedIn) {
   ASSERT_FALSE(all.empty());
   EXPECT_NE(all.back(), "after");
   EXPECT_EQ(all, ByTokens([](std::string_view) { return GroupStep::Take; }));
+}
+
+TEST_F(GroupScanTest, WalksThroughPageColumnsTakeWhatTheTokenWalkTakes) {
+  s().FlushStore();  // clean pages: a page walked again is walked through its column
+  const auto compare = [this](const char* when) {
+    for (const auto& c : kDecideCases) {
+      const auto byTokens = ByTokens(c.decide);
+      for (int walk = 0; walk < 3; ++walk)
+        EXPECT_EQ(ByWalk(c.decide), byTokens) << c.what << ", " << when << ", walk " << walk;
+    }
+  };
+  compare("clean");
+  EXPECT_TRUE(FirstPageHasColumn());
+  // One-entry groups change: one gets a second member, one loses its member, one is new.
+  s().StorePutEmpty(1, K({9}) + KS({"t1003", "r-new"}));
+  s().StoreDelete(1, K({9}) + KS({"t1006", "r18"}));
+  s().StorePutEmpty(1, K({9}) + KS({"t1003+", "r-between"}));
+  EXPECT_FALSE(FirstPageHasColumn()) << "a changed page keeps no column";
+  compare("changed");
+  s().FlushStore();
+  compare("changed, then clean");
 }
 
 }  // namespace

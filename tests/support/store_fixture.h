@@ -97,8 +97,7 @@ struct StoreOver {
 
 class StoreTest : public ::testing::Test {
  protected:
-  StoreTest() : w_(CachePages()) { w_.Create(); }
-  virtual size_t CachePages() const { return 64; }
+  explicit StoreTest(size_t cachePages = 64) : w_(cachePages) { w_.Create(); }
   Store& s() { return *w_.store; }
   StoreWorld w_;
 };
