@@ -12,6 +12,7 @@
 #include "database/sort_keys.h"
 #include "database/sorted_index.h"
 #include "store/group_scan.h"
+#include "store/group_writer.h"
 #include "store/page_format.h"
 #include "store/store_tree.h"
 
@@ -260,26 +261,32 @@ class RowReader {
   std::vector<std::vector<std::string>> waiting_;  // the rows' own values, by row
 };
 
-// Puts the index's keys, in key order, through one slot on (8), and tells the progress
-// of each record placed.
+// Writes the index's tokens in key order into (8) (store/group_writer.h), and tells the
+// progress of each record placed.
 class IndexWriter {
  public:
   IndexWriter(Store& store, int index, WorkProgress& progress, CommitPacer& pacer)
-      : store_(store), index_(index), progress_(progress), pacer_(pacer) {}
+      : store_(store), out_(store, index), progress_(progress), pacer_(pacer) {}
 
-  void Put(const std::string& key, std::string_view value) {
-    store_.StorePut(index_, key, value);
+  // Keys are one-component keys, as the rows hold them.
+  void Open(std::string_view key) { out_.OpenGroup(key.substr(1)); }
+  void Put(std::string_view key, std::string_view value) {
+    out_.PutEntry(key.substr(1), value);
   }
+  void Close() { out_.CloseGroup(); }
   // False when the progress asks to stop.
   bool RecordDone() {
     progress_.Advance(++placed_);
-    if (pacer_.RecordDone()) store_.FlushStore();
+    if (pacer_.RecordDone()) {
+      out_.Sync();
+      store_.FlushStore();
+    }
     return !progress_.CancelRequested();
   }
 
  private:
   Store& store_;
-  int index_;
+  GroupWriter out_;
   WorkProgress& progress_;
   CommitPacer& pacer_;
   int64_t placed_ = 0;
@@ -314,6 +321,8 @@ class IndexBuilder {
  private:
   // Row r is the first of its node of this level (the root: the first row).
   bool StartsNode(size_t r, size_t level) const { return r == 0 || breaks_[r] < level; }
+  // Row r is the first of its key at this level in its node.
+  bool StartsKey(size_t r, size_t level) const { return breaks_[r] <= level; }
 
   std::string_view KeyOf(size_t r, size_t level) const {
     std::string_view keys = rows_.KeysOf(r);
@@ -322,31 +331,41 @@ class IndexBuilder {
     return ComponentAt(keys, at);
   }
 
+  // The nodes of one level, each with its keys and, but for the root, its back link. On
+  // the last level each key is a group of the records that have it.
   bool WriteLevel(IndexWriter& out, size_t level) {
+    const bool last = level == n_;
     size_t node = 0, parent = 0, child = 0;
     for (size_t r = 0; r < rows_.size(); ++r) {
-      if (StartsNode(r, level) && r > 0) {
-        if (level > 1) BackLink(out, level, node, parent, r - 1);
+      const bool startsNode = StartsNode(r, level);
+      if (r > 0 && last && StartsKey(r, level)) out.Close();
+      if (r > 0 && startsNode) {
+        EndNode(out, level, parent, r - 1);
         ++node;
         if (level > 1 && StartsNode(r, level - 1)) ++parent;
       }
-      const std::string& id = ids_[level][node];
-      if (level == n_) {
-        out.Put(id + std::string(KeyOf(r, level)) + rows_.records[r], {});
+      if (startsNode) out.Open(ids_[level][node]);
+      if (last) {
+        if (StartsKey(r, level)) out.Open(KeyOf(r, level));
+        out.Put(rows_.records[r], {});
         if (!out.RecordDone()) return false;
-      } else if (breaks_[r] <= level) {
-        out.Put(id + std::string(KeyOf(r, level)), ids_[level + 1][child++]);
+      } else if (StartsKey(r, level)) {
+        out.Put(KeyOf(r, level), ids_[level + 1][child++]);
       }
     }
-    if (level > 1) BackLink(out, level, node, parent, rows_.size() - 1);
+    if (last) out.Close();
+    EndNode(out, level, parent, rows_.size() - 1);
     return true;
   }
 
-  // (FF) of a node of this level: its parent and the key it hangs under (that of row r,
-  // one of its rows, at the level above).
-  void BackLink(IndexWriter& out, size_t level, size_t node, size_t parent, size_t r) {
-    const std::string back = ids_[level - 1][parent] + std::string(KeyOf(r, level - 1));
-    out.Put(ids_[level][node] + KeyByte(kBackLinkKey), back);
+  // (FF) of a node below the root: its parent and the key it hangs under (that of row r,
+  // one of its rows, at the level above); then the node's end.
+  void EndNode(IndexWriter& out, size_t level, size_t parent, size_t r) {
+    if (level > 1) {
+      const std::string back = ids_[level - 1][parent] + std::string(KeyOf(r, level - 1));
+      out.Put(KeyByte(kBackLinkKey), back);
+    }
+    out.Close();
   }
 
   const SortedRows& rows_;

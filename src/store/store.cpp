@@ -9,23 +9,6 @@
 
 namespace cv {
 
-// Turns the busy mark on for the outermost store call and off when it ends, however it
-// ends.
-class Store::Busy {
- public:
-  explicit Busy(Store& s) : s_(s) {
-    if (s_.busyDepth_++ == 0) s_.events_.BusyMark(true);
-  }
-  ~Busy() {
-    if (--s_.busyDepth_ == 0) s_.events_.BusyMark(false);
-  }
-  Busy(const Busy&) = delete;
-  Busy& operator=(const Busy&) = delete;
-
- private:
-  Store& s_;
-};
-
 namespace {
 
 class Flag {

@@ -162,6 +162,7 @@ class Store {
   int poolHighest() const { return poolHighest_; }
 
  private:
+  friend class GroupWriter;  // writes a group's new members as runs of tokens (group_writer.h)
   enum class SlotType : uint8_t { Closed = 0, Main = 1, Subtree = 2 };
   struct Slot {
     SlotType type = SlotType::Closed;
@@ -173,7 +174,22 @@ class Store {
     KeyPath putPath;
     bool putKnown = false;
   };
-  class Busy;
+  // Turns the busy mark on for the outermost store call and off when it ends, however it
+  // ends.
+  class Busy {
+   public:
+    explicit Busy(Store& s) : s_(s) {
+      if (s_.busyDepth_++ == 0) s_.events_.BusyMark(true);
+    }
+    ~Busy() {
+      if (--s_.busyDepth_ == 0) s_.events_.BusyMark(false);
+    }
+    Busy(const Busy&) = delete;
+    Busy& operator=(const Busy&) = delete;
+
+   private:
+    Store& s_;
+  };
 
   // The open slot, or InternalError. Unless `keepPutPlace`, the slot's next put searches
   // (the call may move the slot off the key it last put).

@@ -1,14 +1,18 @@
 // Keys put in order through one slot go in right after the slot's current entry or its last
 // put key, without a search from the root. The file must be byte for byte the one that puts
-// which search make.
+// which search make. A GroupWriter, writing the same keys as runs of tokens, must give the
+// file of those puts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <map>
 #include <random>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "store/group_writer.h"
 #include "store/store_check.h"
 #include "support/store_fixture.h"
 
@@ -105,6 +109,13 @@ Puts Records(std::mt19937& rng) {
   return puts;
 }
 
+// A new file with keys after the groups the cases write, so that their keys go in before
+// other tokens.
+void CreateWithKeysAfter(StoreWorld& w) {
+  w.Create();
+  for (int i = 0; i < 200; ++i) w.store->StorePut(1, K({9, i}), std::string(i % 40, 'z'));
+}
+
 void ExpectSameDisk(StoreWorld& got, StoreWorld& want) {
   got.store->FlushStore();
   want.store->FlushStore();
@@ -136,11 +147,7 @@ TEST(StorePutInOrder, TheSameBytesAsPutsThatSearch) {
     std::mt19937 rng(5);
     const Puts puts = c.puts(rng);
     int a = 1, b = 1;
-    for (StoreWorld* w : {&fast, &searched}) {
-      w->Create();
-      // Keys after the slot's group, so that the puts go in before other tokens.
-      for (int i = 0; i < 200; ++i) w->store->StorePut(1, K({9, i}), std::string(i % 40, 'z'));
-    }
+    for (StoreWorld* w : {&fast, &searched}) CreateWithKeysAfter(*w);
     if (!c.group.empty()) {
       a = fast.store->CreateSubtree(1, c.group);
       b = searched.store->CreateSubtree(1, c.group);
@@ -167,6 +174,172 @@ TEST(StorePutInOrder, AMovedSlotPutsInItsPlace) {
   w.store->StorePut(s, K({2, 6, 1}), "");
   EXPECT_TRUE(w.store->StoreHas(s, K({2, 6, 1})));
   EXPECT_FALSE(w.store->StoreHas(s, K({1, 6, 1})));
+}
+
+// Keys in key order, each once, with values from 0 to 255 bytes and components from 1 to 63
+// bytes, so that tokens of every size meet the ends of pages.
+Puts LongTokens(std::mt19937& rng) {
+  std::set<Path> keys;
+  while (keys.size() < 600) {
+    Path p{std::string(1, static_cast<char>(1 + rng() % 6))};
+    const size_t depth = 1 + rng() % 3;
+    while (p.size() < depth)
+      p.push_back(std::string(1 + rng() % 63, static_cast<char>(1 + rng() % 4)));
+    keys.insert(p);
+  }
+  Puts puts;
+  for (const Path& p : keys) {
+    // A key below another one's entry cannot be put: those that would are left out.
+    if (!puts.empty() && p.size() > puts.back().first.size() &&
+        std::equal(puts.back().first.begin(), puts.back().first.end(), p.begin()))
+      continue;
+    puts.emplace_back(p, std::string(rng() % 3 == 0 ? rng() % 256 : rng() % 20, 'v'));
+  }
+  return puts;
+}
+
+// The puts of a case in key order, each key once (the last value put of a key kept).
+Puts Sorted(Puts puts) {
+  std::map<Path, std::string> last;
+  for (auto& [path, value] : puts) last[path] = value;
+  return {last.begin(), last.end()};
+}
+
+// Writes sorted puts through a GroupWriter in document order: a key ending in "" makes its
+// group as StorePutEmpty does, and the keys after it go inside.
+void WriteInDocumentOrder(Store& store, int slot, const Puts& puts) {
+  GroupWriter w(store, slot);
+  Path open;
+  for (const auto& [path, value] : puts) {
+    const bool made = path.back().empty();
+    const Path groups(path.begin(), path.end() - (made ? 2 : 1));
+    size_t shared = 0;
+    while (shared < open.size() && shared < groups.size() && open[shared] == groups[shared])
+      ++shared;
+    for (; open.size() > shared; open.pop_back()) w.CloseGroup();
+    for (; open.size() < groups.size(); open.push_back(groups[open.size()]))
+      w.OpenGroup(groups[open.size()]);
+    if (made) {
+      w.CreateGroup(path[path.size() - 2]);
+      open.push_back(path[path.size() - 2]);
+    } else {
+      w.PutEntry(path.back(), value);
+    }
+  }
+  for (; !open.empty(); open.pop_back()) w.CloseGroup();
+}
+
+TEST(GroupWriter, GivesTheFileOfPutsInOrder) {
+  struct Case {
+    const char* what;
+    std::string group;  // the group written into
+    bool memberAfter;   // the group holds (FF) before the writing, as a sorted index does
+    std::function<Puts(std::mt19937&)> puts;
+  };
+  const Case cases[] = {
+      {"one component", G({5}), false, OneComponent},
+      {"several depths, a sub-tree slot", G({8}), false, MixedDepths},
+      {"a sorted index before its mark", G({8}), true, SortedIndexShape},
+      {"records made empty, then their fields", G({5}), false, Records},
+      {"tokens of every size", G({8}), true, LongTokens},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::mt19937 rng(11);
+    const Puts puts = Sorted(c.puts(rng));
+    StoreWorld written(16), put(16);
+    for (StoreWorld* w : {&written, &put}) CreateWithKeysAfter(*w);
+    const int a = written.store->CreateSubtree(1, c.group);
+    const int b = put.store->CreateSubtree(1, c.group);
+    if (c.memberAfter) {
+      written.store->StorePut(a, K({255}), "mark");
+      put.store->StorePut(b, K({255}), "mark");
+    }
+    WriteInDocumentOrder(*written.store, a, puts);
+    for (const auto& [path, value] : puts) put.store->StorePut(b, KeyOf(path), value);
+    ExpectSameDisk(written, put);
+  }
+}
+
+// The place of the first key is the first token of a page (the member after it was pushed
+// onto a new page by a split): the token goes to the end of the page before, as a put's.
+TEST(GroupWriter, StartsWhereAPageBegins) {
+  StoreWorld written(16), put(16);
+  int a = 0, b = 0;
+  for (auto [w, g] : {std::pair{&written, &a}, std::pair{&put, &b}}) {
+    CreateWithKeysAfter(*w);
+    *g = w->store->CreateSubtree(1, G({8}));
+    w->store->StorePut(*g, K({255}), "mark");
+  }
+  // Fillers before the mark until a split leaves the mark first on its page.
+  const auto markStartsAPage = [&] {
+    EXPECT_TRUE(put.store->StoreSeek(b, K({255})));
+    const Cursor c = put.store->CursorOf(b);
+    put.store->FlushStore();
+    const std::string page = put.DiskPage(c.page);
+    return c.start == (static_cast<uint8_t>(page[6]) | static_cast<uint8_t>(page[7]) << 8);
+  };
+  int fillers = 0;
+  for (; !markStartsAPage(); ++fillers) {
+    ASSERT_LT(fillers, 100);
+    for (auto [w, g] : {std::pair{&written, a}, std::pair{&put, b}})
+      w->store->StorePut(g, K({1 + fillers}), std::string(100, 'f'));
+  }
+  Puts puts;
+  for (int n = fillers + 1; n < fillers + 40; ++n)
+    for (int k = 1; k <= 20; ++k)
+      puts.push_back(
+          {{std::string(1, static_cast<char>(n)), std::string(1, static_cast<char>(k))},
+           std::string(10, 'v')});
+  WriteInDocumentOrder(*written.store, a, puts);
+  for (const auto& [path, value] : puts) put.store->StorePut(b, KeyOf(path), value);
+  ExpectSameDisk(written, put);
+}
+
+// Keys out of order, a key that is there already, a key after the member that follows the
+// place, and a group closed that was not opened are refused before anything is written.
+TEST(GroupWriter, RefusesWhatPutsInOrderCannotGive) {
+  const std::vector<std::pair<const char*, std::function<void(GroupWriter&)>>> cases = {
+      {"a key before the last one",
+       [](GroupWriter& w) {
+         w.PutEntry("\x05", "");
+         w.PutEntry("\x04", "");
+       }},
+      {"the same key again inside a group",
+       [](GroupWriter& w) {
+         w.OpenGroup("\x05");
+         w.PutEntry("\x01", "");
+         w.PutEntry("\x01", "");
+       }},
+      {"a key that is there", [](GroupWriter& w) { w.PutEntry("\x03", ""); }},
+      {"a key after the following member",
+       [](GroupWriter& w) {
+         w.PutEntry("\x04", "");
+         w.PutEntry("\x80", "");
+       }},
+      {"a group end too many", [](GroupWriter& w) { w.CloseGroup(); }},
+      {"a key of 64 bytes", [](GroupWriter& w) { w.PutEntry(std::string(64, 'k'), ""); }},
+      {"a value of 256 bytes",
+       [](GroupWriter& w) { w.PutEntry("\x04", std::string(256, 'v')); }},
+  };
+  for (const auto& [what, write] : cases) {
+    SCOPED_TRACE(what);
+    StoreWorld w;
+    w.Create();
+    const int g = w.store->CreateSubtree(1, G({8}));
+    w.store->StorePut(g, K({3}), "");
+    w.store->StorePut(g, K({0x7F}), "");
+    w.store->FlushStore();
+    const std::string before = w.Disk();
+    EXPECT_THROW(
+        {
+          GroupWriter writer(*w.store, g);
+          write(writer);
+        },
+        StoreFault);
+    w.store->FlushStore();
+    EXPECT_EQ(Hex(w.Disk()), Hex(before));
+  }
 }
 
 }  // namespace
