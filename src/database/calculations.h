@@ -44,7 +44,9 @@ class SummaryWalkWatch {
 };
 
 // CalculateRecord for many new records in a row (an import), with the calculation fields
-// read once, when the run starts. REQUIRES: the field definitions do not change while it
+// read once, when the run starts. Calculate may be given another store than the one the run
+// started on: a copy of the file that holds the same definitions (an import into an empty
+// file works on a copy in memory). REQUIRES: the field definitions do not change while it
 // lasts.
 class RecordCalculator {
  public:

@@ -118,6 +118,7 @@ class LayoutRuleChecks final : public RecordChecks {
     return passed;
   }
   bool readsIndexes() const override { return readsIndexes_; }
+  bool checksValues() const override { return !fields_.empty(); }
 
  private:
   std::vector<FieldWithRules> fields_;

@@ -19,7 +19,9 @@
 namespace cv {
 
 // CheckRecord for many records in a row (an import), with what the checks read of the
-// file's definitions and of the layout read once, when the run starts. REQUIRES: the rules
+// file's definitions and of the layout read once, when the run starts. Check may be given
+// another store than the one the run started on: a copy of the file that holds the same
+// definitions (an import into an empty file works on a copy in memory). REQUIRES: the rules
 // and the layout do not change while it lasts.
 class RecordChecks {
  public:
@@ -28,6 +30,9 @@ class RecordChecks {
   // True when a check reads the field indexes (a Unique rule): each record checked must be
   // indexed before the next one is checked.
   virtual bool readsIndexes() const = 0;
+  // False when Check reads nothing and passes every record (no field of the layout has a
+  // rule): a record need not be in a store to be checked.
+  virtual bool checksValues() const { return true; }
 };
 
 // The first rule a value breaks, in the order the rules are run.
@@ -108,6 +113,7 @@ inline std::unique_ptr<RecordChecks> NoValidation::StartRecordChecks(Store&, int
   class Passes final : public RecordChecks {
     bool Check(Store&, int, const RecordKey&) override { return true; }
     bool readsIndexes() const override { return false; }
+    bool checksValues() const override { return false; }
   };
   return std::make_unique<Passes>();
 }

@@ -3,6 +3,7 @@
 #include "database/catalogue.h"
 #include "database/record_index.h"
 #include "output/database_import.h"
+#include "output/import_bulk.h"
 #include "output/import_formats.h"
 #include "output/import_writer.h"
 #include "store/page_format.h"
@@ -64,16 +65,16 @@ ImportResult ImportRecords(const ImportWorld& world, ImportReader& reader,
   return ImportRecords(world, reader, targets, recordCount, progress, pacer);
 }
 
-ImportResult ImportRecords(const ImportWorld& world, ImportReader& reader,
-                           const std::vector<FieldKey>& targets, uint32_t recordCount,
-                           ImportProgress& progress, CommitPacer& pacer) {
+namespace {
+
+// The records of the source read, calculated, checked and finished through `writer`, which
+// is told after each record (Paced) and at the end (Done); a report that unwinds has the
+// records so far written first (WriteSoFar).
+template <class Writer>
+ImportResult ReadRecords(const ImportWorld& world, ImportReader& reader,
+                         const std::vector<FieldKey>& targets, ImportProgress& progress,
+                         RecordCalculator& calculations, RecordChecks& checks, Writer& writer) {
   ImportResult result;
-  Store& store = world.store;
-  const auto calculations = world.calculations.StartRecordCalculations(store, world.db);
-  const auto checks = world.validation.StartRecordChecks(store, world.db, world.itemsSlot);
-  // Work that reads other records sees each record indexed and counted before the next one.
-  const bool writeEach = calculations->readsOtherRecords() || checks->readsIndexes();
-  ImportWriter writer(store, world.db, recordCount);
   ImportRecord source;
   try {
     for (;;) {
@@ -85,31 +86,116 @@ ImportResult ImportRecords(const ImportWorld& world, ImportReader& reader,
       const RecordKey record = writer.Create(targets, source);
       progress.Advance(static_cast<int64_t>(result.read) + 1);
       world.links.DropResults();
-      calculations->Calculate(store, world.db, record);
-      const bool valid = checks->Check(store, world.db, record);
-      writer.Finish(record, calculations->changesValues());
-      if (writeEach) writer.Write();
+      bool valid = true;
+      if (writer.stored()) {
+        calculations.Calculate(writer.store(), writer.db(), record);
+        valid = checks.Check(writer.store(), writer.db(), record);
+      }
+      writer.Finish(record, calculations.changesValues());
       ++result.read;
       if (!valid) ++result.invalid;
       progress.RecordChecked(result.read, valid);
-      if (pacer.RecordDone() || writer.full()) {
-        writer.Write();
-        store.FlushStore();
-      }
+      writer.Paced();
     }
   } catch (...) {
     // A report that unwinds (the batch tools' store events) may still be followed by a
-    // commit when the file is closed: the records stored so far go with their indexes.
+    // commit when the file is closed: the records read so far go with their indexes.
     try {
-      writer.Write();
+      writer.WriteSoFar();
     } catch (...) {
     }
     throw;
   }
-  writer.Write();
-  store.FlushStore();
+  writer.Done();
   result.recordCount = writer.recordCount();
   return result;
+}
+
+// The record-by-record writer: commits as the pacer says.
+class PacedWriter {
+ public:
+  PacedWriter(const ImportWorld& world, uint32_t recordCount, CommitPacer& pacer,
+              bool writeEach)
+      : store_(world.store),
+        db_(world.db),
+        writer_(world.store, world.db, recordCount),
+        pacer_(pacer),
+        writeEach_(writeEach) {}
+  RecordKey Create(const std::vector<FieldKey>& targets, const ImportRecord& source) {
+    return writer_.Create(targets, source);
+  }
+  bool stored() const { return true; }
+  Store& store() { return store_; }
+  int db() const { return db_; }
+  void Finish(const RecordKey& record, bool calculated) {
+    writer_.Finish(record, calculated);
+    // Work that reads other records sees each record indexed and counted before the next.
+    if (writeEach_) writer_.Write();
+  }
+  void Paced() {
+    if (pacer_.RecordDone() || writer_.full()) Done();
+  }
+  void Done() {
+    writer_.Write();
+    store_.FlushStore();
+  }
+  void WriteSoFar() { writer_.Write(); }
+  uint32_t recordCount() const { return writer_.recordCount(); }
+
+ private:
+  Store& store_;
+  int db_;
+  ImportWriter writer_;
+  CommitPacer& pacer_;
+  bool writeEach_;
+};
+
+// The writer of a run into a file without records: the whole run at the end.
+class AtOnceWriter {
+ public:
+  AtOnceWriter(const ImportWorld& world, bool staged)
+      : writer_(world.store, world.db, world.io, staged), staged_(staged) {}
+  RecordKey Create(const std::vector<FieldKey>& targets, const ImportRecord& source) {
+    return writer_.Create(targets, source);
+  }
+  bool stored() const { return staged_; }
+  Store& store() { return writer_.recordStore(); }
+  int db() const { return writer_.recordDb(); }
+  void Finish(const RecordKey& record, bool calculated) { writer_.Finish(record, calculated); }
+  void Paced() {}
+  void Done() { writer_.Write(); }
+  void WriteSoFar() { writer_.Write(); }
+  uint32_t recordCount() const { return writer_.recordCount(); }
+
+ private:
+  BulkImportWriter writer_;
+  bool staged_;
+};
+
+}  // namespace
+
+ImportResult ImportRecords(const ImportWorld& world, ImportReader& reader,
+                           const std::vector<FieldKey>& targets, uint32_t recordCount,
+                           ImportProgress& progress, CommitPacer& pacer) {
+  Store& store = world.store;
+  const auto calculations = world.calculations.StartRecordCalculations(store, world.db);
+  const auto checks = world.validation.StartRecordChecks(store, world.db, world.itemsSlot);
+  const bool writeEach = calculations->readsOtherRecords() || checks->readsIndexes();
+  PacedWriter writer(world, recordCount, pacer, writeEach);
+  return ReadRecords(world, reader, targets, progress, *calculations, *checks, writer);
+}
+
+ImportResult ImportRecordsAtOnce(const ImportWorld& world, ImportReader& reader,
+                                 const std::vector<FieldKey>& targets, uint32_t recordCount,
+                                 ImportProgress& progress) {
+  Store& store = world.store;
+  const auto calculations = world.calculations.StartRecordCalculations(store, world.db);
+  const auto checks = world.validation.StartRecordChecks(store, world.db, world.itemsSlot);
+  if (recordCount != 0 || calculations->readsOtherRecords() || checks->readsIndexes() ||
+      !BulkImportFits(store, world.db))
+    return ImportRecords(world, reader, targets, recordCount, progress);
+  AtOnceWriter writer(world, calculations->changesValues() || checks->checksValues());
+  return ReadRecords(world, reader, targets, progress, *calculations, *checks, writer);
 }
 
 }  // namespace cv

@@ -118,4 +118,14 @@ ImportResult ImportRecords(const ImportWorld& world, ImportReader& reader,
                            const std::vector<FieldKey>& targets, uint32_t recordCount,
                            ImportProgress& progress, CommitPacer& pacer);
 
+// The same, with the whole run written at its end instead of commit by commit when the file
+// holds no records, none are counted, and neither a calculation nor a check reads other
+// records or the indexes (output/import_bulk.h): the records with their indexes go into a
+// new file that takes the file's place, and every slot on the file is opened again on its
+// group (store/file_swap.h). Until then the file holds no record of the run. Otherwise as
+// the first form.
+ImportResult ImportRecordsAtOnce(const ImportWorld& world, ImportReader& reader,
+                                 const std::vector<FieldKey>& targets, uint32_t recordCount,
+                                 ImportProgress& progress);
+
 }  // namespace cv

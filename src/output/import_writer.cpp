@@ -26,6 +26,26 @@ ImportWriter::ImportWriter(Store& store, int db, uint32_t recordCount)
       terms_(store, db),
       recordCount_(recordCount) {}
 
+std::vector<ImportedValue> ImportedValues(const std::vector<FieldKey>& targets,
+                                          const ImportRecord& source) {
+  std::vector<size_t> order;
+  for (size_t i = 0; i < source.fields.size() && i < targets.size(); ++i)
+    if (!source.fields[i].parts.empty()) order.push_back(i);
+  std::stable_sort(order.begin(), order.end(),
+                   [&](size_t a, size_t b) { return FieldOrder(targets[a], targets[b]); });
+  std::vector<ImportedValue> values;
+  values.reserve(order.size());
+  for (size_t i : order) {
+    const ImportValue& value = source.fields[i];
+    std::string joined;
+    for (const std::string& part : value.parts) joined += part;
+    // A later value of the same field replaces the earlier one; an empty one deletes it.
+    if (!values.empty() && *values.back().field == targets[i]) values.pop_back();
+    if (!joined.empty()) values.push_back({&targets[i], &value, std::move(joined)});
+  }
+  return values;
+}
+
 RecordKey ImportWriter::Create(const std::vector<FieldKey>& targets,
                                const ImportRecord& source) {
   // The counter goes first, as for any new record: a commit that a report makes between
@@ -35,24 +55,13 @@ RecordKey ImportWriter::Create(const std::vector<FieldKey>& targets,
   store_.StorePut(db_, KeyByte(cat::Counter), lastId_);
   const int slot = records_.get();
   store_.StorePutEmpty(slot, RecordPath(lastId_) + '\0');
-  std::vector<size_t> order;
-  for (size_t i = 0; i < source.fields.size() && i < targets.size(); ++i)
-    if (!source.fields[i].parts.empty()) order.push_back(i);
-  std::stable_sort(order.begin(), order.end(),
-                   [&](size_t a, size_t b) { return FieldOrder(targets[a], targets[b]); });
   stored_.clear();
-  for (size_t i : order) {
-    const ImportValue& value = source.fields[i];
-    if (value.grouped)
-      PutFieldParts(store_, slot, lastId_, targets[i], value.parts);
+  for (ImportedValue& v : ImportedValues(targets, source)) {
+    if (v.value->grouped)
+      PutFieldParts(store_, slot, lastId_, *v.field, v.value->parts);
     else
-      PutFieldValue(store_, slot, lastId_, targets[i], value.parts[0]);
-    // What the group holds now: the parts joined; an empty value deleted the field's value.
-    std::string joined = value.grouped ? std::string() : value.parts[0];
-    if (value.grouped)
-      for (const std::string& part : value.parts) joined += part;
-    if (!stored_.empty() && stored_.back().first == targets[i]) stored_.pop_back();
-    if (!joined.empty()) stored_.emplace_back(targets[i], std::move(joined));
+      PutFieldValue(store_, slot, lastId_, *v.field, v.joined);
+    stored_.emplace_back(*v.field, std::move(v.joined));
   }
   pending_ = true;
   return lastId_;

@@ -22,6 +22,18 @@
 
 namespace cv {
 
+// One value a record is given: its field, the source value and that value's parts joined.
+struct ImportedValue {
+  const FieldKey* field;
+  const ImportValue* value;
+  std::string joined;
+};
+// The values a new record holds after storing the first source values under the target
+// fields one after the other: in the store order of the fields, a later target of the same
+// field replacing an earlier one, empty values left out.
+std::vector<ImportedValue> ImportedValues(const std::vector<FieldKey>& targets,
+                                          const ImportRecord& source);
+
 class ImportWriter {
  public:
   // `recordCount` is RecordCount before the run.

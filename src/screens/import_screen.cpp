@@ -144,7 +144,7 @@ bool RunImport(RecordContext& rc, const ExportTools& tools) {
   ImportResult result;
   {
     ImportStatus status(rc.d);
-    result = ImportRecords(world, source.reader(), targets, st.recordCount, status);
+    result = ImportRecordsAtOnce(world, source.reader(), targets, st.recordCount, status);
   }
   source.Close();
   st.recordCount = result.recordCount;

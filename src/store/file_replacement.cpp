@@ -49,6 +49,10 @@ bool DatabaseReplacement::Begin(std::string& error) {
   } else {
     out_.reset();  // no file there (or none this program can open): nothing to lock
   }
+  return BeginForOpenFile(error);
+}
+
+bool DatabaseReplacement::BeginForOpenFile(std::string& error) {
   if (fs_.Open(tempPath_, OpenMode::Create, temp_) != IoStatus::Ok) {
     temp_.reset();
     error = tempPath_ + ": cannot create the file";

@@ -1,4 +1,5 @@
-// Replacing a database file from outside the store (corvanta-make). The new contents are
+// Replacing a database file from outside the store (corvanta-make), or one the store has
+// open (an import into an empty file, store/file_swap.h). The new contents are
 // written to a temporary file beside OUT ("OUT.part") and put in OUT's place by a rename,
 // under OUT's exclusive lock, the lock a running program holds while it has the file open:
 // a file in use is never replaced. Before the rename, a journal left beside OUT by a
@@ -26,6 +27,9 @@ class DatabaseReplacement {
   // Locks OUT when it exists and creates the temporary file. False with a message
   // ("OUT: the file is in use by another program", "OUT.part: cannot create the file").
   bool Begin(std::string& error);
+  // The same for an OUT this program has open in its store, which holds OUT's lock and
+  // closes it before Finish (store/file_swap.h): only the temporary file is created.
+  bool BeginForOpenFile(std::string& error);
   // The temporary file, to be written. REQUIRES: Begin succeeded.
   FileHandle& temp() { return *temp_; }
   const std::string& tempPath() const { return tempPath_; }

@@ -1,6 +1,7 @@
 // An import of 20,000 records killed with SIGKILL before its first commit, after some and
 // at its last record: the file checks clean (structure and data: every record indexed,
 // the count right) and holds the first records of the source, a whole number of commits.
+// A run written at once into the empty file leaves it empty until its end.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -41,7 +42,7 @@ class KillAt final : public ImportProgress {
   int asked_ = 0;
 };
 
-[[noreturn]] void ImportUntilKilled(const std::string& dir, int question) {
+[[noreturn]] void ImportUntilKilled(const std::string& dir, int question, bool atOnce) {
   PosixFileSystem fs(dir);
   StoreOver over(fs);
   if (!OpenDatabase(over.store, 1, "app.db")) _exit(2);
@@ -53,8 +54,12 @@ class KillAt final : public ImportProgress {
   if (source.Open(ExportType::Ascii, "in.asc", 2) != ImportOpenFailure::None) _exit(3);
   KillAt kill(question);
   CommitPacer pacer(kRecordsPerCommit, std::chrono::hours(1));
-  ImportRecords({over.store, 1, over.io, calculations, validation, links, items},
-                source.reader(), {"\x01\x01", "\x01\x02"}, 0, kill, pacer);
+  const ImportWorld world{over.store, 1, over.io, calculations, validation, links, items};
+  const std::vector<FieldKey> targets = {"\x01\x01", "\x01\x02"};
+  if (atOnce)
+    ImportRecordsAtOnce(world, source.reader(), targets, 0, kill);
+  else
+    ImportRecords(world, source.reader(), targets, 0, kill, pacer);
   _exit(0);
 }
 
@@ -63,10 +68,13 @@ TEST(ImportCrash, AKilledImportLeavesWholeIndexedRecordsOfACommit) {
     const char* when;
     int question;
     size_t records;
+    bool atOnce = false;  // the whole run written at its end: nothing of it before
   } cases[] = {
       {"before the first commit", 500, 0},
       {"after five commits", 5500, 5000},
       {"at the last record", kRecords, kRecords - kRecordsPerCommit},
+      {"at once, in the middle", 5500, 0, true},
+      {"at once, after the last record", kRecords + 1, 0, true},
   };
   std::string csv;
   for (int i = 0; i < kRecords; ++i)
@@ -82,7 +90,7 @@ TEST(ImportCrash, AKilledImportLeavesWholeIndexedRecordsOfACommit) {
     dir.WriteFile("in.asc", csv);
     const pid_t pid = ::fork();
     ASSERT_GE(pid, 0);
-    if (pid == 0) ImportUntilKilled(dir.path(), c.question);
+    if (pid == 0) ImportUntilKilled(dir.path(), c.question, c.atOnce);
     int status = 0;
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(WIFSIGNALED(status)) << "the child ended by itself: " << WEXITSTATUS(status);

@@ -93,6 +93,13 @@ class ImportTarget {
     RecordingProgress progress;
     ImportRecords(World(), source.reader(), targets_, StoredCount(), progress, pacer);
   }
+  // The same through ImportRecordsAtOnce.
+  ImportResult ImportAtOnce(ExportType type, const std::string& file,
+                            ImportProgress& progress) {
+    ImportSource source(*w_.store, w_.io);
+    EXPECT_EQ(source.Open(type, file, targets_.size()), ImportOpenFailure::None);
+    return ImportRecordsAtOnce(World(), source.reader(), targets_, StoredCount(), progress);
+  }
   // The record-by-record path: each record stored, counted, calculated, checked and
   // indexed before the next one is read, every key put by a search from the root.
   void ImportRecordByRecord(ExportType type, const std::string& file) {
@@ -214,12 +221,22 @@ TEST_F(ImportRunTest, LongValuesAreStoredInPartsOf240) {
   EXPECT_EQ(CheckDatabaseData(*w_.store, 1), std::vector<std::string>{});
 }
 
-TEST_F(ImportRunTest, EscBeforeARecordKeepsTheRecordsBeforeIt) {
-  const ImportResult r = ImportText(ExportType::Ascii, "a\r\nb\r\nc\r\n", 2);
-  EXPECT_TRUE(r.cancelled);
-  EXPECT_EQ(r.read, 2u);
-  EXPECT_EQ(RecordKeys(*w_.store, 1), (std::vector<std::string>{Rec(1), Rec(2)}));
-  EXPECT_EQ(StoredRecordCount(*w_.store, 1), 2u);
+TEST(ImportRunEsc, EscBeforeARecordKeepsTheRecordsBeforeIt) {
+  for (const bool atOnce : {false, true}) {
+    SCOPED_TRACE(atOnce ? "at once" : "commit by commit");
+    StoreWorld w;
+    ImportTarget t(w, kImportDefinition, "/app.db", 1, 1);
+    w.fs.PutFile("/in.txt", "a\r\nb\r\nc\r\n");
+    RecordingProgress progress(2);
+    const ImportResult r = atOnce ? t.ImportAtOnce(ExportType::Ascii, "/in.txt", progress)
+                                  : t.Import(ExportType::Ascii, "/in.txt", progress);
+    EXPECT_TRUE(r.cancelled);
+    EXPECT_EQ(r.read, 2u);
+    EXPECT_EQ(r.recordCount, 2u);
+    EXPECT_EQ(RecordKeys(*w.store, 1), (std::vector<std::string>{Rec(1), Rec(2)}));
+    EXPECT_EQ(StoredRecordCount(*w.store, 1), 2u);
+    EXPECT_EQ(CheckDatabaseData(*w.store, 1), std::vector<std::string>{});
+  }
 }
 
 TEST_F(ImportRunTest, SourcesThatDoNotOpen) {
@@ -266,11 +283,15 @@ TEST(ImportBatching, WritesTheTreeOfTheRecordByRecordPath) {
   // Words that several records share (one term group), a word twice in a value, a value in
   // parts, empty fields, a record without its Must Enter name, a Code twice on the layout
   // (the later one wins, also when it is empty). With a calculation field the batch reads the
-  // records back; without one it takes the values as they were stored.
+  // records back; without one it takes the values as they were stored. A run at once into
+  // an empty file calculates and checks its records in a copy of the file, and without
+  // calculations and rules keeps them in memory only.
   const std::string calculated = std::string(kImportDefinition) + "field 7,1 Code width=5\n";
   std::string plain = calculated;
   const std::string formula = " formula=\"Amount * 2\"";
   plain.erase(plain.find(formula), formula.size());
+  std::string bare = plain;
+  bare.erase(bare.find(" must-enter"), 11);
   const std::string first = "Ann Lee,1.5,,red fox red,A\r\nBo,2,,fox,\r\n,3,,\"" +
                             std::string(300, 'w') + " fox\",B,b\r\n";
   const std::string more = "Ann,1.5,,fox den,A\r\nCy,,,red,C,k\r\nDee,4,8,den,D,\r\n";
@@ -279,12 +300,16 @@ TEST(ImportBatching, WritesTheTreeOfTheRecordByRecordPath) {
     const std::string& definition;
     std::string before;
     std::string imported;
-    size_t recordsPerCommit;
+    size_t recordsPerCommit;  // 0: at once
   } cases[] = {
       {"into an empty file", calculated, "", first + more, 1000},
       {"after records already there", calculated, first, more, 1000},
       {"committing every two records", calculated, "", first + more, 2},
       {"without calculation fields", plain, first, more, 2},
+      {"at once, calculated and checked", calculated, "", first + more, 0},
+      {"at once, checked", plain, "", first + more, 0},
+      {"at once, neither calculated nor checked", bare, "", first + more, 0},
+      {"at once after records already there", bare, first, more, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -296,8 +321,14 @@ TEST(ImportBatching, WritesTheTreeOfTheRecordByRecordPath) {
     for (ImportTarget* t : {&byRecord, &batched})
       t->ImportRecordByRecord(ExportType::Ascii, "/before.asc");
     byRecord.ImportRecordByRecord(ExportType::Ascii, "/in.asc");
-    CommitPacer pacer(c.recordsPerCommit, std::chrono::hours(1));
-    batched.ImportPaced(ExportType::Ascii, "/in.asc", pacer);
+    RecordingProgress progress;
+    if (c.recordsPerCommit == 0) {
+      EXPECT_EQ(batched.ImportAtOnce(ExportType::Ascii, "/in.asc", progress).read,
+                c.before.empty() ? 6u : 3u);
+    } else {
+      CommitPacer pacer(c.recordsPerCommit, std::chrono::hours(1));
+      batched.ImportPaced(ExportType::Ascii, "/in.asc", pacer);
+    }
     const std::string dump = DumpText(w.DiskImage("/a.db"));
     EXPECT_NE(dump.find("(1)(4)(\"Fox\")(4)"), std::string::npos) << dump;
     EXPECT_EQ(DumpText(w.DiskImage("/b.db")), dump);
