@@ -51,9 +51,24 @@ bool ImagePageSink::WritePage(uint32_t n, const uint8_t* page, std::string&) {
 }
 
 bool FilePageSink::WritePage(uint32_t n, const uint8_t* page, std::string& error) {
-  const IoStatus s = file_.WriteAt(uint64_t(n - 1) * kBlockSize, page, kBlockSize);
+  const uint32_t held = static_cast<uint32_t>(held_.size() / kBlockSize);
+  if (held > 0 && (n != first_ + held || held == kBatchPages) && !Flush(error)) return false;
+  if (held_.empty()) first_ = n;
+  held_.insert(held_.end(), page, page + kBlockSize);
+  return true;
+}
+
+bool FilePageSink::Flush(std::string& error) {
+  if (held_.empty()) return true;
+  const IoStatus s =
+      file_.WriteAt(uint64_t(first_ - 1) * kBlockSize, held_.data(), held_.size());
+  const uint32_t last = first_ + static_cast<uint32_t>(held_.size() / kBlockSize) - 1;
+  held_.clear();
   if (s == IoStatus::Ok) return true;
-  error = "cannot write page " + std::to_string(n) + ": " + IoText(s);
+  error = "cannot write page" +
+          (last == first_ ? " " + std::to_string(first_)
+                          : "s " + std::to_string(first_) + " to " + std::to_string(last)) +
+          ": " + IoText(s);
   return false;
 }
 
@@ -78,7 +93,8 @@ class BulkLoader::LevelWriter {
     if (static_cast<int>(in_.size()) - 1 >= kMaxOpenGroups)
       return Fail("more than 127 groups would be open");
     Note(key);
-    if (!Add(TokenKind::GroupOpen, key, EncodeGroupOpen(key), Cut::Undecided)) return false;
+    if (!Add(TokenKind::GroupOpen, key, Cut::Undecided)) return false;
+    AppendGroupOpen(atomBytes_, key);
     in_.push_back(Frame{std::string(key), std::string(), false, false});
     return true;
   }
@@ -92,7 +108,9 @@ class BulkLoader::LevelWriter {
     const bool cut = !key.empty() && !(key.size() == 1 && key[0] == '\0' && in_.size() > 1 &&
                                        !in_.back().hasKeyed);
     Note(key);
-    return Add(TokenKind::Entry, key, EncodeEntry(key, value), cut ? Cut::Yes : Cut::No);
+    if (!Add(TokenKind::Entry, key, cut ? Cut::Yes : Cut::No)) return false;
+    AppendEntry(atomBytes_, key, value);
+    return true;
   }
 
   bool Close() {
@@ -127,10 +145,13 @@ class BulkLoader::LevelWriter {
     bool hasLast = false;
     bool hasKeyed = false;  // a child with a non-empty key has come
   };
+  // A token not yet on a page; its key kept in place (keys are at most 63 bytes).
   struct Pending {
     TokenKind kind;
-    std::string key;
+    uint8_t keySize;
     size_t offset;  // of its bytes in atomBytes_
+    char key[kMaxKey];
+    std::string_view keyView() const { return {key, keySize}; }
   };
 
   bool Fail(std::string message) {
@@ -166,8 +187,9 @@ class BulkLoader::LevelWriter {
   bool AddGroupEnd() {
     const Frame& f = in_.back();
     const bool cut = !(f.hasLast && f.last.compare(groupEndSep_) >= 0);
-    return Add(TokenKind::GroupEnd, {}, std::string(1, static_cast<char>(kGroupEnd)),
-               cut ? Cut::Yes : Cut::No);
+    if (!Add(TokenKind::GroupEnd, {}, cut ? Cut::Yes : Cut::No)) return false;
+    atomBytes_ += static_cast<char>(kGroupEnd);
+    return true;
   }
 
   // Whether a token may be the first own token of a page. An opening is decided by its
@@ -176,7 +198,9 @@ class BulkLoader::LevelWriter {
   // same key there.
   enum class Cut { Yes, No, Undecided };
 
-  bool Add(TokenKind kind, std::string_view key, const std::string& bytes, Cut cut) {
+  // Places what the token decides and makes it pending; the caller then appends its bytes
+  // to atomBytes_.
+  bool Add(TokenKind kind, std::string_view key, Cut cut) {
     if (undecided_ >= 0 && !(kind == TokenKind::Entry && key.empty())) {
       const bool refused = kind == TokenKind::GroupOpen && key == std::string_view("\0", 1);
       if (!refused && !PlaceFront(static_cast<size_t>(undecided_))) return false;
@@ -184,8 +208,11 @@ class BulkLoader::LevelWriter {
     }
     if (cut == Cut::Yes && !PlaceFront(atom_.size())) return false;
     if (cut == Cut::Undecided) undecided_ = static_cast<int>(atom_.size());
-    atom_.push_back(Pending{kind, std::string(key), atomBytes_.size()});
-    atomBytes_ += bytes;
+    Pending& t = atom_.emplace_back();
+    t.kind = kind;
+    t.keySize = static_cast<uint8_t>(key.size());
+    t.offset = atomBytes_.size();
+    std::memcpy(t.key, key.data(), key.size());
     sawToken_ = true;
     return true;
   }
@@ -229,11 +256,11 @@ class BulkLoader::LevelWriter {
     return static_cast<int>(end - atom_[i].offset);
   }
 
-  void Append(Pending& t, int size) {
+  void Append(const Pending& t, int size) {
     std::memcpy(&PosByte(page_.data(), used_ + 1), atomBytes_.data() + t.offset, size);
     used_ += size;
     if (t.kind == TokenKind::GroupOpen)
-      placed_.push_back(std::move(t.key));
+      placed_.emplace_back(t.keyView());
     else if (t.kind == TokenKind::GroupEnd && !placed_.empty())
       placed_.pop_back();
   }
@@ -250,7 +277,7 @@ class BulkLoader::LevelWriter {
     if (t.kind == TokenKind::GroupEnd) {
       sep.push_back(groupEndSep_);
     } else {
-      sep.push_back(t.key);
+      sep.emplace_back(t.keyView());
       if (t.kind == TokenKind::GroupOpen) sep.push_back(std::string(1, '\0'));
     }
     return sep;
@@ -425,7 +452,7 @@ bool BulkLoader::Finish() {
       SetWord(root, hdr::Next, static_cast<uint16_t>(nextPage - 1));
       pageCount_ = nextPage - 1;
       std::string error;
-      if (!sink_.WritePage(1, root, error)) return Fail(error);
+      if (!sink_.WritePage(1, root, error) || !sink_.Flush(error)) return Fail(error);
       return true;
     }
     for (size_t i = 0; i < pages.size(); ++i) {

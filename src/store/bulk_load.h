@@ -21,17 +21,23 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/filesystem.h"
 #include "store/store_dump.h"
 
 namespace cv {
 
-// Where the loader's pages go; page n belongs at byte (n-1)*512.
+// Where the loader's pages go; page n belongs at byte (n-1)*512. A sink may hold pages
+// until Flush, which the loader calls at the end of Finish.
 class PageSink {
  public:
   virtual ~PageSink() = default;
   virtual bool WritePage(uint32_t n, const uint8_t* page, std::string& error) = 0;
+  virtual bool Flush(std::string& error) {
+    (void)error;
+    return true;
+  }
 };
 
 // Pages into an in-memory image (grown as needed).
@@ -44,14 +50,19 @@ class ImagePageSink : public PageSink {
   PageImage& image_;
 };
 
-// Pages into an open file through the file-system door.
+// Pages into an open file through the file-system door: runs of consecutive pages are
+// held and written by one call each (at most kBatchPages pages), the rest by Flush.
 class FilePageSink : public PageSink {
  public:
+  static constexpr uint32_t kBatchPages = 256;
   explicit FilePageSink(FileHandle& file) : file_(file) {}
   bool WritePage(uint32_t n, const uint8_t* page, std::string& error) override;
+  bool Flush(std::string& error) override;
 
  private:
   FileHandle& file_;
+  std::vector<uint8_t> held_;  // pages first_, first_ + 1 ...
+  uint32_t first_ = 0;
 };
 
 struct BulkLoadOptions {

@@ -18,8 +18,7 @@ int EntryTokenSize(std::string_view key, std::string_view value) {
   return 2 + static_cast<int>(key.size() + value.size());
 }
 
-std::string EncodeEntry(std::string_view key, std::string_view value) {
-  std::string out;
+void AppendEntry(std::string& out, std::string_view key, std::string_view value) {
   if (value.empty()) {
     out += static_cast<char>(0x80 | key.size());
     out += key;
@@ -33,13 +32,22 @@ std::string EncodeEntry(std::string_view key, std::string_view value) {
     out += static_cast<char>(value.size());
     out += value;
   }
+}
+
+void AppendGroupOpen(std::string& out, std::string_view key) {
+  out += static_cast<char>(0xC0 | key.size());
+  out += key;
+}
+
+std::string EncodeEntry(std::string_view key, std::string_view value) {
+  std::string out;
+  AppendEntry(out, key, value);
   return out;
 }
 
 std::string EncodeGroupOpen(std::string_view key) {
   std::string out;
-  out += static_cast<char>(0xC0 | key.size());
-  out += key;
+  AppendGroupOpen(out, key);
   return out;
 }
 

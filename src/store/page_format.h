@@ -131,6 +131,9 @@ inline bool DecodeToken(const uint8_t* page, int pos, int limit, Token& t) {
 int EntryTokenSize(std::string_view key, std::string_view value);
 std::string EncodeEntry(std::string_view key, std::string_view value);
 std::string EncodeGroupOpen(std::string_view key);
+// The same, appended to `out`.
+void AppendEntry(std::string& out, std::string_view key, std::string_view value);
+void AppendGroupOpen(std::string& out, std::string_view key);
 
 // Key helpers: a StoreKey is a sequence of components (length 1..63, then the bytes); a
 // component of length 0 at the end names a group.

@@ -3,12 +3,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <map>
 #include <random>
 #include <set>
 #include <sstream>
 
+#include "platform/faultfs.h"
 #include "platform/memoryfs.h"
 #include "store/page_format.h"
 #include "store/store_check.h"
@@ -328,6 +330,68 @@ TEST(BulkLoad, WritesThroughTheFileSystem) {
   PageImage read;
   ASSERT_TRUE(LoadPageImage(*file, read, error)) << error;
   EXPECT_EQ(read.bytes, inMemory.bytes);
+}
+
+// The file sink holds runs of consecutive pages and writes each run at once: whatever the
+// order the pages come in, the file gets each page at its place, and a failed write names
+// the pages it held.
+TEST(FilePageSink, WritesEveryPageAtItsPlaceInRuns) {
+  const uint32_t batch = FilePageSink::kBatchPages;
+  struct Case {
+    const char* name;
+    std::vector<uint32_t> order;
+    int writes;
+  };
+  std::vector<uint32_t> longRun;
+  for (uint32_t n = 2; n <= 2 * batch + 10; ++n) longRun.push_back(n);
+  longRun.push_back(1);
+  const Case cases[] = {
+      {"one page", {1}, 1},
+      {"a run", {1, 2, 3, 4}, 1},
+      {"page 1 last", {2, 3, 4, 1}, 2},
+      {"gaps and a step back", {3, 4, 9, 5, 1}, 4},
+      {"runs longer than a write", longRun, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryFileSystem memory;
+    FaultFileSystem faulty(memory);
+    std::unique_ptr<FileHandle> file;
+    ASSERT_EQ(faulty.Open("/t.db", OpenMode::Create, file), IoStatus::Ok);
+    FilePageSink sink(*file);
+    std::string error;
+    std::array<uint8_t, kBlockSize> page{};
+    for (uint32_t n : c.order) {
+      page.fill(static_cast<uint8_t>(n));
+      ASSERT_TRUE(sink.WritePage(n, page.data(), error)) << error;
+    }
+    ASSERT_TRUE(sink.Flush(error)) << error;
+    EXPECT_EQ(faulty.writes(), static_cast<uint64_t>(c.writes));
+    PageImage read;
+    ASSERT_TRUE(LoadPageImage(*file, read, error)) << error;
+    for (uint32_t n : c.order) EXPECT_EQ(read.page(n)[0], static_cast<uint8_t>(n)) << n;
+  }
+
+  // The pages held, the write of the last one (or the flush) failing.
+  const std::pair<std::vector<uint32_t>, std::string> failures[] = {
+      {{1, 2, 3, 7}, "cannot write pages 1 to 3: the disk is full"},
+      {{7}, "cannot write page 7: the disk is full"},
+  };
+  for (const auto& [pages, message] : failures) {
+    SCOPED_TRACE(message);
+    MemoryFileSystem memory;
+    FaultFileSystem faulty(memory);
+    std::unique_ptr<FileHandle> file;
+    ASSERT_EQ(faulty.Open("/t.db", OpenMode::Create, file), IoStatus::Ok);
+    FilePageSink sink(*file);
+    faulty.FailWrite(1, FaultFileSystem::kForever, IoStatus::NoSpace);
+    std::string error;
+    const std::array<uint8_t, kBlockSize> page{};
+    bool written = true;
+    for (uint32_t n : pages) written = written && sink.WritePage(n, page.data(), error);
+    EXPECT_FALSE(written && sink.Flush(error));
+    EXPECT_EQ(error, message);
+  }
 }
 
 }  // namespace

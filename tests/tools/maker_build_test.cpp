@@ -497,9 +497,22 @@ TEST(DefinitionPrinter, SnapshotStepsRebuildTheSameTree) {
 }
 
 // A failed build leaves neither the output nor its temporary file; an older output stays.
+// Each write of the build fails in turn (pages go out in runs, so there are few), and the
+// disk fills up part way through the pages.
 TEST(DefinitionBuilder, AFailedBuildLeavesNothingBehind) {
   const Definition def = Demo();
-  for (int failAt : {1, 3, 40}) {
+  constexpr int kDiskFull = 0;
+  std::vector<int> failures = {kDiskFull};
+  for (int write = 1; write < 100; ++write) {
+    MemoryFileSystem memory;
+    FaultFileSystem faulty(memory);
+    faulty.FailWrite(write);
+    std::string error;
+    if (BuildDatabaseFile(def, faulty, "/out.db", error)) break;
+    failures.push_back(write);
+  }
+  ASSERT_GE(failures.size(), 3u);  // the disk full, then at least a run of pages and page 1
+  for (int failAt : failures) {
     SCOPED_TRACE(failAt);
     MemoryFileSystem memory;
     {
@@ -508,7 +521,10 @@ TEST(DefinitionBuilder, AFailedBuildLeavesNothingBehind) {
       ASSERT_EQ(old->WriteAt(0, "old", 3), IoStatus::Ok);
     }
     FaultFileSystem faulty(memory);
-    faulty.FailWrite(failAt);
+    if (failAt == kDiskFull)
+      faulty.LimitSpace(40);
+    else
+      faulty.FailWrite(failAt);
     std::string error;
     EXPECT_FALSE(BuildDatabaseFile(def, faulty, "/out.db", error));
     EXPECT_NE(error.find("/out.db"), std::string::npos) << error;
