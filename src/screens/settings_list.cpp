@@ -11,6 +11,9 @@ namespace cv {
 bool RunSettingsList(Dialog& d, const SettingsList& s) {
   d.helpTopic = s.helpTopic;
   ShowTitle(d, s.title);
+  // The marks of the screen below (the Output screen's layouts) do not stand for the rows.
+  const PageMarks below = SavePageMarks(d);
+  ShowPageMarks(d, false, false);
   ScreenRect under;
   OpenLowerPanel(d, under);
   ListContext list(d);
@@ -45,6 +48,7 @@ bool RunSettingsList(Dialog& d, const SettingsList& s) {
       if (done) break;
       if (s.closesAfterRun) {
         CloseLowerPanel(d, under);
+        RestorePageMarks(d, below);
         return false;
       }
       keepMessage = true;
@@ -54,6 +58,7 @@ bool RunSettingsList(Dialog& d, const SettingsList& s) {
     }
   }
   CloseLowerPanel(d, under);
+  RestorePageMarks(d, below);
   if (done && s.closesAfterRun) return true;  // the run's last message stays
   if (!done && !s.leaveTitle.empty()) ShowTitle(d, s.leaveTitle);
   ShowMessage(d, "");

@@ -6,6 +6,7 @@
 // The title is the screen's while it runs and `leaveTitle` ("Output") again when it is left
 // without a completed command. A screen that `closesAfterRun` (Import) closes after any run
 // of a command, with the run's result, and keeps the message line as the run left it.
+// The page marks of the screen below are cleared while the list is up and shown again after.
 #pragma once
 #include <functional>
 #include <string>

@@ -192,6 +192,26 @@ TEST_F(PrintE2E, AfterTheScreenAsDestinationNoPrintingPromptIsLeft) {
   }
 }
 
+// The Output screen's "Pg ↓" (a second layout follows) stands for its layouts: the Print
+// and Export screens show none, while their rows wait or one is edited, and the Output
+// screen has its mark again when they are left.
+TEST_F(PrintE2E, ThePrintAndExportScreensShowNoPageMarksOfTheOutputScreen) {
+  Make(std::string(kDefinition) + "\n[layout 2]\nfield 1,1 Name width=9\n");
+  const auto marks = [](const ScreenLines& s) { return CellsAt(s, 0, 72, 7); };
+  for (const char* menu : {"<Enter>", "<Right><Enter>"}) {
+    SCOPED_TRACE(menu);
+    const auto screens =
+        SplitScreens(Run(std::string("<F2>O<Enter><screen><F2>") + menu +
+                         "<screen><Enter><screen><Esc>" + "<screen><Esc><screen>")
+                         .out);
+    ASSERT_GE(screens.size(), 5u);
+    EXPECT_EQ(marks(screens[0]), Cp437("  Pg ↓ "));
+    for (int i : {1, 2, 3}) EXPECT_EQ(marks(screens[i]), std::string(7, ' ')) << i;
+    EXPECT_EQ(marks(screens[4]), Cp437("  Pg ↓ "));
+    EXPECT_EQ(CellsAt(screens[4], 0, 37, 6), "Output");
+  }
+}
+
 TEST_F(PrintE2E, TheFileInUseIsNeverADestination) {
   Make(kDefinition);
   std::string before;
