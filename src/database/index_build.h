@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "store/store_dump.h"
@@ -22,16 +23,22 @@ class FieldIndexBuild {
 
   // The terms of `value`, a value of record number `record`.
   void Add(uint32_t record, std::string_view value);
+  // Puts the terms in key order, each with its records, for Emit; what only the adding
+  // needed is let go. REQUIRES: called after the last Add.
+  void Sort();
   // Writes the term groups in key order; `recordIds` holds the component bytes of each
-  // record number. False when the sink stops.
-  bool Emit(const std::vector<std::string>& recordIds, TreeSink& sink) const;
+  // record number. False when the sink stops. REQUIRES: Sort was called.
+  bool Emit(const std::vector<std::string_view>& recordIds, TreeSink& sink) const;
   bool empty() const { return terms_.empty(); }
 
  private:
   FieldType type_;
   std::unordered_map<std::string, uint32_t> number_;  // term -> its place in terms_
-  std::vector<std::string> terms_;
-  std::vector<std::vector<uint32_t>> records_;  // of each term
+  std::vector<std::string> terms_;                    // after Sort: in key order
+  std::vector<std::pair<uint32_t, uint32_t>> added_;  // (term, record) as added
+  // After Sort: the records of the terms one after the other, and where each term's end.
+  std::vector<uint32_t> records_;
+  std::vector<uint32_t> ends_;
 };
 
 }  // namespace cv

@@ -35,15 +35,25 @@ struct RunValues {
     uint32_t from, size;
     uint32_t partsFrom, partsCount;  // the part sizes of a parts group; none: an entry
   };
-  std::vector<std::string> ids;  // the records' component bytes
-  std::vector<uint32_t> first;   // each record's first value in values
+  std::string idBytes;          // the records' component bytes, one after the other
+  std::vector<uint32_t> first;  // each record's first value in values
   std::vector<Value> values;
   std::vector<uint32_t> partSizes;
   std::string bytes;
 
-  void Begin(std::string id) {
-    ids.push_back(std::move(id));
+  void Begin(std::string_view id) {
+    idBytes += static_cast<char>(id.size());
+    idBytes += id;
     first.push_back(static_cast<uint32_t>(values.size()));
+  }
+  size_t count() const { return first.size(); }
+  // The records' component bytes, by record number. REQUIRES: no Begin while they are used.
+  std::vector<std::string_view> Ids() const {
+    std::vector<std::string_view> ids;
+    ids.reserve(first.size());
+    for (size_t at = 0; at < idBytes.size(); at += 1 + uint8_t(idBytes[at]))
+      ids.push_back(std::string_view(idBytes).substr(at + 1, uint8_t(idBytes[at])));
+    return ids;
   }
   void Add(uint32_t field, std::string_view joined, const ImportValue* grouped) {
     Value v{field, static_cast<uint32_t>(bytes.size()), static_cast<uint32_t>(joined.size()),
@@ -67,9 +77,9 @@ struct RunValues {
 
 // Writes record r of `values` as its group: the empty-key entry, then each value as an
 // entry or as a parts group.
-bool EmitRecord(const RunValues& values, const std::vector<FieldKey>& fields, size_t r,
-                TreeSink& sink) {
-  if (!sink.OpenGroup(values.ids[r]) || !sink.PutEntry({}, {})) return false;
+bool EmitRecord(const RunValues& values, const std::vector<std::string_view>& ids,
+                const std::vector<FieldKey>& fields, size_t r, TreeSink& sink) {
+  if (!sink.OpenGroup(ids[r]) || !sink.PutEntry({}, {})) return false;
   for (size_t i = values.first[r]; i < values.end(r); ++i) {
     const RunValues::Value& v = values.values[i];
     const std::string_view field = std::string_view(fields[v.field]).substr(1);
@@ -100,6 +110,7 @@ class RunMerge final : public TreeSink {
            const std::vector<FieldKey>& fields, IndexOf indexOf)
       : out_(out),
         values_(values),
+        ids_(values.Ids()),
         records_(records),
         fields_(fields),
         indexOf_(std::move(indexOf)) {}
@@ -113,11 +124,11 @@ class RunMerge final : public TreeSink {
   bool CloseGroup() override {
     const bool top = path_.size() == 1, second = path_.size() == 2;
     if (records_ && top && path_[0] == std::string(1, char(cat::Records)))
-      for (size_t r = 0; r < values_.ids.size(); ++r)
-        if (!Pass(EmitRecord(values_, fields_, r, out_))) return false;
+      for (size_t r = 0; r < ids_.size(); ++r)
+        if (!Pass(EmitRecord(values_, ids_, fields_, r, out_))) return false;
     if (second && path_[0] == std::string(1, char(cat::Indexes)))
       if (const FieldIndexBuild* index = indexOf_(path_[1]))
-        if (!Pass(index->Emit(values_.ids, out_))) return false;
+        if (!Pass(index->Emit(ids_, out_))) return false;
     path_.pop_back();
     return Pass(out_.CloseGroup());
   }
@@ -126,6 +137,7 @@ class RunMerge final : public TreeSink {
   bool Pass(bool ok) { return ok || Fail(out_.error()); }
   TreeSink& out_;
   const RunValues& values_;
+  const std::vector<std::string_view> ids_;
   bool records_;
   const std::vector<FieldKey>& fields_;
   IndexOf indexOf_;
@@ -208,6 +220,7 @@ class BulkImportWriter::Run {
 
   void Write() {
     if (count_ == 0) return;
+    const std::vector<BuiltIndex> indexes = BuildIndexes();
     copy_.StorePut(kCopyDb, KeyByte(cat::Counter), lastId_);
     copy_.StorePut(kCopyDb, KeyByte(cat::Settings) + KeyByte(settings::RecordCount),
                    EncodeRecordCount(count_));
@@ -218,7 +231,6 @@ class BulkImportWriter::Run {
     if (!copyFs_.GetFile(std::string(kCopyName), bytes)) store_.events().FileDamaged();
     tree.bytes.assign(bytes.begin(), bytes.end());
     bytes = std::string();
-    const std::vector<std::optional<FieldIndexBuild>> indexes = BuildIndexes();
     std::string error;
     while (!WriteFile(tree, indexes, error))
       if (!store_.events().CommitFailed(error.find("cannot write") != std::string::npos)) {
@@ -245,30 +257,30 @@ class BulkImportWriter::Run {
     return at->second;
   }
 
-  // The index of each field of the run, a field a thread.
-  std::vector<std::optional<FieldIndexBuild>> BuildIndexes() const {
+  // The index of each field of the run, built a field a thread while the file is written;
+  // nothing for a field without definition.
+  using BuiltIndex = std::shared_future<std::optional<FieldIndexBuild>>;
+  std::vector<BuiltIndex> BuildIndexes() const {
     const bool parallel = count_ > 2000 && std::thread::hardware_concurrency() > 1;
-    std::vector<std::future<std::optional<FieldIndexBuild>>> builds;
+    std::vector<BuiltIndex> builds;
     for (uint32_t f = 0; f < fieldKeys_.size(); ++f) {
       auto build = [this, f]() -> std::optional<FieldIndexBuild> {
         if (!types_[f]) return std::nullopt;
         FieldIndexBuild index(*types_[f]);
-        for (uint32_t r = 0; r < values_.ids.size(); ++r)
+        for (uint32_t r = 0; r < values_.count(); ++r)
           for (size_t i = values_.first[r]; i < values_.end(r); ++i)
             if (values_.values[i].field == f) index.Add(r, values_.text(values_.values[i]));
+        index.Sort();
         return index;
       };
       builds.push_back(
-          std::async(parallel ? std::launch::async : std::launch::deferred, build));
+          std::async(parallel ? std::launch::async : std::launch::deferred, build).share());
     }
-    std::vector<std::optional<FieldIndexBuild>> indexes;
-    for (auto& b : builds) indexes.push_back(b.get());
-    return indexes;
+    return builds;
   }
 
   // The new file beside the file, then in its place. False with a message.
-  bool WriteFile(const PageImage& tree,
-                 const std::vector<std::optional<FieldIndexBuild>>& indexes,
+  bool WriteFile(const PageImage& tree, const std::vector<BuiltIndex>& indexes,
                  std::string& error) {
     const std::string path = store_.FileOf(db_)->path;
     DatabaseReplacement replacement(io_.fs(), path);
@@ -277,8 +289,9 @@ class BulkImportWriter::Run {
     BulkLoader loader(pages);
     auto indexOf = [&](std::string_view field) -> const FieldIndexBuild* {
       const auto at = numbers_.find(OneComponentKey(field));
-      if (at == numbers_.end() || !indexes[at->second]) return nullptr;
-      return &*indexes[at->second];
+      if (at == numbers_.end()) return nullptr;
+      const std::optional<FieldIndexBuild>& index = indexes[at->second].get();
+      return index ? &*index : nullptr;
     };
     RunMerge merge(loader, values_, !staged_, fieldKeys_, indexOf);
     if (!DumpStoreTree(tree, merge, error) || !loader.Finish()) {
