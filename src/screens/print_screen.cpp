@@ -242,7 +242,10 @@ PrintResult RunOn(RecordContext& rc, const PrintTools& tools, const PrintJob& jo
                   PrintTarget& target, PrintPrompts& prompts) {
   const PrintWorld world{rc.store, rc.db, tools.clock, *rc.plugs.links};
   ShowMessage(rc.d, "");
-  RunStatus status(rc.d, kNowPrintingRecord, kCountColumn, kNowPrintingPrompt,
+  // Row 0 counts the records; Align paper and Number columns print none.
+  const bool records =
+      job.command == PrintCommand::Print || job.command == PrintCommand::Resume;
+  RunStatus status(rc.d, records ? kNowPrintingRecord : "", kCountColumn, kNowPrintingPrompt,
                    kPrintPollRecords);
   return RunPrint(world, job, target, prompts, status);
 }

@@ -11,9 +11,9 @@
 // existing, non-empty file is replaced only after the replace question; "LPT1:", "LPT2:"
 // and "PRN:" go to the printer command; "CON:" to the screen (rows 2 to 22, a pause each
 // page). Pending changes are written out first. Row 0 counts the records ("Now printing
-// record N"); Esc stops the run (the keyboard is asked every kPrintPollRecords records).
-// The record printed last becomes the current record, so that "Resume printing" after Esc
-// starts with the record that was in hand.
+// record N"; not for Align paper and Number columns, which print none); Esc stops the run (the
+// keyboard is asked every kPrintPollRecords records). The record printed last becomes the
+// current record, so that "Resume printing" after Esc starts with the record that was in hand.
 #pragma once
 #include <string>
 #include <string_view>

@@ -168,6 +168,28 @@ TEST_F(PrintE2E, TheScreenShowsEachPageAndPausesAtItsEnd) {
   EXPECT_EQ(CellsAt(screens[2], 0, 37, 6), "Browse") << "the run completed";
 }
 
+// Row 0 counts the records printed; Align paper and Number columns print none, so the row
+// keeps the Print screen's own text. Seen at the pause at the end of the first page.
+TEST_F(PrintE2E, RowZeroCountsTheRecordsOfAPrintOnly) {
+  Make(kDefinition);
+  const struct {
+    const char* command;  // the keys of the command in the Print screen's menu
+    const char* row0;
+  } cases[] = {
+      {"<Enter>", "Now printing record 3      "},
+      {"<Right><Right><Enter>", "F1: Help  F2: Menu         "},
+      {"<Right><Right><Right><Enter>", "F1: Help  F2: Menu         "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    const auto screens = SplitScreens(
+        Run(kToPrintScreen + Destination("CON:") + "<F2>" + c.command + "<screen>").out);
+    ASSERT_GE(screens.size(), 1u);
+    EXPECT_EQ(CellsAt(screens[0], 0, 0, 27), c.row0);
+    EXPECT_EQ(CellsAt(screens[0], 24, 4, 16), "Printing paused.");
+  }
+}
+
 TEST_F(PrintE2E, AfterTheScreenAsDestinationNoPrintingPromptIsLeft) {
   Make(kDefinition);
   const struct {
