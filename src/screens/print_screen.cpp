@@ -250,6 +250,14 @@ PrintResult RunOn(RecordContext& rc, const PrintTools& tools, const PrintJob& jo
   return RunPrint(world, job, target, prompts, status);
 }
 
+// A run the user cancelled has nothing to tell: the Print screen's own message comes back
+// and the question or prompt of the run goes.
+bool Cancelled(RecordContext& rc) {
+  ShowMessage(rc.d, kSettingsMessage);
+  ShowPrompt(rc.d, "");
+  return false;
+}
+
 }  // namespace
 
 bool RunPrintCommand(RecordContext& rc, const PrintTools& tools, LayoutId layout,
@@ -276,7 +284,7 @@ bool RunPrintCommand(RecordContext& rc, const PrintTools& tools, LayoutId layout
     }
     if (DestinationTaken(fs, fileName)) {
       rc.d.console.DiscardTypeAhead(rc.screen());
-      if (!Confirm(rc.d, kReplaceFileQuestion)) return false;
+      if (!Confirm(rc.d, kReplaceFileQuestion)) return Cancelled(rc);
     }
     if (IsOpenDatabase(rc.store, fs, fileName)) {  // never over a file in use
       ShowMessage(rc.d, kPrintFailedMessage);
@@ -312,6 +320,7 @@ bool RunPrintCommand(RecordContext& rc, const PrintTools& tools, LayoutId layout
   if (result.end == PrintEnd::Cancelled) rc.d.console.DiscardTypeAhead(rc.screen());
   if (!result.lastRecord.empty()) st.currentRecordKey = result.lastRecord;
   if (result.end == PrintEnd::WriteFailed) ShowMessage(rc.d, kPrintFailedMessage);
+  if (result.end == PrintEnd::Cancelled) Cancelled(rc);
   return result.end == PrintEnd::Completed;
 }
 

@@ -14,6 +14,8 @@
 // record N"; not for Align paper and Number columns, which print none); Esc stops the run (the
 // keyboard is asked every kPrintPollRecords records). The record printed last becomes the
 // current record, so that "Resume printing" after Esc starts with the record that was in hand.
+// A run cancelled by the user (Esc, or the replace question refused) leaves the Print
+// screen's own message and an empty prompt line.
 #pragma once
 #include <string>
 #include <string_view>

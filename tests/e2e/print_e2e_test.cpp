@@ -234,6 +234,30 @@ TEST_F(PrintE2E, ThePrintAndExportScreensShowNoPageMarksOfTheOutputScreen) {
   }
 }
 
+// A print cancelled with Esc (at a pause, at the first page number, at the replace question)
+// tells nothing: the Print screen's own message is back and no question is left on row 24.
+TEST_F(PrintE2E, ACancelledPrintLeavesThePrintScreenAsItWas) {
+  Make(kDefinition);
+  Run(kToPrintScreen + Destination("out") + "<F2><Enter>");  // out.prn now exists
+  const struct {
+    const char* name;
+    std::string keys;  // from the Print screen
+  } cases[] = {
+      {"at the screen's pause", Destination("CON:") + "<F2><Enter><Esc><Esc>"},
+      {"at the first page number", Destination("new") + "<F2><Right><Enter><Esc>"},
+      {"at the replace question", Destination("out") + "<F2><Enter><Esc>"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto screens = SplitScreens(Run(kToPrintScreen + c.keys + "<screen>").out);
+    ASSERT_GE(screens.size(), 1u);
+    EXPECT_EQ(CellsAt(screens[0], 0, 37, 6), "Print ");
+    EXPECT_EQ(RuleMessage(screens[0]),
+              Cp437("To change a setting, position the cursor, then press ◄──┘."));
+    EXPECT_EQ(screens[0][24], "");
+  }
+}
+
 TEST_F(PrintE2E, TheFileInUseIsNeverADestination) {
   Make(kDefinition);
   std::string before;
