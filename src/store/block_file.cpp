@@ -240,13 +240,19 @@ bool BlockIo::FailDatabase(BlockFile& file, IoStatus st, uint8_t otherwise) {
 // Rolls back what a program that stopped between two commits left. The lock held shows
 // that no running program owns the journal. A reader that finds one reopens the file for
 // writing (and with the exclusive lock) to roll it back, then goes back to reading.
-bool BlockIo::RecoverDatabase(BlockFile& file, bool writable, const std::string& asNamed) {
+bool BlockIo::RecoverDatabase(BlockFile& file, bool writable, const std::string& asNamed,
+                              std::unique_ptr<FileHandle>& voided) {
   // The journal lies beside the file itself; a build that named it after a link left it
   // beside the link, where it is rolled back too (the journal's tie to its file keeps a
-  // journal of another file from being applied).
+  // journal of another file from being applied). A voided journal beside the file has
+  // nothing to roll back: a writer keeps it open to use it again (journal.h).
+  const bool keep = IsVoidedJournal(fs_, file.path) &&
+                    (!writable || fs_.Open(JournalPathOf(file.path), OpenMode::ReadWrite,
+                                           voided) == IoStatus::Ok);
+  if (!keep) voided.reset();
   std::vector<std::string> journaled;
   for (const std::string& path : {file.path, asNamed})
-    if (fs_.Kind(JournalPathOf(path)) == EntryKind::File &&
+    if (!(keep && path == file.path) && fs_.Kind(JournalPathOf(path)) == EntryKind::File &&
         (journaled.empty() || journaled.front() != path))
       journaled.push_back(path);
   if (journaled.empty()) return true;
@@ -300,11 +306,14 @@ bool BlockIo::OpenDatabaseFile(BlockFile& file, std::string_view name, bool writ
   const std::string asNamed = file.path;
   file.path = fs_.RealPath(file.path);
   file.readOnly = !writable;
-  if (!RecoverDatabase(file, writable, asNamed)) return false;
+  std::unique_ptr<FileHandle> voided;
+  if (!RecoverDatabase(file, writable, asNamed, voided)) return false;
   if (writable) {
-    if (!ProbeJournal(file)) return false;
+    // A voided journal open for writing shows that the journal can be written.
+    if (!voided && !ProbeJournal(file)) return false;
     if (options_.journal)
-      file.journal = std::make_unique<Journal>(fs_, file.path, options_.pendingPages);
+      file.journal =
+          std::make_unique<Journal>(fs_, file.path, options_.pendingPages, std::move(voided));
   }
   return Finish(file, BlockOk, IoStatus::Ok);
 }

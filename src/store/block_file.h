@@ -110,7 +110,8 @@ class BlockIo {
   // Final status of a database open or create that failed with `st`.
   bool FailDatabase(BlockFile& file, IoStatus st, uint8_t otherwise);
   // `asNamed`: the path as it was named, before links were followed.
-  bool RecoverDatabase(BlockFile& file, bool writable, const std::string& asNamed);
+  bool RecoverDatabase(BlockFile& file, bool writable, const std::string& asNamed,
+                       std::unique_ptr<FileHandle>& voided);
   bool ProbeJournal(BlockFile& file);
   bool Replaced(BlockFile& file);
 

@@ -191,14 +191,29 @@ IoStatus RollBackJournal(FileSystem& fs, const std::string& dbPath, FileHandle& 
   return fs.SyncDir(ParentOf(path));
 }
 
+bool IsVoidedJournal(FileSystem& fs, const std::string& dbPath) {
+  std::unique_ptr<FileHandle> journal;
+  if (fs.Open(JournalPathOf(dbPath), OpenMode::ReadOnly, journal) != IoStatus::Ok) return false;
+  std::array<uint8_t, kJournalHeaderSize> head{};
+  size_t got = 0;
+  return journal->ReadAt(0, head.data(), head.size(), got) == IoStatus::Ok &&
+         got == head.size() &&
+         std::all_of(head.begin(), head.end(), [](uint8_t b) { return b == 0; });
+}
+
 // ---- Journal ----
 
-Journal::Journal(FileSystem& fs, std::string dbPath, size_t pendingLimit)
+Journal::Journal(FileSystem& fs, std::string dbPath, size_t pendingLimit,
+                 std::unique_ptr<FileHandle> voided)
     : fs_(fs),
       dbPath_(std::move(dbPath)),
       path_(JournalPathOf(dbPath_)),
       dir_(ParentOf(path_)),
-      limit_(std::max<size_t>(pendingLimit, 1)) {}
+      limit_(std::max<size_t>(pendingLimit, 1)),
+      journal_(std::move(voided)) {
+  // Its directory entry is on the disk (a commit voided it after syncing it).
+  dirSynced_ = earlier_ = journal_ != nullptr;
+}
 
 IoStatus Journal::Begin(FileHandle& db) {
   // The file has not changed since the last commit (nothing is written without a
@@ -218,6 +233,12 @@ IoStatus Journal::Begin(FileHandle& db) {
     if (IoStatus st = fs_.Open(path_, OpenMode::Create, journal_); st != IoStatus::Ok)
       return st;
     dirSynced_ = false;
+    salt_ = NewSalt();
+  } else if (earlier_) {
+    // A voided journal of an earlier session: emptied, so that none of its entries lies
+    // past this session's (their salts are not known).
+    if (IoStatus st = journal_->Truncate(0); st != IoStatus::Ok) return st;
+    earlier_ = false;
     salt_ = NewSalt();
   } else {
     // Entries of earlier transactions stay in the file past the new ones: each
@@ -380,6 +401,7 @@ IoStatus Journal::Commit(FileHandle& db) {
   }
   active_ = false;
   headerSynced_ = false;
+  committed_ = true;
   journaled_.clear();
   return IoStatus::Ok;
 }
@@ -387,10 +409,13 @@ IoStatus Journal::Commit(FileHandle& db) {
 IoStatus Journal::Abandon(FileHandle& db) {
   pending_.clear();
   if (!active_) {
-    // Committed: the voided journal is removed. One left by a crash is removed at the
-    // next open, so the directory need not be synced.
+    // Committed: the voided journal stays for the next session's first change when this
+    // one changed the file; a session that changed nothing leaves none behind. The
+    // directory need not be synced: a voided journal that a power cut brings back is used
+    // again or removed like this one.
     if (!journal_) return IoStatus::Ok;
     journal_.reset();
+    if (committed_) return IoStatus::Ok;
     const IoStatus st = fs_.Remove(path_);
     return st == IoStatus::NotFound ? IoStatus::Ok : st;
   }

@@ -7,9 +7,11 @@
 // that DOS naming rules cannot produce) and the journal is on the disk. A commit writes
 // every pending block, syncs the file and voids the journal's header (zeros, synced); the
 // journal file stays for the next transaction, which writes its header and entries over
-// it, and is removed when the file is closed. A journal found when the
-// file is opened means that the program stopped between two commits: the file is rolled
-// back to its last commit before anything reads it.
+// it. Closing a file that was committed in this session leaves the voided journal for the
+// next session's first change (no new file, no directory sync); closing one that was not
+// removes it. A journal with a valid header found when the file is opened means that the
+// program stopped between two commits: the file is rolled back to its last commit before
+// anything reads it.
 //
 // Journal layout (integers little-endian):
 //   header, 512 bytes at offset 0
@@ -37,6 +39,11 @@
 //      once the voided header is synced.
 // Each transaction of one journal file has its own salt (one more than the last), so the
 // entries of earlier transactions left past the current ones never pass.
+// A voided journal (its first 512 bytes zero) found at the open is kept and used again:
+// zeros there are only written by a commit, after rule 1 synced the journal's directory
+// entry (or after a crash, when what is found on the disk is on the disk), so the entry
+// needs no new sync; the file is emptied before its first new header, so that no entry of
+// an earlier session lies in it.
 // Rollback applies every entry whose checksum holds, truncates the file to the committed
 // length, syncs it and removes the journal. A journal whose header does not hold (too
 // short, wrong magic, wrong checksum) is removed without being applied: by rule 1 no block
@@ -102,12 +109,19 @@ struct RollbackReport {
 IoStatus RollBackJournal(FileSystem& fs, const std::string& dbPath, FileHandle& db,
                          RollbackReport* report = nullptr);
 
+// Whether the journal beside `dbPath` is one that a commit voided: at least a header's
+// length, the header all zeros.
+bool IsVoidedJournal(FileSystem& fs, const std::string& dbPath);
+
 class Journal {
  public:
   static constexpr size_t kDefaultPendingLimit = 1024;
 
   // `dbPath` is the path the database file was opened by (the journal lies beside it).
-  Journal(FileSystem& fs, std::string dbPath, size_t pendingLimit = kDefaultPendingLimit);
+  // `voided` is the voided journal found beside it at the open, open for writing, to be
+  // used again (IsVoidedJournal).
+  Journal(FileSystem& fs, std::string dbPath, size_t pendingLimit = kDefaultPendingLimit,
+          std::unique_ptr<FileHandle> voided = nullptr);
   // Lets the journal's handle go and leaves the files as they are: changes not committed
   // are rolled back at the next open.
   ~Journal() = default;
@@ -124,7 +138,8 @@ class Journal {
   // Writes what is pending, syncs the file, removes the journal. On failure nothing is
   // lost and the journal stays; calling again continues.
   IoStatus Commit(FileHandle& db);
-  // Drops what is pending and rolls the file back to the last commit.
+  // Drops what is pending and rolls the file back to the last commit. A voided journal
+  // stays when a commit of this session wrote something, and is removed otherwise.
   IoStatus Abandon(FileHandle& db);
 
   bool active() const { return active_; }  // the journal is on the disk
@@ -158,6 +173,8 @@ class Journal {
   bool lost_ = false;          // a block was not kept: no commit until a rollback
   bool headerSynced_ = false;  // this transaction's header is on the disk
   bool dirSynced_ = false;     // the journal's directory entry is on the disk
+  bool earlier_ = false;       // the journal file holds an earlier session's bytes
+  bool committed_ = false;     // a commit of this session made a change durable
   std::array<uint8_t, kJournalHeaderSize> header_{};
   uint32_t salt_ = 0;
   uint64_t committedLength_ = 0;

@@ -428,6 +428,130 @@ TEST_F(JournalWorld, ACommitVoidsTheJournalAndTheNextTransactionReusesIt) {
   EXPECT_EQ(Disk(kJournal), "<missing>");
 }
 
+// The file system's calls that make or sync a directory entry, counted.
+class DirectoryCalls : public FileSystem {
+ public:
+  explicit DirectoryCalls(FileSystem& inner) : inner_(inner) {}
+  IoStatus Open(const std::string& path, OpenMode mode,
+                std::unique_ptr<FileHandle>& out) override {
+    if (mode == OpenMode::Create) ++creates;
+    return inner_.Open(path, mode, out);
+  }
+  EntryKind Kind(const std::string& path) override { return inner_.Kind(path); }
+  IoStatus Remove(const std::string& path) override { return inner_.Remove(path); }
+  IoStatus Rename(const std::string& from, const std::string& to) override {
+    return inner_.Rename(from, to);
+  }
+  IoStatus List(const std::string& dir, std::vector<DirEntry>& out) override {
+    return inner_.List(dir, out);
+  }
+  std::string CurrentDir() override { return inner_.CurrentDir(); }
+  IoStatus ChangeDir(const std::string& path) override { return inner_.ChangeDir(path); }
+  IoStatus SyncDir(const std::string& dir) override {
+    ++dirSyncs;
+    return inner_.SyncDir(dir);
+  }
+  int creates = 0, dirSyncs = 0;
+
+ private:
+  FileSystem& inner_;
+};
+
+// A close after a commit leaves the voided journal; the next session's first change uses
+// it again, emptied (the entries of the earlier session gone), without making a file or
+// syncing the directory; a session that changes nothing removes it.
+TEST_F(JournalWorld, AClosedFileKeepsItsVoidedJournalForTheNextSession) {
+  std::array<uint8_t, kBlockSize> x;
+  {
+    Program p(faults_, cancel_, /*pendingPages=*/1);
+    ASSERT_TRUE(p.io.OpenDatabaseFile(*p.file, kDb));
+    x.fill('X');
+    for (uint32_t b : {2u, 3u, 4u}) ASSERT_TRUE(p.io.WriteBlock(*p.file, b, x.data()));
+    p.io.CommitBlockFile(*p.file);
+    p.io.CloseBlockFile(*p.file);
+  }
+  ASSERT_TRUE(IsVoidedJournal(mem_, kDb));
+  EXPECT_EQ(Disk(kJournal).size(), kJournalHeaderSize + 3 * kJournalEntrySize);
+  {
+    DirectoryCalls dir(faults_);
+    Program p(dir, cancel_, /*pendingPages=*/1);
+    ASSERT_TRUE(p.io.OpenDatabaseFile(*p.file, kDb));
+    const uint64_t syncs = faults_.syncs();
+    x.fill('Y');
+    ASSERT_TRUE(p.io.WriteBlock(*p.file, 5, x.data()));
+    EXPECT_EQ(Disk(kJournal).size(), kJournalHeaderSize + kJournalEntrySize) << "emptied";
+    p.io.CommitBlockFile(*p.file);
+    ASSERT_EQ(p.file->status, BlockOk);
+    EXPECT_EQ(dir.creates, 0);
+    EXPECT_EQ(dir.dirSyncs, 0);
+    EXPECT_EQ(faults_.syncs() - syncs, 3u)
+        << "the header with the original, the file, the void";
+    x.fill('Z');
+    ASSERT_TRUE(p.io.WriteBlock(*p.file, 2, x.data()));
+    // The program stops here, without a commit or a close.
+  }
+  EXPECT_EQ(Reopened(), Blocks({'a', 'X', 'X', 'X', 'Y', 'f'}));
+  {
+    Program p(faults_, cancel_);
+    ASSERT_TRUE(p.io.OpenDatabaseFile(*p.file, kDb));
+    ASSERT_TRUE(p.io.WriteBlock(*p.file, 6, x.data()));
+    p.io.CommitBlockFile(*p.file);
+    p.io.CloseBlockFile(*p.file);
+  }
+  ASSERT_TRUE(IsVoidedJournal(mem_, kDb));
+  {
+    Program reader(faults_, cancel_);
+    ASSERT_TRUE(reader.io.OpenDatabaseFile(*reader.file, kDb, /*writable=*/false));
+    reader.io.CloseBlockFile(*reader.file);
+  }
+  EXPECT_TRUE(IsVoidedJournal(mem_, kDb)) << "a reader leaves it";
+  EXPECT_EQ(Reopened(), Blocks({'a', 'X', 'X', 'X', 'Y', 'Z'}));
+  EXPECT_EQ(Disk(kJournal), "<missing>") << "a session that changed nothing";
+}
+
+// Power fails at every call of a session that uses again the voided journal an earlier
+// session left: the file opens at the last commit or at the one being made.
+TEST_F(JournalWorld, APowerCutInASessionThatUsesAVoidedJournalAgainLeavesACommittedState) {
+  // The earlier session changes every block of another file into the run's first image.
+  const auto earlier = [this] {
+    mem_.PutFile(kDb, Blocks({'q', 'q', 'q', 'q', 'q', 'q'}));
+    mem_.Remove(kJournal);
+    Program p(faults_, cancel_);
+    EXPECT_TRUE(p.io.OpenDatabaseFile(*p.file, kDb));
+    std::array<uint8_t, kBlockSize> b;
+    for (uint32_t block = 1; block <= 6; ++block) {
+      b.fill(static_cast<uint8_t>(work_.images[0][(block - 1) * kBlockSize]));
+      EXPECT_TRUE(p.io.WriteBlock(*p.file, block, b.data()));
+    }
+    p.io.CommitBlockFile(*p.file);
+    p.io.CloseBlockFile(*p.file);
+    EXPECT_TRUE(IsVoidedJournal(mem_, kDb));
+    EXPECT_EQ(Disk(), work_.images[0]);
+  };
+  for (int tear = 0; tear <= 3; ++tear) {
+    for (uint64_t n = 1;; ++n) {
+      SCOPED_TRACE("call " + std::to_string(n) + " tear " + std::to_string(tear));
+      faults_.Heal();
+      faults_.PowerOn();
+      earlier();
+      faults_.TearPowerCuts(tear > 0, static_cast<uint32_t>(tear * 1000 + n));
+      Outcome out;
+      {
+        Program p(faults_, cancel_);
+        faults_.CutPowerAtCall(n);
+        if (p.io.OpenDatabaseFile(*p.file, kDb)) out = RunSteps(p, work_);
+        if (!faults_.powerOff()) break;  // the run ended before call n
+      }
+      faults_.PowerOn();
+      const std::string after = Reopened();
+      const bool last = after == work_.images[out.commits];
+      const bool next = out.stoppedInCommit && after == work_.images[out.commits + 1];
+      EXPECT_TRUE(last || next) << "commits done: " << out.commits;
+    }
+  }
+  faults_.TearPowerCuts(false);
+}
+
 TEST_F(JournalWorld, ClosingWithoutACommitRollsBack) {
   Program p(faults_, cancel_, /*pendingPages=*/1);
   ASSERT_TRUE(p.io.OpenDatabaseFile(*p.file, kDb));
@@ -844,7 +968,8 @@ TEST(LinkedDatabase, TheJournalAndTheLockFollowTheLink) {
     first.io.CommitBlockFile(*first.file);
     EXPECT_EQ(first.file->status, BlockOk);
     first.io.CloseBlockFile(*first.file);
-    EXPECT_EQ(fs.Kind("real/t.db-journal"), EntryKind::None);
+    EXPECT_TRUE(IsVoidedJournal(fs, "real/t.db")) << "kept for the next change";
+    EXPECT_EQ(fs.Kind("link.db-journal"), EntryKind::None);
   }
   EXPECT_EQ(fs.Kind("link.db"), EntryKind::File) << "still the link";
 

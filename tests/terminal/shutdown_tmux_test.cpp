@@ -1,7 +1,8 @@
 // Ending corvanta from outside while a record is being typed: SIGTERM, SIGHUP, and the
 // terminal itself going away (the tmux server killed). Each time the program closes the
 // file as the end of a key script would: the record typed so far is kept and committed,
-// no journal is left, and the file checks clean. A SIGKILL after a finished record: the
+// no journal is left to roll it back (the voided one stays for the next change), and the
+// file checks clean. A SIGKILL after a finished record: the
 // file reopens at that record's commit, browsing all its records.
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -73,7 +74,7 @@ void StartAndTypeARecord(const test::TmuxPane& pane, const TempDir& dir) {
   ASSERT_TRUE(pane.Shows("Fay")) << pane.Screen();
 }
 
-TEST(EndingFromOutside, TheRecordBeingTypedIsSavedAndNoJournalIsLeft) {
+TEST(EndingFromOutside, TheRecordBeingTypedIsSavedAndNothingIsLeftToRollBack) {
   if (!TmuxInstalled()) GTEST_SKIP() << "tmux is not installed";
   struct End {
     const char* what;
@@ -104,7 +105,10 @@ TEST(EndingFromOutside, TheRecordBeingTypedIsSavedAndNoJournalIsLeft) {
       EXPECT_EQ(std::atoi(Read(dir, "status").c_str()), 128 + end.signal);
     }
 
-    EXPECT_FALSE(std::filesystem::exists(dir.path() + "/app.db-journal"))
+    std::string journal;
+    if (std::filesystem::exists(dir.path() + "/app.db-journal"))
+      journal = Read(dir, "app.db-journal");
+    EXPECT_EQ(journal.substr(0, 512), std::string(journal.empty() ? 0 : 512, '\0'))
         << "the changes were committed, not left to be rolled back";
     const ProcessResult dump =
         RunProcess(BuiltProgram("corvanta-dump"), {"app.db"}, dir.path());

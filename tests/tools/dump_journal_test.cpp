@@ -106,17 +106,14 @@ TEST_F(DumpWithJournal, AJournalOfAnotherFileIsNotApplied) {
   EXPECT_EQ(r.out, kTree);
 }
 
-// A commit voids the journal's header and leaves the journal for the next change: a program
-// stopped after it leaves such a journal, with entries of its last transaction behind.
+// A commit voids the journal's header and leaves the journal for the next change (a close
+// after a commit keeps it too), with entries of its last transaction behind.
 TEST_F(DumpWithJournal, AVoidedJournalIsNotApplied) {
   const std::string entries = StopInTheMiddle(dir, "a.db").journal.substr(kJournalHeaderSize);
   dir.WriteFile("a.db-journal", std::string(kJournalHeaderSize, '\0') + entries);
   const ProcessResult r = Dump({"--check", "a.db"});
   EXPECT_EQ(r.status, 0) << r.out;
-  EXPECT_EQ(
-      r.err,
-      "corvanta-dump: a.db has a journal of changes already committed: it will be removed, "
-      "not applied, when the file is next opened; the file is read as it is\n");
+  EXPECT_EQ(r.err, "") << "the journal kept for the next change is no news";
   EXPECT_EQ(Dump({"a.db"}).out, kTree);
 }
 

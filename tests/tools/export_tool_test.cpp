@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <array>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/posixfs.h"
+#include "store/journal.h"
 #include "support/e2e_process.h"
 #include "support/peers.h"
 #include "support/tmux_pane.h"
@@ -263,10 +265,16 @@ TEST_F(ExportTool, AFileInUseOrWithAnUnfinishedChangeIsNotExported) {
     EXPECT_EQ(r.status, 1);
     EXPECT_THAT(r.err, HasSubstr("app.db: in use by another program"));
   }
-  dir.WriteFile("app.db-journal", std::string(512, '\0'));
+  // A journal that the next open rolls back; a voided one, kept for the next change, is no
+  // unfinished change.
+  const std::array<uint8_t, kJournalHeaderSize> hot =
+      EncodeJournalHeader(JournalHeader{7, 512, 0});
+  dir.WriteFile("app.db-journal", std::string(hot.begin(), hot.end()));
   const ProcessResult r = Export({"--format", "csv"});
   EXPECT_EQ(r.status, 1);
   EXPECT_THAT(r.err, HasSubstr("its journal lies beside it"));
+  dir.WriteFile("app.db-journal", std::string(kJournalHeaderSize, '\0'));
+  EXPECT_EQ(Export({"--format", "csv"}).status, 0);
 }
 
 TEST_F(ExportTool, ALookupSortFieldWhoseKeyASortEntryCannotHoldIsRefused) {

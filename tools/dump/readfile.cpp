@@ -47,7 +47,7 @@ bool LoadRolledBack(const std::string& path, FileHandle& file, FileHandle& journ
         "it is next opened; read here as rolled back (nothing on the disk changes)\n",
         path.c_str());
   } else if (!report.headerValid) {
-    // What a commit leaves while the file is open (or after a crash between changes).
+    // A header that does not hold and is no voided one: torn by a crash before any change.
     std::fprintf(
         stderr,
         "corvanta-dump: %s has a journal of changes already committed: it will be "
@@ -92,8 +92,10 @@ bool ReadStoreFile(const std::string& path, PageImage& image) {
                  path.c_str());
   std::unique_ptr<FileHandle> journal;
   // The journal lies beside the file itself, also when `path` is a link to it.
+  // A voided journal (what a commit leaves, kept for the next change) holds nothing to
+  // apply: the file is read as it is, without a word.
   const std::string journalPath = JournalPathOf(fs.RealPath(path));
-  if (fs.Kind(journalPath) == EntryKind::File) {
+  if (fs.Kind(journalPath) == EntryKind::File && !IsVoidedJournal(fs, fs.RealPath(path))) {
     const IoStatus js = fs.Open(journalPath, OpenMode::ReadOnly, journal);
     if (js != IoStatus::Ok) {
       std::fprintf(stderr, "corvanta-dump: %s: %s\n", journalPath.c_str(), WhyNotOpened(js));

@@ -22,7 +22,9 @@ bool OpenReadable(PosixFileSystem& fs, const std::string& path,
     error = path + ": in use by another program; export it when that program has closed it";
     return false;
   }
-  if (fs.Kind(JournalPathOf(fs.RealPath(path))) == EntryKind::File) {
+  // A voided journal is what a commit leaves for the next change: nothing unfinished.
+  if (fs.Kind(JournalPathOf(fs.RealPath(path))) == EntryKind::File &&
+      !IsVoidedJournal(fs, fs.RealPath(path))) {
     error = path +
             ": a change to it did not finish (its journal lies beside it); open it "
             "with corvanta once to roll the change back";
