@@ -9,6 +9,7 @@
 #include "database/link_definitions.h"
 #include "database/record_index.h"
 #include "database/validation_rules.h"
+#include "definition/csv_records.h"
 #include "definition/definition.h"
 #include "definition/definition_builder.h"
 #include "definition/definition_lexer.h"
@@ -1053,11 +1054,12 @@ void Parser::Records(std::string_view csv, size_t start, int firstLine, const st
   CsvReader reader(csv, start, firstLine, o);
   auto problem = [&](int line, const std::string& what) { problems_.Add(file, line, what); };
   std::vector<std::string> cells;
-  std::vector<std::optional<uint32_t>> columns;  // field per column; nothing for @record
-  std::optional<size_t> idColumn;
+  CsvColumns columns;
   bool header = true, usable = true;
   std::vector<bool> named(def_.fields.size(), false);
-  std::string value, error;
+  std::string error;
+  const CsvRowDecoder decoder(def_.fields, columns);
+  RecordDecl rec;
   while (reader.NextRow(cells)) {
     const int line = reader.rowLine();
     if (header) {
@@ -1071,12 +1073,12 @@ void Parser::Records(std::string_view csv, size_t start, int firstLine, const st
         }
         name = TrimFieldName(name);
         if (name == "@record") {
-          if (idColumn) {
+          if (columns.idColumn) {
             problem(line, "@record is named twice");
             usable = false;
           }
-          idColumn = c;
-          columns.emplace_back();
+          columns.idColumn = c;
+          columns.fields.emplace_back();
           continue;
         }
         const std::optional<size_t> f = FindField(name);
@@ -1093,54 +1095,19 @@ void Parser::Records(std::string_view csv, size_t start, int firstLine, const st
         } else {
           named[*f] = true;
         }
-        columns.emplace_back(f ? std::optional<uint32_t>(static_cast<uint32_t>(*f))
-                               : std::nullopt);
+        columns.fields.emplace_back(f ? std::optional<uint32_t>(static_cast<uint32_t>(*f))
+                                      : std::nullopt);
       }
+      // The rows of a large file are read in chunks on threads when they are all good.
+      if (usable && !inlineBody &&
+          ReadCsvRecordsInChunks(csv, reader.offset(), decoder, lastRecord_, def_.records))
+        return;
       continue;
     }
     if (!usable) continue;
-    if (cells.size() != columns.size()) {
-      problem(line, "the row has " + std::to_string(cells.size()) +
-                        " value(s); the header names " + std::to_string(columns.size()));
-      continue;
-    }
-    RecordDecl rec;
-    rec.ordinal = lastRecord_ + 1;
-    bool good = true;
-    for (size_t c = 0; c < cells.size(); ++c) {
-      if (idColumn && c == *idColumn) {
-        uint64_t n = 0;
-        if (!ParseUnsigned(cells[c], n) || n <= lastRecord_ || n > 100000000) {
-          problem(line, "@record is a number larger than " + std::to_string(lastRecord_) +
-                            " (the record above), not \"" + cells[c] + "\"");
-          good = false;
-        }
-        rec.ordinal = n;
-        continue;
-      }
-      if (cells[c].empty()) continue;
-      const FieldDecl& field = def_.fields[*columns[c]];
-      if (!CellToCp437(cells[c], value, error)) {
-        problem(line, "the value of " + Quoted(field.name) + ": " + error);
-        good = false;
-        continue;
-      }
-      const std::string why = ValueProblem(field.type, value);
-      if (!why.empty()) {
-        const std::string shown = value.size() > 40 ? value.substr(0, 37) + "..." : value;
-        problem(line, "the value " + Quoted(shown) + " of the " +
-                          std::string(FieldTypeWord(field.type)) + " field " +
-                          Quoted(field.name) + " " + why);
-        good = false;
-        continue;
-      }
-      rec.values.push_back(RecordValue{*columns[c], value});
-    }
-    if (!good) continue;
-    std::sort(rec.values.begin(), rec.values.end(),
-              [](const RecordValue& a, const RecordValue& b) { return a.field < b.field; });
+    if (!decoder.Decode(cells, line, lastRecord_, rec, problem)) continue;
     lastRecord_ = rec.ordinal;
-    def_.records.push_back(std::move(rec));
+    def_.records.push_back(rec);
   }
   if (!reader.error().empty()) problem(reader.errorLine(), reader.error());
   if (header) problem(firstLine, "the records have no header row naming their fields");

@@ -59,6 +59,14 @@ void RecordList::push_back(const RecordDecl& record) {
   }
 }
 
+void RecordList::Append(RecordList&& other) {
+  const uint64_t blocks = blocks_.size();
+  for (std::string& block : other.blocks_) blocks_.push_back(std::move(block));
+  for (uint64_t start : other.starts_) starts_.push_back(start + (blocks << 32));
+  ordinals_.insert(ordinals_.end(), other.ordinals_.begin(), other.ordinals_.end());
+  other.clear();
+}
+
 RecordList::ValueReader RecordList::values(size_t i) const {
   const std::string& block = blocks_[starts_[i] >> 32];
   const char* at = block.data() + (starts_[i] & 0xFFFFFFFFu);

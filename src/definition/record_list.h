@@ -59,6 +59,9 @@ class RecordList {
   bool empty() const { return ordinals_.empty(); }
   void clear();
   void push_back(const RecordDecl& record);
+  // Moves the records of `other` to the end of this list.
+  void Append(RecordList&& other);
+  void SetOrdinal(size_t i, uint64_t ordinal) { ordinals_[i] = ordinal; }
 
   uint64_t ordinal(size_t i) const { return ordinals_[i]; }
   ValueReader values(size_t i) const;
