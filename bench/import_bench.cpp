@@ -8,6 +8,9 @@
 //                    the ten columns (a whole process, as the screen run is)
 //   Journal          ImportRecords in process, through the rollback journal
 //   NoJournal        the same without the journal: Journal / NoJournal is what it costs
+//   AtOnce           ImportRecordsAtOnce in process, as the screen runs it into the empty
+//                    file: the records and their indexes written bottom-up into a new file
+//                    at the end (Journal and NoJournal are the record-by-record path)
 //   SqliteInProcess  the rows inserted through the C interface into a table of the ten
 //                    columns with a rollback journal, one transaction (the anchor of the two
 //                    above)
@@ -100,7 +103,7 @@ class Quiet final : public cv::ImportProgress {
   void RecordChecked(uint32_t, bool) override {}
 };
 
-void ImportInProcess(benchmark::State& state, bool journal) {
+void ImportInProcess(benchmark::State& state, bool journal, bool atOnce = false) {
   for (auto _ : state) {
     state.PauseTiming();
     FreshCopy();
@@ -124,9 +127,10 @@ void ImportInProcess(benchmark::State& state, bool journal) {
         cv::ImportOpenFailure::None)
       Fail("cannot open records.asc");
     Quiet quiet;
+    const cv::ImportWorld world{store, 1, io, calculations, validation, links, items};
     const cv::ImportResult r =
-        cv::ImportRecords({store, 1, io, calculations, validation, links, items},
-                          source.reader(), targets, 0, quiet);
+        atOnce ? cv::ImportRecordsAtOnce(world, source.reader(), targets, 0, quiet)
+               : cv::ImportRecords(world, source.reader(), targets, 0, quiet);
     if (r.read != static_cast<uint32_t>(W().records)) Fail("the import missed records");
     source.Close();
     store.CloseSlot(items);
@@ -137,6 +141,7 @@ void ImportInProcess(benchmark::State& state, bool journal) {
 
 void BM_Import_Journal(benchmark::State& state) { ImportInProcess(state, true); }
 void BM_Import_NoJournal(benchmark::State& state) { ImportInProcess(state, false); }
+void BM_Import_AtOnce(benchmark::State& state) { ImportInProcess(state, true, true); }
 
 void BM_Import_SqliteInProcess(benchmark::State& state) {
   const std::string path = Path("anchor.sqlite");
@@ -176,6 +181,7 @@ BENCHMARK(BM_Import_Screen)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Import_Sqlite3Fts5)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Import_Journal)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Import_NoJournal)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Import_AtOnce)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Import_SqliteInProcess)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
