@@ -27,19 +27,14 @@ struct SortField {
   SortEntry entry;
 };
 
-// One record to sort: its n sort keys as one-component keys, one after another.
-struct SortRow {
-  std::string keys;
-  RecordKey record;
-};
-
-// The rows in sorted order, their keys one after another in one string, so that the passes
-// over them read the memory in order.
-struct SortedRows {
+// Rows to sort, one a record: their n sort keys as one-component keys, the keys of all rows
+// one after another in one string, so that the passes over them read the memory in order.
+struct Rows {
   std::string keys;
   std::vector<size_t> starts;  // where the keys of row r begin; the end of all last
   std::vector<RecordKey> records;
   size_t size() const { return records.size(); }
+  bool empty() const { return records.empty(); }
   std::string_view KeysOf(size_t r) const {
     return std::string_view(keys).substr(starts[r], starts[r + 1] - starts[r]);
   }
@@ -66,57 +61,121 @@ size_t FirstDifference(std::string_view a, std::string_view b, size_t n) {
   return n + 1;
 }
 
-// The rows in the store's order of their keys (component by component, each by unsigned
-// bytes with the shorter first), rows with equal keys in the order they came. Each row's
-// keys are written once as one byte string that compares so as a whole (a zero byte
-// written 00 FF, the end of a component 00 00), and the rows are sorted by its first eight
-// bytes as a number, the rest compared only where those are equal.
-SortedRows SortRows(std::vector<SortRow>& rows) {
-  std::string flat;
-  std::vector<size_t> starts;
-  starts.reserve(rows.size() + 1);
-  for (const SortRow& row : rows) {
-    starts.push_back(flat.size());
-    std::string_view keys = row.keys;
-    while (!keys.empty()) {
-      const std::string_view c = ComponentAt(keys, 0);
-      for (const char b : c.substr(1)) {
-        flat += b;
-        if (b == '\0') flat += '\xFF';
-      }
-      flat.append(2, '\0');
-      keys.remove_prefix(c.size());
-    }
+// Sorts rows into the store's order of their keys (component by component, each by
+// unsigned bytes with the shorter first), rows with equal keys in the order they came.
+// Level by level and fifteen bytes at a time: the rows of a segment (those that share the
+// keys above and the key's bytes before these fifteen) are sorted by a number made of the
+// fifteen bytes and how many of the key's bytes are left (sixteen for "more"), which orders
+// them as the keys do; each run of one number is then sorted by the next fifteen bytes when
+// its keys go on, else (its keys are equal) by the next level's key.
+class RowSorter {
+ public:
+  RowSorter(const Rows& rows, size_t n)
+      : keys_(rows.keys), n_(n), at_(rows.starts.begin(), rows.starts.end() - 1) {
+    order_.resize(rows.size());
+    for (size_t r = 0; r < order_.size(); ++r) order_[r] = static_cast<uint32_t>(r);
+    scratch_.resize(rows.size());
+    spare_.resize(rows.size());
   }
-  starts.push_back(flat.size());
-  struct Order {
-    uint64_t lead;  // the first eight bytes, the first the highest, zeros after the end
+
+  std::vector<uint32_t> Sort() {
+    SortSegment(0, order_.size(), 1, 0);
+    return std::move(order_);
+  }
+
+ private:
+  static constexpr size_t kPart = 7;
+  using Number = uint64_t;
+  struct Part {
+    Number part;
     uint32_t row;
   };
-  std::vector<Order> order(rows.size());
-  for (size_t r = 0; r < rows.size(); ++r) {
-    uint64_t lead = 0;
-    for (size_t i = 0; i < 8; ++i) {
-      const size_t at = starts[r] + i;
-      lead = lead << 8 | (at < starts[r + 1] ? static_cast<uint8_t>(flat[at]) : 0);
-    }
-    order[r] = {lead, static_cast<uint32_t>(r)};
+
+  // Bytes kPart * part .. of the row's key at the level being sorted, and how many are left.
+  Number PartOf(uint32_t row, size_t part) const {
+    const size_t at = at_[row];
+    const size_t len = static_cast<uint8_t>(keys_[at]);
+    const size_t from = part * kPart;
+    Number v = 0;
+    for (size_t i = 0; i < kPart; ++i)
+      v = v << 8 | (from + i < len ? static_cast<uint8_t>(keys_[at + 1 + from + i]) : 0);
+    return v << 8 | (len - from > kPart ? kPart + 1 : len - from);
   }
-  const std::string_view all = flat;
-  const auto key = [&](uint32_t r) { return all.substr(starts[r], starts[r + 1] - starts[r]); };
-  std::sort(order.begin(), order.end(), [&](const Order& a, const Order& b) {
-    if (a.lead != b.lead) return a.lead < b.lead;
-    const int c = key(a.row).compare(key(b.row));
-    return c != 0 ? c < 0 : a.row < b.row;
-  });
-  SortedRows sorted;
-  sorted.keys.reserve(flat.size());
+
+  // Sorts by the numbers, keeping the order of equal ones (a segment comes in the rows'
+  // order): byte by byte from the lowest, passing over the bytes that all numbers share.
+  static void SortParts(Part* o, Part* spare, size_t count) {
+    if (count < 64) {
+      std::stable_sort(o, o + count,
+                       [](const Part& a, const Part& b) { return a.part < b.part; });
+      return;
+    }
+    size_t counts[sizeof(Number)][256] = {};
+    for (size_t i = 0; i < count; ++i)
+      for (size_t b = 0; b < sizeof(Number); ++b) ++counts[b][(o[i].part >> (8 * b)) & 0xFF];
+    Part* from = o;
+    Part* to = spare;
+    for (size_t b = 0; b < sizeof(Number); ++b) {
+      size_t* c = counts[b];
+      if (c[(from[0].part >> (8 * b)) & 0xFF] == count) continue;
+      size_t at = 0;
+      for (size_t v = 0; v < 256; ++v) {
+        const size_t n = c[v];
+        c[v] = at;
+        at += n;
+      }
+      for (size_t i = 0; i < count; ++i) to[c[(from[i].part >> (8 * b)) & 0xFF]++] = from[i];
+      std::swap(from, to);
+    }
+    if (from != o) std::copy(from, from + count, o);
+  }
+
+  void SortSegment(size_t begin, size_t end, size_t level, size_t part) {
+    // The segment's numbers stand at its own place in the scratch, which the runs sorted
+    // below reuse only for themselves.
+    Part* const o = scratch_.data() + begin;
+    const size_t count = end - begin;
+    for (size_t i = 0; i < count; ++i) {
+      const uint32_t row = order_[begin + i];
+      o[i] = {PartOf(row, part), row};
+    }
+    SortParts(o, spare_.data() + begin, count);
+    for (size_t i = 0; i < count; ++i) order_[begin + i] = o[i].row;
+    for (size_t i = 0; i < count;) {
+      const Number v = o[i].part;
+      size_t j = i + 1;
+      while (j < count && o[j].part == v) ++j;
+      if (j - i > 1) {
+        if ((v & 0xFF) > kPart) {
+          SortSegment(begin + i, begin + j, level, part + 1);
+        } else if (level < n_) {
+          const size_t size = 1 + static_cast<uint8_t>(keys_[at_[o[i].row]]);
+          for (size_t k = begin + i; k < begin + j; ++k) at_[order_[k]] += size;
+          SortSegment(begin + i, begin + j, level + 1, 0);
+        }
+      }
+      i = j;
+    }
+  }
+
+  std::string_view keys_;
+  size_t n_;
+  std::vector<size_t> at_;  // where the key of the level being sorted begins, by row
+  std::vector<uint32_t> order_;
+  std::vector<Part> scratch_, spare_;
+};
+
+// The rows in sorted order, their keys copied in that order.
+Rows SortRows(Rows& rows, size_t n) {
+  const std::vector<uint32_t> order = RowSorter(rows, n).Sort();
+  Rows sorted;
+  sorted.keys.reserve(rows.keys.size());
   sorted.starts.reserve(rows.size() + 1);
   sorted.records.reserve(rows.size());
-  for (const Order& o : order) {
+  for (const uint32_t r : order) {
     sorted.starts.push_back(sorted.keys.size());
-    sorted.keys += rows[o.row].keys;
-    sorted.records.push_back(std::move(rows[o.row].record));
+    sorted.keys += rows.KeysOf(r);
+    sorted.records.push_back(std::move(rows.records[r]));
   }
   sorted.starts.push_back(sorted.keys.size());
   return sorted;
@@ -168,8 +227,7 @@ class RowReader {
   }
 
   // `wanted`: the identifiers to take, in key order; all records when null.
-  bool Read(int recordsGroup, const std::vector<std::string>* wanted,
-            std::vector<SortRow>& rows) {
+  bool Read(int recordsGroup, const std::vector<std::string>* wanted, Rows& rows) {
     GroupScan scan(store_, recordsGroup);
     ScanToken t;
     size_t next = 0;
@@ -179,15 +237,15 @@ class RowReader {
         scan.SkipGroup();
         continue;
       }
-      rows.push_back({{}, OneComponentKey(t.key)});
-      ReadRecord(scan, rows.back());
+      rows.records.push_back(OneComponentKey(t.key));
+      ReadRecord(scan, rows);
       if (progress_.CancelRequested()) return false;
     }
     if (!linked_) return true;
     for (size_t r = 0; r < rows.size(); ++r) {
       values_ = std::move(waiting_[r]);
-      ReadLinkedValues(rows[r].record);
-      MakeKeys(rows[r]);
+      ReadLinkedValues(rows.records[r]);
+      MakeKeys(rows);
       if (progress_.CancelRequested()) return false;
     }
     return true;
@@ -207,7 +265,7 @@ class RowReader {
   }
 
   // From just after the record's opening to just after its end.
-  void ReadRecord(GroupScan& scan, SortRow& row) {
+  void ReadRecord(GroupScan& scan, Rows& rows) {
     for (std::string& v : values_) v.clear();
     ScanToken t;
     while (scan.Next(t) && t.depth > 0) {
@@ -229,7 +287,7 @@ class RowReader {
     if (linked_)
       waiting_.push_back(values_);
     else
-      MakeKeys(row);
+      MakeKeys(rows);
   }
 
   // The values of the fields of linked files, each from the record its link path leads to
@@ -244,11 +302,16 @@ class RowReader {
     }
   }
 
-  void MakeKeys(SortRow& row) const {
+  // The next row's keys, after those of the rows before it.
+  void MakeKeys(Rows& rows) const {
+    if (rows.starts.empty()) rows.starts.push_back(0);
     for (size_t i = 0; i < fields_.size(); ++i) {
       const SortEntry& e = fields_[i].entry;
-      row.keys += OneComponentKey(SortKeyOf(e.type, values_[i], e.direction));
+      const std::string key = SortKeyOf(e.type, values_[i], e.direction);
+      rows.keys += static_cast<char>(key.size());
+      rows.keys += key;
     }
+    rows.starts.push_back(rows.keys.size());
   }
 
   Store& store_;
@@ -297,7 +360,7 @@ class IndexWriter {
 // so that the index's keys can be written in key order.
 class IndexBuilder {
  public:
-  IndexBuilder(const SortedRows& rows, size_t n) : rows_(rows), n_(n) {
+  IndexBuilder(const Rows& rows, size_t n) : rows_(rows), n_(n) {
     breaks_.resize(rows.size());
     for (size_t r = 0; r < rows.size(); ++r)
       breaks_[r] = r == 0 ? 1 : FirstDifference(rows.KeysOf(r - 1), rows.KeysOf(r), n);
@@ -368,7 +431,7 @@ class IndexBuilder {
     out.Close();
   }
 
-  const SortedRows& rows_;
+  const Rows& rows_;
   size_t n_;
   std::vector<size_t> breaks_;                 // the first level at which row r differs
   std::vector<std::vector<std::string>> ids_;  // ids_[level][node]
@@ -386,7 +449,7 @@ SortResult RunSort(Store& store, int db, int records, WorkProgress& progress, Li
   store.StorePutEmpty(db, index + KeyByte(kUnfinishedMarkKey));
   LentSlot indexSlot(store, store.OpenSubtree(db, index));
 
-  std::vector<SortRow> rows;
+  Rows rows;
   bool done = true;
   {
     const std::string recordsPath = store.PathOf(db) + KeyByte(cat::Records);
@@ -402,8 +465,8 @@ SortResult RunSort(Store& store, int db, int records, WorkProgress& progress, Li
     store.StorePutEmpty(indexSlot.get(), RootNode() + '\0');
     if (!done) return SortResult::Cancelled;
   } else {
-    const SortedRows sorted = SortRows(rows);
-    rows = std::vector<SortRow>();
+    const Rows sorted = SortRows(rows, fields.size());
+    rows = Rows();
     IndexWriter writer(store, indexSlot.get(), progress, pacer);
     if (!IndexBuilder(sorted, fields.size()).Write(writer)) return SortResult::Cancelled;
   }

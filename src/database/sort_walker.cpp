@@ -153,7 +153,18 @@ bool SortWalker::Step(bool forward, int lowest, int& breakLevel, RecordKey& reco
   };
   std::string key, value;
   ValueKind kind;
-  if (step(group_, key, value, kind)) {
+  if (forward && depth_ > lowest) {
+    // The next record of the key group, or the first of the next key group of the node.
+    if (store_.StoreNextAcross(group_, nodeSlot_, key, value)) {
+      record = std::move(key);
+      breakLevel = depth_ + 1;
+      if (!value.empty()) {
+        sortKey_ = std::move(value);
+        breakLevel = depth_;
+      }
+      return true;
+    }
+  } else if (step(group_, key, value, kind)) {
     record = std::move(key);
     breakLevel = depth_ + 1;
     return true;

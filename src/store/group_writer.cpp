@@ -65,9 +65,9 @@ void GroupWriter::Place(Unit unit, std::string_view key, std::string_view value)
                        : 2 + static_cast<int>(key.size()) + (unit == Unit::Create);
   if (Gather() && room_ - static_cast<int>(pending_.size()) - ends_ >= size) {
     if (unit == Unit::Entry) {
-      pending_ += EncodeEntry(key, value);
+      AppendEntry(pending_, key, value);
     } else {
-      pending_ += EncodeGroupOpen(key);
+      AppendGroupOpen(pending_, key);
       if (unit == Unit::Create) pending_ += '\x80';
       ++ends_;
     }

@@ -603,6 +603,45 @@ bool Store::Step(int slot, bool forward, std::string& key, std::string* value,
   }
 }
 
+bool Store::StoreNextAcross(int slot, int parent, std::string& key, std::string& group) {
+  Slot& s = Use(slot);
+  Slot& p = Use(parent);
+  Busy busy(*this);
+  if (p.cur.kind != CurKind::Group || p.cur.file != s.cur.file ||
+      p.path.comps.size() + 1 != s.path.comps.size())
+    Misuse("the parent slot does not stand on the group");
+  group.clear();
+  StoreTree tree = TreeFor(s);
+  const long limit = static_cast<long>(tree.PageCount()) * kTokenArea;
+  // The first token after `t` that is not the empty-key entry.
+  const auto after = [&](Tok t) {
+    t = tree.Read(t.page, t.end);
+    for (long steps = 0; t.isEntry() && t.keyLen == 0; ++steps) {
+      if (steps > limit) tree.Damaged();
+      t = tree.Read(t.page, t.end);
+    }
+    return t;
+  };
+  Tok t;
+  if (s.cur.kind == CurKind::None) {
+    t = tree.Read(s.cur.page, s.cur.start);
+    if (t.isEntry() && t.keyLen == 0) t = after(t);
+  } else {
+    Tok cur = tree.Read(s.cur.page, s.cur.start);
+    if (s.cur.kind == CurKind::Group && cur.isOpen()) cur = tree.SkipGroup(cur);
+    t = after(cur);
+  }
+  if (!t.isEnd()) return ReadCurrent(s, t, key, nullptr, nullptr);
+  const Tok next = tree.Read(t.page, t.end);  // the parent's member after G
+  if (!next.isOpen()) return false;
+  const Tok first = after(next);
+  if (first.isEnd()) return false;
+  SetCurrent(p.cur, next, true);
+  s.path.comps.back().assign(reinterpret_cast<const char*>(next.key), next.keyLen);
+  group = OneComponentKey(s.path.comps.back());
+  return ReadCurrent(s, first, key, nullptr, nullptr);
+}
+
 bool Store::StoreNext(int slot, std::string& key, std::string& value, ValueKind* kind) {
   return Step(slot, true, key, &value, kind);
 }

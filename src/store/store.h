@@ -113,6 +113,15 @@ class Store {
   [[nodiscard]] bool StorePrevKey(int slot, std::string& key, ValueKind* kind = nullptr);
   void StoreRewind(int slot);
   void StoreSeekEnd(int slot);
+  // A forward walk that goes on into the next group: `slot` is a sub-tree slot on a group
+  // G and `parent` a slot on the group that holds G, standing on G. As StoreNextKey on
+  // `slot`, with `group` cleared; at the end of G, when the member after G is a group H
+  // that holds a member: `slot` becomes a slot on H standing on its first member (the
+  // key), `parent` stands on H, and `group` receives H's key. False, neither slot moved,
+  // when G ends and no such H follows. One call instead of the four of a step on `parent`,
+  // a sub-tree slot opened on H and a step on it: a walker through a node's key groups.
+  [[nodiscard]] bool StoreNextAcross(int slot, int parent, std::string& key,
+                                     std::string& group);
 
   // ---- sub-trees ----
   // The key names a group, with or without the trailing empty component. False when it is

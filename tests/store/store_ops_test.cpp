@@ -129,6 +129,48 @@ TEST_F(StoreOps, WalkReturnsEntriesAndNestedGroups) {
   s().CloseSlot(g);
 }
 
+// A walk across groups: in (3), the groups (1) and (2) hold records, (4) is made empty, (6)
+// holds one and (7) is an entry. The walk goes from (1) on into (2), the parent slot
+// following; it does not go into the empty group nor into an entry, and then moves neither
+// slot.
+TEST_F(StoreOps, WalkAcrossGoesOnIntoTheNextGroupOnly) {
+  for (const std::string& k :
+       {K({3, 1, 7}), K({3, 1, 8}), K({3, 2, 9}), K({3, 6, 5}), K({3, 7})})
+    s().StorePut(1, k, "");
+  s().StorePut(1, G({3, 4}), "");
+  const int node = s().OpenSubtree(1, G({3}));
+  std::string key, group;
+  int g = -1;
+  const auto openAt = [&](int member) {
+    ASSERT_TRUE(s().StoreSeek(node, K({member})));
+    g = s().OpenCurrentSubtree(node);
+  };
+  const auto across = [&] {
+    return s().StoreNextAcross(g, node, key, group) ? key + "|" + group : "<none>";
+  };
+  const auto expectStill = [&] {
+    const Cursor gAt = s().CursorOf(g), nodeAt = s().CursorOf(node);
+    const std::string path = s().PathOf(g);
+    EXPECT_EQ(across(), "<none>");
+    EXPECT_EQ(s().CursorOf(g).start, gAt.start);
+    EXPECT_EQ(s().CursorOf(node).start, nodeAt.start);
+    EXPECT_EQ(s().PathOf(g), path);
+    s().CloseSlot(g);
+  };
+  openAt(1);
+  EXPECT_EQ(across(), K({7}) + "|");
+  EXPECT_EQ(across(), K({8}) + "|");
+  EXPECT_EQ(across(), K({9}) + "|" + K({2}));
+  EXPECT_EQ(s().PathOf(g), K({3, 2}));
+  EXPECT_EQ(Next(node), K({4}));  // the parent stood on (2)
+  ASSERT_TRUE(s().StoreSeek(node, K({2})));
+  expectStill();  // (4) holds nothing
+  openAt(6);
+  EXPECT_EQ(across(), K({5}) + "|");
+  expectStill();  // (7) is an entry
+  s().CloseSlot(node);
+}
+
 TEST_F(StoreOps, GroupsMadeByPutHideTheirEmptyKeyEntry) {
   s().StorePut(1, G({4}), "");
   s().StorePut(1, K({4, 1}), "x");
