@@ -21,9 +21,7 @@ class LinkedValues final : public LookupSource {
       : links_(links), store_(store), db_(db), record_(record) {}
   bool LookupValue(std::string_view linkPath, std::string_view field,
                    std::string& value) override {
-    LinkedRecord to;
-    return links_.FollowPath(store_, db_, record_, linkPath, to) &&
-           GetFieldValue(store_, to.db, to.record, field, value);
+    return LinkedFieldValue(links_, store_, db_, record_, linkPath, field, value);
   }
 
  private:

@@ -9,6 +9,7 @@
 // REQUIRES (every call): `db` is a database's top level, `record` a record identifier of it.
 #pragma once
 #include <functional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -67,6 +68,20 @@ class Links {
     return true;
   }
 };
+
+// The value of `field` in the record `linkPath` leads to from (5)(record), read through
+// ReadLookupFile. False when the path leads nowhere, the record has no such value, or the
+// lookup file failed while it was read (and was given up).
+inline bool LinkedFieldValue(Links& links, Store& store, int db, const RecordKey& record,
+                             std::string_view linkPath, std::string_view field,
+                             std::string& value) {
+  LinkedRecord to;
+  if (!links.FollowPath(store, db, record, linkPath, to)) return false;
+  bool found = false;
+  links.ReadLookupFile(store, db, to.db,
+                       [&] { found = GetFieldValue(store, to.db, to.record, field, value); });
+  return found;
+}
 
 class NoLinks final : public Links {
  public:

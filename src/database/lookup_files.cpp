@@ -46,6 +46,42 @@ FieldType TypeOf(Store& store, int db, const FieldKey& field) {
   return ReadFieldDefinition(store, db, field, def) ? def.type : FieldType::None;
 }
 
+// The value forms of the trigger fields of (5)(record) in `db`; false when one is empty.
+bool TriggerForms(Store& store, int db, const RecordKey& record, const LinkRecord& link,
+                  std::vector<std::string>& forms) {
+  std::string value;
+  for (const FieldPair& pair : link.pairs) {
+    if (!GetFieldValue(store, db, record, pair.trigger, value) || IsBlankValue(value))
+      return false;
+    forms.push_back(ValueForm(TypeOf(store, db, pair.trigger), value));
+  }
+  return true;
+}
+
+// The records of `lookupDb` whose match fields hold the `forms`, at most `most`.
+std::vector<RecordKey> MatchedRecords(Store& store, int lookupDb, const LinkRecord& link,
+                                      const std::vector<std::string>& forms, size_t most) {
+  std::vector<FieldType> matchTypes;
+  for (const FieldPair& pair : link.pairs)
+    matchTypes.push_back(TypeOf(store, lookupDb, pair.match));
+  if (matchTypes.empty() || forms.size() != matchTypes.size()) return {};
+  std::string value;
+  const size_t onePair = link.pairs.size() == 1 ? most : std::numeric_limits<size_t>::max();
+  std::vector<RecordKey> matched = RecordsWithForm(
+      store, lookupDb, link.pairs[0].match, matchTypes[0], forms[0], RecordKey(), onePair);
+  size_t kept = 0;
+  for (const RecordKey& candidate : matched) {
+    if (kept == most) break;
+    bool all = true;
+    for (size_t i = 1; i < link.pairs.size() && all; ++i)
+      all = GetFieldValue(store, lookupDb, candidate, link.pairs[i].match, value) &&
+            !IsBlankValue(value) && ValueForm(matchTypes[i], value) == forms[i];
+    if (all) matched[kept++] = candidate;
+  }
+  matched.resize(kept);
+  return matched;
+}
+
 }  // namespace
 
 LookupFiles::LookupFiles(Store& store, int db, std::string baseDirectory,
@@ -112,6 +148,7 @@ int LookupFiles::Open(const std::string& key, Entry& entry, const std::string& f
     try {
       opened = OpenDatabase(store_, slot, name, false);
     } catch (...) {  // found damaged while it was opened: given up, the report goes on
+      trouble_.Damaged(name);
       if (store_.IsOpen(slot))
         store_.CloseSlot(slot);
       else
@@ -139,28 +176,10 @@ std::vector<RecordKey> LookupFiles::Candidates(int fromDb, const RecordKey& reco
                                                const LinkRecord& link, int lookupDb,
                                                size_t most) {
   std::vector<std::string> forms;
-  std::vector<FieldType> matchTypes;
-  std::string value;
-  for (const FieldPair& pair : link.pairs) {
-    if (!GetFieldValue(store_, fromDb, record, pair.trigger, value) || IsBlankValue(value))
-      return {};
-    forms.push_back(ValueForm(TypeOf(store_, fromDb, pair.trigger), value));
-    matchTypes.push_back(TypeOf(store_, lookupDb, pair.match));
-  }
-  const size_t onePair = link.pairs.size() == 1 ? most : std::numeric_limits<size_t>::max();
-  std::vector<RecordKey> matched = RecordsWithForm(
-      store_, lookupDb, link.pairs[0].match, matchTypes[0], forms[0], RecordKey(), onePair);
-  size_t kept = 0;
-  for (const RecordKey& candidate : matched) {
-    if (kept == most) break;
-    bool all = true;
-    for (size_t i = 1; i < link.pairs.size() && all; ++i)
-      all = GetFieldValue(store_, lookupDb, candidate, link.pairs[i].match, value) &&
-            !IsBlankValue(value) && ValueForm(matchTypes[i], value) == forms[i];
-    if (all) matched[kept++] = candidate;
-  }
-  matched.resize(kept);
-  return matched;
+  const bool triggered =
+      Reading(fromDb, [&] { return TriggerForms(store_, fromDb, record, link, forms); });
+  if (!triggered) return {};
+  return Reading(lookupDb, [&] { return MatchedRecords(store_, lookupDb, link, forms, most); });
 }
 
 bool LookupFiles::Match(int fromDb, const RecordKey& record, const LinkRecord& link,
@@ -234,14 +253,9 @@ bool LookupFiles::FollowPath(Store&, int db, const RecordKey& record, std::strin
   for (const LinkKey& key : links) {
     LinkRecord link;
     int lookup = -1;
-    try {
-      result.found = ReadLinkRecord(store_, from, key, link) &&
-                     (lookup = LookupSlot(from, link)) >= 0 &&
-                     Match(from, at, link, lookup, result.record);
-    } catch (...) {
-      GiveUp(lookup >= 0 ? lookup : from);
-      throw;
-    }
+    result.found = Reading(from, [&] { return ReadLinkRecord(store_, from, key, link); }) &&
+                   (lookup = LookupSlot(from, link)) >= 0 &&
+                   Match(from, at, link, lookup, result.record);
     if (!result.found) break;
     several = several || result.record.several;
     from = lookup;
@@ -259,7 +273,9 @@ int LookupFiles::PathFile(Store&, int db, std::string_view linkPath) {
   int at = db;
   for (const LinkKey& key : links) {
     LinkRecord link;
-    if (!ReadLinkRecord(store_, at, key, link) || (at = LookupSlot(at, link)) < 0) return -1;
+    if (!Reading(at, [&] { return ReadLinkRecord(store_, at, key, link); }) ||
+        (at = LookupSlot(at, link)) < 0)
+      return -1;
   }
   return at;
 }
@@ -282,13 +298,14 @@ bool LookupFiles::MatchingRecords(Store& store, int db, const RecordKey& record,
     at = before.record;
   }
   LinkRecord link;
-  if (!ReadLinkRecord(store_, from, links.back(), link)) return false;
-  try {
-    records = Candidates(from, at, link, lookupDb, std::numeric_limits<size_t>::max());
-  } catch (...) {
-    GiveUp(lookupDb);
-    throw;
-  }
+  if (!Reading(from, [&] { return ReadLinkRecord(store_, from, links.back(), link); }))
+    return false;
+  records = Candidates(from, at, link, lookupDb, std::numeric_limits<size_t>::max());
+  return true;
+}
+
+bool LookupFiles::ReadLookupFile(Store&, int, int lookupDb, const std::function<void()>& read) {
+  Reading(lookupDb, read);
   return true;
 }
 
@@ -297,6 +314,7 @@ void LookupFiles::GiveUp(int slot) {
   for (auto& [key, entry] : registry_) {
     if (entry.slot != slot) continue;
     if (entry.browsed) return;
+    if (const BlockFile* file = store_.FileOf(slot)) trouble_.Damaged(file->path);
     DropResults();
     entry.slot = -1;
     entry.givenUp = true;

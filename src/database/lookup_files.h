@@ -24,9 +24,12 @@
 // order is the record, and whether there were several is kept. Results are kept for the
 // record they were found for and dropped when another record is asked about or DropResults.
 //
-// A report that unwinds through FollowPath (a lookup file found damaged) gives up the lookup
-// file it was reading before it goes on: that file is never read again in this session.
+// A report that unwinds through FollowPath, PathFile, MatchingRecords or ReadLookupFile (a
+// lookup file found damaged) gives up the lookup file it was reading, and tells the
+// LookupFileTrouble, before it goes on: that file is never read again in this session. A
+// report while the base file is read gives nothing up.
 #pragma once
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -46,6 +49,9 @@ class LookupFileTrouble {
   // `name` (as tried: a path) failed with `error` (NotFound, OldDatabase, NotDatabase, Locked
   // ...). True with `name` replaced by another one to try; false gives the file up.
   virtual bool Retry(std::string& name, FileError error) = 0;
+  // `path` (as opened) was found damaged while it was opened or read and is given up; the
+  // store's report goes on.
+  virtual void Damaged(const std::string& path) { (void)path; }
 };
 
 // Gives every troubled lookup file up at once.
@@ -70,6 +76,9 @@ class LookupFiles final : public Links {
   int PathFile(Store& store, int db, std::string_view linkPath) override;
   bool MatchingRecords(Store& store, int db, const RecordKey& record, std::string_view linkPath,
                        int& lookupDb, std::vector<RecordKey>& records) override;
+  // A report that unwinds through `read` gives the lookup file up (not the base file).
+  bool ReadLookupFile(Store& store, int db, int lookupDb,
+                      const std::function<void()>& read) override;
 
   // The slot of the lookup file of `link`, a link of the file in `fromDb`, opened now when it
   // is not open yet; -1 when it is not usable.
@@ -97,6 +106,17 @@ class LookupFiles final : public Links {
     bool writable = false;  // opened again for writing
     bool browsed = false;   // shown on the record screens
   };
+  // Runs `read` of the file open in `slot`: a report that unwinds through it gives that
+  // file up (GiveUp) before it goes on.
+  template <typename Read>
+  auto Reading(int slot, const Read& read) -> decltype(read()) {
+    try {
+      return read();
+    } catch (...) {
+      GiveUp(slot);
+      throw;
+    }
+  }
   void PrepareRegistry();
   void PutRegistryEntry(const std::string& key, const Entry& entry);
   int Open(const std::string& key, Entry& entry, const std::string& fileName);

@@ -296,9 +296,7 @@ class RowReader {
     for (size_t i = 0; i < fields_.size(); ++i) {
       const SortEntry& e = fields_[i].entry;
       if (e.linkPath.empty()) continue;
-      LinkedRecord to;
-      if (links_.FollowPath(store_, db_, record, e.linkPath, to))
-        GetFieldValue(store_, to.db, to.record, e.field, values_[i]);
+      LinkedFieldValue(links_, store_, db_, record, e.linkPath, e.field, values_[i]);
     }
   }
 

@@ -83,7 +83,8 @@ class ScanWalk final : public RecordWalk {
 };
 
 // Lookup fields through the link plug point: the name in the lookup file the link path leads
-// to, the value in the record it leads to.
+// to, the value in the record it leads to; both read through the plug, which gives up a
+// lookup file found damaged meanwhile (the field is then empty, or the report goes on).
 class LinkedValues final : public ExportLookups {
  public:
   explicit LinkedValues(const ExportWorld& w) : w_(w) {}
@@ -91,18 +92,20 @@ class LinkedValues final : public ExportLookups {
                  std::string& name) override {
     const int lookup = w_.links.PathFile(w_.store, w_.db, linkPath);
     FieldDefinition def;
-    if (lookup < 0 || !ReadFieldDefinition(w_.store, lookup, field, def)) return false;
-    name = def.name;
-    return true;
+    bool found = false;
+    if (lookup >= 0)
+      w_.links.ReadLookupFile(w_.store, w_.db, lookup, [&] {
+        found = ReadFieldDefinition(w_.store, lookup, field, def);
+      });
+    if (found) name = def.name;
+    return found;
   }
   void StartRecord(std::string_view record) override {
     record_ = record;
     w_.links.DropResults();
   }
   bool Value(std::string_view linkPath, std::string_view field, FieldText& value) override {
-    LinkedRecord linked;
-    if (!w_.links.FollowPath(w_.store, w_.db, record_, linkPath, linked)) return false;
-    return GetFieldValue(w_.store, linked.db, linked.record, field, value.text);
+    return LinkedFieldValue(w_.links, w_.store, w_.db, record_, linkPath, field, value.text);
   }
 
  private:

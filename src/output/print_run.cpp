@@ -570,10 +570,8 @@ class PrintEngine {
   }
 
   std::string LookupValue(const LayoutItem& item, const RecordKey& record) {
-    LinkedRecord linked;
     std::string value;
-    if (w_.links.FollowPath(w_.store, w_.db, record, item.linkPath, linked))
-      (void)GetFieldValue(w_.store, linked.db, linked.record, item.field, value);
+    (void)LinkedFieldValue(w_.links, w_.store, w_.db, record, item.linkPath, item.field, value);
     return value;
   }
 

@@ -51,15 +51,7 @@ bool GuardedLinks::ReadLookupFile(Store& store, int db, int lookupDb,
 bool GuardedLinks::LinkedValue(Store& store, int db, const RecordKey& record,
                                std::string_view linkPath, const FieldKey& field,
                                std::string& value) {
-  LinkedRecord to;
-  if (!FollowPath(store, db, record, linkPath, to)) return false;
-  try {
-    return GetFieldValue(store, to.db, to.record, field, value);
-  } catch (const EscapeSignal&) {
-    if (to.db == db) throw;
-    files_.GiveUp(to.db);
-    return false;
-  }
+  return LinkedFieldValue(*this, store, db, record, linkPath, field, value);
 }
 
 }  // namespace cv

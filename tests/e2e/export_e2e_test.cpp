@@ -213,6 +213,58 @@ Cy,N
                        "/region.db: no such file; its lookup fields are exported empty\n");
 }
 
+// A lookup file found damaged while an Export or a print to a file fills its lookup field:
+// reported once, given up, and the run goes on with the field empty; every record is
+// written.
+TEST_F(ExportE2E, ALookupFileFoundDamagedInARunIsGivenUpAndTheRunGoesOn) {
+  std::string look = "[fields]\nCode text\nNotes text\n\n[records]\nCode,Notes\n";
+  std::string base =
+      "[fields]\nName text\nCode text\n\n[links]\nlink look.db on=Code=Code\n\n"
+      "[layout 1]\nfield 1,1 Name width=6\nfield 1,10 \"look.Notes\" width=60\n\n"
+      "[records]\nName,Code\n";
+  for (int i = 0; i < 200; ++i) {  // some hundred pages of lookup records
+    look += "c" + std::to_string(i) + ",";
+    for (int w = 0; w < 30; ++w) look += " word" + std::to_string((i * 7 + w) % 97);
+    look += "\n";
+    base += "n" + std::to_string(i) + ",c" + std::to_string(i) + "\n";
+  }
+  ASSERT_EQ(MakeDatabase(dir, look, "look").status, 0);
+  Make(base);
+  std::string bytes = File("look.db");
+  bytes.replace(bytes.size() / 512 / 2 * 512, 512, std::string(512, '\xA5'));
+  dir.WriteFile("look.db", bytes);
+  const struct {
+    const char* name;
+    std::string keys;
+    const char* file;
+  } runs[] = {
+      {"export", ToExportScreen(0) + Settings(1, "out") + "<F2><Enter>", "out.asc"},
+      {"print",
+       "<F2>O<Enter><F2><Enter><Enter>" + Repeat("<Del>", 14) + "out<Enter><F2><Enter>",
+       "out.prn"},
+  };
+  for (const auto& run : runs) {
+    SCOPED_TRACE(run.name);
+    const ProcessResult r =
+        RunProcess(BuiltProgram("corvanta"),
+                   {"--keys", run.keys + "<screen><Esc><screen>", "app.db"}, dir.path());
+    EXPECT_EQ(r.status, 1) << r.err;  // a file was reported damaged
+    const auto screens = SplitScreens(r.out);
+    ASSERT_GE(screens.size(), 2u);
+    EXPECT_NE(RowCells(screens[0], 24).find("The file is damaged."), std::string::npos);
+    EXPECT_NE(RowCells(screens[1], 0).find("Browse"), std::string::npos) << "completed";
+    EXPECT_EQ(RuleMessage(screens[1]), "");
+    std::vector<std::string> records;  // the lines of the records, in order
+    const std::string out = File(run.file);
+    for (size_t at = 0, end; (end = out.find("\r\n", at)) != std::string::npos; at = end + 2)
+      if (out.compare(at, 1, "n") == 0 || out.compare(at, 2, "\"n") == 0)
+        records.push_back(out.substr(at, end - at));
+    ASSERT_EQ(records.size(), 200u);
+    EXPECT_NE(records.front().find("word0 word1"), std::string::npos) << records.front();
+    EXPECT_EQ(records.back().find("word"), std::string::npos) << records.back();
+  }
+}
+
 TEST_F(ExportE2E, EscStopsALongRunAndResumeWritesTheRest) {
   std::string definition =
       "[fields]\nName text\n\n[layout 1]\nfield 1,1 Name width=8\n\n"

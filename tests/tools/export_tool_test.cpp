@@ -318,23 +318,37 @@ TEST_F(ExportTool, TheProgressBarGoesToATerminalAndNowhereElse) {
   EXPECT_TRUE(shown == written);
 }
 
-TEST_F(ExportTool, ADamagedFileEndsWithTheStoresReportAndLeavesNoOut) {
-  // Two hundred records of thirty words fill some hundred pages; the middle one, a page of
-  // records, is overwritten. Export finds or reads the records first, then meets it.
-  std::string definition =
-      "[fields]\nName text\nNotes text\n\n[layout 1]\nfield 1,1 Name width=10\n"
-      "field 2,1 Notes width=60\n\n[records]\nName,Notes\n";
+// Two hundred records of a key (`prefix` and 0 to 199) and thirty words fill some hundred
+// pages.
+std::string WordyRecords(const std::string& prefix) {
+  std::string records;
   for (int i = 0; i < 200; ++i) {
-    definition += "a" + std::to_string(i) + ",";
-    for (int w = 0; w < 30; ++w) definition += " word" + std::to_string((i * 7 + w) % 97);
-    definition += "\n";
+    records += prefix + std::to_string(i) + ",";
+    for (int w = 0; w < 30; ++w) records += " word" + std::to_string((i * 7 + w) % 97);
+    records += "\n";
   }
-  ASSERT_EQ(MakeDatabase(dir, definition, "big").status, 0);
+  return records;
+}
+
+// The middle page of the file `name` in `dir` overwritten; its bytes then.
+std::string DamageMiddlePage(const TempDir& dir, const std::string& name) {
   std::string bytes;
-  ASSERT_TRUE(dir.ReadFile("big.db", bytes));
+  EXPECT_TRUE(dir.ReadFile(name, bytes));
   const size_t middle = bytes.size() / 512 / 2 * 512;
   bytes.replace(middle, 512, std::string(512, '\xA5'));
-  dir.WriteFile("big.db", bytes);
+  dir.WriteFile(name, bytes);
+  return bytes;
+}
+
+TEST_F(ExportTool, ADamagedFileEndsWithTheStoresReportAndLeavesNoOut) {
+  // The middle page of the records, a page of records, is overwritten. Export finds or
+  // reads the records first, then meets it.
+  const std::string definition =
+      "[fields]\nName text\nNotes text\n\n[layout 1]\nfield 1,1 Name width=10\n"
+      "field 2,1 Notes width=60\n\n[records]\nName,Notes\n" +
+      WordyRecords("a");
+  ASSERT_EQ(MakeDatabase(dir, definition, "big").status, 0);
+  const std::string bytes = DamageMiddlePage(dir, "big.db");
   const std::vector<std::string> runs[] = {
       {"--format", "csv", "--find", "Name=a"},
       {"--format", "sqlite", "--find", "Name=a"},
@@ -352,6 +366,47 @@ TEST_F(ExportTool, ADamagedFileEndsWithTheStoresReportAndLeavesNoOut) {
   std::string after;
   ASSERT_TRUE(dir.ReadFile("big.db", after));
   EXPECT_TRUE(after == bytes);
+}
+
+// A lookup file found damaged while its values fill the lookup fields, or while a sort by
+// one of them reads them, ends the run as a damaged FILE.db does, and the message names it.
+TEST_F(ExportTool, ALookupFileFoundDamagedIsTheFileNamed) {
+  ASSERT_EQ(
+      MakeDatabase(
+          dir, "[fields]\nCode text\nNotes text\n\n[records]\nCode,Notes\n" + WordyRecords("c"),
+          "look")
+          .status,
+      0);
+  std::string definition =
+      "[fields]\nName text\nCode text\n\n[links]\nlink look.db on=Code=Code\n\n"
+      "[layout 1]\nfield 1,1 Name width=6\nfield 1,10 \"look.Notes\" width=60\n\n"
+      "[records]\nName,Code\n";
+  for (int i = 0; i < 200; ++i)
+    definition += "n" + std::to_string(i) + ",c" + std::to_string(i) + "\n";
+  ASSERT_EQ(MakeDatabase(dir, definition, "linked").status, 0);
+  std::string base;
+  ASSERT_TRUE(dir.ReadFile("linked.db", base));
+  const std::string lookup = DamageMiddlePage(dir, "look.db");
+  const std::vector<std::string> runs[] = {
+      {"--format", "csv"},
+      {"--format", "sqlite"},
+      {"--format", "jsonl", "--sort", "look.Notes"},
+  };
+  for (const std::vector<std::string>& run : runs) {
+    SCOPED_TRACE(::testing::PrintToString(run));
+    std::vector<std::string> args = {"linked.db", "-o", "out.x"};
+    args.insert(args.end(), run.begin(), run.end());
+    const ProcessResult r = RunProcess(BuiltProgram("corvanta-export"), args, dir.path());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "corvanta-export: " + dir.path() +
+                         "/look.db: the file is damaged: a page cannot be read\n");
+    EXPECT_FALSE(std::filesystem::exists(dir.path() + "/out.x"));
+  }
+  std::string after;
+  ASSERT_TRUE(dir.ReadFile("linked.db", after));
+  EXPECT_TRUE(after == base);
+  ASSERT_TRUE(dir.ReadFile("look.db", after));
+  EXPECT_TRUE(after == lookup);
 }
 
 }  // namespace

@@ -28,16 +28,20 @@ bool CopyIntoMemory(const std::string& path, MemoryFileSystem& memory, std::stri
 
 // The lookup files of a copy: one that is not in memory yet is copied in from the disk and
 // tried again; one that cannot be copied or opened is given up (its lookup fields are
-// empty) and told in `problems`, one line each, without the program's name.
+// empty) and told in `problems`, one line each, without the program's name. One found
+// damaged is kept as `damaged` (its path), so that the store's report can name it.
 class LookupFileCopies final : public LookupFileTrouble {
  public:
   explicit LookupFileCopies(MemoryFileSystem& memory) : memory_(memory) {}
   bool Retry(std::string& name, FileError error) override;
+  void Damaged(const std::string& path) override { damaged_ = path; }
   const std::vector<std::string>& problems() const { return problems_; }
+  const std::string& damaged() const { return damaged_; }
 
  private:
   MemoryFileSystem& memory_;
   std::vector<std::string> problems_;
+  std::string damaged_;
 };
 
 }  // namespace cv::tools

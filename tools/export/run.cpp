@@ -100,8 +100,16 @@ class Exporter {
 
     LookupFileCopies lookupCopies(memory_);
     LookupFiles links(store_, kDb, path_.substr(0, path_.find_last_of('/') + 1), lookupCopies);
-    const int status = Export(layout, links);
+    int status = 0;
+    std::string damaged;
+    try {
+      status = Export(layout, links);
+    } catch (const StoreReportError& e) {  // the report names the file it was reading
+      if (lookupCopies.damaged().empty()) throw;
+      damaged = lookupCopies.damaged() + ": the file is damaged: " + e.what();
+    }
     for (const std::string& problem : lookupCopies.problems()) Fail(problem);
+    if (!damaged.empty()) return Fail(damaged);
     return status == 0 && !lookupCopies.problems().empty() ? 1 : status;
   }
 
