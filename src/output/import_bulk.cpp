@@ -217,6 +217,7 @@ class BulkImportWriter::Run {
   }
 
   uint32_t count() const { return count_; }
+  size_t valueBytes() const { return values_.bytes.size(); }
 
   void Write() {
     if (count_ == 0) return;
@@ -334,6 +335,7 @@ void BulkImportWriter::Finish(const RecordKey& record, bool calculated) {
   run_->Finish(record, calculated);
 }
 uint32_t BulkImportWriter::recordCount() const { return run_->count(); }
+size_t BulkImportWriter::valueBytes() const { return run_->valueBytes(); }
 void BulkImportWriter::Write() { run_->Write(); }
 
 }  // namespace cv

@@ -54,6 +54,8 @@ class BulkImportWriter {
   void Finish(const RecordKey& record, bool calculated);
   // The records finished; after Write, those the file holds.
   uint32_t recordCount() const;
+  // The bytes of the values kept in memory.
+  size_t valueBytes() const;
   // Writes the new file with the records finished so far and puts it in place of the
   // file (nothing when there are none). A failure is reported as a commit that failed,
   // which may ask to try again. REQUIRES: called once.

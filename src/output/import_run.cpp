@@ -1,5 +1,7 @@
 #include "output/import_run.h"
 
+#include <optional>
+
 #include "database/catalogue.h"
 #include "database/record_index.h"
 #include "output/database_import.h"
@@ -150,26 +152,56 @@ class PacedWriter {
   bool writeEach_;
 };
 
-// The writer of a run into a file without records: the whole run at the end.
+// The writer of a run into a file without records: the whole run at the end. A run whose
+// values reach `maxBytes` writes what it has then and goes on commit by commit, so that the
+// memory it takes stays bounded.
 class AtOnceWriter {
  public:
-  AtOnceWriter(const ImportWorld& world, bool staged)
-      : writer_(world.store, world.db, world.io, staged), staged_(staged) {}
+  AtOnceWriter(const ImportWorld& world, bool staged, size_t maxBytes)
+      : world_(world),
+        staged_(staged),
+        maxBytes_(maxBytes),
+        pacer_(kImportRecordsPerCommit),
+        atOnce_(std::in_place, world.store, world.db, world.io, staged) {}
   RecordKey Create(const std::vector<FieldKey>& targets, const ImportRecord& source) {
-    return writer_.Create(targets, source);
+    return atOnce_ ? atOnce_->Create(targets, source) : paced_->Create(targets, source);
   }
-  bool stored() const { return staged_; }
-  Store& store() { return writer_.recordStore(); }
-  int db() const { return writer_.recordDb(); }
-  void Finish(const RecordKey& record, bool calculated) { writer_.Finish(record, calculated); }
-  void Paced() {}
-  void Done() { writer_.Write(); }
-  void WriteSoFar() { writer_.Write(); }
-  uint32_t recordCount() const { return writer_.recordCount(); }
+  bool stored() const { return staged_ || paced_; }
+  Store& store() { return atOnce_ ? atOnce_->recordStore() : world_.store; }
+  int db() const { return atOnce_ ? atOnce_->recordDb() : world_.db; }
+  void Finish(const RecordKey& record, bool calculated) {
+    if (atOnce_)
+      atOnce_->Finish(record, calculated);
+    else
+      paced_->Finish(record, calculated);
+  }
+  void Paced() {
+    if (paced_) {
+      paced_->Paced();
+    } else if (atOnce_->valueBytes() >= maxBytes_) {
+      atOnce_->Write();
+      paced_.emplace(world_, atOnce_->recordCount(), pacer_, false);
+      atOnce_.reset();
+    }
+  }
+  void Done() { WriteSoFar(); }
+  void WriteSoFar() {
+    if (atOnce_)
+      atOnce_->Write();
+    else
+      paced_->Done();
+  }
+  uint32_t recordCount() const {
+    return atOnce_ ? atOnce_->recordCount() : paced_->recordCount();
+  }
 
  private:
-  BulkImportWriter writer_;
+  const ImportWorld& world_;
   bool staged_;
+  size_t maxBytes_;
+  CommitPacer pacer_;
+  std::optional<BulkImportWriter> atOnce_;
+  std::optional<PacedWriter> paced_;
 };
 
 }  // namespace
@@ -187,14 +219,14 @@ ImportResult ImportRecords(const ImportWorld& world, ImportReader& reader,
 
 ImportResult ImportRecordsAtOnce(const ImportWorld& world, ImportReader& reader,
                                  const std::vector<FieldKey>& targets, uint32_t recordCount,
-                                 ImportProgress& progress) {
+                                 ImportProgress& progress, size_t maxBytes) {
   Store& store = world.store;
   const auto calculations = world.calculations.StartRecordCalculations(store, world.db);
   const auto checks = world.validation.StartRecordChecks(store, world.db, world.itemsSlot);
   if (recordCount != 0 || calculations->readsOtherRecords() || checks->readsIndexes() ||
       !BulkImportFits(store, world.db))
     return ImportRecords(world, reader, targets, recordCount, progress);
-  AtOnceWriter writer(world, calculations->changesValues() || checks->checksValues());
+  AtOnceWriter writer(world, calculations->changesValues() || checks->checksValues(), maxBytes);
   return ReadRecords(world, reader, targets, progress, *calculations, *checks, writer);
 }
 

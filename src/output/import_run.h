@@ -122,10 +122,14 @@ ImportResult ImportRecords(const ImportWorld& world, ImportReader& reader,
 // holds no records, none are counted, and neither a calculation nor a check reads other
 // records or the indexes (output/import_bulk.h): the records with their indexes go into a
 // new file that takes the file's place, and every slot on the file is opened again on its
-// group (store/file_swap.h). Until then the file holds no record of the run. Otherwise as
-// the first form.
+// group (store/file_swap.h). Until then the file holds no record of the run. A run whose
+// values reach `maxBytes` (by default half the 32 MiB a file holds at most, which they and
+// their indexes would about fill) writes the records read so far that way and goes on
+// commit by commit, so that its memory stays bounded. Otherwise as the first form.
+inline constexpr size_t kImportAtOnceBytes = size_t{16} << 20;
 ImportResult ImportRecordsAtOnce(const ImportWorld& world, ImportReader& reader,
                                  const std::vector<FieldKey>& targets, uint32_t recordCount,
-                                 ImportProgress& progress);
+                                 ImportProgress& progress,
+                                 size_t maxBytes = kImportAtOnceBytes);
 
 }  // namespace cv

@@ -1,7 +1,8 @@
 // Import end to end: corvanta --keys through Add > Import from file on a file built by
 // corvanta-make: the Import screen, an ASCII file whose records partly break Must Enter,
-// sources that do not open (and Esc at their prompt), a CSV written by gnumeric's ssconvert,
-// a sorted source database; corvanta-dump --check after every run.
+// sources that do not open (and Esc at their prompt), an import into an empty file (written
+// at once, the screen going on over the new file), a CSV written by gnumeric's ssconvert, a
+// sorted source database; corvanta-dump --check after every run.
 #include <gtest/gtest.h>
 
 #include "platform/posixfs.h"
@@ -103,6 +104,41 @@ TEST_F(ImportE2E, SourcesThatDoNotOpenAskAgainAndEscGivesUp) {
     EXPECT_EQ(RuleMessage(screens[0]), c.message);
     EXPECT_EQ(RuleMessage(screens[1]), "");  // no record, no message
     EXPECT_NE(RowCells(screens[1], 0).find("2 Records"), std::string::npos);
+  }
+}
+
+TEST_F(ImportE2E, AnImportIntoAnEmptyFileIsWrittenAtOnceAndTheFileGoesOn) {
+  // With the Must Enter rule each record is checked in a copy of the file, and the invalid
+  // one keeps the Add screen on a new record; without the rule the records are kept in
+  // memory only and the run ends on the first of them. Either way the screen stands on the
+  // new file, where the record added afterwards follows the imported ones.
+  std::string empty = kDefinition;
+  empty.erase(empty.find("\n[records]"));
+  std::string noRule = empty;
+  noRule.erase(noRule.find(" must-enter"), 11);
+  const struct {
+    const char* what;
+    const std::string& definition;
+    const char* message;
+    const char* count;  // on row 0 after the run
+    const char* addZed;
+  } cases[] = {
+      {"checked", empty,
+       "One record was invalid.  Select Invalid Records from the Find screen.", "4 Records",
+       "Zed<F10><Esc>"},
+      {"neither calculated nor checked", noRule, "", "3 Records", "<F2>a<Enter>Zed<F10><Esc>"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(MakeDatabase(dir, c.definition).status, 0);
+    dir.WriteFile("in.asc", "\"Smith\",42,hello\r\n,5,nobody\r\n\"Jones\",7\r\n");
+    const auto screens = Run(ToImport(1, "in") + "<F2><Enter><screen>" + c.addZed + "<screen>");
+    ASSERT_GE(screens.size(), 2u);
+    EXPECT_EQ(RuleMessage(screens[0]), c.message);
+    EXPECT_NE(RowCells(screens[0], 0).find(c.count), std::string::npos);
+    EXPECT_NE(RowCells(screens[1], 0).find("4 Records"), std::string::npos);
+    EXPECT_EQ(Values(1), (std::vector<std::string>{"Smith", "", "Jones", "Zed"}));
+    EXPECT_EQ(Values(2), (std::vector<std::string>{"42", "5", "7", ""}));
   }
 }
 

@@ -94,11 +94,12 @@ class ImportTarget {
     ImportRecords(World(), source.reader(), targets_, StoredCount(), progress, pacer);
   }
   // The same through ImportRecordsAtOnce.
-  ImportResult ImportAtOnce(ExportType type, const std::string& file,
-                            ImportProgress& progress) {
+  ImportResult ImportAtOnce(ExportType type, const std::string& file, ImportProgress& progress,
+                            size_t maxBytes = kImportAtOnceBytes) {
     ImportSource source(*w_.store, w_.io);
     EXPECT_EQ(source.Open(type, file, targets_.size()), ImportOpenFailure::None);
-    return ImportRecordsAtOnce(World(), source.reader(), targets_, StoredCount(), progress);
+    return ImportRecordsAtOnce(World(), source.reader(), targets_, StoredCount(), progress,
+                               maxBytes);
   }
   // The record-by-record path: each record stored, counted, calculated, checked and
   // indexed before the next one is read, every key put by a search from the root.
@@ -301,6 +302,7 @@ TEST(ImportBatching, WritesTheTreeOfTheRecordByRecordPath) {
     std::string before;
     std::string imported;
     size_t recordsPerCommit;  // 0: at once
+    size_t atOnceBytes = kImportAtOnceBytes;
   } cases[] = {
       {"into an empty file", calculated, "", first + more, 1000},
       {"after records already there", calculated, first, more, 1000},
@@ -310,6 +312,8 @@ TEST(ImportBatching, WritesTheTreeOfTheRecordByRecordPath) {
       {"at once, checked", plain, "", first + more, 0},
       {"at once, neither calculated nor checked", bare, "", first + more, 0},
       {"at once after records already there", bare, first, more, 0},
+      {"at once until its values reach 20 bytes, then commit by commit", calculated, "",
+       first + more, 0, 20},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -323,8 +327,9 @@ TEST(ImportBatching, WritesTheTreeOfTheRecordByRecordPath) {
     byRecord.ImportRecordByRecord(ExportType::Ascii, "/in.asc");
     RecordingProgress progress;
     if (c.recordsPerCommit == 0) {
-      EXPECT_EQ(batched.ImportAtOnce(ExportType::Ascii, "/in.asc", progress).read,
-                c.before.empty() ? 6u : 3u);
+      EXPECT_EQ(
+          batched.ImportAtOnce(ExportType::Ascii, "/in.asc", progress, c.atOnceBytes).read,
+          c.before.empty() ? 6u : 3u);
     } else {
       CommitPacer pacer(c.recordsPerCommit, std::chrono::hours(1));
       batched.ImportPaced(ExportType::Ascii, "/in.asc", pacer);
