@@ -63,7 +63,7 @@ bool RunExport(RecordContext& rc, const ExportTools& tools, LayoutId layout, boo
     rc.d.console.DiscardTypeAhead(rc.screen());
     rc.d.Beep();
     rc.d.Beep();
-    if (!Confirm(rc.d, kReplaceFileQuestion)) return false;
+    if (!Confirm(rc.d, kReplaceFileQuestion)) return SettingsCancelled(rc.d);
   }
 
   RecordScreenState& st = rc.state;

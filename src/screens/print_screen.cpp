@@ -250,14 +250,6 @@ PrintResult RunOn(RecordContext& rc, const PrintTools& tools, const PrintJob& jo
   return RunPrint(world, job, target, prompts, status);
 }
 
-// A run the user cancelled has nothing to tell: the Print screen's own message comes back
-// and the question or prompt of the run goes.
-bool Cancelled(RecordContext& rc) {
-  ShowMessage(rc.d, kSettingsMessage);
-  ShowPrompt(rc.d, "");
-  return false;
-}
-
 }  // namespace
 
 bool RunPrintCommand(RecordContext& rc, const PrintTools& tools, LayoutId layout,
@@ -284,7 +276,7 @@ bool RunPrintCommand(RecordContext& rc, const PrintTools& tools, LayoutId layout
     }
     if (DestinationTaken(fs, fileName)) {
       rc.d.console.DiscardTypeAhead(rc.screen());
-      if (!Confirm(rc.d, kReplaceFileQuestion)) return Cancelled(rc);
+      if (!Confirm(rc.d, kReplaceFileQuestion)) return SettingsCancelled(rc.d);
     }
     if (IsOpenDatabase(rc.store, fs, fileName)) {  // never over a file in use
       ShowMessage(rc.d, kPrintFailedMessage);
@@ -320,7 +312,7 @@ bool RunPrintCommand(RecordContext& rc, const PrintTools& tools, LayoutId layout
   if (result.end == PrintEnd::Cancelled) rc.d.console.DiscardTypeAhead(rc.screen());
   if (!result.lastRecord.empty()) st.currentRecordKey = result.lastRecord;
   if (result.end == PrintEnd::WriteFailed) ShowMessage(rc.d, kPrintFailedMessage);
-  if (result.end == PrintEnd::Cancelled) Cancelled(rc);
+  if (result.end == PrintEnd::Cancelled) SettingsCancelled(rc.d);
   return result.end == PrintEnd::Completed;
 }
 

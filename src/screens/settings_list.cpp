@@ -65,4 +65,10 @@ bool RunSettingsList(Dialog& d, const SettingsList& s) {
   return done;
 }
 
+bool SettingsCancelled(Dialog& d) {
+  ShowMessage(d, kSettingsMessage);
+  ShowPrompt(d, "");
+  return false;
+}
+
 }  // namespace cv

@@ -41,4 +41,9 @@ struct SettingsList {
 // Runs the screen: true when a command ran to its end (the screen then closes).
 bool RunSettingsList(Dialog& d, const SettingsList& s);
 
+// A command the user cancelled (Esc in the run, a question refused) has nothing to tell:
+// the screen's own message comes back and the run's question or prompt goes. False, for
+// the command to return.
+bool SettingsCancelled(Dialog& d);
+
 }  // namespace cv

@@ -297,14 +297,18 @@ TEST_F(ExportE2E, AnExistingFileIsReplacedOnlyAfterTheQuestion) {
   Make(kDefinition);
   dir.WriteFile("old.asc", "keep");
   const ProcessResult r =
-      Run(ToExportScreen(0) + Settings(1, "old") + "<F2><Enter><screen><Esc>");
+      Run(ToExportScreen(0) + Settings(1, "old") + "<F2><Enter><screen><Esc><screen>");
   EXPECT_EQ(File("old.asc"), "keep");
   EXPECT_NE(r.err.find("beeps: 2"), std::string::npos) << r.err;
   const auto screens = SplitScreens(r.out);
-  ASSERT_FALSE(screens.empty());
+  ASSERT_GE(screens.size(), 2u);
   EXPECT_NE(screens[0][24].find("The file already exists. To replace it, press"),
             std::string::npos)
       << screens[0][24];
+  // Refused, the question goes and the Export screen's own message is back.
+  EXPECT_EQ(screens[1][24], "");
+  EXPECT_EQ(RuleMessage(screens[1]),
+            Cp437("To change a setting, position the cursor, then press ◄──┘."));
 
   Run(ToExportScreen(0) + "<F2><Enter><Enter>");
   EXPECT_EQ(File("old.asc"), "\"Ann Smith\"\r\n\"Bob Jones\"\r\n\"Cy Smithers\"\r\n");
