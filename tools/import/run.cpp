@@ -151,7 +151,8 @@ class Importer {
     ImportResult result;
     {
       ImportBar bar;
-      result = ImportRecords(world, reader ? *reader : source.reader(), targets, count, bar);
+      result =
+          ImportRecordsAtOnce(world, reader ? *reader : source.reader(), targets, count, bar);
     }
     source.Close();
     std::printf("%u records imported, %u invalid\n", result.read, result.invalid);
