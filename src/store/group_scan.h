@@ -71,6 +71,10 @@ class GroupScan {
  private:
   [[noreturn]] void Damaged();
   void Load(uint16_t page);
+  // WalkMemberGroups on the page being read, from pos_ on, through its column when kColumn;
+  // true when the walk is over (the walked group ended or `decide` stopped).
+  template <bool kColumn, typename Decide, typename Visit>
+  bool WalkPage(const PageColumn* column, Decide& decide, Visit& visit, bool& taking);
   // The column of the page being read, when the cache keeps them.
   const PageColumn* Column() const {
     return store_.cache().directories() ? ColumnOf(page_) : nullptr;
@@ -177,45 +181,56 @@ void GroupScan::WalkMemberGroups(Decide&& decide, Visit&& visit) {
       NextPage();
       continue;
     }
-    // The page's tokens with the position and depth in registers; the checks are Next's.
-    const uint8_t* d = data_ + 9;
-    const int used = used_;
-    int pos = pos_;
-    int depth = depth_;
-    // The page's one-entry groups from here on; `group` is the next one not passed yet.
+    // A page without a column is walked by the loop without the column's steps, so that a
+    // small cache (which keeps none) walks as fast as before there were columns.
     const PageColumn* column = Column();
-    const ColumnGroup* group = nullptr;
-    const ColumnGroup* groupsEnd = nullptr;
-    if (column) {
-      group = column->groups.data() + column->FirstFrom(pos);
-      groupsEnd = column->groups.data() + column->groups.size();
-    }
-    while (pos <= used) {
-      const uint8_t tag = d[pos];
-      const int len = tag & 0x3F;
-      const int p = pos + 1;
-      switch (tag & 0xC0) {
-        case 0xC0:
-          if (len == 0) {
-            pos = p;
-            if (depth == 0) {
-              pos_ = pos;
-              depth_ = 0;
-              ended_ = true;
-              return;
-            }
-            --depth;
-            continue;
+    const bool done = column ? WalkPage<true>(column, decide, visit, taking)
+                             : WalkPage<false>(nullptr, decide, visit, taking);
+    if (done) return;
+  }
+}
+
+template <bool kColumn, typename Decide, typename Visit>
+bool GroupScan::WalkPage(const PageColumn* column, Decide& decide, Visit& visit, bool& taking) {
+  // The page's tokens with the position and depth in registers; the checks are Next's.
+  const uint8_t* d = data_ + 9;
+  const int used = used_;
+  int pos = pos_;
+  int depth = depth_;
+  // The page's one-entry groups from here on; `group` is the next one not passed yet.
+  const ColumnGroup* group = nullptr;
+  const ColumnGroup* groupsEnd = nullptr;
+  if constexpr (kColumn) {
+    group = column->groups.data() + column->FirstFrom(pos);
+    groupsEnd = column->groups.data() + column->groups.size();
+  }
+  while (pos <= used) {
+    const uint8_t tag = d[pos];
+    const int len = tag & 0x3F;
+    const int p = pos + 1;
+    switch (tag & 0xC0) {
+      case 0xC0:
+        if (len == 0) {
+          pos = p;
+          if (depth == 0) {
+            pos_ = pos;
+            depth_ = 0;
+            ended_ = true;
+            return true;
           }
+          --depth;
+          continue;
+        }
+        if constexpr (kColumn) {
           if (depth == 0 && group != groupsEnd) {
             while (group != groupsEnd && group->open < pos) ++group;
-            // One-entry member groups, one after the other: checked when the column was made.
+            // One-entry member groups one after the other, checked when the column was made.
             for (; group != groupsEnd && group->open == pos; ++group) {
               const GroupStep step = decide(Bytes(pos + 1, group->termLen));
               if (step == GroupStep::Stop) {
                 pos_ = pos + 1 + group->termLen;
                 depth_ = 1;
-                return;
+                return true;
               }
               taking = step == GroupStep::Take;
               if (taking) visit(EntryKey{Bytes(group->entry, group->entryLen), group->packed});
@@ -223,51 +238,52 @@ void GroupScan::WalkMemberGroups(Decide&& decide, Visit&& visit) {
             }
             if (pos != p - 1) continue;
           }
-          if (p + len - 1 > used) Damaged();
-          pos = p + len;
-          if (depth++ != 0) continue;
-          switch (decide(Bytes(p, len))) {
-            case GroupStep::Take:
-              taking = true;
-              break;
-            case GroupStep::Skip:
-              taking = false;
-              break;
-            case GroupStep::Stop:
-              pos_ = pos;
-              depth_ = depth;
-              return;
-          }
-          continue;
-        case 0x80:
-          if (p + len - 1 > used) Damaged();
-          pos = p + len;
-          if (len != 0 && depth == 1 && taking) VisitBytes(visit, Bytes(p, len));
-          continue;
-        case 0x40: {
-          if (p > used) Damaged();
-          const int valueLen = d[p];
-          if (p + valueLen > used) Damaged();
-          pos = p + 1 + valueLen;
-          if (depth == 1 && taking) {
-            shortKey_ = static_cast<char>(len);
-            VisitBytes(visit, std::string_view(&shortKey_, 1));
-          }
-          continue;
         }
-        default: {
-          if (p + len > used) Damaged();
-          const int valueLen = d[p + len];
-          if (p + len + valueLen > used) Damaged();
-          pos = p + len + 1 + valueLen;
-          if (len != 0 && depth == 1 && taking) VisitBytes(visit, Bytes(p, len));
-          continue;
+        if (p + len - 1 > used) Damaged();
+        pos = p + len;
+        if (depth++ != 0) continue;
+        switch (decide(Bytes(p, len))) {
+          case GroupStep::Take:
+            taking = true;
+            break;
+          case GroupStep::Skip:
+            taking = false;
+            break;
+          case GroupStep::Stop:
+            pos_ = pos;
+            depth_ = depth;
+            return true;
         }
+        continue;
+      case 0x80:
+        if (p + len - 1 > used) Damaged();
+        pos = p + len;
+        if (len != 0 && depth == 1 && taking) VisitBytes(visit, Bytes(p, len));
+        continue;
+      case 0x40: {
+        if (p > used) Damaged();
+        const int valueLen = d[p];
+        if (p + valueLen > used) Damaged();
+        pos = p + 1 + valueLen;
+        if (depth == 1 && taking) {
+          shortKey_ = static_cast<char>(len);
+          VisitBytes(visit, std::string_view(&shortKey_, 1));
+        }
+        continue;
+      }
+      default: {
+        if (p + len > used) Damaged();
+        const int valueLen = d[p + len];
+        if (p + len + valueLen > used) Damaged();
+        pos = p + len + 1 + valueLen;
+        if (len != 0 && depth == 1 && taking) VisitBytes(visit, Bytes(p, len));
+        continue;
       }
     }
-    pos_ = pos;
-    depth_ = depth;
   }
+  pos_ = pos;
+  depth_ = depth;
+  return false;
 }
 
 }  // namespace cv
