@@ -55,17 +55,31 @@ struct RunValues {
       ids.push_back(std::string_view(idBytes).substr(at + 1, uint8_t(idBytes[at])));
     return ids;
   }
-  void Add(uint32_t field, std::string_view joined, const ImportValue* grouped) {
-    Value v{field, static_cast<uint32_t>(bytes.size()), static_cast<uint32_t>(joined.size()),
-            static_cast<uint32_t>(partSizes.size()), 0};
-    bytes += joined;
-    if (grouped)
-      for (const std::string& part : grouped->parts)
-        if (!part.empty()) {
-          partSizes.push_back(static_cast<uint32_t>(part.size()));
-          ++v.partsCount;
-        }
-    values.push_back(v);
+  // An entry.
+  void Add(uint32_t field, std::string_view value) {
+    values.push_back(Value{field, static_cast<uint32_t>(bytes.size()),
+                           static_cast<uint32_t>(value.size()),
+                           static_cast<uint32_t>(partSizes.size()), 0});
+    bytes += value;
+  }
+  // A parts group of the parts that are not empty.
+  void AddParts(uint32_t field, const std::vector<std::string>& parts) {
+    Add(field, {});
+    Value& v = values.back();
+    for (const std::string& part : parts)
+      if (!part.empty()) {
+        bytes += part;
+        v.size += static_cast<uint32_t>(part.size());
+        partSizes.push_back(static_cast<uint32_t>(part.size()));
+        ++v.partsCount;
+      }
+  }
+  // Forgets the values of the last record.
+  void DropLastValues() {
+    values.resize(first.back());
+    const Value* last = values.empty() ? nullptr : &values.back();
+    bytes.resize(last ? last->from + last->size : 0);
+    partSizes.resize(last ? last->partsFrom + last->partsCount : 0);
   }
   size_t end(size_t record) const {
     return record + 1 < first.size() ? first[record + 1] : values.size();
@@ -106,12 +120,11 @@ bool EmitRecord(const RunValues& values, const std::vector<std::string_view>& id
 class RunMerge final : public TreeSink {
  public:
   using IndexOf = std::function<const FieldIndexBuild*(std::string_view field)>;
-  RunMerge(TreeSink& out, const RunValues& values, bool records,
-           const std::vector<FieldKey>& fields, IndexOf indexOf)
+  RunMerge(TreeSink& out, const RunValues& values, const std::vector<FieldKey>& fields,
+           IndexOf indexOf)
       : out_(out),
         values_(values),
         ids_(values.Ids()),
-        records_(records),
         fields_(fields),
         indexOf_(std::move(indexOf)) {}
   bool OpenGroup(std::string_view key) override {
@@ -123,7 +136,7 @@ class RunMerge final : public TreeSink {
   }
   bool CloseGroup() override {
     const bool top = path_.size() == 1, second = path_.size() == 2;
-    if (records_ && top && path_[0] == std::string(1, char(cat::Records)))
+    if (top && path_[0] == std::string(1, char(cat::Records)))
       for (size_t r = 0; r < ids_.size(); ++r)
         if (!Pass(EmitRecord(values_, ids_, fields_, r, out_))) return false;
     if (second && path_[0] == std::string(1, char(cat::Indexes)))
@@ -138,7 +151,6 @@ class RunMerge final : public TreeSink {
   TreeSink& out_;
   const RunValues& values_;
   const std::vector<std::string_view> ids_;
-  bool records_;
   const std::vector<FieldKey>& fields_;
   IndexOf indexOf_;
   std::vector<std::string> path_;
@@ -196,24 +208,20 @@ class BulkImportWriter::Run {
         PutFieldParts(copy_, records_->get(), lastId_, *v.field, v.value->parts);
       else if (staged_)
         PutFieldValue(copy_, records_->get(), lastId_, *v.field, v.joined);
-      values_.Add(field, v.joined, !staged_ && v.value->grouped ? v.value : nullptr);
+      if (v.value->grouped)
+        values_.AddParts(field, v.value->parts);
+      else
+        values_.Add(field, v.joined);
     }
     return lastId_;
   }
 
   void Finish(const RecordKey& record, bool calculated) {
     ++count_;
-    if (!calculated) return;
-    // The values as the calculations left them, for the index terms.
-    values_.values.resize(values_.first.back());
-    values_.bytes.resize(
-        values_.values.empty() ? 0 : values_.values.back().from + values_.values.back().size);
-    const LentSlot rec(copy_, copy_.OpenSubtree(kCopyDb, RecordPath(record)));
-    if (!rec.ok()) return;
-    ForEachGroupValue(copy_, rec.get(),
-                      [&](const std::string& field, const std::string& value) {
-                        values_.Add(FieldNumber(field), value, nullptr);
-                      });
+    if (!staged_) return;
+    if (calculated) ReadBack(record);
+    // From now on the record is kept in memory only: the copy stays small.
+    copy_.StoreDelete(kCopyDb, RecordPath(record));
   }
 
   uint32_t count() const { return count_; }
@@ -258,6 +266,25 @@ class BulkImportWriter::Run {
     return at->second;
   }
 
+  // The record's group as the calculations left it, in place of the values Create kept.
+  void ReadBack(const RecordKey& record) {
+    values_.DropLastValues();
+    const LentSlot rec(copy_, copy_.OpenSubtree(kCopyDb, RecordPath(record)));
+    if (!rec.ok()) return;
+    std::string field, value, key;
+    ValueKind kind = ValueKind::None;
+    while (copy_.StoreNext(rec.get(), field, value, &kind)) {
+      if (kind != ValueKind::Group) {
+        values_.Add(FieldNumber(field), value);
+        continue;
+      }
+      std::vector<std::string> parts;
+      const LentSlot group(copy_, copy_.OpenCurrentSubtree(rec.get()));
+      while (group.ok() && copy_.StoreNext(group.get(), key, value)) parts.push_back(value);
+      values_.AddParts(FieldNumber(field), parts);
+    }
+  }
+
   // The index of each field of the run, built a field a thread while the file is written;
   // nothing for a field without definition.
   using BuiltIndex = std::shared_future<std::optional<FieldIndexBuild>>;
@@ -294,7 +321,7 @@ class BulkImportWriter::Run {
       const std::optional<FieldIndexBuild>& index = indexes[at->second].get();
       return index ? &*index : nullptr;
     };
-    RunMerge merge(loader, values_, !staged_, fieldKeys_, indexOf);
+    RunMerge merge(loader, values_, fieldKeys_, indexOf);
     if (!DumpStoreTree(tree, merge, error) || !loader.Finish()) {
       if (error.empty()) error = loader.error();
       error = path + ": cannot write the file: " + error;

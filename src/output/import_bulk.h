@@ -4,12 +4,13 @@
 //
 // The file is committed and copied into a store in memory when the run starts, and the
 // run's other work goes to the copy: the counter and RecordCount, and, when a record has to
-// be calculated or checked, the record itself and the marks of its broken rules (each
-// calculation and check works on the copy, which holds the same definitions). A record
-// that needs neither is kept in memory only. The index terms of every record are kept in
-// memory as well. At the end the copy's tree is written to the new file with the records
-// kept in memory put into (5) and each field's index terms into (1)(field), built a field
-// a thread: the same tree that adding the records one by one gives, in fewer pages.
+// be calculated or checked, the record itself while that is done and the marks of its
+// broken rules (each calculation and check works on the copy, which holds the same
+// definitions). Every record is then kept in memory only (its group as the calculations
+// left it, read back), with its index terms. At the end the copy's tree is written to the new
+// file with the records kept in memory put into (5) and each field's index terms into
+// (1)(field), built a field a thread: the same tree that adding the records one by one gives,
+// in fewer pages.
 //
 // Until the new file is in place the file holds what it held before the run: a crash, or
 // a failure to write the new file (reported as a commit that failed), leaves it without
