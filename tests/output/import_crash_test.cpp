@@ -1,7 +1,8 @@
 // An import of 20,000 records killed with SIGKILL before its first commit, after some and
 // at its last record: the file checks clean (structure and data: every record indexed,
 // the count right) and holds the first records of the source, a whole number of commits.
-// A run written at once into the empty file leaves it empty until its end.
+// A run written at once into the empty file leaves it empty until its end; a power cut at
+// any call of such a run leaves the file as it was or with the whole run.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -13,9 +14,13 @@
 #include "database/catalogue.h"
 #include "database/formula_calculations.h"
 #include "database/record_validation.h"
+#include "definition/definition_builder.h"
 #include "output/import_run.h"
+#include "platform/faultfs.h"
+#include "platform/memoryfs.h"
 #include "platform/posixfs.h"
 #include "store/page_format.h"
+#include "support/definitions.h"
 #include "support/e2e_process.h"
 #include "support/record_reading.h"
 #include "support/store_fixture.h"
@@ -110,6 +115,60 @@ TEST(ImportCrash, AKilledImportLeavesWholeIndexedRecordsOfACommit) {
     over.store.CloseStoreFile(1);  // rolled back to its last commit when opened
     EXPECT_TRUE(ChecksClean(dir.path(), "app.db"));
   }
+}
+
+class Quiet final : public ImportProgress {
+ public:
+  void Advance(int64_t) override {}
+  bool CancelRequested() override { return false; }
+  void RecordChecked(uint32_t, bool) override {}
+};
+
+TEST(ImportCrash, APowerCutAtAnyCallOfARunAtOnceLeavesTheFileEmptyOrWhole) {
+  constexpr size_t kRun = 300;  // a few pages of records and index terms
+  std::string csv;
+  for (size_t i = 0; i < kRun; ++i)
+    csv += "\"N" + std::to_string(i) + " shared\"," + std::to_string(i) + "\r\n";
+  const Definition def = ParsedDefinition(
+      "[fields]\nName text\nAmount number\n\n[layout 1]\n"
+      "field 1,1 Name width=10\nfield 2,1 Amount width=8\n");
+  size_t whole = 0;
+  for (uint64_t n = 1;; ++n) {
+    SCOPED_TRACE("call " + std::to_string(n));
+    MemoryFileSystem mem;
+    std::string error;
+    ASSERT_TRUE(BuildDatabaseFile(def, mem, "/app.db", error)) << error;
+    mem.PutFile("/in.asc", csv);
+    FaultFileSystem faults(mem);
+    {
+      StoreOver over(faults);
+      ASSERT_TRUE(OpenDatabase(over.store, 1, "/app.db"));
+      NoLinks links;
+      NoCalculations calculations;
+      RecordValidation validation;
+      const int items = over.store.OpenSubtree(1, LayoutItemsPath(1));
+      ImportSource source(over.store, over.io);
+      ASSERT_EQ(source.Open(ExportType::Ascii, "/in.asc", 2), ImportOpenFailure::None);
+      Quiet quiet;
+      faults.CutPowerAtCall(n);
+      try {
+        ImportRecordsAtOnce({over.store, 1, over.io, calculations, validation, links, items},
+                            source.reader(), {"\x01\x01", "\x01\x02"}, 0, quiet);
+      } catch (const StoreFault&) {
+        // Damage reported (reads failing after the power went): the program stops.
+      }
+      if (!faults.powerOff()) break;  // the run ended before call n
+    }
+    faults.PowerOn();
+    StoreOver after(mem);
+    ASSERT_TRUE(OpenDatabase(after.store, 1, "/app.db"));
+    const size_t records = RecordKeys(after.store, 1).size();
+    EXPECT_TRUE(records == 0 || records == kRun) << records;
+    if (records == kRun) ++whole;
+    after.store.CloseStoreFile(1);
+    EXPECT_TRUE(ChecksClean(mem, "/app.db"));
+  }
+  EXPECT_GT(whole, 0u);  // the cuts after the rename
 }
 
 }  // namespace
