@@ -228,7 +228,9 @@ class BulkImportWriter::Run {
   size_t valueBytes() const { return values_.bytes.size(); }
 
   void Write() {
-    if (count_ == 0) return;
+    // Once only: a report that unwinds from the writing must not have it started again.
+    if (count_ == 0 || written_) return;
+    written_ = true;
     const std::vector<BuiltIndex> indexes = BuildIndexes();
     copy_.StorePut(kCopyDb, KeyByte(cat::Counter), lastId_);
     copy_.StorePut(kCopyDb, KeyByte(cat::Settings) + KeyByte(settings::RecordCount),
@@ -347,6 +349,7 @@ class BulkImportWriter::Run {
   std::vector<FieldKey> fieldKeys_;
   std::vector<std::optional<FieldType>> types_;  // none: no definition (reported)
   uint32_t count_ = 0;
+  bool written_ = false;
 };
 
 BulkImportWriter::BulkImportWriter(Store& store, int db, BlockIo& io, bool staged)

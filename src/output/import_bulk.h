@@ -59,7 +59,7 @@ class BulkImportWriter {
   size_t valueBytes() const;
   // Writes the new file with the records finished so far and puts it in place of the
   // file (nothing when there are none). A failure is reported as a commit that failed,
-  // which may ask to try again. REQUIRES: called once.
+  // which may ask to try again. Later calls do nothing.
   void Write();
 
   class Run;
