@@ -1,8 +1,10 @@
 #include "database/sort_run.h"
 
 #include <algorithm>
+#include <array>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "database/catalogue.h"
@@ -15,7 +17,6 @@
 #include "store/group_writer.h"
 #include "store/page_format.h"
 #include "store/store_tree.h"
-
 namespace cv {
 
 namespace {
@@ -181,6 +182,44 @@ Rows SortRows(Rows& rows, size_t n) {
   return sorted;
 }
 
+// The sort keys of one field's values, each made once: values repeat (states, cities), and
+// making a key (its terms, the collation) costs more than finding it again. A field whose
+// first values mostly do not repeat is not remembered further.
+class KeyMemo {
+ public:
+  explicit KeyMemo(const SortEntry& entry) : entry_(entry) {}
+
+  void Append(const std::string& value, std::string& out) {
+    if (!on_) return Add(SortKeyOf(entry_.type, value, entry_.direction), out);
+    const auto found = keys_.find(value);
+    if (found != keys_.end()) {
+      ++hits_;
+      return Add(found->second, out);
+    }
+    std::string key = SortKeyOf(entry_.type, value, entry_.direction);
+    Add(key, out);
+    if (keys_.size() < kMaxKept) keys_.emplace(value, std::move(key));
+    if (++misses_ == kTrial && hits_ < misses_) {
+      on_ = false;
+      keys_.clear();
+    }
+  }
+
+ private:
+  static constexpr size_t kMaxKept = 1 << 16;
+  static constexpr size_t kTrial = 1000;
+
+  static void Add(const std::string& key, std::string& out) {
+    out += static_cast<char>(key.size());
+    out += key;
+  }
+
+  const SortEntry& entry_;
+  std::unordered_map<std::string, std::string> keys_;
+  bool on_ = true;
+  size_t hits_ = 0, misses_ = 0;
+};
+
 // The first kMaxSortFields entries that name a field (a summary field never sorts).
 std::vector<SortField> SortFieldsOf(Store& store, int db) {
   std::vector<SortField> fields;
@@ -222,8 +261,16 @@ class RowReader {
         progress_(progress),
         links_(links),
         values_(fields.size()) {
-    for (const SortField& f : fields)
-      if (!f.entry.linkPath.empty()) linked_ = true;
+    memos_.reserve(fields.size());
+    for (const SortField& f : fields) memos_.emplace_back(f.entry);
+    oneByte_.fill(-1);
+    for (size_t i = fields.size(); i-- > 0;) {
+      const SortField& f = fields[i];
+      if (!f.entry.linkPath.empty())
+        linked_ = true;
+      else if (f.id.size() == 1)
+        oneByte_[static_cast<uint8_t>(f.id[0])] = static_cast<int16_t>(i);
+    }
   }
 
   // `wanted`: the identifiers to take, in key order; all records when null.
@@ -259,6 +306,7 @@ class RowReader {
   }
 
   int FieldIndex(std::string_view id) const {
+    if (id.size() == 1) return oneByte_[static_cast<uint8_t>(id[0])];
     for (size_t i = 0; i < fields_.size(); ++i)
       if (fields_[i].id == id && fields_[i].entry.linkPath.empty()) return static_cast<int>(i);
     return -1;
@@ -301,14 +349,9 @@ class RowReader {
   }
 
   // The next row's keys, after those of the rows before it.
-  void MakeKeys(Rows& rows) const {
+  void MakeKeys(Rows& rows) {
     if (rows.starts.empty()) rows.starts.push_back(0);
-    for (size_t i = 0; i < fields_.size(); ++i) {
-      const SortEntry& e = fields_[i].entry;
-      const std::string key = SortKeyOf(e.type, values_[i], e.direction);
-      rows.keys += static_cast<char>(key.size());
-      rows.keys += key;
-    }
+    for (size_t i = 0; i < fields_.size(); ++i) memos_[i].Append(values_[i], rows.keys);
     rows.starts.push_back(rows.keys.size());
   }
 
@@ -319,6 +362,8 @@ class RowReader {
   Links& links_;
   bool linked_ = false;
   std::vector<std::string> values_;
+  std::vector<KeyMemo> memos_;                     // by field
+  std::array<int16_t, 256> oneByte_;               // FieldIndex of the one-byte identifiers
   std::vector<std::vector<std::string>> waiting_;  // the rows' own values, by row
 };
 

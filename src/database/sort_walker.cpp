@@ -86,18 +86,16 @@ bool SortWalker::Descend(std::string key, std::string value, ValueKind kind, boo
   const std::string start = node_;
   while (kind == ValueKind::Entry) {
     // The child's back link must name the way down: a damaged index that shares or loops
-    // its nodes is then told, never walked round and round. It is read through the index
-    // slot, so that the node slot still stands at the start of the child, before its first
-    // member. As each node's back link names the one before it, a way down that meets a
-    // node twice first meets the node it started from: that node as a child is the damage.
+    // its nodes is then told, never walked round and round. It is the child's last member,
+    // read through the index slot standing on the child, so that the node slot still stands
+    // at the start of the child, before its first member. As each node's back link names
+    // the one before it, a way down that meets a node twice first meets the node it started
+    // from: that node as a child is the damage.
     const std::string child = value, cameFrom = node_ + key;
-    std::string back;
+    std::string last, back;
     if (child == start || !OpenNode(child, forward)) return Fault();
-    {
-      LentSlot probe(store_, store_.CopySlot(index_));
-      if (!store_.StoreGet(probe.get(), child + kBackLink, back) || back != cameFrom)
-        return Fault();
-    }
+    if (!store_.StoreLastInCurrent(index_, last, back) || last != kBackLink || back != cameFrom)
+      return Fault();
     const bool member = forward
                             ? store_.StoreNext(nodeSlot_, key, value, &kind) && key != kBackLink
                             : EdgeMember(false, key, value, kind);

@@ -642,6 +642,21 @@ bool Store::StoreNextAcross(int slot, int parent, std::string& key, std::string&
   return ReadCurrent(s, first, key, nullptr, nullptr);
 }
 
+bool Store::StoreLastInCurrent(int slot, std::string& key, std::string& value) {
+  Slot& s = Use(slot);
+  Busy busy(*this);
+  if (s.cur.kind != CurKind::Group) Misuse("the current token is not a group");
+  StoreTree tree = TreeFor(s);
+  const Tok open = tree.Read(s.cur.page, s.cur.start);
+  if (!open.isOpen()) tree.Damaged();
+  Tok last;
+  tree.SkipGroup(open, nullptr, &last);
+  if (last.isEnd()) return false;
+  key = OneComponentKey(last.Key());
+  value = ValueOf(tree, last);
+  return true;
+}
+
 bool Store::StoreNext(int slot, std::string& key, std::string& value, ValueKind* kind) {
   return Step(slot, true, key, &value, kind);
 }
@@ -695,14 +710,14 @@ void Store::StoreSeekEnd(int slot) {
 
 // ---- sub-trees ----
 
-void Store::OpenFrom(Slot& parent, const KeyPath& path, const Cursor& at, int newSlot) {
+void Store::OpenFrom(Slot& parent, KeyPath path, const Cursor& at, int newSlot) {
   CheckNumber(newSlot);
   Slot& n = slots_[newSlot];
   if (n.type == SlotType::Main && &n != &parent) Misuse("a sub-tree opened into a main slot");
   Cursor c = at;
   c.file = parent.cur.file;
   n.type = SlotType::Subtree;
-  n.path = path;
+  n.path = std::move(path);
   n.path.groupMarker = false;
   n.cur = c;
   n.putKnown = false;
@@ -723,7 +738,7 @@ bool Store::OpenSubtreeInto(int slot, std::string_view key, int newSlot) {
   SetCurrent(s.cur, r.tok);
   Cursor at;
   at.Gap(r.tok.page, static_cast<uint16_t>(r.tok.end));
-  OpenFrom(s, k, at, newSlot);
+  OpenFrom(s, std::move(k), at, newSlot);
   return true;
 }
 
@@ -743,7 +758,7 @@ bool Store::OpenSubtreeAtInto(int slot, std::string_view group, std::string_view
   const SearchResult r = tree.Descend(k, 0);
   if (!r.found) return false;
   k.comps.pop_back();
-  OpenFrom(s, k, Cursor{}, newSlot);
+  OpenFrom(s, std::move(k), Cursor{}, newSlot);
   SetCurrent(slots_[newSlot].cur, r.tok, true);
   return true;
 }
@@ -775,7 +790,7 @@ void Store::OpenCurrentSubtreeInto(int slot, int newSlot) {
   path.comps.push_back(t.Key());
   Cursor at;
   at.Gap(t.page, static_cast<uint16_t>(t.end));
-  OpenFrom(s, path, at, newSlot);
+  OpenFrom(s, std::move(path), at, newSlot);
 }
 
 void Store::CopySlotInto(int source, int dest) {

@@ -122,6 +122,9 @@ class Store {
   // a sub-tree slot opened on H and a step on it: a walker through a node's key groups.
   [[nodiscard]] bool StoreNextAcross(int slot, int parent, std::string& key,
                                      std::string& group);
+  // The last member of the group `slot` stands on (its key and value), read in one pass over
+  // the group without a search; the slot does not move. False when the group holds none.
+  [[nodiscard]] bool StoreLastInCurrent(int slot, std::string& key, std::string& value);
 
   // ---- sub-trees ----
   // The key names a group, with or without the trailing empty component. False when it is
@@ -231,7 +234,7 @@ class Store {
   bool ReadCurrent(Slot& s, const Tok& t, std::string& key, std::string* value,
                    ValueKind* kind);
   bool Step(int slot, bool forward, std::string& key, std::string* value, ValueKind* kind);
-  void OpenFrom(Slot& parent, const KeyPath& path, const Cursor& at, int newSlot);
+  void OpenFrom(Slot& parent, KeyPath path, const Cursor& at, int newSlot);
   BlockFile& FileOfSlot(Slot& s) { return *const_cast<BlockFile*>(s.cur.file); }
 
   BlockIo& io_;

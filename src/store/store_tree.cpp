@@ -163,7 +163,8 @@ uint16_t StoreTree::ChildOf(const Tok& t) {
   return child;
 }
 
-Tok StoreTree::SkipGroup(const Tok& open, uint16_t* lastChild) {
+Tok StoreTree::SkipGroup(const Tok& open, uint16_t* lastChild, Tok* lastMember) {
+  if (lastMember) *lastMember = Tok{};
   uint16_t page = open.page;
   int pos = open.end;
   PageRef p = Page(page);
@@ -176,6 +177,9 @@ Tok StoreTree::SkipGroup(const Tok& open, uint16_t* lastChild) {
     const int used = p.word(hdr::Used);
     for (Token t; pos <= used; pos = t.end) {
       if (!DecodeToken(d, pos, used, t)) Damaged();
+      if (lastMember && depth == 1 && t.kind != TokenKind::GroupEnd &&
+          !(t.isEntry() && t.keyLen == 0))
+        FillTok(d, t, page, *lastMember);
       if (t.kind == TokenKind::GroupOpen) {
         ++depth;
       } else if (t.kind == TokenKind::GroupEnd) {

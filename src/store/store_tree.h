@@ -182,9 +182,11 @@ class StoreTree {
   // that a chain that turns back into itself is damage (reported), never an endless walk.
   PageRef NeighbourOfLevel(uint16_t& page, const PageRef& p, bool forward);
   // The group end that closes the group whose opening is `open` (crossing pages). On an
-  // index level `lastChild` receives the child of the last entry passed, if any. Reads the
-  // tags and lengths in place, page by page.
-  Tok SkipGroup(const Tok& open, uint16_t* lastChild = nullptr);
+  // index level `lastChild` receives the child of the last entry passed, if any;
+  // `lastMember`, when given, the group's last member (its kind stays GroupEnd when the
+  // group holds none but the empty-key entry). Reads the tags and lengths in place, page by
+  // page.
+  Tok SkipGroup(const Tok& open, uint16_t* lastChild = nullptr, Tok* lastMember = nullptr);
   uint16_t ChildOf(const Tok& t);  // index pages: the entry's child page
 
   // Searches `key` from the root. targetLevel: finish on that level, or kAnyLevel: on the

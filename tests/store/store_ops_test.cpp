@@ -171,6 +171,30 @@ TEST_F(StoreOps, WalkAcrossGoesOnIntoTheNextGroupOnly) {
   s().CloseSlot(node);
 }
 
+// The last member of the group a slot stands on, an entry or a group, read without moving
+// the slot; a group that holds only its empty-key entry has none.
+TEST_F(StoreOps, LastMemberOfTheCurrentGroup) {
+  s().StorePut(1, K({3, 1}), "a");
+  s().StorePut(1, K({3, 9}), "last");
+  s().StorePut(1, K({4, 1}), "a");
+  s().StorePut(1, K({4, 7, 2}), "inside");
+  s().StorePut(1, G({5}), "");
+  const struct {
+    int group;
+    bool has;
+    std::string key, value;
+  } cases[] = {{3, true, K({9}), "last"}, {4, true, K({7}), ""}, {5, false, "", ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.group);
+    ASSERT_TRUE(s().StoreSeek(1, K({c.group})));
+    const Cursor at = s().CursorOf(1);
+    std::string key, value;
+    EXPECT_EQ(s().StoreLastInCurrent(1, key, value), c.has);
+    if (c.has) EXPECT_EQ(key + "=" + value, c.key + "=" + c.value);
+    EXPECT_EQ(s().CursorOf(1).start, at.start);
+  }
+}
+
 TEST_F(StoreOps, GroupsMadeByPutHideTheirEmptyKeyEntry) {
   s().StorePut(1, G({4}), "");
   s().StorePut(1, K({4, 1}), "x");
