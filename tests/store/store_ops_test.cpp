@@ -190,7 +190,9 @@ TEST_F(StoreOps, LastMemberOfTheCurrentGroup) {
     const Cursor at = s().CursorOf(1);
     std::string key, value;
     EXPECT_EQ(s().StoreLastInCurrent(1, key, value), c.has);
-    if (c.has) EXPECT_EQ(key + "=" + value, c.key + "=" + c.value);
+    if (c.has) {
+      EXPECT_EQ(key + "=" + value, c.key + "=" + c.value);
+    }
     EXPECT_EQ(s().CursorOf(1).start, at.start);
   }
 }
