@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "database/catalogue.h"
 #include "database/data_check.h"
 #include "database/field_definitions.h"
@@ -296,6 +298,16 @@ TEST(ImportBatching, WritesTheTreeOfTheRecordByRecordPath) {
   const std::string first = "Ann Lee,1.5,,red fox red,A\r\nBo,2,,fox,\r\n,3,,\"" +
                             std::string(300, 'w') + " fox\",B,b\r\n";
   const std::string more = "Ann,1.5,,fox den,A\r\nCy,,,red,C,k\r\nDee,4,8,den,D,\r\n";
+  // Every kind of field a layout takes a value for: text, date, time, number, and
+  // calculations of a date and a time; the summary field takes none.
+  const std::string kinds =
+      "[fields]\nName text must-enter\nBorn date\nAt time\nAmount number\n"
+      "Due date formula=\"Born + 30\"\nLater time formula=\"At\"\nTotal summary total=Amount\n"
+      "\n[layout 1]\nfield 1,1 Name width=12\nfield 1,20 Born width=10\nfield 2,1 At width=8\n"
+      "field 2,20 Amount width=8\nfield 3,1 Due width=10\nfield 3,20 Later width=10\n"
+      "field 4,1 Total width=8\n";
+  const std::string kindRows =
+      "Ann Lee,1/2/85,9:15 am,1.5,,,\r\n,12/31/99,11:59 pm,-2,,,\r\n\"Bo\",,,3,,,\r\n";
   const struct {
     const char* what;
     const std::string& definition;
@@ -303,6 +315,7 @@ TEST(ImportBatching, WritesTheTreeOfTheRecordByRecordPath) {
     std::string imported;
     size_t recordsPerCommit;  // 0: at once
     size_t atOnceBytes = kImportAtOnceBytes;
+    const char* holds = "(1)(4)(\"Fox\")(4)";  // an index entry the tree has
   } cases[] = {
       {"into an empty file", calculated, "", first + more, 1000},
       {"after records already there", calculated, first, more, 1000},
@@ -314,6 +327,8 @@ TEST(ImportBatching, WritesTheTreeOfTheRecordByRecordPath) {
       {"at once after records already there", bare, first, more, 0},
       {"at once until its values reach 20 bytes, then commit by commit", calculated, "",
        first + more, 0, 20},
+      {"at once, every kind of field", kinds, "", kindRows, 0, kImportAtOnceBytes,
+       "(1)(5)(13 AA 41)(1)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -329,13 +344,13 @@ TEST(ImportBatching, WritesTheTreeOfTheRecordByRecordPath) {
     if (c.recordsPerCommit == 0) {
       EXPECT_EQ(
           batched.ImportAtOnce(ExportType::Ascii, "/in.asc", progress, c.atOnceBytes).read,
-          c.before.empty() ? 6u : 3u);
+          std::count(c.imported.begin(), c.imported.end(), '\n'));
     } else {
       CommitPacer pacer(c.recordsPerCommit, std::chrono::hours(1));
       batched.ImportPaced(ExportType::Ascii, "/in.asc", pacer);
     }
     const std::string dump = DumpText(w.DiskImage("/a.db"));
-    EXPECT_NE(dump.find("(1)(4)(\"Fox\")(4)"), std::string::npos) << dump;
+    EXPECT_NE(dump.find(c.holds), std::string::npos) << dump;
     EXPECT_EQ(DumpText(w.DiskImage("/b.db")), dump);
   }
 }
