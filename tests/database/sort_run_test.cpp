@@ -223,6 +223,59 @@ TEST_F(SortRunTest, IndexLayoutByteForByte) {
   EXPECT_TRUE(SortedIndexFinished(s(), 1));
 }
 
+// The run writes the index's pages whole (store/group_writer.h): from the same file, they
+// are byte for byte those that putting the index's keys in order through one slot gives.
+TEST_F(SortRunTest, WritesTheFileOfPutsInOrder) {
+  const char* states[] = {"CA", "TX", "", "NY", "WA"};
+  const char* cities[] = {"Fresno", "Austin", "Boise", "Dallas Fort Worth", ""};
+  std::mt19937 rng(3);
+  for (int i = 0; i < 700; ++i)
+    Add(std::to_string(i), states[rng() % 5], cities[rng() % 5], std::to_string(rng() % 900));
+  Order({{state_, Up}, {city_, Down}, {amount_, Down}});
+  Reopen();
+  const std::string unsorted = w_.Disk("/db.db");
+  ASSERT_EQ(Sort(), SortResult::Sorted);
+  s().FlushStore();
+  const std::string sorted = w_.Disk("/db.db");
+  // Every entry below (8), its key from (8) on, in key order.
+  std::vector<std::pair<std::string, std::string>> entries;
+  const std::function<void(int, const std::string&)> collect = [&](int slot,
+                                                                   const std::string& path) {
+    std::string key, value;
+    ValueKind kind;
+    while (s().StoreNext(slot, key, value, &kind)) {
+      if (kind == ValueKind::Entry) {
+        entries.emplace_back(path + key, value);
+        continue;
+      }
+      const int inner = s().OpenCurrentSubtree(slot);
+      collect(inner, path + key);
+      s().CloseSlot(inner);
+    }
+  };
+  const int index = s().OpenSubtree(1, G({8}));
+  collect(index, "");
+  s().CloseSlot(index);
+  ASSERT_GT(entries.size(), 700u);
+  // The same file again, the index put key by key as the run makes its group.
+  s().CloseStoreFile(1);
+  w_.fs.PutFile("/db.db", unsorted);
+  ASSERT_TRUE(s().OpenStoreFile(1, "/db.db"));
+  s().StoreDelete(1, K({8}));
+  s().StorePutEmpty(1, G({8}));
+  s().StorePutEmpty(1, K({8, kUnfinishedMarkKey}));
+  const int put = s().OpenSubtree(1, G({8}));
+  for (const auto& [key, value] : entries) s().StorePut(put, key, value);
+  s().StoreDelete(put, K({kUnfinishedMarkKey}));
+  s().CloseSlot(put);
+  s().FlushStore();
+  const std::string byPuts = w_.Disk("/db.db");
+  ASSERT_EQ(byPuts.size(), sorted.size());
+  for (size_t at = 0; at < sorted.size(); at += 512)
+    ASSERT_EQ(Hex(byPuts.substr(at, 512)), Hex(sorted.substr(at, 512)))
+        << "page " << at / 512 + 1;
+}
+
 TEST_F(SortRunTest, WalkNextStopsAtTheEndOfTheGroup) {
   AddPeople();
   Order({{state_, Up}, {city_, Up}, {amount_, Up}});
