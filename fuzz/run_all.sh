@@ -16,7 +16,7 @@ src=$(cd "$(dirname "$0")/.." && pwd)
 build=${CORVANTA_FUZZ_BUILD:-$src/build-fuzz}
 work=${CORVANTA_FUZZ_WORK:-$build/fuzz-work}
 jobs=${CORVANTA_FUZZ_JOBS:-1}
-all="fuzz_storefile fuzz_dumptext fuzz_storeopen fuzz_rollback fuzz_keyscript fuzz_keydecoder fuzz_definition fuzz_printdefinition fuzz_formula fuzz_sortindex fuzz_links fuzz_print fuzz_import_ascii fuzz_import_dbase2 fuzz_import_dif fuzz_import_merge fuzz_import_dbase3 fuzz_import_tessarine fuzz_import_csv fuzz_import_jsonl fuzz_import_database"
+all="fuzz_storefile fuzz_dumptext fuzz_storeopen fuzz_rollback fuzz_keyscript fuzz_keydecoder fuzz_definition fuzz_printdefinition fuzz_formula fuzz_sortindex fuzz_links fuzz_print fuzz_import_ascii fuzz_import_dbase2 fuzz_import_dif fuzz_import_merge fuzz_import_dbase3 fuzz_import_tessarine fuzz_import_csv fuzz_import_jsonl fuzz_import_database fuzz_csvchunks"
 targets=${*:-$all}
 
 cmake -S "$src" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCORVANTA_FUZZ=ON \
@@ -28,6 +28,10 @@ rm -rf "$seeds"
 mkdir -p "$seeds/db" "$seeds/dumps" "$seeds/definitions" "$seeds/keys" "$seeds/terminal" \
   "$seeds/rollback" "$seeds/formulas" "$seeds/import" "$seeds/sortindex" "$seeds/print"
 cp "$src"/fuzz/seeds/dumps/* "$seeds/dumps/"
+# The CSV chunk reader: a mode byte (chunks of 8 bytes, without and with @record), then rows.
+mkdir -p "$seeds/csvchunks"
+printf '\016ann,1,1/02/03\nbob,2,\n"c\nd",3,\ndee,4,4/05/06\r\neve,5,\n' > "$seeds/csvchunks/plain"
+printf '\0171,ann,1,\n3,bob,2,1/02/03\n7,"c,d",3,\n9,dee,4,\n12,eve,5,\n' > "$seeds/csvchunks/numbered"
 cp "$src"/fuzz/seeds/keys/* "$seeds/keys/"
 cp -r "$src"/fuzz/seeds/import/* "$seeds/import/"
 mkdir -p "$seeds/import/database"
@@ -93,6 +97,7 @@ seeds_of() {
     fuzz_storefile | fuzz_storeopen | fuzz_printdefinition | fuzz_links) echo db ;;
     fuzz_dumptext) echo dumps ;;
     fuzz_definition) echo definitions ;;
+    fuzz_csvchunks) echo csvchunks ;;
     fuzz_keyscript) echo keys ;;
     fuzz_keydecoder) echo terminal ;;
     fuzz_rollback) echo rollback ;;

@@ -71,8 +71,6 @@ bool CsvRowDecoder::Decode(const std::vector<std::string>& cells, int line, uint
 
 namespace {
 
-constexpr size_t kChunkBytes = size_t(1) << 20;  // a smaller CSV is read in one piece
-
 // One chunk's rows: those whose reading starts before `end`. `stop` is where the reading
 // ended; `clean` that every row was taken and no record number was refused.
 struct Chunk {
@@ -105,10 +103,11 @@ Chunk ReadChunk(std::string_view csv, size_t start, size_t end, const CsvRowDeco
 }  // namespace
 
 bool ReadCsvRecordsInChunks(std::string_view csv, size_t start, const CsvRowDecoder& decoder,
-                            uint64_t& lastRecord, RecordList& out) {
+                            uint64_t& lastRecord, RecordList& out, size_t chunkBytes) {
   const size_t threads = std::min<size_t>(8, std::thread::hardware_concurrency());
-  if (threads < 2 || csv.size() - start < 2 * kChunkBytes) return false;
-  const size_t pieces = std::min(threads, (csv.size() - start) / kChunkBytes);
+  chunkBytes = std::max<size_t>(1, chunkBytes);
+  if (threads < 2 || start >= csv.size() || csv.size() - start < 2 * chunkBytes) return false;
+  const size_t pieces = std::min(threads, (csv.size() - start) / chunkBytes);
   // Each chunk starts after a line feed: where a row begins unless a quoted value spans
   // it, which the join finds (the chunk before does not stop there).
   std::vector<size_t> starts = {start};

@@ -37,11 +37,13 @@ class CsvRowDecoder {
 };
 
 // Reads the rows of csv[start...] after the header, as the one-by-one reading does, in
-// chunks on threads. Done only when the text is large and
-// every row is taken without a problem: otherwise false, with nothing changed, and the
-// caller reads the rows one by one to tell the problems in order. `lastRecord` is that of
-// the record before and becomes that of the last.
+// chunks of about `chunkBytes` on threads (at most eight). Done only when the rows make at
+// least two chunks and every row is taken without a problem: otherwise false, with nothing
+// changed, and the caller reads the rows one by one to tell the problems in order.
+// `lastRecord` is that of the record before and becomes that of the last.
+constexpr size_t kCsvChunkBytes = size_t(1) << 20;
 bool ReadCsvRecordsInChunks(std::string_view csv, size_t start, const CsvRowDecoder& decoder,
-                            uint64_t& lastRecord, RecordList& out);
+                            uint64_t& lastRecord, RecordList& out,
+                            size_t chunkBytes = kCsvChunkBytes);
 
 }  // namespace cv

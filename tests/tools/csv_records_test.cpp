@@ -8,6 +8,7 @@
 #include <map>
 
 #include "definition/definition.h"
+#include "definition/definition_lexer.h"
 
 namespace cv {
 namespace {
@@ -118,6 +119,79 @@ TEST(CsvRecords, AProblemInALargeFileIsToldAsRowByRow) {
     EXPECT_FALSE(read.ok);
     ASSERT_EQ(read.messages.size(), 1u);
     EXPECT_EQ(read.messages[0].substr(0, c.message.size()), c.message) << read.messages[0];
+  }
+}
+
+// The rows after the header one by one, as the definition's reader takes them.
+RecordList RowByRow(const std::string& csv, const CsvRowDecoder& decoder) {
+  RecordList out;
+  CsvReader reader(csv, csv.find('\n') + 1, 2, {});
+  std::vector<std::string> cells;
+  RecordDecl record;
+  uint64_t last = 0;
+  while (reader.NextRow(cells))
+    if (decoder.Decode(cells, reader.rowLine(), last, record, [](int, const std::string&) {})) {
+      last = record.ordinal;
+      out.push_back(record);
+    }
+  return out;
+}
+
+// Small texts cut into chunks of a few bytes, so that the cuts fall where each case needs.
+TEST(CsvRecords, ChunksJoinOnlyWhereEachStoppedAtTheNext) {
+  const Definition fields = ReadRecords("Name\nx\n", true).def;
+  const CsvColumns withId{{std::nullopt, 0, 1}, 0};
+  const CsvColumns plain{{0, 1}, std::nullopt};
+  // A quoted name whose lines read as good rows to a chunk that starts inside it.
+  std::string longQuote = "\"";
+  for (int i = 0; i < 40; ++i) longQuote += "row,1\n";
+  longQuote += "tail\"";
+  const struct {
+    const char* name;
+    const CsvColumns& columns;
+    std::string csv;
+    bool joined;
+  } cases[] = {
+      {"rows cut anywhere", plain, "Name,Balance\nann,1\nbob,2\ncid,3\ndee,4\neve,5\nfay,6\n",
+       true},
+      {"CR LF line ends, no line end at the end", withId,
+       "@record,Name,Balance\r\n3,ann,1\r\n5,bob,2\r\n9,cid,3\r\n12,dee,4\r\n13,eve,5", true},
+      {"a quoted value over the cuts", plain,
+       "Name,Balance\nann,1\n" + longQuote + ",2\nbob,3\n", false},
+      {"a value that is no number", plain, "Name,Balance\nann,1\nbob,2\ncid,x\ndee,4\neve,5\n",
+       false},
+      {"a row short of a cell", plain, "Name,Balance\nann,1\nbob,2\ncid\ndee,4\neve,5\nfay,6\n",
+       false},
+      {"record numbers that go back in a later chunk", withId,
+       "@record,Name,Balance\n1,ann,1\n2,bob,2\n3,cid,3\n4,dee,4\n2,eve,5\n3,fay,6\n", false},
+      {"an unclosed quote", plain, "Name,Balance\nann,1\nbob,2\ncid,3\ndee,4\n\"eve,5\nfay,6\n",
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const CsvRowDecoder decoder(fields.fields, c.columns);
+    RecordList out;
+    out.push_back({1, {}});  // a record read before: the chunks' records go after it
+    uint64_t last = c.columns.idColumn ? 0 : 1;
+    const uint64_t before = last;
+    const bool joined = ReadCsvRecordsInChunks(c.csv, c.csv.find('\n') + 1, decoder, last, out,
+                                               /*chunkBytes=*/8);
+    EXPECT_EQ(joined, c.joined);
+    if (!joined) {
+      EXPECT_EQ(out.size(), 1u);  // nothing changed
+      EXPECT_EQ(last, before);
+      continue;
+    }
+    const RecordList rows = RowByRow(c.csv, decoder);
+    ASSERT_EQ(out.size(), rows.size() + 1);
+    for (size_t r = 0; r < rows.size(); ++r) {
+      const RecordDecl a = out[r + 1], b = rows[r];
+      EXPECT_EQ(a.ordinal, c.columns.idColumn ? b.ordinal : b.ordinal + 1) << r;
+      ASSERT_EQ(a.values.size(), b.values.size()) << r;
+      for (size_t v = 0; v < a.values.size(); ++v)
+        EXPECT_EQ(a.values[v].value, b.values[v].value);
+    }
+    EXPECT_EQ(last, out.ordinal(out.size() - 1));
   }
 }
 
