@@ -158,21 +158,22 @@ class RunMerge final : public TreeSink {
 
 }  // namespace
 
-bool BulkImportFits(Store& store, int db) {
+bool BulkImportFits(Store& store, int db, FileSystem& fs) {
   const BlockFile* file = store.FileOf(db);
   if (!file || file->readOnly || file->path.empty()) return false;
   const LentSlot records(store, OpenGroupIfPresent(store, db, KeyByte(cat::Records)));
   if (!records.ok() || !GroupIsEmpty(store, records.get())) return false;
   const LentSlot indexes(store, OpenGroupIfPresent(store, db, KeyByte(cat::Indexes)));
-  if (!indexes.ok()) return true;
   std::string key;
   ValueKind kind = ValueKind::None;
-  while (store.StoreNextKey(indexes.get(), key, &kind)) {
+  while (indexes.ok() && store.StoreNextKey(indexes.get(), key, &kind)) {
     if (kind != ValueKind::Group) return false;
     const LentSlot index(store, store.OpenCurrentSubtree(indexes.get()));
     if (!index.ok() || !GroupIsEmpty(store, index.get())) return false;
   }
-  return true;
+  DatabaseReplacement probe(fs, file->path);  // its temporary file is removed again
+  std::string error;
+  return probe.BeginForOpenFile(error);
 }
 
 class BulkImportWriter::Run {

@@ -33,8 +33,9 @@
 namespace cv {
 
 // True when the file of `db` may be imported into by a BulkImportWriter: it holds no records
-// and its field indexes no terms, and it is a file of its own, open for writing.
-bool BulkImportFits(Store& store, int db);
+// and its field indexes no terms, it is open for writing, and a file can be made beside it
+// on `fs` (tried: a directory that takes no new file leaves the run to its commits).
+bool BulkImportFits(Store& store, int db, FileSystem& fs);
 
 class BulkImportWriter {
  public:

@@ -224,7 +224,7 @@ ImportResult ImportRecordsAtOnce(const ImportWorld& world, ImportReader& reader,
   const auto calculations = world.calculations.StartRecordCalculations(store, world.db);
   const auto checks = world.validation.StartRecordChecks(store, world.db, world.itemsSlot);
   if (recordCount != 0 || calculations->readsOtherRecords() || checks->readsIndexes() ||
-      !BulkImportFits(store, world.db))
+      !BulkImportFits(store, world.db, world.io.fs()))
     return ImportRecords(world, reader, targets, recordCount, progress);
   AtOnceWriter writer(world, calculations->changesValues() || checks->checksValues(), maxBytes);
   return ReadRecords(world, reader, targets, progress, *calculations, *checks, writer);

@@ -2,7 +2,8 @@
 // at its last record: the file checks clean (structure and data: every record indexed,
 // the count right) and holds the first records of the source, a whole number of commits.
 // A run written at once into the empty file leaves it empty until its end; a power cut at
-// any call of such a run leaves the file as it was or with the whole run.
+// any call of such a run leaves the file as it was or with the whole run; a run beside
+// which no new file can be made goes commit by commit.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -169,6 +170,36 @@ TEST(ImportCrash, APowerCutAtAnyCallOfARunAtOnceLeavesTheFileEmptyOrWhole) {
     EXPECT_TRUE(ChecksClean(mem, "/app.db"));
   }
   EXPECT_GT(whole, 0u);  // the cuts after the rename
+}
+
+TEST(ImportCrash, ARunAtOnceBesideWhichNoFileCanBeMadeGoesCommitByCommit) {
+  MemoryFileSystem mem;
+  std::string error;
+  ASSERT_TRUE(BuildDatabaseFile(ParsedDefinition("[fields]\nName text\n\n[layout 1]\n"
+                                                 "field 1,1 Name width=10\n"),
+                                mem, "/app.db", error))
+      << error;
+  mem.PutFile("/in.asc", "Ann\r\nBo\r\nCy\r\n");
+  FaultFileSystem faults(mem);
+  StoreOver over(faults);
+  ASSERT_TRUE(OpenDatabase(over.store, 1, "/app.db"));
+  NoLinks links;
+  NoCalculations calculations;
+  RecordValidation validation;
+  const int items = over.store.OpenSubtree(1, LayoutItemsPath(1));
+  ImportSource source(over.store, over.io);
+  ASSERT_EQ(source.Open(ExportType::Ascii, "/in.asc", 1), ImportOpenFailure::None);
+  Quiet quiet;
+  faults.FailOpen();  // FILE.part cannot be made
+  const ImportResult r =
+      ImportRecordsAtOnce({over.store, 1, over.io, calculations, validation, links, items},
+                          source.reader(), {"\x01\x01"}, 0, quiet);
+  EXPECT_EQ(r.recordCount, 3u);
+  EXPECT_EQ(RecordKeys(over.store, 1).size(), 3u);
+  EXPECT_EQ(mem.Kind("/app.db.part"), EntryKind::None);
+  over.store.CloseSlot(items);
+  over.store.CloseStoreFile(1);
+  EXPECT_TRUE(ChecksClean(mem, "/app.db"));
 }
 
 }  // namespace
