@@ -96,16 +96,17 @@ bool IsTrimmed(char c) { return c == '&' || c == '\'' || c == '-' || c == '/'; }
 // The bytes of a number term from its digits (as characters), the count of those that
 // stand before the point, and the sign.
 std::string EncodeNumber(const std::string& digits, int integerDigits, bool negative) {
-  std::vector<uint8_t> halves;
-  halves.reserve(digits.size() + 2);
-  for (char d : digits) halves.push_back(static_cast<uint8_t>(d - '0' + 1));
-  if (negative) halves.push_back(0);
-  if (halves.size() % 2 != 0) halves.push_back(0);
+  // Half-bytes: each digit + 1, then a 0 that marks a negative number, then a 0 that fills
+  // the last byte.
+  const size_t halves = digits.size() + (negative ? 1 : 0);
+  const auto half = [&](size_t i) {
+    return i < digits.size() ? static_cast<uint8_t>(digits[i] - '0' + 1) : uint8_t{0};
+  };
   std::string term;
+  term.reserve(1 + (halves + 1) / 2);
   term += static_cast<char>(0x80 + std::min(integerDigits, kMaxIntegerDigits));
-  for (size_t i = 0; i < halves.size(); i += 2) {
-    term += static_cast<char>((halves[i] << 4) | halves[i + 1]);
-  }
+  for (size_t i = 0; i < halves; i += 2)
+    term += static_cast<char>((half(i) << 4) | half(i + 1));
   if (negative) {
     for (char& b : term) b = static_cast<char>(255 - Byte(b));
   }
