@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
 
 #include "database/catalogue.h"
@@ -125,62 +126,20 @@ class Quiet final : public ImportProgress {
   void RecordChecked(uint32_t, bool) override {}
 };
 
-TEST(ImportCrash, APowerCutAtAnyCallOfARunAtOnceLeavesTheFileEmptyOrWhole) {
-  constexpr size_t kRun = 300;  // a few pages of records and index terms
-  std::string csv;
-  for (size_t i = 0; i < kRun; ++i)
-    csv += "\"N" + std::to_string(i) + " shared\"," + std::to_string(i) + "\r\n";
-  const Definition def = ParsedDefinition(
-      "[fields]\nName text\nAmount number\n\n[layout 1]\n"
-      "field 1,1 Name width=10\nfield 2,1 Amount width=8\n");
-  size_t whole = 0;
-  for (uint64_t n = 1;; ++n) {
-    SCOPED_TRACE("call " + std::to_string(n));
-    MemoryFileSystem mem;
-    std::string error;
-    ASSERT_TRUE(BuildDatabaseFile(def, mem, "/app.db", error)) << error;
-    mem.PutFile("/in.asc", csv);
-    FaultFileSystem faults(mem);
-    {
-      StoreOver over(faults);
-      ASSERT_TRUE(OpenDatabase(over.store, 1, "/app.db"));
-      NoLinks links;
-      NoCalculations calculations;
-      RecordValidation validation;
-      const int items = over.store.OpenSubtree(1, LayoutItemsPath(1));
-      ImportSource source(over.store, over.io);
-      ASSERT_EQ(source.Open(ExportType::Ascii, "/in.asc", 2), ImportOpenFailure::None);
-      Quiet quiet;
-      faults.CutPowerAtCall(n);
-      try {
-        ImportRecordsAtOnce({over.store, 1, over.io, calculations, validation, links, items},
-                            source.reader(), {"\x01\x01", "\x01\x02"}, 0, quiet);
-      } catch (const StoreFault&) {
-        // Damage reported (reads failing after the power went): the program stops.
-      }
-      if (!faults.powerOff()) break;  // the run ended before call n
-    }
-    faults.PowerOn();
-    StoreOver after(mem);
-    ASSERT_TRUE(OpenDatabase(after.store, 1, "/app.db"));
-    const size_t records = RecordKeys(after.store, 1).size();
-    EXPECT_TRUE(records == 0 || records == kRun) << records;
-    if (records == kRun) ++whole;
-    after.store.CloseStoreFile(1);
-    EXPECT_TRUE(ChecksClean(mem, "/app.db"));
-  }
-  EXPECT_GT(whole, 0u);  // the cuts after the rename
-}
-
-TEST(ImportCrash, ARunAtOnceBesideWhichNoFileCanBeMadeGoesCommitByCommit) {
-  MemoryFileSystem mem;
+// app.db of two fields, Name and Amount, in memory, and in.asc holding `rows`.
+void MakeFiles(MemoryFileSystem& mem, const std::string& rows) {
   std::string error;
-  ASSERT_TRUE(BuildDatabaseFile(ParsedDefinition("[fields]\nName text\n\n[layout 1]\n"
-                                                 "field 1,1 Name width=10\n"),
+  ASSERT_TRUE(BuildDatabaseFile(ParsedDefinition("[fields]\nName text\nAmount number\n\n"
+                                                 "[layout 1]\nfield 1,1 Name width=10\n"
+                                                 "field 2,1 Amount width=8\n"),
                                 mem, "/app.db", error))
       << error;
-  mem.PutFile("/in.asc", "Ann\r\nBo\r\nCy\r\n");
-  FaultFileSystem faults(mem);
+  mem.PutFile("/in.asc", rows);
+}
+
+// Imports in.asc into app.db at once through `faults`, once `arm` has set the fault; the
+// file is closed afterwards while the power is on.
+void ImportAtOnceThrough(FaultFileSystem& faults, const std::function<void()>& arm) {
   StoreOver over(faults);
   ASSERT_TRUE(OpenDatabase(over.store, 1, "/app.db"));
   NoLinks links;
@@ -188,18 +147,59 @@ TEST(ImportCrash, ARunAtOnceBesideWhichNoFileCanBeMadeGoesCommitByCommit) {
   RecordValidation validation;
   const int items = over.store.OpenSubtree(1, LayoutItemsPath(1));
   ImportSource source(over.store, over.io);
-  ASSERT_EQ(source.Open(ExportType::Ascii, "/in.asc", 1), ImportOpenFailure::None);
+  ASSERT_EQ(source.Open(ExportType::Ascii, "/in.asc", 2), ImportOpenFailure::None);
   Quiet quiet;
-  faults.FailOpen();  // FILE.part cannot be made
-  const ImportResult r =
-      ImportRecordsAtOnce({over.store, 1, over.io, calculations, validation, links, items},
-                          source.reader(), {"\x01\x01"}, 0, quiet);
-  EXPECT_EQ(r.recordCount, 3u);
-  EXPECT_EQ(RecordKeys(over.store, 1).size(), 3u);
-  EXPECT_EQ(mem.Kind("/app.db.part"), EntryKind::None);
+  arm();
+  try {
+    ImportRecordsAtOnce({over.store, 1, over.io, calculations, validation, links, items},
+                        source.reader(), {"\x01\x01", "\x01\x02"}, 0, quiet);
+  } catch (const StoreFault&) {
+    // Damage reported (reads failing after the power went): the program stops.
+  }
+  if (faults.powerOff()) return;
+  source.Close();
   over.store.CloseSlot(items);
   over.store.CloseStoreFile(1);
+}
+
+// The records of app.db as the next program finds them; the file checks clean.
+size_t RecordsAfter(MemoryFileSystem& mem) {
+  StoreOver after(mem);
+  EXPECT_TRUE(OpenDatabase(after.store, 1, "/app.db"));
+  const size_t records = RecordKeys(after.store, 1).size();
+  after.store.CloseStoreFile(1);
   EXPECT_TRUE(ChecksClean(mem, "/app.db"));
+  return records;
+}
+
+TEST(ImportCrash, APowerCutAtAnyCallOfARunAtOnceLeavesTheFileEmptyOrWhole) {
+  constexpr size_t kRun = 300;  // a few pages of records and index terms
+  std::string csv;
+  for (size_t i = 0; i < kRun; ++i)
+    csv += "\"N" + std::to_string(i) + " shared\"," + std::to_string(i) + "\r\n";
+  size_t whole = 0;
+  for (uint64_t n = 1;; ++n) {
+    SCOPED_TRACE("call " + std::to_string(n));
+    MemoryFileSystem mem;
+    MakeFiles(mem, csv);
+    FaultFileSystem faults(mem);
+    ImportAtOnceThrough(faults, [&] { faults.CutPowerAtCall(n); });
+    if (!faults.powerOff()) break;  // the run ended before call n
+    faults.PowerOn();
+    const size_t records = RecordsAfter(mem);
+    EXPECT_TRUE(records == 0 || records == kRun) << records;
+    if (records == kRun) ++whole;
+  }
+  EXPECT_GT(whole, 0u);  // the cuts after the rename
+}
+
+TEST(ImportCrash, ARunAtOnceBesideWhichNoFileCanBeMadeGoesCommitByCommit) {
+  MemoryFileSystem mem;
+  MakeFiles(mem, "Ann,1\r\nBo,2\r\nCy,3\r\n");
+  FaultFileSystem faults(mem);
+  ImportAtOnceThrough(faults, [&] { faults.FailOpen(); });  // FILE.part cannot be made
+  EXPECT_EQ(RecordsAfter(mem), 3u);
+  EXPECT_EQ(mem.Kind("/app.db.part"), EntryKind::None);
 }
 
 }  // namespace
