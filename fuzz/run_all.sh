@@ -16,7 +16,7 @@ src=$(cd "$(dirname "$0")/.." && pwd)
 build=${CORVANTA_FUZZ_BUILD:-$src/build-fuzz}
 work=${CORVANTA_FUZZ_WORK:-$build/fuzz-work}
 jobs=${CORVANTA_FUZZ_JOBS:-1}
-all="fuzz_storefile fuzz_dumptext fuzz_storeopen fuzz_rollback fuzz_keyscript fuzz_keydecoder fuzz_definition fuzz_printdefinition fuzz_formula fuzz_sortindex fuzz_links fuzz_print fuzz_import_ascii fuzz_import_dbase2 fuzz_import_dif fuzz_import_merge fuzz_import_dbase3 fuzz_import_tessarine fuzz_import_csv fuzz_import_jsonl fuzz_import_database fuzz_csvchunks"
+all="fuzz_storefile fuzz_dumptext fuzz_storeopen fuzz_rollback fuzz_termwalk fuzz_keyscript fuzz_keydecoder fuzz_definition fuzz_printdefinition fuzz_formula fuzz_sortindex fuzz_links fuzz_print fuzz_import_ascii fuzz_import_dbase2 fuzz_import_dif fuzz_import_merge fuzz_import_dbase3 fuzz_import_tessarine fuzz_import_csv fuzz_import_jsonl fuzz_import_database fuzz_csvchunks"
 targets=${*:-$all}
 
 cmake -S "$src" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCORVANTA_FUZZ=ON \
@@ -43,6 +43,12 @@ for d in "$src"/fuzz/seeds/definitions/*.def; do
   "$build/corvanta-make" "$d" "$seeds/db/$(basename "$d" .def).db"
   # The definition target takes a mode byte first.
   { printf '\000'; cat "$d"; } >"$seeds/definitions/$(basename "$d")"
+done
+# The term walk: a store file after its byte of which groups are taken.
+mkdir -p "$seeds/termwalk"
+for f in "$seeds"/db/*.db; do
+  { printf '\000'; cat "$f"; } >"$seeds/termwalk/all-$(basename "$f")"
+  { printf '\002'; cat "$f"; } >"$seeds/termwalk/upto-$(basename "$f")"
 done
 # The own import format: a store file after its field-limit byte.
 for f in "$seeds"/db/*.db; do
@@ -101,6 +107,7 @@ seeds_of() {
     fuzz_keyscript) echo keys ;;
     fuzz_keydecoder) echo terminal ;;
     fuzz_rollback) echo rollback ;;
+    fuzz_termwalk) echo termwalk ;;
     fuzz_formula) echo formulas ;;
     fuzz_sortindex) echo sortindex ;;
     fuzz_print) echo print ;;
