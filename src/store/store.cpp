@@ -603,6 +603,51 @@ bool Store::Step(int slot, bool forward, std::string& key, std::string* value,
   }
 }
 
+bool Store::NextAcrossOnPage(Slot& s, Slot& p, StoreTree& tree, std::string& key,
+                             std::string& group) {
+  if (s.cur.kind != CurKind::Entry) return false;
+  PageRef page = tree.Page(s.cur.page);
+  const uint8_t* d = page.data();
+  const int used = page.word(hdr::Used);
+  // The token at `pos`, when it lies on this page and is a member (not the empty-key entry).
+  Token cur, t;
+  const auto member = [&](int pos, Token& out) {
+    return pos <= used && DecodeToken(d, pos, used, out) && !(out.isEntry() && out.keyLen == 0);
+  };
+  const auto assign = [&](const Token& from, std::string& out) {
+    out.assign(1, static_cast<char>(from.keyLen));
+    if (from.kind == TokenKind::ShortEntry)
+      out += static_cast<char>(from.shortKey);
+    else
+      out.append(reinterpret_cast<const char*>(d + 9 + from.keyPos), from.keyLen);
+  };
+  const auto stand = [&](Cursor& c, const Token& on) {
+    c.start = static_cast<uint16_t>(on.start);
+    c.end = static_cast<uint16_t>(on.end);
+    c.kind = on.kind == TokenKind::GroupOpen ? CurKind::Group : CurKind::Entry;
+    c.direct = true;
+  };
+  if (!member(s.cur.start, cur) || !cur.isEntry() || cur.end != s.cur.end ||
+      !member(cur.end, t))
+    return false;
+  if (t.kind != TokenKind::GroupEnd) {  // the next member of G
+    assign(t, key);
+    stand(s.cur, t);
+    return true;
+  }
+  Token h, first;  // the group after G and its first member
+  if (!member(t.end, h) || h.kind != TokenKind::GroupOpen || !member(h.end, first) ||
+      first.kind == TokenKind::GroupEnd)
+    return false;
+  p.cur.page = s.cur.page;
+  stand(p.cur, h);
+  s.path.comps.back().assign(reinterpret_cast<const char*>(d + 9 + h.keyPos), h.keyLen);
+  assign(h, group);
+  assign(first, key);
+  stand(s.cur, first);
+  return true;
+}
+
 bool Store::StoreNextAcross(int slot, int parent, std::string& key, std::string& group) {
   Slot& s = Use(slot);
   Slot& p = Use(parent);
@@ -612,6 +657,7 @@ bool Store::StoreNextAcross(int slot, int parent, std::string& key, std::string&
     Misuse("the parent slot does not stand on the group");
   group.clear();
   StoreTree tree = TreeFor(s);
+  if (NextAcrossOnPage(s, p, tree, key, group)) return true;
   const long limit = static_cast<long>(tree.PageCount()) * kTokenArea;
   // The first token after `t` that is not the empty-key entry.
   const auto after = [&](Tok t) {

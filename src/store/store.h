@@ -233,6 +233,10 @@ class Store {
   bool PutSearched(Slot& s, StoreTree& tree, const KeyPath& k, std::string_view value);
   bool ReadCurrent(Slot& s, const Tok& t, std::string& key, std::string* value,
                    ValueKind* kind);
+  // StoreNextAcross where every token it reads lies on the page of the slot's entry, read
+  // there in place; false, nothing moved, when that is not so.
+  bool NextAcrossOnPage(Slot& s, Slot& p, StoreTree& tree, std::string& key,
+                        std::string& group);
   bool Step(int slot, bool forward, std::string& key, std::string* value, ValueKind* kind);
   void OpenFrom(Slot& parent, KeyPath path, const Cursor& at, int newSlot);
   BlockFile& FileOfSlot(Slot& s) { return *const_cast<BlockFile*>(s.cur.file); }
