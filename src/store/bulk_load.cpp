@@ -212,7 +212,7 @@ class BulkLoader::LevelWriter {
     t.kind = kind;
     t.keySize = static_cast<uint8_t>(key.size());
     t.offset = atomBytes_.size();
-    std::memcpy(t.key, key.data(), key.size());
+    if (!key.empty()) std::memcpy(t.key, key.data(), key.size());
     sawToken_ = true;
     return true;
   }
