@@ -2,6 +2,7 @@
 #include "store/store_tree.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 
@@ -449,18 +450,29 @@ SearchResult StoreTree::Descend(const KeyPath& key, int targetLevel) {
 std::vector<std::string> StoreTree::OpenGroupsAt(uint16_t page, int pos) {
   PageRef p = Page(page);
   const int used = p.word(hdr::Used);
-  std::vector<std::string> groups;
+  // The openings of the groups open so far, by their key's place and length; the keys are
+  // copied once the scan is done.
+  struct Opening {
+    int keyPos, keyLen;
+  };
+  std::array<Opening, 127> open;
+  size_t depth = 0;
   Token t;
   for (int at = 1; at < pos && at <= used; at = t.end) {
     if (!DecodeToken(p.data(), at, used, t)) Damaged();
     if (t.kind == TokenKind::GroupOpen) {
-      if (groups.size() >= 127) Damaged();
-      groups.push_back(t.Key(p.data()));
+      if (depth >= open.size()) Damaged();
+      open[depth++] = {t.keyPos, t.keyLen};
     } else if (t.kind == TokenKind::GroupEnd) {
-      if (groups.empty()) Damaged();
-      groups.pop_back();
+      if (depth == 0) Damaged();
+      --depth;
     }
   }
+  std::vector<std::string> groups;
+  groups.reserve(depth);
+  for (size_t i = 0; i < depth; ++i)
+    groups.emplace_back(reinterpret_cast<const char*>(p.data() + 9 + open[i].keyPos),
+                        static_cast<size_t>(open[i].keyLen));
   return groups;
 }
 
