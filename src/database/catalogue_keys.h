@@ -82,6 +82,9 @@ constexpr int Records = 16;
 constexpr int RecordsCursor = 17;
 constexpr int FoundSet = 18;
 constexpr int Fields = 19;
+// The entry of a parent node that a walker last came down from, kept so that the climb back
+// needs no search (any walker's: each checks that it is its own before it takes it).
+constexpr int WalkParent = 20;
 }  // namespace slots
 
 }  // namespace cv

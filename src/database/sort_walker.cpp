@@ -93,7 +93,9 @@ bool SortWalker::Descend(std::string key, std::string value, ValueKind kind, boo
     // from: that node as a child is the damage.
     const std::string child = value, cameFrom = node_ + key;
     std::string last, back;
-    if (child == start || !OpenNode(child, forward)) return Fault();
+    if (child == start) return Fault();
+    KeepParent(child, cameFrom, key);
+    if (!OpenNode(child, forward)) return Fault();
     if (!store_.StoreLastInCurrent(index_, last, back) || last != kBackLink || back != cameFrom)
       return Fault();
     const bool member = forward
@@ -106,6 +108,7 @@ bool SortWalker::Descend(std::string key, std::string value, ValueKind kind, boo
 }
 
 bool SortWalker::Start(int db, bool forward, RecordKey& record) {
+  upFor_.clear();
   ValueKind kind;
   std::string key, value;
   if (!store_.StoreGet(db, SortedIndexPath(), value, &kind) || kind != ValueKind::Group)
@@ -136,9 +139,12 @@ bool SortWalker::Climb(std::string back) {
   std::string_view rest = back;
   if (!TakeComponent(rest, parent) || !TakeComponent(rest, key) || !rest.empty())
     return Fault();
-  // The node slot on the parent at that key, in one search; the index slot stays on this
-  // node, from which the next node of the level is found (OpenNode).
-  if (!IsNodeId(parent) || !store_.OpenSubtreeAtInto(index_, parent, key, nodeSlot_))
+  if (!IsNodeId(parent)) return Fault();
+  // The node slot on the parent at that key: from the entry kept on the way down when it is
+  // still there, else in one search. The index slot stays on this node, from which the next
+  // node of the level is found (OpenNode).
+  if (!TakeParent(back, parent, key) &&
+      !store_.OpenSubtreeAtInto(index_, parent, key, nodeSlot_))
     return Fault();
   node_ = parent;
   return true;
@@ -209,10 +215,37 @@ void SortWalker::CopyTo(SortWalker& dest) const {
   dest.depth_ = depth_;
   dest.node_ = node_;
   dest.sortKey_ = sortKey_;
+  dest.upFor_.clear();
 }
 
 void SortWalker::Close() {
   for (int slot : {index_, nodeSlot_, group_}) store_.CloseStoreFile(slot);
+  if (!upFor_.empty()) store_.CloseStoreFile(slots::WalkParent);
+  upFor_.clear();
+}
+
+void SortWalker::KeepParent(const std::string& child, const std::string& back,
+                            const std::string& key) {
+  store_.CopySlotInto(nodeSlot_, slots::WalkParent);
+  upFor_ = child;
+  upBack_ = back;
+  upKey_ = key;
+}
+
+bool SortWalker::TakeParent(const std::string& back, const std::string& parent,
+                            const std::string& key) {
+  const int kept = slots::WalkParent;
+  if (upFor_.empty() || upFor_ != node_ || back != upBack_ || key != upKey_ ||
+      store_.FileOf(kept) != store_.FileOf(index_) ||
+      store_.PathOf(kept) != store_.PathOf(index_) + parent)
+    return false;
+  // The slot may have been moved by another walker, or its entry removed: it must still
+  // stand on the entry of that key.
+  std::string at;
+  if (!store_.StoreCurrentKey(kept, at) || at != key) return false;
+  store_.CopySlotInto(kept, nodeSlot_);
+  upFor_.clear();
+  return true;
 }
 
 bool SortWalker::GroupStart(SortWalker& dest, int level, std::string& groupKey,
@@ -261,6 +294,7 @@ bool SortWalker::Restore(int db, std::string_view saved, std::string_view record
       !key.empty())
     return false;
   depth_ = static_cast<uint8_t>(saved[0]) | (static_cast<uint8_t>(saved[1]) << 8);
+  upFor_.clear();
   sortKey_ = sortKey;
   node_ = nodeId;
   ValueKind kind;

@@ -95,6 +95,12 @@ class SortWalker {
   // To the parent through the back link (`back`, or read from the node when empty),
   // standing on the key this node hangs under.
   bool Climb(std::string back);
+  // The node slot's entry (`key`, naming `child` whose back link is `back`) kept in the slot
+  // slots::WalkParent before the walker goes down into the child; taken back instead of a
+  // search when the walker climbs from that child through that back link and the slot, which
+  // every walker shares, still stands on that entry of the parent. False when it does not.
+  void KeepParent(const std::string& child, const std::string& back, const std::string& key);
+  bool TakeParent(const std::string& back, const std::string& parent, const std::string& key);
   bool Fault();  // reports an error in the file; false
 
   Store& store_;
@@ -102,6 +108,7 @@ class SortWalker {
   int depth_ = 0;
   std::string node_;
   std::string sortKey_;
+  std::string upFor_, upBack_, upKey_;  // what KeepParent kept (upFor_ empty: nothing)
 };
 
 // Moves `walker` off `record` (to the next record, else the previous: `movedTo`, and true;

@@ -652,10 +652,12 @@ bool Store::StoreNextAcross(int slot, int parent, std::string& key, std::string&
   Slot& s = Use(slot);
   Slot& p = Use(parent);
   Busy busy(*this);
-  if (p.cur.kind != CurKind::Group || p.cur.file != s.cur.file ||
-      p.path.comps.size() + 1 != s.path.comps.size())
-    Misuse("the parent slot does not stand on the group");
+  if (p.path.comps.size() + 1 != s.path.comps.size())
+    Misuse("the parent slot is not on the group that holds the slot's");
   group.clear();
+  // A parent that no longer stands on a group (its token went away): a step of the slot alone.
+  if (p.cur.kind != CurKind::Group || p.cur.file != s.cur.file)
+    return Step(slot, true, key, nullptr, nullptr);
   StoreTree tree = TreeFor(s);
   if (NextAcrossOnPage(s, p, tree, key, group)) return true;
   const long limit = static_cast<long>(tree.PageCount()) * kTokenArea;
@@ -686,6 +688,17 @@ bool Store::StoreNextAcross(int slot, int parent, std::string& key, std::string&
   s.path.comps.back().assign(reinterpret_cast<const char*>(next.key), next.keyLen);
   group = OneComponentKey(s.path.comps.back());
   return ReadCurrent(s, first, key, nullptr, nullptr);
+}
+
+bool Store::StoreCurrentKey(int slot, std::string& key) {
+  Slot& s = Use(slot);
+  Busy busy(*this);
+  if (s.cur.kind == CurKind::None) return false;
+  StoreTree tree = TreeFor(s);
+  const Tok t = tree.Read(s.cur.page, s.cur.start);
+  if (t.page != s.cur.page || t.start != s.cur.start) tree.Damaged();
+  key = OneComponentKey(t.Key());
+  return true;
 }
 
 bool Store::StoreLastInCurrent(int slot, std::string& key, std::string& value) {

@@ -118,10 +118,14 @@ class Store {
   // `slot`, with `group` cleared; at the end of G, when the member after G is a group H
   // that holds a member: `slot` becomes a slot on H standing on its first member (the
   // key), `parent` stands on H, and `group` receives H's key. False, neither slot moved,
-  // when G ends and no such H follows. One call instead of the four of a step on `parent`,
+  // when G ends and no such H follows (or `parent` no longer stands on a group: the token it
+  // stood on went away). One call instead of the four of a step on `parent`,
   // a sub-tree slot opened on H and a step on it: a walker through a node's key groups.
   [[nodiscard]] bool StoreNextAcross(int slot, int parent, std::string& key,
                                      std::string& group);
+  // The key of the token the slot stands on (a one-component key); false when it stands at a
+  // gap (the token it stood on went away). The slot does not move.
+  [[nodiscard]] bool StoreCurrentKey(int slot, std::string& key);
   // The last member of the group `slot` stands on (its key and value), read in one pass over
   // the group without a search; the slot does not move. False when the group holds none.
   [[nodiscard]] bool StoreLastInCurrent(int slot, std::string& key, std::string& value);

@@ -276,6 +276,42 @@ TEST_F(SortRunTest, WritesTheFileOfPutsInOrder) {
         << "page " << at / 512 + 1;
 }
 
+// Two walkers stepping in turn share the slot that keeps the parent entry a climb goes back
+// to, and the same city keys stand in every state's node: each still walks the whole order.
+TEST_F(SortRunTest, WalkersInTurnEachWalkTheWholeOrder) {
+  for (const char* state : {"CA", "NY", "TX"})
+    for (const char* city : {"Austin", "Fresno", "Reno"})
+      for (const char* amount : {"1", "2"})
+        Add(std::string(state) + city + amount, state, city, amount);
+  Order({{state_, Up}, {city_, Up}, {amount_, Down}});
+  ASSERT_EQ(Sort(), SortResult::Sorted);
+  const std::string alone = Walk();
+  SortWalker a(s(), 0), b(s(), 1);
+  RecordKey ra, rb;
+  ASSERT_TRUE(a.WalkFirst(1, ra));
+  ASSERT_TRUE(b.WalkFirst(1, rb));
+  std::string byA = names_[ra], byB = names_[rb];
+  int level = 0;
+  // A walks a state ahead of B, so that B keeps the entry of the same city in the state
+  // before the one A climbs in.
+  for (int step = 0, more = 1; more; ++step) {
+    more = 0;
+    if (a.WalkNext(0, level, ra)) {
+      byA += " " + names_[ra] + ":" + std::to_string(level);
+      more = 1;
+    }
+    if (step >= 6 && b.WalkNext(0, level, rb)) {
+      byB += " " + names_[rb] + ":" + std::to_string(level);
+      more = 1;
+    }
+    more |= step < 6;
+  }
+  EXPECT_EQ(byA, alone);
+  EXPECT_EQ(byB, alone);
+  a.Close();
+  b.Close();
+}
+
 TEST_F(SortRunTest, WalkNextStopsAtTheEndOfTheGroup) {
   AddPeople();
   Order({{state_, Up}, {city_, Up}, {amount_, Up}});

@@ -197,6 +197,21 @@ TEST_F(StoreOps, LastMemberOfTheCurrentGroup) {
   }
 }
 
+// The key a slot stands on stays while other slots change the file around it; once its
+// token is deleted the slot stands at a gap, which has none.
+TEST_F(StoreOps, CurrentKeyFollowsItsTokenUntilItGoes) {
+  s().StorePut(1, K({3, 5}), "x");
+  const int g = s().OpenSubtree(1, G({3}));
+  ASSERT_TRUE(s().StoreSeek(g, K({5})));
+  for (int k = 1; k < 5; ++k) s().StorePut(1, K({3, k}), std::string(100, 'v'));
+  std::string key;
+  ASSERT_TRUE(s().StoreCurrentKey(g, key));
+  EXPECT_EQ(key, K({5}));
+  s().StoreDelete(1, K({3, 5}));
+  EXPECT_FALSE(s().StoreCurrentKey(g, key));
+  s().CloseSlot(g);
+}
+
 TEST_F(StoreOps, GroupsMadeByPutHideTheirEmptyKeyEntry) {
   s().StorePut(1, G({4}), "");
   s().StorePut(1, K({4, 1}), "x");
