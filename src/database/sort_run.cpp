@@ -22,6 +22,9 @@ namespace cv {
 namespace {
 
 constexpr std::chrono::milliseconds kCommitInterval(1000);
+// The pacer's clock is read once every this many records (a record takes well under a
+// microsecond to place, so a commit comes at most that many records after its second).
+constexpr int kRecordsPerClockRead = 64;
 
 struct SortField {
   std::string id;  // the field's identifier bytes, as a record group names its entries
@@ -519,7 +522,12 @@ SortResult RunSort(Store& store, int db, int records, WorkProgress& progress, Li
 }
 
 SortResult RunSort(Store& store, int db, int records, WorkProgress& progress, Links& links) {
-  CommitPacer pacer(SIZE_MAX, kCommitInterval);
+  using Clock = std::chrono::steady_clock;
+  CommitPacer pacer(SIZE_MAX, kCommitInterval,
+                    [calls = 0, last = Clock::time_point()]() mutable {
+                      if (calls++ % kRecordsPerClockRead == 0) last = Clock::now();
+                      return last;
+                    });
   return RunSort(store, db, records, progress, links, pacer);
 }
 
