@@ -202,6 +202,13 @@ TEST(JournalCrc, IsTheZipCrc) {
   EXPECT_EQ(Crc32("123456789", 9), 0xCBF43926u);
   EXPECT_EQ(Crc32("", 0), 0u);
   EXPECT_EQ(Crc32("6789", 4, Crc32("12345", 5)), 0xCBF43926u);
+  // Longer runs, eight bytes at a time and the rest, from any start (zlib's crc32 values).
+  std::string bytes;
+  for (int i = 0; i < 1000; ++i) bytes += static_cast<char>((i * 7 + 3) % 256);
+  EXPECT_EQ(Crc32(bytes.data(), bytes.size()), 0x17bc2a46u);
+  EXPECT_EQ(Crc32(bytes.data() + 3, 997), 0xacdfef91u);
+  EXPECT_EQ(Crc32(bytes.data(), 13), 0xa97ad5c1u);
+  EXPECT_EQ(Crc32(bytes.data() + 13, 987, Crc32(bytes.data(), 13)), 0x17bc2a46u);
 }
 
 TEST(JournalHeaderCodec, RejectsWhatIsNotAHeader) {
