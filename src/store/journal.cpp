@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <random>
 
 namespace cv {
@@ -327,29 +328,43 @@ IoStatus Journal::FlushPending(FileHandle& db) {
   // The originals of blocks not journaled yet, appended and synced in one go.
   std::vector<uint8_t> entries;
   std::vector<uint32_t> added;
+  // The originals are read a run of neighbouring blocks at a time.
+  std::vector<uint8_t> originals(kEntriesPerRead * kJournalBlock);
   for (auto it = pending_.begin(); it != pending_.end();) {
-    const auto& [block, data] = *it;
-    const uint64_t offset = OffsetOf(block);
-    if (offset >= committedLength_ || Journaled(block)) {
+    const uint32_t first = it->first;
+    if (OffsetOf(first) >= committedLength_ || Journaled(first)) {
       ++it;
       continue;
     }
-    const size_t at = entries.size();
-    entries.resize(at + kJournalEntrySize, 0);
-    uint8_t* e = entries.data() + at;
+    size_t run = 1;
+    for (auto next = std::next(it);
+         next != pending_.end() && run < kEntriesPerRead && next->first == first + run &&
+         OffsetOf(next->first) < committedLength_ && !Journaled(next->first);
+         ++next)
+      ++run;
     size_t got = 0;
-    if (IoStatus st = db.ReadAt(offset, e + 8, kJournalBlock, got); st != IoStatus::Ok)
+    if (IoStatus st = db.ReadAt(OffsetOf(first), originals.data(), run * kJournalBlock, got);
+        st != IoStatus::Ok)
       return st;
-    if (got == kJournalBlock && std::memcmp(e + 8, data.data(), kJournalBlock) == 0) {
-      // Changed and changed back: the block is as committed, nothing to keep or write.
-      entries.resize(at);
-      it = pending_.erase(it);
-      continue;
+    for (size_t i = 0; i < run; ++i) {
+      const auto& [block, data] = *it;
+      const uint8_t* original = originals.data() + i * kJournalBlock;
+      const size_t have =
+          got > i * kJournalBlock ? std::min(got - i * kJournalBlock, kJournalBlock) : 0;
+      if (have == kJournalBlock && std::memcmp(original, data.data(), kJournalBlock) == 0) {
+        // Changed and changed back: the block is as committed, nothing to keep or write.
+        it = pending_.erase(it);
+        continue;
+      }
+      const size_t at = entries.size();
+      entries.resize(at + kJournalEntrySize, 0);
+      uint8_t* e = entries.data() + at;
+      std::memcpy(e + 8, original, have);
+      Put32(e, block);
+      Put32(e + 4, EntryCrc(salt_, block, e + 8));
+      added.push_back(block);
+      ++it;
     }
-    Put32(e, block);
-    Put32(e + 4, EntryCrc(salt_, block, e + 8));
-    added.push_back(block);
-    ++it;
   }
   if (pending_.empty()) return IoStatus::Ok;
   if (!headerSynced_) {
@@ -369,12 +384,21 @@ IoStatus Journal::FlushPending(FileHandle& db) {
       journaled_[block] = true;
     }
   }
+  // The blocks go out a run of neighbours at a time; a run whose write fails stays pending.
+  std::vector<uint8_t> runBytes;
   for (auto it = pending_.begin(); it != pending_.end();) {
-    const uint64_t offset = OffsetOf(it->first);
-    if (IoStatus st = db.WriteAt(offset, it->second.data(), kJournalBlock); st != IoStatus::Ok)
+    const uint32_t first = it->first;
+    auto end = it;
+    runBytes.clear();
+    for (; end != pending_.end() && end->first == first + runBytes.size() / kJournalBlock &&
+           runBytes.size() < kEntriesPerRead * kJournalBlock;
+         ++end)
+      runBytes.insert(runBytes.end(), end->second.begin(), end->second.end());
+    const uint64_t offset = OffsetOf(first);
+    if (IoStatus st = db.WriteAt(offset, runBytes.data(), runBytes.size()); st != IoStatus::Ok)
       return st;
-    fileLength_ = std::max(fileLength_, offset + kJournalBlock);
-    it = pending_.erase(it);
+    fileLength_ = std::max(fileLength_, offset + runBytes.size());
+    it = pending_.erase(it, end);
   }
   return IoStatus::Ok;
 }
