@@ -4,7 +4,6 @@
 #include <array>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "database/catalogue.h"
@@ -190,35 +189,69 @@ Rows SortRows(Rows& rows, size_t n) {
 // first values mostly do not repeat is not remembered further.
 class KeyMemo {
  public:
-  explicit KeyMemo(const SortEntry& entry) : entry_(entry) {}
+  explicit KeyMemo(const SortEntry& entry) : entry_(entry), table_(kFirstTable) {}
 
   void Append(const std::string& value, std::string& out) {
     if (!on_) return Add(SortKeyOf(entry_.type, value, entry_.direction), out);
-    const auto found = keys_.find(value);
-    if (found != keys_.end()) {
-      ++hits_;
-      return Add(found->second, out);
+    const uint64_t hash = Hash(value);
+    size_t at = hash & (table_.size() - 1);
+    for (; table_[at].entry != 0; at = (at + 1) & (table_.size() - 1)) {
+      const Kept& k = kept_[table_[at].entry - 1];
+      if (table_[at].hash == hash && k.value == value) {
+        ++hits_;
+        return Add(k.key, out);
+      }
     }
     std::string key = SortKeyOf(entry_.type, value, entry_.direction);
     Add(key, out);
-    if (keys_.size() < kMaxKept) keys_.emplace(value, std::move(key));
+    if (kept_.size() < kMaxKept) {
+      kept_.push_back({value, std::move(key)});
+      table_[at] = {hash, static_cast<uint32_t>(kept_.size())};
+      if (kept_.size() * 2 > table_.size()) Grow();
+    }
     if (++misses_ == kTrial && hits_ < misses_) {
       on_ = false;
-      keys_.clear();
+      kept_ = {};
+      table_ = {};
     }
   }
 
  private:
   static constexpr size_t kMaxKept = 1 << 16;
   static constexpr size_t kTrial = 1000;
+  static constexpr size_t kFirstTable = 1 << 10;
+  struct Kept {
+    std::string value, key;
+  };
+  struct Slot {
+    uint64_t hash = 0;
+    uint32_t entry = 0;  // 1 + the index in kept_; 0: empty
+  };
 
+  static uint64_t Hash(std::string_view value) {  // FNV-1a
+    uint64_t h = 14695981039346656037ull;
+    for (const char c : value) h = (h ^ static_cast<uint8_t>(c)) * 1099511628211ull;
+    return h;
+  }
+  // Twice the places, the kept values placed anew (the table stays at most half full).
+  void Grow() {
+    std::vector<Slot> old(table_.size() * 2);
+    old.swap(table_);
+    for (const Slot& slot : old) {
+      if (slot.entry == 0) continue;
+      size_t at = slot.hash & (table_.size() - 1);
+      while (table_[at].entry != 0) at = (at + 1) & (table_.size() - 1);
+      table_[at] = slot;
+    }
+  }
   static void Add(const std::string& key, std::string& out) {
     out += static_cast<char>(key.size());
     out += key;
   }
 
   const SortEntry& entry_;
-  std::unordered_map<std::string, std::string> keys_;
+  std::vector<Kept> kept_;
+  std::vector<Slot> table_;  // open addressing over kept_, a power of two long
   bool on_ = true;
   size_t hits_ = 0, misses_ = 0;
 };

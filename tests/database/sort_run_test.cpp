@@ -101,6 +101,29 @@ class SortRunTest : public DatabaseTest {
     w.Close();
     return out;
   }
+  // Every record in the order the walk gives, from the first.
+  std::vector<RecordKey> WalkedRecords() {
+    std::vector<RecordKey> walked;
+    SortWalker w(s(), 0);
+    RecordKey r;
+    int level = 0;
+    for (bool more = w.WalkFirst(1, r); more; more = w.WalkNext(0, level, r))
+      walked.push_back(r);
+    w.Close();
+    return walked;
+  }
+  // The records `added` in the order of their keys (`keys(i)` those of added[i]), equal keys
+  // in the order they were added.
+  template <typename Keys>
+  static std::vector<RecordKey> InKeyOrder(const std::vector<RecordKey>& added, Keys keys) {
+    std::vector<size_t> order(added.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return keys(a) < keys(b); });
+    std::vector<RecordKey> out;
+    for (size_t i : order) out.push_back(added[i]);
+    return out;
+  }
   // Puts walker `w` on the record named `name`, walking from the first.
   RecordKey StandOn(SortWalker& w, const std::string& name) {
     RecordKey r;
@@ -183,24 +206,12 @@ TEST_F(SortRunTest, WalksInTheOrderOfTheKeysComparedFieldByField) {
     for (const auto& [f, d] : order) chosen.emplace_back(fields[f], d);
     Order(chosen);
     ASSERT_EQ(Sort(), SortResult::Sorted);
-    std::vector<size_t> want(added.size());
-    for (size_t i = 0; i < want.size(); ++i) want[i] = i;
     const auto keys = [&](size_t i) {
       std::vector<std::string> k;
       for (const auto& [f, d] : order) k.push_back(SortKeyOf(types[f], values[i][f], d));
       return k;
     };
-    std::stable_sort(want.begin(), want.end(),
-                     [&](size_t a, size_t b) { return keys(a) < keys(b); });
-    std::vector<RecordKey> walked, expected;
-    for (size_t i : want) expected.push_back(added[i]);
-    SortWalker w(s(), 0);
-    RecordKey r;
-    int level = 0;
-    for (bool more = w.WalkFirst(1, r); more; more = w.WalkNext(0, level, r))
-      walked.push_back(r);
-    w.Close();
-    EXPECT_EQ(walked, expected);
+    EXPECT_EQ(WalkedRecords(), InKeyOrder(added, keys));
   }
 }
 
@@ -310,6 +321,26 @@ TEST_F(SortRunTest, WalkersInTurnEachWalkTheWholeOrder) {
   EXPECT_EQ(byB, alone);
   a.Close();
   b.Close();
+}
+
+// The keys of a field whose values repeat are made once per value; a field whose values do
+// not (more than a thousand of them) has each made anew. Both orders are that of the keys.
+TEST_F(SortRunTest, OrdersFieldsWhoseValuesRepeatOrNot) {
+  std::mt19937 rng(9);
+  std::vector<std::pair<std::string, std::string>> values;  // (city, amount) by record
+  std::vector<RecordKey> added;
+  for (int i = 0; i < 1500; ++i) {
+    values.emplace_back(std::string(1, static_cast<char>('a' + rng() % 5)),
+                        std::to_string(rng() % 100000) + "." + std::to_string(i % 10));
+    added.push_back(Add(std::to_string(i), "", values.back().first, values.back().second));
+  }
+  Order({{amount_, Down}, {city_, Up}});
+  ASSERT_EQ(Sort(), SortResult::Sorted);
+  const auto keys = [&](size_t i) {
+    return std::make_pair(SortKeyOf(FieldType::Number, values[i].second, Down),
+                          SortKeyOf(FieldType::Text, values[i].first, Up));
+  };
+  EXPECT_EQ(WalkedRecords(), InKeyOrder(added, keys));
 }
 
 TEST_F(SortRunTest, WalkNextStopsAtTheEndOfTheGroup) {
