@@ -133,11 +133,12 @@ class PageCache {
   PageCache& operator=(const PageCache&) = delete;
 
   size_t capacity() const { return capacity_; }
-  // Whether searches use the directories of index pages (store/page_directory.h): not in a
-  // cache of fewer than kMinDirectoryCachePages buffers, which holds little more than the
-  // pages of one search, so that pages come and go faster than a directory pays for itself
-  // (the gets of 10^4 keys through 11 buffers were 5% slower with them); and not when a test
-  // compares them with the page scans they replace.
+  // Whether searches use the directories of index pages (store/page_directory.h), and term
+  // walks the columns of leaf pages (store/page_column.h): not in a cache of fewer than
+  // kMinDirectoryCachePages buffers, which holds little more than the pages of one search,
+  // so that pages come and go faster than a directory pays for itself (the gets of 10^4 keys
+  // through 11 buffers were 5% slower with them); and not when a test compares them with the
+  // page scans they replace.
   bool directories() const { return directories_ && capacity_ >= kMinDirectoryCachePages; }
   void SetDirectories(bool on) { directories_ = on; }
 
